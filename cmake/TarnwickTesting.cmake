@@ -1,0 +1,32 @@
+# Helpers shared by the subsystem test and benchmark folders.
+if(NOT TARNWICK_FUZZ)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# tarnwick_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable per subsystem, its cases found by gtest_discover_tests.
+function(tarnwick_add_gtest name)
+  if(TARNWICK_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# tarnwick_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# A libFuzzer target; built only in the clang fuzz build (TARNWICK_FUZZ=ON).
+function(tarnwick_add_fuzzer name)
+  if(NOT TARNWICK_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY TARNWICK_FUZZERS ${name})
+endfunction()
