@@ -1,0 +1,300 @@
+#include "fem/field/Evaluator.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "fem/field/Messages.h"
+
+namespace Fem {
+namespace Field {
+
+namespace {
+
+enum TokenKind { kNumber = 0, kNamedOperand = 1, kUnaryOp = 2, kBinaryOp = 3 };
+
+// One item of the postfix program before it is compiled into a command.
+struct Token {
+  std::string text;
+  int kind;
+  int code;  // operator code; for a named operand 0 = "PI", -1 = a variable
+};
+
+// The operator found in a text, or what the text is when it has none.
+struct SplitPoint {
+  int kind = kNumber;
+  int code = 0;
+  std::string op_text;  // the operator character or the function name
+  std::string operand;  // unary: the operand; binary: the right-hand part
+  std::string left;     // binary only: the left-hand part
+};
+
+const char* const kFunctionNames[] = {"+", "-", "abs", "exp", "sin", "cos", "sqrt", "log", "floor"};
+
+// Removes enclosing brackets "(...)" as long as the first "(" closes at the
+// last character.
+std::string StripBrackets(std::string text) {
+  for (;;) {
+    const std::size_t n = text.size();
+    if (n < 2 || text.front() != '(' || text.back() != ')') return text;
+    int depth = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (text[i] == '(') ++depth;
+      else if (text[i] == ')') --depth;
+      if (depth <= 0) return text;  // the first bracket closes early
+    }
+    text = text.substr(1, n - 2);
+  }
+}
+
+// Finds the operator at which text is split (see the class comment). Returns
+// 0 and fills sp, or prints the error line and returns its code.
+int FindOperator(const std::string& text, SplitPoint& sp) {
+  const int n = static_cast<int>(text.size());
+  int depth = 0;
+  int first_open = -1;
+  bool numeric = true;
+  bool unbalanced = false;
+  int best_pos = -1;
+  int best_priority = INT_MAX;
+  int best_kind = kNumber;
+  int best_code = 0;
+  for (int i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '(') {
+      if (first_open < 0) first_open = i;
+      ++depth;
+      numeric = false;
+      continue;
+    }
+    if (c == ')') {
+      --depth;
+      numeric = false;
+      if (depth < 0) { unbalanced = true; break; }
+      continue;
+    }
+    if (depth > 0) continue;
+    if (c == '+' || c == '-') {
+      const int code = (c == '+') ? 0 : 1;
+      if (i == 0) {
+        if (5 < best_priority) { best_priority = 5; best_pos = 0; best_kind = kUnaryOp; best_code = code; }
+        continue;
+      }
+      const char prev = text[i - 1];
+      if (prev == '*' || prev == '/' || prev == '^') continue;  // signs the next operand
+      best_pos = i; best_kind = kBinaryOp; best_code = code;
+      break;  // the first such sign wins at once
+    }
+    int priority = 0;
+    int code = 0;
+    if (c == '*') { priority = 3; code = 2; }
+    else if (c == '/') { priority = 4; code = 3; }
+    else if (c == '^') { priority = 6; code = 4; }
+    else {
+      if (!((c >= '0' && c <= '9') || c == '.')) numeric = false;
+      continue;
+    }
+    if (priority < best_priority) { best_priority = priority; best_pos = i; best_kind = kBinaryOp; best_code = code; }
+  }
+  if (unbalanced || depth != 0) {
+    std::cout << Msg::kBracketMismatch << std::endl;
+    return 2;
+  }
+  if (best_pos >= 0) {
+    if (best_kind == kBinaryOp && (best_pos == 0 || best_pos == n - 1)) {
+      std::cout << Msg::kBinaryMisplaced << std::endl;
+      return 9;
+    }
+    sp.kind = best_kind;
+    sp.code = best_code;
+    sp.op_text = text.substr(best_pos, 1);
+    sp.operand = text.substr(best_pos + 1);
+    if (best_kind == kBinaryOp) sp.left = text.substr(0, best_pos);
+    return 0;
+  }
+  if (text[0] == '(') {
+    std::cout << Msg::kBracketThenText << std::endl;
+    return 3;
+  }
+  if (numeric) { sp.kind = kNumber; sp.code = 0; return 0; }
+  if (first_open < 0) {
+    sp.kind = kNamedOperand;
+    sp.code = (text == "PI") ? 0 : -1;
+    return 0;
+  }
+  if (text[n - 1] != ')') {
+    std::cout << Msg::kNoClosingBracket << std::endl;
+    return 1;
+  }
+  if (first_open + 1 == n - 1) {
+    std::cout << Msg::kEmptyBrackets << std::endl;
+    return 2;
+  }
+  const std::string name = text.substr(0, first_open);
+  for (int code = 0; code < static_cast<int>(sizeof(kFunctionNames) / sizeof(kFunctionNames[0])); ++code) {
+    if (name == kFunctionNames[code]) {
+      sp.kind = kUnaryOp;
+      sp.code = code;
+      sp.op_text = name;
+      sp.operand = text.substr(first_open);
+      return 0;
+    }
+  }
+  std::cout << Msg::kUnregisteredUnary << std::endl;
+  return 1;
+}
+
+// Splits the whole text into a postfix token list: right operand first, then
+// left operand, then the operator, so that the left operand ends on top of the
+// stack. An explicit work stack replaces recursion, so deep nesting cannot
+// exhaust the call stack.
+bool SplitIntoTokens(const std::string& whole, std::vector<Token>& tokens) {
+  struct Task {
+    bool emit;       // true: append token; false: split text
+    std::string text;
+    Token token;
+  };
+  std::vector<Task> work;
+  work.push_back(Task{false, whole, Token{}});
+  while (!work.empty()) {
+    Task task = std::move(work.back());
+    work.pop_back();
+    if (task.emit) {
+      tokens.push_back(std::move(task.token));
+      continue;
+    }
+    const std::string text = StripBrackets(std::move(task.text));
+    if (text.empty()) return false;
+    SplitPoint sp;
+    if (FindOperator(text, sp) != 0) {
+      std::cout << Msg::kCannotInterpret << text << std::endl;
+      return false;
+    }
+    if (sp.kind == kNumber || sp.kind == kNamedOperand) {
+      tokens.push_back(Token{text, sp.kind, sp.code});
+      continue;
+    }
+    work.push_back(Task{true, std::string(), Token{sp.op_text, sp.kind, sp.code}});
+    if (sp.kind == kBinaryOp) work.push_back(Task{false, std::move(sp.left), Token{}});
+    work.push_back(Task{false, std::move(sp.operand), Token{}});
+  }
+  return true;
+}
+
+}  // namespace
+
+CExpressionEvaluator::CExpressionEvaluator() : is_valid(false) {}
+
+CExpressionEvaluator::~CExpressionEvaluator() { DeleteCommands(); }
+
+void CExpressionEvaluator::DeleteCommands() {
+  for (CCmd* cmd : commands) delete cmd;
+  commands.clear();
+}
+
+void CExpressionEvaluator::SetVariable(const CVariable& variable) {
+  for (CVariable& existing : variables) {
+    if (existing.name != variable.name) continue;
+    existing.value = variable.value;
+    for (int index : existing.command_indices) {
+      if (index >= 0 && static_cast<std::size_t>(index) < commands.size()) {
+        commands[index]->SetOperandValue(variable.value);
+      }
+    }
+    return;
+  }
+  variables.push_back(CVariable(variable.name, variable.value));
+}
+
+const CExpressionEvaluator::CVariable* CExpressionEvaluator::FindVariable(const std::string& name) const {
+  for (const CVariable& v : variables) {
+    if (v.name == name) return &v;
+  }
+  return nullptr;
+}
+
+bool CExpressionEvaluator::SetExpression(const std::string& text) {
+  // 1. Forget the previous program.
+  is_valid = false;
+  expression = text;
+  DeleteCommands();
+  for (CVariable& v : variables) v.command_indices.clear();
+
+  // 2. Drop blanks and line breaks, then enclosing brackets.
+  std::string cleaned;
+  cleaned.reserve(text.size());
+  for (char c : text) {
+    if (c != ' ' && c != '\r' && c != '\n') cleaned.push_back(c);
+  }
+  if (cleaned.size() > kMaxExpressionLength) {
+    std::cout << Msg::kCannotInterpret << cleaned << std::endl;
+    return false;
+  }
+  cleaned = StripBrackets(std::move(cleaned));
+  if (cleaned.empty()) return false;
+
+  // 3. Split into postfix tokens.
+  std::vector<Token> tokens;
+  if (!SplitIntoTokens(cleaned, tokens)) return false;
+
+  // 4. One command per token, at the same position.
+  for (std::size_t pos = 0; pos < tokens.size(); ++pos) {
+    const Token& token = tokens[pos];
+    switch (token.kind) {
+      case kNumber: {
+        errno = 0;
+        const double value = std::strtod(token.text.c_str(), nullptr);
+        if (errno == ERANGE && (value == HUGE_VAL || value == -HUGE_VAL)) {
+          std::cout << Msg::kDoubleRange << std::endl;
+          return false;
+        }
+        // An underflowing literal keeps its converted value (0 or a denormal).
+        commands.push_back(new COperand(value));
+        break;
+      }
+      case kNamedOperand: {
+        if (token.code == 0) {
+          commands.push_back(new COperand(kPi));
+          break;
+        }
+        CVariable* found = nullptr;
+        for (CVariable& v : variables) {
+          if (v.name == token.text) { found = &v; break; }
+        }
+        if (found == nullptr) {
+          std::cout << Msg::kUnknownOperand << token.text << std::endl;
+          return false;
+        }
+        found->command_indices.push_back(static_cast<int>(pos));
+        commands.push_back(new COperand(0.0));
+        break;
+      }
+      case kUnaryOp:
+        commands.push_back(new CUnaryOperator(token.code));
+        break;
+      default:
+        commands.push_back(new CBinaryOperator(token.code));
+        break;
+    }
+  }
+
+  // 5. Give the variable operands their current values.
+  is_valid = true;
+  for (const CVariable& v : variables) {
+    for (int index : v.command_indices) commands[index]->SetOperandValue(v.value);
+  }
+  return true;
+}
+
+double CExpressionEvaluator::Evaluate() const {
+  if (!is_valid) return 0.0;
+  std::vector<double> stack;
+  stack.reserve(128);
+  for (const CCmd* cmd : commands) cmd->Execute(stack);
+  return stack.empty() ? 0.0 : stack.front();
+}
+
+}  // namespace Field
+}  // namespace Fem
