@@ -1,0 +1,108 @@
+#ifndef TARNWICK_MATVEC_MATDIAFRAC_BLKCRS_H
+#define TARNWICK_MATVEC_MATDIAFRAC_BLKCRS_H
+
+#include <vector>
+
+#include "matvec/MatDia_BlkCrs.h"
+#include "matvec/Precond_Blk.h"
+
+namespace MatVec {
+
+class CVector_Blk;
+class CMatFrac_BlkCrs;
+
+// Block incomplete LU factor A ~ L*U of one square diagonal-segment matrix,
+// with level-of-fill control. L is block lower triangular with the pivot
+// blocks D_i on its diagonal, U is unit block upper triangular. The CRS part
+// stores the strictly lower blocks of L (unscaled) and the strictly upper
+// blocks of U (already multiplied by D_i^-1 from the left); the diagonal array
+// holds the inverted pivots D_i^-1. Every row is in ascending column order:
+// positions RowPtr()[i] .. UpperStart()[i]-1 are lower, the rest upper.
+//
+// Lifecycle: symbolic work once per pattern (constructor, AddFillPattern,
+// FinalizePattern), numeric work each time the values change (SetZero,
+// SetValue, Factorize, or SetValueAndFactorize).
+class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk {
+ public:
+  // Form of the factor (State()).
+  enum { STATE_NEW = -1, STATE_SHAPE = 0, STATE_LEVEL_LIST = 1, STATE_PLAIN = 2 };
+
+  // Takes m's shape and pattern (not its values), plain form. With lev != 0
+  // it then runs AddFillPattern(lev) and FinalizePattern (lev -1 = unlimited
+  // fill). No values are set.
+  CMatDiaFrac_BlkCrs(int lev, const CMatDia_BlkCrs& m);
+  ~CMatDiaFrac_BlkCrs() override;
+
+  // ---- symbolic factorisation ----
+  // Adds the fill of an incomplete factorisation of level lev (-1 unlimited)
+  // to the own pattern; the factor is left in level-list form (no values)
+  // until FinalizePattern. Prints, one line each: "\tDia Center " (no stored
+  // block), "   Full Matrix <ncrs> <nblk_row> <nblk_col>" then the state
+  // (every off-diagonal block stored), "    Fill Lev 0 " (lev 0),
+  // "deallocate value list " (values released), "hoge<ncrs>" (fill done).
+  // False in states -1 and 0.
+  bool AddFillPattern(int lev);
+  // Adds the fill produced by the cross-segment product l*u (factor blocks
+  // (j, m) and (m, j) of a multi-segment system) under the level rule; the
+  // factor moves to level-list form. l and u must be in the same form,
+  // otherwise prints "Error!-->Not Implemente" and adds nothing (true).
+  // Fixed lengths only (false otherwise).
+  bool AddFillPatternFromProduct(int lev, const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u);
+  // From level-list form: drops the levels, builds the value offsets (per-block
+  // lengths) and allocates the values (unspecified), state 2. True without
+  // change in state 2; false in states -1 and 0.
+  bool FinalizePattern();
+
+  // ---- numeric factorisation ----
+  // In-place block ILU of the values copied into this pattern (state 2 with
+  // values, else false). A near-singular pivot prints "frac false" and the row
+  // (see the .cpp for the exact form per block size), is left uninverted and
+  // the remaining rows are still processed. Mixed fixed/per-block lengths
+  // print "Error!-->Not Implemented" and return false.
+  bool Factorize();
+  // Brings the factor to plain form (taking m's pattern if none was taken),
+  // SetZero, SetValue(m, true), Factorize. True.
+  virtual bool SetValueAndFactorize(const CMatDia_BlkCrs& m);
+  // Permuted copy (as CMatDia_BlkCrs), then Factorize.
+  bool SetValue(const CMatDia_BlkCrs& m, const std::vector<int>& perm) override;
+  using CMatDia_BlkCrs::SetValue;
+  // D -= l*u on the pivot blocks and the stored blocks of this factor
+  // (cross-segment factorisation; fixed lengths, values allocated).
+  bool SubtractProduct(const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u);
+
+  // ---- solves (v shaped like the matrix, in place) ----
+  // v_i <- D_i^-1 (v_i - sum_k L_ik v_k), rows ascending.
+  bool ForwardSubstitution(CVector_Blk& v) const;
+  // v_i <- v_i - sum_k U_ik v_k, rows descending.
+  bool BackwardSubstitution(CVector_Blk& v) const;
+  // ForwardSubstitution then BackwardSubstitution. True.
+  bool Solve(CVector_Blk& v) const override;
+
+  // ---- read access ----
+  int State() const { return state; }
+  // Per block row, the first stored position whose column exceeds the row.
+  const unsigned* UpperStart() const { return upper_start.data(); }
+  // Fill level of stored position k (0 in plain form).
+  int Level(int k) const { return state == STATE_LEVEL_LIST ? lev_list[k] : 0; }
+
+ private:
+  void ComputeUpperStart();
+  void ToLevelListForm();
+  // Pivot inversion of block row irow in place; prints on a near-singular pivot.
+  void InvertPivot(int irow);
+
+  int state;
+  std::vector<unsigned> upper_start;
+  // Level of each stored block in level-list form, parallel to col_ind (the
+  // column half of the (column, level) pairs); empty in plain form.
+  std::vector<int> lev_list;
+  // Work array of the numeric factorisation (nblk_col ints, all -1 between
+  // calls), so no per-call allocation.
+  std::vector<int> row_marker;
+
+  friend class CMatFrac_BlkCrs;
+};
+
+}  // namespace MatVec
+
+#endif

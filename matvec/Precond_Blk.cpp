@@ -1,0 +1,7 @@
+#include "matvec/Precond_Blk.h"
+
+namespace MatVec {
+
+CPrecond_Blk::~CPrecond_Blk() = default;
+
+}  // namespace MatVec

@@ -1,0 +1,76 @@
+#ifndef TARNWICK_MATVEC_VECTOR_BLK_H
+#define TARNWICK_MATVEC_VECTOR_BLK_H
+
+#include <vector>
+
+namespace MatVec {
+
+// A vector made of blocks, one block per node of a node segment, each block
+// holding that node's degrees of freedom. Blocks are contiguous, block after
+// block. Either every block has the same length (Len() >= 0) or each block has
+// its own (Len() == -1, offsets in BlockStarts()).
+// The two-operand kernels take the entry count from the vector they are called
+// on and assume the other operand has the same shape (checked by assert).
+class CVector_Blk {
+ public:
+  // Empty vector: no blocks, length 0, no storage.
+  CVector_Blk();
+  // nblk blocks of len entries each; the contents are unspecified until set
+  // (call SetZero before use).
+  CVector_Blk(int nblk, int len);
+  virtual ~CVector_Blk();
+
+  // Switches to per-block lengths: nblk blocks, block i of lengths[i] entries.
+  // lengths needs at least nblk entries (assert). The previous values are
+  // released; the new contents are unspecified. Returns true.
+  bool InitializeVariable(int nblk, const std::vector<int>& lengths);
+
+  // ---- shape ----
+  int NBlk() const { return nblk; }
+  // Entries per block, or -1 when every block has its own length.
+  int Len() const { return len; }
+  // Total number of entries (nblk*len, or the last block start).
+  int Size() const { return static_cast<int>(values.size()); }
+  // Entries of block i.
+  int BlockLen(int iblk) const { return len >= 0 ? len : start[iblk + 1] - start[iblk]; }
+  // Offset of entry 0 of block i in Data().
+  int BlockStart(int iblk) const { return len >= 0 ? iblk * len : start[iblk]; }
+  // nblk+1 prefix sums of the block lengths (start[0] = 0) for per-block
+  // lengths; nullptr for a fixed length.
+  const int* BlockStarts() const { return len >= 0 ? nullptr : start.data(); }
+
+  // ---- entries ----
+  double* Data() { return values.data(); }
+  const double* Data() const { return values.data(); }
+  // Pointer to entry 0 of block i.
+  double* Block(int iblk) { return values.data() + BlockStart(iblk); }
+  const double* Block(int iblk) const { return values.data() + BlockStart(iblk); }
+  double& operator[](int i) { return values[i]; }
+  double operator[](int i) const { return values[i]; }
+
+  // ---- kernels (single loops over all entries in index order) ----
+  // Every entry becomes 0.0.
+  void SetZero();
+  // this[k] *= alpha for every entry.
+  void Scale(double alpha);
+  // Copies every entry of other (same shape) into this vector.
+  void CopyFrom(const CVector_Blk& other);
+  // this[k] += alpha * x[k] for every entry (x of the same shape).
+  void AddScaled(double alpha, const CVector_Blk& x);
+  // Sum of the squares of all entries, accumulated in entry order.
+  double SquaredNorm() const;
+
+ private:
+  int nblk;
+  int len;
+  std::vector<double> values;
+  std::vector<int> start;  // only for len == -1
+};
+
+// Sum of a[k]*b[k] over all entries of a, accumulated from 0 in entry order.
+// b must have the shape of a (assert).
+double Dot(const CVector_Blk& a, const CVector_Blk& b);
+
+}  // namespace MatVec
+
+#endif
