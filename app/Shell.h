@@ -1,0 +1,24 @@
+#ifndef TARNWICK_APP_SHELL_H
+#define TARNWICK_APP_SHELL_H
+
+// The application shell: one window with the editable outline on the left and a
+// 300-pixel column on the right (reset picture, spinning solid, keyboard).
+
+// Builds the model, opens the window and enters the toolkit's main loop (does not return).
+void RunShell(int argc, char** argv);
+
+// Toolkit callbacks.
+void OnDisplay();
+void OnReshape(int width, int height);
+void OnIdle();
+void OnMouse(int button, int state, int x, int y);
+void OnMotion(int x, int y);
+
+// Fits both cameras to the outline's box as seen through the main camera's rotation.
+void FitCameras();
+// Draws the red "tarnwick" label and the frame-rate text at the window's top-left.
+void DrawStatusText();
+// Draws text at raster position (x, y) in font, one bitmap character at a time.
+void DrawBitmapString(float x, float y, void* font, const char* text);
+
+#endif
