@@ -1,9 +1,21 @@
 #include "view/Picking.h"
 
+#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define TARNWICK_HAS_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define TARNWICK_HAS_LSAN 1
+#endif
+#endif
 
 namespace {
 
@@ -114,6 +126,118 @@ TEST(Picking, NoHitsOverflowAndShortBuffers) {
     EXPECT_EQ(DecodePick(data, size, c.hit_count, 50, 50, viewport, camera).size(),
               c.expected_hits);
   }
+}
+
+// BeginPick / EndPick against a real GL context. They need an X display: ctest runs
+// them on a private Xvfb (view_pick_gl) and skips them where there is no display.
+class PickingWithGL : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    static bool window_made = false;
+    if (!window_made) {
+#ifdef TARNWICK_HAS_LSAN
+      // The software GL driver keeps allocations until exit that the leak checker would
+      // report, so this process stops checking for leaks once GL is in use.
+      __lsan_disable();
+#endif
+      int argc = 1;
+      char name[] = "view_tests";
+      char* argv[] = {name, nullptr};
+      glutInit(&argc, argv);
+      glutInitDisplayMode(GLUT_RGB | GLUT_DEPTH);
+      glutInitWindowSize(700, 700);
+      glutCreateWindow("view_tests");
+      window_made = true;
+    }
+    glViewport(0, 0, 700, 700);
+    ASSERT_TRUE(camera.FitToExtents(CBox3D(0, 30, 0, 200, -2, 2)));
+    // A projection of the caller's own that the pick must hand back.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-3, 3, -2, 2, -1, 1);
+    glGetDoublev(GL_PROJECTION_MATRIX, caller_projection);
+    glMatrixMode(GL_MODELVIEW);
+  }
+
+  // Two named squares over the middle of the bar, one at z = -1 and one at z = +1
+  // (nearer the viewer), drawn as the CAD drawer names its parts: (0, id).
+  static void DrawTwoSquares() {
+    glPushName(0);
+    const double z_of[2] = {-1.0, 1.0};
+    const unsigned int id_of[2] = {5, 9};
+    for (int i = 0; i < 2; ++i) {
+      glPushName(id_of[i]);
+      glBegin(GL_QUADS);
+      glVertex3d(5, 90, z_of[i]);
+      glVertex3d(25, 90, z_of[i]);
+      glVertex3d(25, 110, z_of[i]);
+      glVertex3d(5, 110, z_of[i]);
+      glEnd();
+      glPopName();
+    }
+    glPopName();
+  }
+
+  void ExpectCallerProjectionBack() {
+    double projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(projection[i], caller_projection[i]) << i;
+    GLint mode = 0, render_mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glGetIntegerv(GL_RENDER_MODE, &render_mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(render_mode, GL_RENDER);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+
+  CViewCamera camera;
+  double caller_projection[16];
+  unsigned int select_buffer[128];
+};
+
+TEST_F(PickingWithGL, NearerSquareFirstAndTheProjectionRestored) {
+  ASSERT_TRUE(Com::View::BeginPick(128, select_buffer, 350, 350, 8, 8, camera));
+  DrawTwoSquares();
+  const std::vector<CPickedObject> picked = Com::View::EndPick(select_buffer, 350, 350, camera);
+  ExpectCallerProjectionBack();
+  ASSERT_EQ(picked.size(), 2u);
+  EXPECT_EQ(picked[0].names[1], 9u);
+  EXPECT_EQ(picked[1].names[1], 5u);
+  // The window centre is the box centre (15, 100); the depths give back z = +1 and -1.
+  const double z_expected[2] = {1.0, -1.0};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(picked[i].point.x, 15.0, 1e-6);
+    EXPECT_NEAR(picked[i].point.y, 100.0, 1e-6);
+    EXPECT_NEAR(picked[i].point.z, z_expected[i], 1e-3);
+  }
+
+  // Beside the squares nothing is hit.
+  ASSERT_TRUE(Com::View::BeginPick(128, select_buffer, 20, 20, 8, 8, camera));
+  DrawTwoSquares();
+  EXPECT_TRUE(Com::View::EndPick(select_buffer, 20, 20, camera).empty());
+  ExpectCallerProjectionBack();
+}
+
+TEST_F(PickingWithGL, OverflowAndMisuseGiveNoHitsAndKeepTheProjection) {
+  // A buffer too small for one record overflows: no hits.
+  ASSERT_TRUE(Com::View::BeginPick(4, select_buffer, 350, 350, 8, 8, camera));
+  DrawTwoSquares();
+  EXPECT_TRUE(Com::View::EndPick(select_buffer, 350, 350, camera).empty());
+  ExpectCallerProjectionBack();
+
+  // No pick is started without a buffer, and ending a pick that was never begun
+  // (or on another buffer) pops nothing.
+  EXPECT_FALSE(Com::View::BeginPick(128, nullptr, 350, 350, 8, 8, camera));
+  EXPECT_FALSE(Com::View::BeginPick(0, select_buffer, 350, 350, 8, 8, camera));
+  EXPECT_TRUE(Com::View::EndPick(select_buffer, 350, 350, camera).empty());
+  ExpectCallerProjectionBack();
+  unsigned int other_buffer[16];
+  ASSERT_TRUE(Com::View::BeginPick(128, select_buffer, 350, 350, 8, 8, camera));
+  DrawTwoSquares();
+  EXPECT_TRUE(Com::View::EndPick(other_buffer, 350, 350, camera).empty());
+  EXPECT_EQ(Com::View::EndPick(select_buffer, 350, 350, camera).size(), 2u);
+  ExpectCallerProjectionBack();
 }
 
 }  // namespace
