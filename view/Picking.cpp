@@ -20,7 +20,12 @@ constexpr double kSelectionDepthScale = 4.656612873077393e-10;  // 2^-31
 
 bool BeginPick(int buffer_size, unsigned int* buffer, int x, int y, int pick_width,
                int pick_height, const CViewCamera& camera) {
-  if (buffer == nullptr || buffer_size <= 0) return false;
+  if (buffer == nullptr || buffer_size <= 0 || pick_width <= 0 || pick_height <= 0) return false;
+  // A second BeginPick before EndPick would push the projection twice.
+  GLint render_mode = 0;
+  glGetIntegerv(GL_RENDER_MODE, &render_mode);
+  if (render_mode != GL_RENDER) return false;
+
   glSelectBuffer(buffer_size, buffer);
   glRenderMode(GL_SELECT);
 

@@ -38,7 +38,8 @@ struct CSelectionHit {
 // name stack, pick matrix times the camera's projection (the caller's projection is
 // pushed), model-view = the camera's view. The caller then draws with names and calls
 // EndPick. buffer holds buffer_size unsigned ints and must outlive EndPick. Returns
-// false and changes no GL state for a null buffer or a non-positive size.
+// false and changes no GL state for a null buffer, a non-positive buffer or pick size,
+// or while a pick is already in progress.
 bool BeginPick(int buffer_size, unsigned int* buffer, int x, int y, int pick_width,
                int pick_height, const CViewCamera& camera);
 

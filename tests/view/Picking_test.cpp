@@ -230,10 +230,12 @@ TEST_F(PickingWithGL, OverflowAndMisuseGiveNoHitsAndKeepTheProjection) {
   // (or on another buffer) pops nothing.
   EXPECT_FALSE(Com::View::BeginPick(128, nullptr, 350, 350, 8, 8, camera));
   EXPECT_FALSE(Com::View::BeginPick(0, select_buffer, 350, 350, 8, 8, camera));
+  EXPECT_FALSE(Com::View::BeginPick(128, select_buffer, 350, 350, 0, 8, camera));
   EXPECT_TRUE(Com::View::EndPick(select_buffer, 350, 350, camera).empty());
   ExpectCallerProjectionBack();
   unsigned int other_buffer[16];
   ASSERT_TRUE(Com::View::BeginPick(128, select_buffer, 350, 350, 8, 8, camera));
+  EXPECT_FALSE(Com::View::BeginPick(128, other_buffer, 350, 350, 8, 8, camera));
   DrawTwoSquares();
   EXPECT_TRUE(Com::View::EndPick(other_buffer, 350, 350, camera).empty());
   EXPECT_EQ(Com::View::EndPick(select_buffer, 350, 350, camera).size(), 2u);
