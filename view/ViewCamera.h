@@ -66,7 +66,8 @@ class CViewCamera {
   // scale and w = aspect * h, the box (-w, w, -h, h, -2(w + h), 2(w + h)).
   CProjectionNumbers ProjectionNumbers() const;
   // m: the 4 x 4 matrix of ProjectionNumbers() as glOrtho / gluPerspective build it,
-  // column-major.
+  // column-major. An empty box or frustum gives the identity, since those calls then
+  // leave the matrix as it was.
   void ProjectionMatrix(double m[16]) const;
   // m: the model-view matrix, column-major: T1 * R * T(-center), with T1 the translation
   // (0, 0, -eye_dist) in perspective and (pan_x aspect half_height, pan_y half_height, 0)
