@@ -1,24 +1,530 @@
 #include "matvec/MatDiaFrac_BlkCrs.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+#include <utility>
+
+#include "matvec/BlockKernels.h"
+#include "matvec/FillRow.h"
 #include "matvec/MatFrac_BlkCrs.h"
+#include "matvec/Messages.h"
 #include "matvec/Vector_Blk.h"
 
 namespace MatVec {
 
-CMatDiaFrac_BlkCrs::CMatDiaFrac_BlkCrs(int lev, const CMatDia_BlkCrs& m) : state(STATE_NEW) { (void)lev; (void)m; }
+namespace {
+
+// Smallest pivot magnitude (determinant for 2x2 and 3x3 blocks) treated as
+// invertible.
+constexpr double kPivotTolerance = 1e-30;
+
+bool QualifiesForFill(int level, int lev) { return lev == -1 || level + 1 <= lev; }
+
+std::vector<int> BlockLengths(const CMat_BlkCrs& m) {
+  std::vector<int> lengths(m.NBlkRow());
+  for (int i = 0; i < m.NBlkRow(); ++i) lengths[i] = m.RowBlockLen(i);
+  return lengths;
+}
+
+// In-place Gauss-Jordan inversion of an n x n block without pivoting, done on
+// a copy so that a failed inversion leaves the block as it was. False when a
+// pivot's magnitude falls below the tolerance.
+bool InvertGaussJordan(int n, double* a, std::vector<double>& work) {
+  work.assign(a, a + static_cast<std::size_t>(n) * n);
+  double* w = work.data();
+  for (int k = 0; k < n; ++k) {
+    const double piv = w[k * n + k];
+    if (std::fabs(piv) < kPivotTolerance) return false;
+    const double inv = 1.0 / piv;
+    w[k * n + k] = 1.0;
+    for (int j = 0; j < n; ++j) w[k * n + j] *= inv;
+    for (int i = 0; i < n; ++i) {
+      if (i == k) continue;
+      const double f = w[i * n + k];
+      w[i * n + k] = 0.0;
+      for (int j = 0; j < n; ++j) w[i * n + j] -= f * w[k * n + j];
+    }
+  }
+  std::copy(work.begin(), work.end(), a);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+CMatDiaFrac_BlkCrs::CMatDiaFrac_BlkCrs(int lev, const CMatDia_BlkCrs& m) : state(STATE_NEW) {
+  // 1. Shape.
+  if (m.LenRow() >= 0) {
+    Initialize(m.NBlkRow(), m.LenRow(), m.NBlkCol(), m.LenCol());
+  } else {
+    const std::vector<int> lengths = BlockLengths(m);
+    InitializeVariable(m.NBlkRow(), lengths, m.NBlkCol(), lengths);
+  }
+  state = STATE_SHAPE;
+  // 2. Pattern, no values.
+  const unsigned* rp = m.RowPtr();
+  std::vector<unsigned> new_row_ptr(rp, rp + nblk_row + 1);
+  std::vector<unsigned> new_col_ind(m.ColInd(), m.ColInd() + m.NCrs());
+  ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
+  ComputeUpperStart();
+  state = STATE_PLAIN;
+  row_marker.assign(nblk_col, -1);
+  // 3. Fill.
+  if (lev != 0) {
+    ToLevelListForm();
+    AddFillPattern(lev);
+    FinalizePattern();
+  }
+}
+
 CMatDiaFrac_BlkCrs::~CMatDiaFrac_BlkCrs() = default;
-bool CMatDiaFrac_BlkCrs::AddFillPattern(int) { return false; }
-bool CMatDiaFrac_BlkCrs::AddFillPatternFromProduct(int, const CMatFrac_BlkCrs&, const CMatFrac_BlkCrs&) { return false; }
-bool CMatDiaFrac_BlkCrs::FinalizePattern() { return false; }
-bool CMatDiaFrac_BlkCrs::Factorize() { return false; }
-bool CMatDiaFrac_BlkCrs::SetValueAndFactorize(const CMatDia_BlkCrs&) { return false; }
-bool CMatDiaFrac_BlkCrs::SetValue(const CMatDia_BlkCrs& m, const std::vector<int>& perm) { return CMatDia_BlkCrs::SetValue(m, perm); }
-bool CMatDiaFrac_BlkCrs::SubtractProduct(const CMatFrac_BlkCrs&, const CMatFrac_BlkCrs&) { return false; }
-bool CMatDiaFrac_BlkCrs::ForwardSubstitution(CVector_Blk&) const { return false; }
-bool CMatDiaFrac_BlkCrs::BackwardSubstitution(CVector_Blk&) const { return false; }
-bool CMatDiaFrac_BlkCrs::Solve(CVector_Blk&) const { return false; }
-void CMatDiaFrac_BlkCrs::ComputeUpperStart() {}
-void CMatDiaFrac_BlkCrs::ToLevelListForm() {}
-void CMatDiaFrac_BlkCrs::InvertPivot(int) {}
+
+void CMatDiaFrac_BlkCrs::ComputeUpperStart() {
+  upper_start.assign(nblk_row, 0);
+  for (int i = 0; i < nblk_row; ++i) {
+    unsigned q = row_ptr[i];
+    while (q < row_ptr[i + 1] && col_ind[q] <= static_cast<unsigned>(i)) ++q;
+    upper_start[i] = q;
+  }
+}
+
+void CMatDiaFrac_BlkCrs::ToLevelListForm() {
+  lev_list.assign(ncrs, 0);
+  std::vector<double>().swap(val);
+  std::vector<int>().swap(val_off);
+  state = STATE_LEVEL_LIST;
+}
+
+// ---------------------------------------------------------------- symbolic
+
+bool CMatDiaFrac_BlkCrs::AddFillPattern(int lev) {
+  // 1.-4. States without a pattern and the cases with nothing to fill.
+  if (state == STATE_NEW || state == STATE_SHAPE) return false;
+  if (ncrs == 0) {
+    std::cout << Msg::kDiaCenter << std::endl;
+    return true;
+  }
+  if (ncrs == nblk_row * (nblk_col - 1)) {
+    std::cout << Msg::kFullMatrix << ncrs << " " << nblk_row << " " << nblk_col << std::endl;
+    std::cout << state << std::endl;
+    return true;
+  }
+  if (lev == 0) {
+    std::cout << Msg::kFillLev0 << std::endl;
+    return true;
+  }
+  // 5. Plain form -> level-list form, every level 0.
+  if (state == STATE_PLAIN) {
+    if (!val.empty()) {
+      std::cout << Msg::kDeallocateValueList << std::endl;
+    }
+    ComputeUpperStart();
+    ToLevelListForm();
+  }
+  // 6. Row by row into new arrays; rows above m are final when row m is built.
+  std::vector<unsigned> new_row_ptr(nblk_row + 1);
+  std::vector<unsigned> new_col_ind;
+  std::vector<int> new_levels;
+  std::vector<unsigned> new_upper_start(nblk_row);
+  new_col_ind.reserve(ncrs);
+  new_levels.reserve(ncrs);
+  new_row_ptr[0] = 0;
+  CFillRow row(nblk_col);
+  for (int m = 0; m < nblk_row; ++m) {
+    // a. The old entries of row m, ascending.
+    row.Clear();
+    for (unsigned q = row_ptr[m]; q < row_ptr[m + 1]; ++q) row.Append(col_ind[q], lev_list[q]);
+    // b. Each qualifying lower entry (k, u) brings the upper part of final row k.
+    for (int k = row.First(); k != CFillRow::kEnd; k = row.Next(k)) {
+      if (k >= m) break;
+      const int u = row.Level(k);
+      if (!QualifiesForFill(u, lev)) continue;
+      for (unsigned q = new_upper_start[k]; q < new_row_ptr[k + 1]; ++q) {
+        const int c = static_cast<int>(new_col_ind[q]);
+        const int w = new_levels[q];
+        if (!QualifiesForFill(w, lev) || c == m || row.Contains(c)) continue;
+        row.InsertAfter(k, c, std::max(u, w) + 1);  // c > k: visited later when c < m
+      }
+    }
+    // c. Append the row.
+    new_upper_start[m] = static_cast<unsigned>(new_col_ind.size());
+    bool upper_found = false;
+    for (int c = row.First(); c != CFillRow::kEnd; c = row.Next(c)) {
+      if (!upper_found && c > m) {
+        new_upper_start[m] = static_cast<unsigned>(new_col_ind.size());
+        upper_found = true;
+      }
+      new_col_ind.push_back(c);
+      new_levels.push_back(row.Level(c));
+    }
+    if (!upper_found) new_upper_start[m] = static_cast<unsigned>(new_col_ind.size());
+    new_row_ptr[m + 1] = static_cast<unsigned>(new_col_ind.size());
+  }
+  // 7. Replace the pattern (still level-list form).
+  ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
+  lev_list.swap(new_levels);
+  upper_start.swap(new_upper_start);
+  std::cout << Msg::kFillDone << ncrs << std::endl;
+  return true;
+}
+
+bool CMatDiaFrac_BlkCrs::AddFillPatternFromProduct(int lev, const CMatFrac_BlkCrs& l,
+                                                   const CMatFrac_BlkCrs& u) {
+  if (state == STATE_NEW || state == STATE_SHAPE) return false;
+  if (len_row < 0 || l.LenRow() < 0 || u.LenRow() < 0) return false;
+  if (l.NBlkRow() != nblk_row || u.NBlkCol() != nblk_col || l.NBlkCol() != u.NBlkRow()) return false;
+  if ((l.State() == CMatFrac_BlkCrs::STATE_LEVEL_LIST) != (u.State() == CMatFrac_BlkCrs::STATE_LEVEL_LIST)) {
+    std::cout << Msg::kNotImplemente << std::endl;
+    return true;
+  }
+  if (lev == 0) return true;  // no candidate qualifies
+  if (state == STATE_PLAIN) ToLevelListForm();
+  std::vector<unsigned> new_row_ptr(nblk_row + 1);
+  std::vector<unsigned> new_col_ind;
+  std::vector<int> new_levels;
+  new_row_ptr[0] = 0;
+  CFillRow row(nblk_col);
+  for (int r = 0; r < nblk_row; ++r) {
+    row.Clear();
+    for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) row.Append(col_ind[q], lev_list[q]);
+    for (unsigned pa = l.RowPtr()[r]; pa < l.RowPtr()[r + 1]; ++pa) {
+      const int ul = l.Level(pa);
+      if (!QualifiesForFill(ul, lev)) continue;
+      const unsigned k = l.ColInd()[pa];
+      for (unsigned pb = u.RowPtr()[k]; pb < u.RowPtr()[k + 1]; ++pb) {
+        const int w = u.Level(pb);
+        const int c = static_cast<int>(u.ColInd()[pb]);
+        if (!QualifiesForFill(w, lev) || c == r || row.Contains(c)) continue;
+        row.InsertAfter(row.Head(), c, std::max(ul, w) + 1);
+      }
+    }
+    for (int c = row.First(); c != CFillRow::kEnd; c = row.Next(c)) {
+      new_col_ind.push_back(c);
+      new_levels.push_back(row.Level(c));
+    }
+    new_row_ptr[r + 1] = static_cast<unsigned>(new_col_ind.size());
+  }
+  ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
+  lev_list.swap(new_levels);
+  ComputeUpperStart();
+  return true;
+}
+
+bool CMatDiaFrac_BlkCrs::FinalizePattern() {
+  if (state == STATE_NEW || state == STATE_SHAPE) return false;
+  if (state == STATE_PLAIN) return true;
+  std::vector<int>().swap(lev_list);
+  if (len_row < 0) BuildValOffsets();
+  const std::size_t nval = len_row >= 0 ? static_cast<std::size_t>(ncrs) * len_row * len_col
+                                        : static_cast<std::size_t>(val_off[ncrs]);
+  val.assign(nval, 0.0);
+  state = STATE_PLAIN;
+  return true;
+}
+
+// ---------------------------------------------------------------- numeric
+
+void CMatDiaFrac_BlkCrs::InvertPivot(int irow) {
+  double* d = DiaBlock(irow);
+  const int n = RowBlockLen(irow);
+  if (n == 1) {
+    if (std::fabs(d[0]) > kPivotTolerance) {
+      d[0] = 1.0 / d[0];
+    } else {
+      std::cout << Msg::kFracFalse << irow << std::endl;
+    }
+    return;
+  }
+  if (n == 2) {
+    const double det = d[0] * d[3] - d[1] * d[2];
+    if (std::fabs(det) > kPivotTolerance) {
+      const double inv = 1.0 / det;
+      const double a = d[0];
+      d[0] = d[3] * inv;
+      d[1] = -d[1] * inv;
+      d[2] = -d[2] * inv;
+      d[3] = a * inv;
+    } else {
+      std::cout << Msg::kFracFalseBlank << irow << std::endl;
+    }
+    return;
+  }
+  if (n == 3) {
+    // Cofactor matrix over the determinant; a (near-)singular pivot is
+    // reported and left as it is, so the factor never fills with infinities.
+    const double c00 = d[4] * d[8] - d[5] * d[7];
+    const double c01 = d[5] * d[6] - d[3] * d[8];
+    const double c02 = d[3] * d[7] - d[4] * d[6];
+    const double det = d[0] * c00 + d[1] * c01 + d[2] * c02;
+    if (!(std::fabs(det) > kPivotTolerance)) {
+      std::cout << Msg::kFracFalseBlank << irow << std::endl;
+      return;
+    }
+    const double inv = 1.0 / det;
+    const double m[9] = {c00 * inv,
+                         (d[2] * d[7] - d[1] * d[8]) * inv,
+                         (d[1] * d[5] - d[2] * d[4]) * inv,
+                         c01 * inv,
+                         (d[0] * d[8] - d[2] * d[6]) * inv,
+                         (d[2] * d[3] - d[0] * d[5]) * inv,
+                         c02 * inv,
+                         (d[1] * d[6] - d[0] * d[7]) * inv,
+                         (d[0] * d[4] - d[1] * d[3]) * inv};
+    for (int k = 0; k < 9; ++k) d[k] = m[k];
+    return;
+  }
+  std::vector<double> work;
+  if (!InvertGaussJordan(n, d, work)) std::cout << Msg::kFracFalse << irow << std::endl;
+}
+
+bool CMatDiaFrac_BlkCrs::Factorize() {
+  if ((len_row < 0) != (len_col < 0)) {
+    std::cout << Msg::kNotImplemented << std::endl;
+    return false;
+  }
+  if (state != STATE_PLAIN || !HasValues()) return false;
+  if (row_marker.size() != static_cast<std::size_t>(nblk_col)) row_marker.assign(nblk_col, -1);
+  const bool fixed = len_row >= 0;
+  const int n = len_row;
+  std::vector<double> scratch;
+  if (!fixed) {
+    int max_len = 0;
+    for (int i = 0; i < nblk_row; ++i) max_len = std::max(max_len, RowBlockLen(i));
+    scratch.resize(max_len);
+  } else if (n > 3) {
+    scratch.resize(n);
+  }
+  for (int j = 0; j < nblk_row; ++j) {
+    // 1. Mark row j's stored blocks by column.
+    for (unsigned q = row_ptr[j]; q < row_ptr[j + 1]; ++q) row_marker[col_ind[q]] = q;
+    double* pivot = DiaBlock(j);
+    const int nj = RowBlockLen(j);
+    // 2. target -= L_jk * U_kc over the lower blocks (j, k) and the upper row k.
+    for (unsigned p = row_ptr[j]; p < upper_start[j]; ++p) {
+      const unsigned k = col_ind[p];
+      const double* lblock = BlockVal(p);
+      const int nk = RowBlockLen(k);
+      for (unsigned q = upper_start[k]; q < row_ptr[k + 1]; ++q) {
+        const unsigned c = col_ind[q];
+        double* target;
+        if (c == static_cast<unsigned>(j)) {
+          target = pivot;
+        } else {
+          const int t = row_marker[c];
+          if (t < 0) continue;  // outside the factor pattern: dropped
+          target = BlockVal(t);
+        }
+        const double* ublock = BlockVal(q);
+        if (!fixed) GemmSub(nj, nk, ColBlockLen(c), lblock, ublock, target);
+        else if (n == 3) GemmSub3(lblock, ublock, target);
+        else if (n == 2) GemmSub2(lblock, ublock, target);
+        else if (n == 1) target[0] -= lblock[0] * ublock[0];
+        else GemmSub(n, n, n, lblock, ublock, target);
+      }
+    }
+    // 3. Invert the pivot.
+    InvertPivot(j);
+    // 4. U_jc <- D_j^-1 * U_jc.
+    for (unsigned q = upper_start[j]; q < row_ptr[j + 1]; ++q) {
+      double* ublock = BlockVal(q);
+      if (!fixed) LeftMultiplyInPlace(nj, ColBlockLen(col_ind[q]), pivot, ublock, scratch.data());
+      else if (n == 3) LeftMultiplyInPlace3(pivot, ublock);
+      else if (n == 2) LeftMultiplyInPlace2(pivot, ublock);
+      else if (n == 1) ublock[0] *= pivot[0];
+      else LeftMultiplyInPlace(n, n, pivot, ublock, scratch.data());
+    }
+    // 5. Clear the marks.
+    for (unsigned q = row_ptr[j]; q < row_ptr[j + 1]; ++q) row_marker[col_ind[q]] = -1;
+  }
+  return true;
+}
+
+bool CMatDiaFrac_BlkCrs::SetValueAndFactorize(const CMatDia_BlkCrs& m) {
+  if (state == STATE_NEW || state == STATE_SHAPE) {
+    std::vector<unsigned> new_row_ptr(m.RowPtr(), m.RowPtr() + nblk_row + 1);
+    std::vector<unsigned> new_col_ind(m.ColInd(), m.ColInd() + m.NCrs());
+    ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
+    ComputeUpperStart();
+    state = STATE_PLAIN;
+  }
+  if (state == STATE_LEVEL_LIST) FinalizePattern();
+  SetZero();
+  if (!CMatDia_BlkCrs::SetValue(m, true)) return false;
+  return Factorize();
+}
+
+bool CMatDiaFrac_BlkCrs::SetValue(const CMatDia_BlkCrs& m, const std::vector<int>& perm) {
+  if (!CMatDia_BlkCrs::SetValue(m, perm)) return false;
+  return Factorize();
+}
+
+bool CMatDiaFrac_BlkCrs::SubtractProduct(const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u) {
+  if (len_row < 0 || l.LenRow() < 0 || l.LenCol() < 0 || u.LenRow() < 0 || u.LenCol() < 0) return false;
+  if (l.NBlkRow() != nblk_row || u.NBlkCol() != nblk_col || l.NBlkCol() != u.NBlkRow()) return false;
+  if (l.LenRow() != len_row || u.LenCol() != len_col || l.LenCol() != u.LenRow()) return false;
+  if (!HasValues() || !l.HasValues() || !u.HasValues()) return false;
+  if (row_marker.size() != static_cast<std::size_t>(nblk_col)) row_marker.assign(nblk_col, -1);
+  const int nm = l.LenCol();
+  for (int r = 0; r < nblk_row; ++r) {
+    for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) row_marker[col_ind[q]] = q;
+    for (unsigned pa = l.RowPtr()[r]; pa < l.RowPtr()[r + 1]; ++pa) {
+      const unsigned k = l.ColInd()[pa];
+      for (unsigned pb = u.RowPtr()[k]; pb < u.RowPtr()[k + 1]; ++pb) {
+        const unsigned c = u.ColInd()[pb];
+        double* target;
+        if (c == static_cast<unsigned>(r)) {
+          target = DiaBlock(r);
+        } else {
+          const int t = row_marker[c];
+          if (t < 0) continue;
+          target = BlockVal(t);
+        }
+        GemmSub(len_row, nm, len_col, l.BlockVal(pa), u.BlockVal(pb), target);
+      }
+    }
+    for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) row_marker[col_ind[q]] = -1;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- solves
+
+bool CMatDiaFrac_BlkCrs::ForwardSubstitution(CVector_Blk& v) const {
+  if ((len_row < 0) != (v.Len() < 0)) {
+    std::cout << Msg::kNotImplemented << std::endl;
+    return false;
+  }
+  if (state != STATE_PLAIN || !HasValues()) return false;
+  assert(v.NBlk() == nblk_row);
+  double* x = v.Data();
+  const double* d = dia_val.data();
+  const double* lv = val.data();
+  if (len_row == 1) {
+    for (int i = 0; i < nblk_row; ++i) {
+      double t = x[i];
+      for (unsigned p = row_ptr[i]; p < upper_start[i]; ++p) t -= lv[p] * x[col_ind[p]];
+      x[i] = d[i] * t;
+    }
+  } else if (len_row == 2) {
+    for (int i = 0; i < nblk_row; ++i) {
+      double t0 = x[2 * i], t1 = x[2 * i + 1];
+      for (unsigned p = row_ptr[i]; p < upper_start[i]; ++p) {
+        const double* b = lv + 4 * static_cast<std::size_t>(p);
+        const double* xk = x + 2 * static_cast<std::size_t>(col_ind[p]);
+        t0 -= b[0] * xk[0] + b[1] * xk[1];
+        t1 -= b[2] * xk[0] + b[3] * xk[1];
+      }
+      const double* di = d + 4 * static_cast<std::size_t>(i);
+      x[2 * i] = di[0] * t0 + di[1] * t1;
+      x[2 * i + 1] = di[2] * t0 + di[3] * t1;
+    }
+  } else if (len_row == 3) {
+    for (int i = 0; i < nblk_row; ++i) {
+      double* xi = x + 3 * static_cast<std::size_t>(i);
+      double t0 = xi[0], t1 = xi[1], t2 = xi[2];
+      for (unsigned p = row_ptr[i]; p < upper_start[i]; ++p) {
+        const double* b = lv + 9 * static_cast<std::size_t>(p);
+        const double* xk = x + 3 * static_cast<std::size_t>(col_ind[p]);
+        const double x0 = xk[0], x1 = xk[1], x2 = xk[2];
+        t0 -= b[0] * x0 + b[1] * x1 + b[2] * x2;
+        t1 -= b[3] * x0 + b[4] * x1 + b[5] * x2;
+        t2 -= b[6] * x0 + b[7] * x1 + b[8] * x2;
+      }
+      const double* di = d + 9 * static_cast<std::size_t>(i);
+      xi[0] = di[0] * t0 + di[1] * t1 + di[2] * t2;
+      xi[1] = di[3] * t0 + di[4] * t1 + di[5] * t2;
+      xi[2] = di[6] * t0 + di[7] * t1 + di[8] * t2;
+    }
+  } else {
+    // Any other fixed length, or per-block lengths: a temporary of the
+    // largest block length.
+    int max_len = 0;
+    for (int i = 0; i < nblk_row; ++i) max_len = std::max(max_len, RowBlockLen(i));
+    std::vector<double> t(max_len);
+    for (int i = 0; i < nblk_row; ++i) {
+      const int ni = RowBlockLen(i);
+      assert(v.BlockLen(i) == ni);
+      double* xi = v.Block(i);
+      for (int r = 0; r < ni; ++r) t[r] = xi[r];
+      for (unsigned p = row_ptr[i]; p < upper_start[i]; ++p) {
+        const unsigned k = col_ind[p];
+        GemvSub(ni, ColBlockLen(k), BlockVal(p), v.Block(k), t.data());
+      }
+      const double* di = DiaBlock(i);
+      for (int r = 0; r < ni; ++r) {
+        double s = 0.0;
+        for (int c = 0; c < ni; ++c) s += di[r * ni + c] * t[c];
+        xi[r] = s;
+      }
+    }
+  }
+  return true;
+}
+
+bool CMatDiaFrac_BlkCrs::BackwardSubstitution(CVector_Blk& v) const {
+  if ((len_row < 0) != (v.Len() < 0)) {
+    std::cout << Msg::kNotImplemented << std::endl;
+    return false;
+  }
+  if (state != STATE_PLAIN || !HasValues()) return false;
+  assert(v.NBlk() == nblk_row);
+  double* x = v.Data();
+  const double* uv = val.data();
+  if (len_row == 1) {
+    for (int i = nblk_row - 1; i >= 0; --i) {
+      double t = x[i];
+      for (unsigned q = upper_start[i]; q < row_ptr[i + 1]; ++q) t -= uv[q] * x[col_ind[q]];
+      x[i] = t;
+    }
+  } else if (len_row == 2) {
+    for (int i = nblk_row - 1; i >= 0; --i) {
+      double t0 = x[2 * i], t1 = x[2 * i + 1];
+      for (unsigned q = upper_start[i]; q < row_ptr[i + 1]; ++q) {
+        const double* b = uv + 4 * static_cast<std::size_t>(q);
+        const double* xk = x + 2 * static_cast<std::size_t>(col_ind[q]);
+        t0 -= b[0] * xk[0] + b[1] * xk[1];
+        t1 -= b[2] * xk[0] + b[3] * xk[1];
+      }
+      x[2 * i] = t0;
+      x[2 * i + 1] = t1;
+    }
+  } else if (len_row == 3) {
+    for (int i = nblk_row - 1; i >= 0; --i) {
+      double* xi = x + 3 * static_cast<std::size_t>(i);
+      double t0 = xi[0], t1 = xi[1], t2 = xi[2];
+      for (unsigned q = upper_start[i]; q < row_ptr[i + 1]; ++q) {
+        const double* b = uv + 9 * static_cast<std::size_t>(q);
+        const double* xk = x + 3 * static_cast<std::size_t>(col_ind[q]);
+        const double x0 = xk[0], x1 = xk[1], x2 = xk[2];
+        t0 -= b[0] * x0 + b[1] * x1 + b[2] * x2;
+        t1 -= b[3] * x0 + b[4] * x1 + b[5] * x2;
+        t2 -= b[6] * x0 + b[7] * x1 + b[8] * x2;
+      }
+      xi[0] = t0;
+      xi[1] = t1;
+      xi[2] = t2;
+    }
+  } else {
+    for (int i = nblk_row - 1; i >= 0; --i) {
+      const int ni = RowBlockLen(i);
+      assert(v.BlockLen(i) == ni);
+      double* xi = v.Block(i);
+      for (unsigned q = upper_start[i]; q < row_ptr[i + 1]; ++q) {
+        const unsigned k = col_ind[q];
+        GemvSub(ni, ColBlockLen(k), BlockVal(q), v.Block(k), xi);
+      }
+    }
+  }
+  return true;
+}
+
+bool CMatDiaFrac_BlkCrs::Solve(CVector_Blk& v) const {
+  if (!ForwardSubstitution(v)) return false;
+  return BackwardSubstitution(v);
+}
 
 }  // namespace MatVec
