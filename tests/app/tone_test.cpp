@@ -5,49 +5,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "ToneAnalysis.h"
 #include "app/Tone.h"
-
-namespace {
-
-// Frequency from the rising zero crossings, interpolated between samples. The
-// 2 ms fades at both ends are left out: their last sample is silence, no crossing.
-double EstimateHz(const std::vector<int16_t>& s, double rate) {
-  const size_t fade = static_cast<size_t>(rate) / 500;
-  double first = -1, last = -1;
-  int crossings = 0;
-  for (size_t i = fade + 1; i + fade < s.size(); ++i)
-    if (s[i - 1] < 0 && s[i] >= 0) {
-      const double t = (i - 1) + static_cast<double>(-s[i - 1]) / (s[i] - s[i - 1]);
-      if (first < 0) first = t;
-      last = t;
-      ++crossings;
-    }
-  return crossings < 2 ? 0 : (crossings - 1) * rate / (last - first);
-}
-
-std::vector<int16_t> ReadSamples(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::vector<int16_t> samples(bytes.size() / 2);
-  for (size_t i = 0; i < samples.size(); ++i)  // S16_LE
-    samples[i] = static_cast<int16_t>(static_cast<unsigned char>(bytes[2 * i]) | (bytes[2 * i + 1] << 8));
-  return samples;
-}
-
-}  // namespace
 
 TEST(ToneBurst, IsASineOfTheRequestedLengthThatFadesInAndOut) {
   for (double hz : {523.0, 1000.0, 2500.0}) {
     SCOPED_TRACE(hz);
     const std::vector<int16_t> s = SynthesizeToneBurst(hz, 15, 48000);
     ASSERT_EQ(s.size(), 720u);
-    EXPECT_NEAR(EstimateHz(s, 48000), hz, hz * 0.01);
+    EXPECT_NEAR(EstimateBurstHz(s, 48000), hz, hz * 0.01);
     // Starts and ends at silence, within a 2 ms ramp: no click.
     EXPECT_EQ(s.front(), 0);
     EXPECT_EQ(s.back(), 0);
@@ -86,11 +56,11 @@ TEST(Beep, PlaysThroughTheNamedDeviceAndKeepsItOpen) {
   EXPECT_STREQ(ToneDeviceName(), "tonecapture");
   ASSERT_EQ(Beep(440, 15), BeepResult::Played);
   ASSERT_EQ(Beep(1000, 15), BeepResult::Played);
-  const std::vector<int16_t> s = ReadSamples(file);
+  const std::vector<int16_t> s = ReadCapturedSamples(file);
   // Both bursts land in one capture: the device stayed open between them.
   ASSERT_EQ(s.size(), 1440u);
-  EXPECT_NEAR(EstimateHz(std::vector<int16_t>(s.begin(), s.begin() + 720), 48000), 440, 440 * 0.01);
-  EXPECT_NEAR(EstimateHz(std::vector<int16_t>(s.begin() + 720, s.end()), 48000), 1000, 1000 * 0.01);
+  EXPECT_NEAR(EstimateBurstHz(std::vector<int16_t>(s.begin(), s.begin() + 720), 48000), 440, 440 * 0.01);
+  EXPECT_NEAR(EstimateBurstHz(std::vector<int16_t>(s.begin() + 720, s.end()), 48000), 1000, 1000 * 0.01);
   std::remove(file.c_str());
 
   unsetenv("TARNWICK_PCM");

@@ -1,0 +1,27 @@
+#!/bin/bash
+# Installs what building, running and testing Tarnwick needs on Debian 12,
+# only the packages that are missing.
+set -eu
+
+packages=(
+  cmake make g++                      # the build
+  clang libclang-rt-14-dev            # the fuzz build (libFuzzer)
+  libgtest-dev libbenchmark-dev       # tests and benchmarks
+  libeigen3-dev                       # reference solvers in the benchmarks only
+  freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri   # window and drawing
+  libasound2-dev                      # the tone
+  xvfb xdotool imagemagick            # virtual display, mouse, screenshots
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q "${missing[@]}"

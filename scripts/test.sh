@@ -1,0 +1,24 @@
+#!/bin/bash
+# Sets everything up and runs every test: the unit and desktop tests, the same
+# suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# fuzz targets for a bounded number of inputs. Exits non-zero on any failure.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+jobs=$(nproc)
+status=0
+
+echo "== build and test"
+bash "$root/scripts/build.sh" "$root/build"
+ctest --test-dir "$root/build" -j "$jobs" --output-on-failure || status=1
+
+echo "== build and test with AddressSanitizer + UndefinedBehaviorSanitizer"
+bash "$root/scripts/build.sh" "$root/build-asan" -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCH=OFF
+ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure || status=1
+
+echo "== fuzz targets"
+CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build-fuzz" -DTARNWICK_FUZZ=ON
+ctest --test-dir "$root/build-fuzz" -j "$jobs" --output-on-failure || status=1
+
+[ $status -eq 0 ] && echo "All tests passed." || echo "Some tests FAILED."
+exit $status

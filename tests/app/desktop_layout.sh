@@ -1,0 +1,107 @@
+#!/bin/bash
+# desktop_layout.sh TARNWICK TONE_PROBE: the window as a person sees it. Checks
+# the separators, the keyboard with the key of the sounded pitch lit, the picture
+# in the top panel, the labels, the spinning panel, the middle-button pan and
+# the reset by a click on the picture, and the grey picture without cancel.ppm.
+set -u
+APP=$1
+PROBE=$2
+OUT=${DESKTOP_TEST_OUT:-$PWD/desktop_out}/layout
+mkdir -p "$OUT" && rm -rf "${OUT:?}"/*
+source "$(dirname "$0")/desktop_lib.sh"
+
+CAPTURE=$OUT/tone.raw
+start_app "$APP" TARNWICK_PCM=tonecapture TONE_CAPTURE_FILE="$CAPTURE"
+ok "window $WID 1000x700"
+
+# The pitch sounds during the first second: its frequency tells which key is lit.
+for ((i = 0; i < 50; i++)); do
+  [ -s "$CAPTURE" ] && break
+  sleep 0.1
+done
+[ -s "$CAPTURE" ] || fail "no tone captured in the first seconds"
+hz=$("$PROBE" "$CAPTURE" 720 | awk '$1 == "burst" && $2 == 0 {print $3}')
+[ -n "$hz" ] || fail "tone capture unreadable: $("$PROBE" "$CAPTURE" 720)"
+lit=$(semitone_of "$hz")
+ok "pitch $hz Hz, key $lit"
+
+expect_pixel 600 600 FFFFFF    # background of the main view
+shoot start
+
+# Separators: the column edge at x = 700 (a 1-pixel line on a pixel boundary lands
+# on 699 or 700) and the panel borders at y = 700/3 and 1400/3 from the top.
+(( $(count_colour start 2x1+699+350 000000) == 1 )) || fail "no single black separator at x=700 (y=350)"
+for x in 695 705; do [ "$(pixel start $x 350)" = FFFFFF ] || fail "($x,350) not white beside the separator"; done
+for y in 233 466; do
+  (( $(count_colour start 1x2+850+$y 000000) == 1 )) || fail "no single black panel border at y=$y (x=850)"
+done
+ok "separators"
+
+# Keyboard: seven white keys and five black keys, only the pitch's key lit.
+white_semitones=(0 2 4 5 7 9 11)
+for k in 0 1 2 3 4 5 6; do
+  x=$((737 + 375 * k / 10))
+  c=$(pixel start $x 636)
+  if [ "${white_semitones[$k]}" = "$lit" ]; then want=FFE633; else want=F2FFFF; fi
+  near "$c" "$want" || fail "white key $k at ($x,636) is $c, expected $want"
+done
+black_x=(756 794 869 906 944)
+black_semitones=(1 3 6 8 10)
+for k in 0 1 2 3 4; do
+  c=$(pixel start "${black_x[$k]}" 530)
+  if [ "${black_semitones[$k]}" = "$lit" ]; then want=CCCC00; else want=000000; fi
+  near "$c" "$want" || fail "black key $k at (${black_x[$k]},530) is $c, expected $want"
+done
+ok "keyboard, key $lit lit"
+
+# The picture fills the top panel: frame, pale background, red arrow.
+near "$(pixel start 850 118)" E0ECF8 || fail "picture centre is $(pixel start 850 118)"
+near "$(pixel start 850 173)" B02020 || fail "picture arrow is $(pixel start 850 173)"
+near "$(pixel start 719 118)" 404040 || fail "picture frame is $(pixel start 719 118)"
+[ "$(pixel start 705 118)" = FFFFFF ] || fail "picture spills out of its panel"
+ok "picture"
+
+# Labels: red "tarnwick", and the frame rate in black once half a second has passed.
+(( $(count_colour start 70x14+10+3 FF0000) > 20 )) || fail "no red label at the top-left"
+for ((i = 0; i < 40; i++)); do
+  shoot fps
+  (( $(count_colour fps 110x13+10+19 000000) > 20 )) && break
+  sleep 0.1
+done
+(( $(count_colour fps 110x13+10+19 000000) > 20 )) || fail "no frame-rate label"
+ok "labels"
+
+# The middle panel spins: two frames apart, its picture differs.
+shoot spin1
+sleep 0.3
+shoot spin2
+"$CONVERT" "$OUT/spin1.png" -crop 300x232+701+235 +repage "$OUT/spin1_panel.png"
+"$CONVERT" "$OUT/spin2.png" -crop 300x232+701+235 +repage "$OUT/spin2_panel.png"
+changed=$(compare -metric AE "$OUT/spin1_panel.png" "$OUT/spin2_panel.png" null: 2>&1)
+((${changed%%.*} > 0)) || fail "middle panel does not move"
+ok "middle panel spins ($changed pixels changed)"
+
+# Middle-button drag 70 pixels to the right pans the outline by 70 pixels.
+expect_pixel 350 350 CCCCCC
+expect_pixel 420 350 FFFFFF
+xdotool mousemove --window "$WID" 300 200 mousedown 2
+for ((s = 1; s <= 7; s++)); do xdotool mousemove --window "$WID" $((300 + 10 * s)) 200; done
+xdotool mouseup 2
+expect_pixel 420 350 CCCCCC
+ok "middle-button pan"
+
+# A click on the picture resets the bar and refits the cameras: the pan is gone.
+xdotool mousemove --window "$WID" 850 118 click 1
+expect_pixel 420 350 FFFFFF
+expect_pixel 350 350 CCCCCC
+shoot reset
+ok "reset by the picture"
+kill "$APP_PID" 2>/dev/null
+wait "$APP_PID" 2>/dev/null
+
+# Without cancel.ppm the top panel is plain grey and still there.
+mkdir -p "$OUT/empty"
+APP_DIR=$OUT/empty start_app "$APP" TARNWICK_PCM=none
+expect_pixel 850 118 808080
+expect_pixel 850 173 808080
+ok "grey picture without cancel.ppm"

@@ -1,0 +1,86 @@
+# Shared helpers of the desktop tests, sourced by desktop_*.sh. They drive the
+# real program on the X server in $DISPLAY (see with-xvfb.sh): find its window,
+# take screenshots, read pixels, send mouse events with xdotool.
+# Artifacts (log, screenshots, captured sound) stay in $OUT for a failed run.
+
+CONVERT=/usr/bin/convert
+[ -x "$CONVERT" ] || CONVERT=convert
+for tool in xdotool import "$CONVERT"; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (apt-get install xdotool imagemagick)"; exit 1; }
+done
+"$CONVERT" -version 2>/dev/null | grep -q ImageMagick || { echo "FAIL: ImageMagick convert missing"; exit 1; }
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$OUT/app.log" ] && { echo "--- program output:"; tail -n 20 "$OUT/app.log"; }
+  exit 1
+}
+ok() { echo "ok: $*"; }
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# start_app APP [ENV=VALUE...]: starts the program from $APP_DIR (default: its
+# own folder, where the build puts cancel.ppm, read from the working directory)
+# and waits for its 1000 x 700 window.
+start_app() {
+  local app=$1
+  shift
+  (cd "${APP_DIR:-$(dirname "$app")}" && exec env "$@" "$app") >"$OUT/app.log" 2>&1 &
+  APP_PID=$!
+  APP_START_MS=$(now_ms)
+  trap 'kill $APP_PID 2>/dev/null; wait $APP_PID 2>/dev/null' EXIT
+  WID=
+  for ((i = 0; i < 200; i++)); do
+    WID=$(xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null | head -n 1)
+    [ -n "$WID" ] && break
+    kill -0 "$APP_PID" 2>/dev/null || fail "program exited before its window appeared"
+    sleep 0.1
+  done
+  [ -n "$WID" ] || fail "window 'Tarnwick' not found"
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$WID" | awk '/Geometry/ {print $2}')
+  [ "$geometry" = 1000x700 ] || fail "window geometry $geometry, expected 1000x700"
+}
+
+# shoot NAME: screenshot of the window into $OUT/NAME.png
+shoot() { import -window "$WID" "$OUT/$1.png" 2>/dev/null || fail "screenshot failed"; }
+
+# pixel NAME X Y: hex colour RRGGBB of window pixel (X, Y), y down
+pixel() { "$CONVERT" "$OUT/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+
+# near RRGGBB RRGGBB [TOL]: true when every channel differs by at most TOL (default 3)
+near() {
+  local a=$1 b=$2 tol=${3:-3} k d
+  for k in 0 2 4; do
+    d=$(( 16#${a:$k:2} - 16#${b:$k:2} ))
+    ((d < 0)) && d=$((-d))
+    ((d > tol)) && return 1
+  done
+  return 0
+}
+
+# expect_pixel X Y RRGGBB [TOL]: retried, the program may not have redrawn yet
+expect_pixel() {
+  local c i
+  for ((i = 0; i < 40; i++)); do
+    shoot check
+    c=$(pixel check "$1" "$2")
+    near "$c" "$3" "${4:-3}" && return 0
+    sleep 0.1
+  done
+  cp "$OUT/check.png" "$OUT/fail-$1-$2.png"
+  fail "pixel ($1,$2) is $c, expected $3"
+}
+
+# count_colour NAME WxH+X+Y RRGGBB: number of pixels of exactly that colour in the region
+count_colour() {
+  "$CONVERT" "$OUT/$1.png" -crop "$2" +repage -format %c histogram:info: |
+    awk -v want="#$3" 'toupper($3) == toupper(want) {gsub(":", "", $1); n += $1} END {print n + 0}'
+}
+
+# semitone_of HZ: the key of a frequency, 0 for the class of 440 Hz, one step per semitone
+semitone_of() {
+  awk -v f="$1" 'BEGIN {
+    g = log(f / 440) / log(2); fl = int(g); if (fl > g) fl -= 1
+    h = int(12 * (g - fl) + 0.5); if (h == 12) h = 0; print h }'
+}
