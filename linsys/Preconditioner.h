@@ -1,0 +1,84 @@
+#ifndef TARNWICK_LINSYS_PRECONDITIONER_H
+#define TARNWICK_LINSYS_PRECONDITIONER_H
+
+#include <utility>
+#include <vector>
+
+namespace MatVec {
+class CMatDiaFrac_BlkCrs;
+class CMatFrac_BlkCrs;
+}  // namespace MatVec
+
+namespace LsSol {
+
+class CLinearSystem;
+
+// A preconditioner M for a CLinearSystem: the pattern is set up once per
+// matrix topology, the values whenever the matrix changes, and M^-1 is then
+// applied in place to the system's vectors.
+class CPreconditioner {
+ public:
+  virtual ~CPreconditioner() = default;
+
+  // Symbolic set-up from the matrix pattern of ls. True on success.
+  virtual bool SetupPattern(const CLinearSystem& ls) = 0;
+  // Numeric set-up from the current matrix values of ls (same pattern). True.
+  virtual bool SetValue(const CLinearSystem& ls) = 0;
+  // Vector iv of ls (ids -2 .. n-1) <- M^-1 * vector iv. True.
+  virtual bool ApplyPreconditioner(CLinearSystem& ls, int iv) = 0;
+};
+
+// Block incomplete-LU preconditioner with level-of-fill control per segment
+// pair. Owner protocol: Clear -> append to fill_levels -> SetupPattern (pattern,
+// fill, value storage) -> SetValue (factorise; repeat when values change) ->
+// ApplyPreconditioner any number of times -> Clear when the pattern changes.
+class CPreconditioner_ILU : public CPreconditioner {
+ public:
+  CPreconditioner_ILU() = default;
+  CPreconditioner_ILU(const CPreconditioner_ILU&) = delete;
+  CPreconditioner_ILU& operator=(const CPreconditioner_ILU&) = delete;
+  ~CPreconditioner_ILU() override;
+
+  // Deletes every factor and empties fill_levels.
+  void Clear();
+
+  // Builds the factor patterns from ls's matrix patterns, adds the fill the
+  // levels in fill_levels ask for (prints "   add frac ptn dia j j j" and the
+  // factor's own fill lines per diagonal segment) and allocates the values.
+  // Factors of an earlier call are released first. True.
+  bool SetupPattern(const CLinearSystem& ls) override;
+  // Copies ls's matrix values into the factors and factorises them by block
+  // rows. Near-singular pivots are reported by the factor and do not stop it.
+  // SetupPattern must have been called for the same pattern (assert). True.
+  bool SetValue(const CLinearSystem& ls) override;
+  // Forward then backward block substitution on ls's vector iv, in place. True.
+  bool ApplyPreconditioner(CLinearSystem& ls, int iv) override;
+
+  // Fill-level requests (level, segment), applied in list order: segment -1
+  // sets every segment pair to level, segment s sets row s and column s.
+  // Level -1 means unlimited fill. Filled directly by the owner.
+  std::vector<std::pair<int, int>> fill_levels;
+
+  // ---- factor access (read-only, for inspection) ----
+  const MatVec::CMatDiaFrac_BlkCrs* DiagonalFactor(int iseg) const { return diag_factors[iseg]; }
+  const MatVec::CMatFrac_BlkCrs* OffDiagonalFactor(int iseg_row, int iseg_col) const {
+    return off_factors[iseg_row][iseg_col];
+  }
+  int FactorSegmentCount() const { return static_cast<int>(diag_factors.size()); }
+
+  // The n x n table of fill levels fill_levels asks for (all 0 when empty).
+  std::vector<std::vector<int>> FillLevelTable(int nseg) const;
+
+ private:
+  void DeleteFactors();
+
+  // off_factors[i][j], i != j: factor block between segments i and j; nullptr
+  // where none exists and on the diagonal. Owned.
+  std::vector<std::vector<MatVec::CMatFrac_BlkCrs*>> off_factors;
+  // One factor per segment. Owned.
+  std::vector<MatVec::CMatDiaFrac_BlkCrs*> diag_factors;
+};
+
+}  // namespace LsSol
+
+#endif

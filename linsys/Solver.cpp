@@ -1,0 +1,166 @@
+#include "linsys/Solver.h"
+
+#include <cassert>
+#include <cmath>
+#include <iostream>
+
+#include "linsys/LinearSystem.h"
+#include "linsys/LinearSystemPreconditioner.h"
+#include "linsys/Messages.h"
+#include "linsys/Preconditioner.h"
+
+namespace LsSol {
+
+namespace {
+
+// Ids of RunPCG's work vectors.
+constexpr int kIdP = 0;   // search direction p
+constexpr int kIdZ = 1;   // preconditioned residual z, and A p
+// SolveMinEigen_Deflated keeps the current iterate x here.
+constexpr int kIdKeep = 2;
+
+// A quantity that is about to be divided by, or square-rooted and divided by.
+bool IsPositiveFinite(double value) { return value > 0.0 && std::isfinite(value); }
+
+void FillReport(CPcgReport* report, EPcgOutcome outcome, unsigned iterations, double ratio) {
+  if (report == nullptr) return;
+  report->outcome = outcome;
+  report->iterations = iterations;
+  report->residual_ratio = ratio;
+}
+
+}  // namespace
+
+bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls,
+            CPcgReport* report) {
+  // 1.-2. Work vectors; start from x = 0.
+  if (ls.GetTmpVectorCount() < 2) ls.ResizeTmpVectors(2);
+  ls.Scale(0.0, kIdUpdate);
+
+  // 3. A (nearly) zero right-hand side is solved by x = 0.
+  const double rr0 = ls.Dot(kIdResidual, kIdResidual);
+  if (rr0 < 1e-30) {
+    conv_ratio = 0.0;
+    max_iter = 0;
+    FillReport(report, PCG_CONVERGED, 0, 0.0);
+    return true;
+  }
+  if (!std::isfinite(rr0)) {
+    // Its norm overflows: no ratio can be formed; x stays 0.
+    FillReport(report, PCG_INVALID_RHS, 0, 1.0);
+    return false;
+  }
+
+  // 4. z = M^-1 r, p = z.
+  const double inv_rr0 = 1.0 / rr0;
+  ls.Copy(kIdResidual, kIdZ);
+  ls.ApplyPreconditioner(kIdZ);
+  ls.Copy(kIdZ, kIdP);
+  double rz = ls.Dot(kIdResidual, kIdZ);
+  if (!IsPositiveFinite(rz)) {
+    FillReport(report, PCG_BREAKDOWN, 0, 1.0);  // M is not positive definite
+    return false;
+  }
+
+  // 5. Compare squared norms so no square root is taken in the loop.
+  const double tol2 = conv_ratio * conv_ratio;
+  double ratio = 1.0;
+  for (unsigned iter = 0; iter < max_iter; ++iter) {
+    ls.MultiplyAdd(1.0, kIdP, 0.0, kIdZ);                  // Ap = A p
+    const double pap = ls.Dot(kIdP, kIdZ);                  // (A p, p)
+    if (!IsPositiveFinite(pap)) {
+      FillReport(report, PCG_BREAKDOWN, iter, ratio);       // A is not positive definite
+      return false;
+    }
+    const double alpha = rz / pap;
+    ls.AddScaled(-alpha, kIdZ, kIdResidual);                // r = r - alpha A p
+    ls.AddScaled(alpha, kIdP, kIdUpdate);                   // x = x + alpha p
+    const double rr = ls.Dot(kIdResidual, kIdResidual);
+    ratio = std::sqrt(rr * inv_rr0);
+    // An exactly zero residual is a solution even when a ratio of 0 was asked for.
+    if (rr * inv_rr0 < tol2 || rr == 0.0) {
+      conv_ratio = ratio;
+      max_iter = iter;
+      FillReport(report, PCG_CONVERGED, iter + 1, ratio);
+      return true;
+    }
+    ls.Copy(kIdResidual, kIdZ);
+    ls.ApplyPreconditioner(kIdZ);                           // z = M^-1 r
+    const double rz_new = ls.Dot(kIdResidual, kIdZ);
+    if (!IsPositiveFinite(rz_new)) {
+      FillReport(report, PCG_BREAKDOWN, iter + 1, ratio);   // M not positive definite
+      return false;
+    }
+    const double beta = rz_new / rz;
+    rz = rz_new;
+    ls.Scale(beta, kIdP);
+    ls.AddScaled(1.0, kIdZ, kIdP);                          // p = z + beta p
+  }
+  FillReport(report, PCG_NOT_CONVERGED, max_iter, ratio);
+  return false;
+}
+
+double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
+                              const std::vector<int>& deflation_ids, unsigned& n_steps) {
+  const unsigned steps = n_steps;
+  n_steps = steps + 1;
+  if (ls.GetTmpVectorCount() < 3) ls.ResizeTmpVectors(3);
+  for (int id : deflation_ids) {
+    // Ids 0..2 are the work vectors of this function and of RunPCG.
+    assert(id > kIdKeep && "deflation vectors must be temporaries 3 and above");
+    (void)id;
+  }
+
+  // 1. Orthonormalise the deflation vectors in list order (modified
+  //    Gram-Schmidt). Each is worked on in the scratch vector, so one that
+  //    turns out to have no length is left as it came in.
+  for (size_t i = 0; i < deflation_ids.size(); ++i) {
+    ls.Copy(deflation_ids[i], kIdKeep);
+    for (size_t j = 0; j < i; ++j) {
+      const double d = ls.Dot(kIdKeep, deflation_ids[j]);
+      ls.AddScaled(-d, deflation_ids[j], kIdKeep);          // v_i = v_i - (v_i, q_j) q_j
+    }
+    const double nn = ls.Dot(kIdKeep, kIdKeep);
+    if (!IsPositiveFinite(nn)) return 0.0;
+    ls.Copy(kIdKeep, deflation_ids[i]);
+    ls.Scale(1.0 / std::sqrt(nn), deflation_ids[i]);        // q_i = v_i / |v_i|
+  }
+
+  // 2. Project the start vector out of the deflation space and normalise it.
+  ls.Copy(kIdUpdate, kIdKeep);
+  for (int id : deflation_ids) {
+    const double d = ls.Dot(id, kIdKeep);
+    ls.AddScaled(-d, id, kIdKeep);                          // x = x - (q, x) q
+  }
+  const double xx = ls.Dot(kIdKeep, kIdKeep);
+  if (!IsPositiveFinite(xx)) return 0.0;
+  ls.Copy(kIdKeep, kIdUpdate);
+  ls.Scale(1.0 / std::sqrt(xx), kIdUpdate);                 // x = x / |x|
+
+  // 3. Inverse iteration: y = A^-1 x, projected; estimate 1 / (x, y).
+  double estimate = 0.0;
+  for (unsigned step = 0; step < steps; ++step) {
+    ls.Copy(kIdUpdate, kIdResidual);                        // right-hand side x
+    ls.Copy(kIdUpdate, kIdKeep);                            // keep x
+    double conv_ratio = 0.001;
+    unsigned max_iter = 300;
+    CLinearSystemPreconditioner lsp(ls, prec);
+    RunPCG(conv_ratio, max_iter, lsp);                      // vector -2 = y ~ A^-1 x
+    std::cout << kMsgPcgIter << max_iter << " " << conv_ratio << std::endl;
+    for (int id : deflation_ids) {
+      const double d = ls.Dot(id, kIdUpdate);
+      ls.AddScaled(-d, id, kIdUpdate);                      // y = y - (q, y) q
+    }
+    const double s = ls.Dot(kIdKeep, kIdUpdate);            // s = (x, y)
+    const double yy = ls.Dot(kIdUpdate, kIdUpdate);
+    if (!IsPositiveFinite(yy) || s == 0.0 || !std::isfinite(s) || !std::isfinite(1.0 / s)) {
+      ls.Copy(kIdKeep, kIdUpdate);                          // back to the last unit iterate
+      return 0.0;
+    }
+    ls.Scale(1.0 / std::sqrt(yy), kIdUpdate);               // x = y / |y|
+    estimate = 1.0 / s;
+  }
+  return estimate;
+}
+
+}  // namespace LsSol

@@ -1,0 +1,68 @@
+#ifndef TARNWICK_LINSYS_SOLVER_H
+#define TARNWICK_LINSYS_SOLVER_H
+
+#include <vector>
+
+namespace LsSol {
+
+class CLinearSystem;
+class CPreconditioner;
+class ILinearSystemPreconditioner_Sol;
+
+// How a conjugate-gradient solve ended.
+enum EPcgOutcome {
+  PCG_CONVERGED,      // the requested residual ratio was reached
+  PCG_NOT_CONVERGED,  // the iteration limit was reached first
+  PCG_BREAKDOWN,      // (A p, p) or (r, M^-1 r) was not positive and finite
+                      // (indefinite operator or preconditioner): stopped before
+                      // dividing by it
+  PCG_INVALID_RHS,    // the right-hand side's squared norm is not finite
+};
+
+// Everything a caller may want to know about a solve.
+struct CPcgReport {
+  EPcgOutcome outcome = PCG_NOT_CONVERGED;
+  unsigned iterations = 0;      // iterations performed (a converged solve at index i did i+1)
+  double residual_ratio = 0.0;  // ||r|| / ||r0|| when the solve stopped (0 for a zero rhs)
+};
+
+// Preconditioned conjugate gradients for A x = b on ls, started from x = 0.
+// Vector -1 holds b on entry and the final residual on return; vector -2
+// receives x; temporaries 0 and 1 are overwritten (created when missing).
+// On entry conv_ratio is the residual ratio ||r||/||b|| to reach and max_iter
+// the iteration limit. Returns true on convergence, with conv_ratio <- the
+// reached ratio and max_iter <- the 0-based index of the converging iteration.
+// A right-hand side with squared norm below 1e-30 counts as solved (x = 0,
+// ratio 0, 0 iterations). Returns false on reaching the limit, on breakdown or
+// on a non-finite right-hand side (x = 0 then), leaving conv_ratio and max_iter
+// as they came in; report, when given, says which and where it stopped.
+bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls,
+            CPcgReport* report = nullptr);
+
+// Inverse iteration for the smallest eigenvalue of ls's matrix on the
+// orthogonal complement of the vectors named in deflation_ids (each id a
+// temporary >= 3, e.g. the rigid-body modes). Each step solves A y = x with
+// RunPCG (ratio 0.001, at most 300 iterations, preconditioner prec), prints
+// "PCG iter : <iterations> <ratio>", projects y out of the deflation vectors
+// and normalises it.
+// Vector -2 holds the start vector on entry and the last normalised iterate on
+// return; the deflation vectors are orthonormalised in place (Gram-Schmidt in
+// list order); vectors -1 and temporaries 0, 1, 2 are overwritten. Writes the
+// entry value of n_steps plus one back into n_steps. Returns the estimate
+// 1 / (x . y) of the last step.
+// Returns 0.0 (never a valid estimate: 1/s is never exactly 0) when no estimate
+// can be formed, without dividing by zero:
+//  - a deflation vector of zero (or non-finite) length after orthogonalising:
+//    returns at once; it and the later deflation vectors and vector -2 are left
+//    as they came in;
+//  - an iterate of zero (or non-finite) length after projection: vector -2 is
+//    left as it came in;
+//  - n_steps == 0: the vectors are prepared, no step is taken;
+//  - a step whose y cannot be normalised or whose x . y is zero or not finite:
+//    vector -2 is restored to that step's x.
+double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
+                              const std::vector<int>& deflation_ids, unsigned& n_steps);
+
+}  // namespace LsSol
+
+#endif

@@ -1,0 +1,313 @@
+#include "linsys/Preconditioner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "linsys/LinearSystem.h"
+#include "matvec/CrsPattern.h"
+#include "matvec/MatDiaFrac_BlkCrs.h"
+#include "matvec/MatDia_BlkCrs.h"
+#include "matvec/Mat_BlkCrs.h"
+#include "matvec/Vector_Blk.h"
+#include "tests/linsys/GridSystem.h"
+
+namespace {
+
+using LsSol::CLinearSystem;
+using LsSol::CPreconditioner_ILU;
+using LsSolTest::ReadVector;
+using LsSolTest::WriteVector;
+
+using Dense = std::vector<std::vector<double>>;
+
+MatVec::CCrsPattern FullPattern(unsigned nrow, unsigned ncol, bool skip_diagonal) {
+  MatVec::CCrsPattern p;
+  p.size = nrow;
+  p.index.push_back(0);
+  for (unsigned r = 0; r < nrow; ++r) {
+    for (unsigned c = 0; c < ncol; ++c) {
+      if (!(skip_diagonal && c == r)) p.array.push_back(c);
+    }
+    p.index.push_back(static_cast<unsigned>(p.array.size()));
+  }
+  return p;
+}
+
+// A dense, diagonally dominant, non-symmetric n x n matrix.
+Dense MakeDense(int n) {
+  Dense a(n, std::vector<double>(n));
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < n; ++c) a[r][c] = (r == c) ? 4.0 * n : std::sin(1.0 + r * 7 + c * 3);
+  }
+  return a;
+}
+
+// Writes the dense matrix into a system whose segments are nseg_nodes[s]
+// nodes of len dofs, every block stored (complete pattern). Dofs are numbered
+// segment after segment, node after node.
+void LoadDense(const Dense& a, const std::vector<int>& nodes, int len, CLinearSystem& ls) {
+  const int nseg = static_cast<int>(nodes.size());
+  std::vector<int> first(nseg + 1, 0);
+  for (int s = 0; s < nseg; ++s) {
+    ls.AddSegment(nodes[s], len);
+    first[s + 1] = first[s] + nodes[s] * len;
+  }
+  for (int s = 0; s < nseg; ++s) {
+    ls.AddDiagonalPattern(s, FullPattern(nodes[s], nodes[s], true));
+    for (int t = 0; t < nseg; ++t) {
+      if (t != s) ls.AddOffDiagonalPattern(s, t, FullPattern(nodes[s], nodes[t], false));
+    }
+  }
+  ls.BeginAssembly();
+  const unsigned blk = len * len;
+  std::vector<double> block(blk);
+  for (int s = 0; s < nseg; ++s) {
+    for (int t = 0; t < nseg; ++t) {
+      for (unsigned i = 0; i < static_cast<unsigned>(nodes[s]); ++i) {
+        for (unsigned k = 0; k < static_cast<unsigned>(nodes[t]); ++k) {
+          for (int r = 0; r < len; ++r) {
+            for (int c = 0; c < len; ++c) {
+              block[r * len + c] = a[first[s] + i * len + r][first[t] + k * len + c];
+            }
+          }
+          if (s == t && i == k) {
+            ls.DiagonalMatrixPtr(s)->Merge(1, &i, 1, &k, blk, block.data());
+          } else if (s == t) {
+            // A square matrix takes off-diagonal blocks through a 2-node
+            // element: block (0, 1) of the pair (i, k), the rest zero.
+            const unsigned pair[2] = {i, k};
+            std::vector<double> emat(4 * blk, 0.0);
+            for (unsigned q = 0; q < blk; ++q) emat[1 * blk + q] = block[q];
+            ls.DiagonalMatrixPtr(s)->Merge(2, pair, 2, pair, blk, emat.data());
+          } else {
+            ls.OffDiagonalMatrixPtr(s, t)->Merge(1, &i, 1, &k, blk, block.data());
+          }
+        }
+      }
+    }
+  }
+}
+
+std::vector<double> DenseProduct(const Dense& a, const std::vector<double>& x) {
+  std::vector<double> y(a.size(), 0.0);
+  for (size_t r = 0; r < a.size(); ++r) {
+    for (size_t c = 0; c < x.size(); ++c) y[r] += a[r][c] * x[c];
+  }
+  return y;
+}
+
+std::vector<double> ReadAll(CLinearSystem& ls, int iv) {
+  std::vector<double> all;
+  for (int s = 0; s < ls.SegmentCount(); ++s) {
+    const std::vector<double> part = ReadVector(ls, iv, s);
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+void WriteAll(CLinearSystem& ls, int iv, const std::vector<double>& v) {
+  size_t at = 0;
+  for (int s = 0; s < ls.SegmentCount(); ++s) {
+    const size_t n = ls.Vector(iv, s).Size();
+    WriteVector(ls, iv, std::vector<double>(v.begin() + at, v.begin() + at + n), s);
+    at += n;
+  }
+}
+
+TEST(PreconditionerILU, FillLevelTableAndClear) {
+  CPreconditioner_ILU prec;
+  EXPECT_EQ(prec.FillLevelTable(2), (std::vector<std::vector<int>>{{0, 0}, {0, 0}}));
+  prec.fill_levels.push_back({1, -1});
+  prec.fill_levels.push_back({0, 0});
+  EXPECT_EQ(prec.FillLevelTable(2), (std::vector<std::vector<int>>{{0, 0}, {0, 1}}));
+  prec.Clear();
+  EXPECT_TRUE(prec.fill_levels.empty());
+  EXPECT_EQ(prec.FactorSegmentCount(), 0);
+}
+
+TEST(PreconditionerILU, PatternWithoutAndWithFill) {
+  // 3 x 3 x 3 grid: level 0 keeps the matrix pattern silently, level 2 adds
+  // fill and reports it.
+  const LsSolTest::CGrid grid{3, 3, 3};
+  CLinearSystem ls;
+  LsSolTest::AssembleGridLaplacian(grid, ls);
+  const int ncrs = ls.DiagonalMatrixPtr(0)->NCrs();
+
+  CPreconditioner_ILU ilu0;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(ilu0.SetupPattern(ls));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(ilu0.FactorSegmentCount(), 1);
+  EXPECT_EQ(ilu0.DiagonalFactor(0)->NCrs(), ncrs);
+
+  CPreconditioner_ILU ilu2;
+  ilu2.fill_levels.push_back({2, -1});
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(ilu2.SetupPattern(ls));
+  const std::string out = testing::internal::GetCapturedStdout();
+  const MatVec::CMatDiaFrac_BlkCrs& f = *ilu2.DiagonalFactor(0);
+  EXPECT_GT(f.NCrs(), ncrs);
+  EXPECT_EQ(out, "   add frac ptn dia 0 0 0\nhoge" + std::to_string(f.NCrs()) + "\n");
+  EXPECT_EQ(f.State(), MatVec::CMatDiaFrac_BlkCrs::STATE_PLAIN);
+  EXPECT_TRUE(f.HasValues());
+
+  // A second set-up replaces the factors instead of piling them up.
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(ilu2.SetupPattern(ls));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ilu2.FactorSegmentCount(), 1);
+
+  // A segment without a square matrix cannot be factorised.
+  CLinearSystem bare;
+  bare.AddSegment(4, 3);
+  CPreconditioner_ILU prec;
+  EXPECT_FALSE(prec.SetupPattern(bare));
+  EXPECT_EQ(prec.FactorSegmentCount(), 0);
+}
+
+TEST(PreconditionerILU, BlockDiagonalMatrixAppliesInverseBlocks) {
+  CLinearSystem ls;
+  ls.AddSegment(2, 3);
+  ls.AddDiagonalPattern(0, MatVec::CCrsPattern{2, {0, 0, 0}, {}});
+  ls.BeginAssembly();
+  const double blocks[2][9] = {{4, 1, 0, 1, 3, 1, 0, 1, 2}, {2, -1, 0.5, 0, 5, 1, 1, 0, 3}};
+  for (unsigned i = 0; i < 2; ++i) ls.DiagonalMatrixPtr(0)->Merge(1, &i, 1, &i, 9, blocks[i]);
+  CPreconditioner_ILU prec;
+  ASSERT_TRUE(prec.SetupPattern(ls));
+  ASSERT_TRUE(prec.SetValue(ls));
+  // v = D x block by block, so M^-1 v must give x back.
+  const std::vector<double> x = {1, -2, 0.5, 3, 1, -1};
+  std::vector<double> v(6, 0.0);
+  for (int i = 0; i < 2; ++i) {
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) v[3 * i + r] += blocks[i][3 * r + c] * x[3 * i + c];
+    }
+  }
+  WriteVector(ls, -1, v);
+  EXPECT_TRUE(prec.ApplyPreconditioner(ls, -1));
+  const std::vector<double> got = ReadVector(ls, -1);
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], x[k], 1e-14);
+}
+
+// With every block stored, ILU is an exact LU, also across segments: M^-1 A x = x.
+TEST(PreconditionerILU, CompletePatternIsExactAcrossSegments) {
+  struct Case {
+    const char* name;
+    std::vector<int> nodes;
+    int len;
+    std::vector<std::pair<int, int>> fill;
+  };
+  const Case cases[] = {
+      {"one segment, 3x3 blocks", {4}, 3, {}},
+      {"two segments, 3x3 blocks", {2, 3}, 3, {}},
+      {"three segments, 2x2 blocks", {2, 1, 3}, 2, {}},
+      {"two segments, unlimited fill", {3, 2}, 3, {{-1, -1}}},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    int n = 0;
+    for (int nodes : tc.nodes) n += nodes * tc.len;
+    const Dense a = MakeDense(n);
+    CLinearSystem ls;
+    LoadDense(a, tc.nodes, tc.len, ls);
+    ls.ResizeTmpVectors(1);
+    // The loaded system multiplies like the dense matrix.
+    std::vector<double> x(n);
+    for (int k = 0; k < n; ++k) x[k] = 1.0 + 0.5 * k - 0.03 * k * k;
+    const std::vector<double> ax = DenseProduct(a, x);
+    WriteAll(ls, 0, x);
+    ls.MultiplyAdd(1.0, 0, 0.0, -1);
+    const std::vector<double> ax_sys = ReadAll(ls, -1);
+    for (int k = 0; k < n; ++k) ASSERT_NEAR(ax_sys[k], ax[k], 1e-12);
+
+    CPreconditioner_ILU prec;
+    prec.fill_levels = tc.fill;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(prec.SetupPattern(ls));
+    ASSERT_TRUE(prec.SetValue(ls));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(prec.ApplyPreconditioner(ls, -1));
+    const std::vector<double> got = ReadAll(ls, -1);
+    for (int k = 0; k < n; ++k) EXPECT_NEAR(got[k], x[k], 1e-11) << "entry " << k;
+  }
+}
+
+// The same sparse matrix split into two segments or kept as one must give the
+// same incomplete factor: the cross-segment steps follow the one-segment rule.
+TEST(PreconditionerILU, TwoSegmentSplitMatchesOneSegment) {
+  const LsSolTest::CGrid grid{3, 3, 2};
+  CLinearSystem whole;
+  LsSolTest::AssembleGridLaplacian(grid, whole);
+  const MatVec::CMatDia_BlkCrs& m = *whole.DiagonalMatrixPtr(0);
+  const int nnode = grid.NodeCount();
+  const int split = 7;
+
+  CLinearSystem parts;
+  parts.AddSegment(split, 3);
+  parts.AddSegment(nnode - split, 3);
+  auto seg = [&](int node) { return node < split ? 0 : 1; };
+  auto local = [&](int node) { return static_cast<unsigned>(node < split ? node : node - split); };
+  for (int s = 0; s < 2; ++s) {
+    for (int t = 0; t < 2; ++t) {
+      MatVec::CCrsPattern p;
+      p.size = s == 0 ? split : nnode - split;
+      p.index.push_back(0);
+      for (int node = 0; node < nnode; ++node) {
+        if (seg(node) != s) continue;
+        for (unsigned q = m.RowPtr()[node]; q < m.RowPtr()[node + 1]; ++q) {
+          if (seg(m.ColInd()[q]) == t) p.array.push_back(local(m.ColInd()[q]));
+        }
+        p.index.push_back(static_cast<unsigned>(p.array.size()));
+      }
+      if (s == t) {
+        parts.AddDiagonalPattern(s, p);
+      } else {
+        parts.AddOffDiagonalPattern(s, t, p);
+      }
+    }
+  }
+  parts.BeginAssembly();
+  for (int node = 0; node < nnode; ++node) {
+    const unsigned li = local(node);
+    parts.DiagonalMatrixPtr(seg(node))->Merge(1, &li, 1, &li, 9, m.DiaBlock(node));
+    for (unsigned q = m.RowPtr()[node]; q < m.RowPtr()[node + 1]; ++q) {
+      const int other = m.ColInd()[q];
+      const unsigned lk = local(other);
+      if (seg(other) == seg(node)) {
+        const unsigned pair[2] = {li, lk};
+        double emat[36] = {};
+        for (int e = 0; e < 9; ++e) emat[9 + e] = m.BlockVal(q)[e];
+        parts.DiagonalMatrixPtr(seg(node))->Merge(2, pair, 2, pair, 9, emat);
+      } else {
+        parts.OffDiagonalMatrixPtr(seg(node), seg(other))->Merge(1, &li, 1, &lk, 9, m.BlockVal(q));
+      }
+    }
+  }
+
+  for (int lev : {0, 1, 2}) {
+    SCOPED_TRACE("fill level " + std::to_string(lev));
+    CPreconditioner_ILU p_whole, p_parts;
+    p_whole.fill_levels.push_back({lev, -1});
+    p_parts.fill_levels.push_back({lev, -1});
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(p_whole.SetupPattern(whole));
+    ASSERT_TRUE(p_parts.SetupPattern(parts));
+    ASSERT_TRUE(p_whole.SetValue(whole));
+    ASSERT_TRUE(p_parts.SetValue(parts));
+    testing::internal::GetCapturedStdout();
+    std::vector<double> v(3 * nnode);
+    for (int k = 0; k < 3 * nnode; ++k) v[k] = std::cos(0.7 * k);
+    WriteVector(whole, -1, v);
+    WriteAll(parts, -1, v);
+    p_whole.ApplyPreconditioner(whole, -1);
+    p_parts.ApplyPreconditioner(parts, -1);
+    const std::vector<double> a = ReadVector(whole, -1);
+    const std::vector<double> b = ReadAll(parts, -1);
+    for (int k = 0; k < 3 * nnode; ++k) EXPECT_NEAR(a[k], b[k], 1e-12) << "entry " << k;
+  }
+}
+
+}  // namespace
