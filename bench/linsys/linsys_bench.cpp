@@ -1,0 +1,246 @@
+// ILU(0) / ILU(2) + PCG on the block vector Laplacian beside Eigen's
+// ConjugateGradient with IncompleteCholesky on the same matrix and tolerance.
+// Each benchmark records its mean time; after the run a table prints the
+// times, the iteration counts and the ratios ours / Eigen from this run.
+
+#include <benchmark/benchmark.h>
+
+#include <Eigen/IterativeLinearSolvers>
+#include <Eigen/SparseCore>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+#include "bench/linsys/VectorLaplacian.h"
+#include "linsys/LinearSystem.h"
+#include "linsys/LinearSystemPreconditioner.h"
+#include "linsys/Preconditioner.h"
+#include "linsys/Solver.h"
+#include "matvec/MatDiaFrac_BlkCrs.h"
+#include "matvec/MatDia_BlkCrs.h"
+#include "matvec/Vector_Blk.h"
+
+namespace {
+
+constexpr int kIdRhs = 2;  // temporary that keeps b between solves
+constexpr unsigned kMaxIter = 2000;
+
+using EigenCG = Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper,
+                                         Eigen::IncompleteCholesky<double>>;
+
+// One grid size: our system with both preconditioners, Eigen's matrix and solver.
+struct CProblem {
+  LsSol::CLinearSystem ls;
+  std::map<int, std::unique_ptr<LsSol::CPreconditioner_ILU>> ilu;  // by fill level
+  Eigen::SparseMatrix<double> a;
+  Eigen::VectorXd b;
+  EigenCG cg;
+};
+
+// Mean seconds per benchmark iteration and iteration counts, by name.
+std::map<std::string, double> g_seconds;
+std::map<std::string, double> g_iterations;
+std::map<int, std::unique_ptr<CProblem>> g_problems;
+
+// Library progress lines ("hoge...", "add frac ptn dia") are not part of the figures.
+class CSilence {
+ public:
+  CSilence() : saved(std::cout.rdbuf(sink.rdbuf())) {}
+  ~CSilence() { std::cout.rdbuf(saved); }
+
+ private:
+  std::ostringstream sink;
+  std::streambuf* saved;
+};
+
+CProblem& Problem(int n) {
+  std::unique_ptr<CProblem>& p = g_problems[n];
+  if (p) return *p;
+  p = std::make_unique<CProblem>();
+  LsSolBench::BuildVectorLaplacian(n, p->ls);
+  p->ls.ResizeTmpVectors(3);
+  MatVec::CVector_Blk& rhs = p->ls.Vector(kIdRhs, 0);
+  for (int k = 0; k < rhs.Size(); ++k) rhs[k] = 1.0 + 0.5 * ((k * 7919) % 13) / 13.0;
+  p->a = LsSolBench::ToEigen(p->ls);
+  p->b = Eigen::Map<const Eigen::VectorXd>(rhs.Data(), rhs.Size());
+  p->cg.setMaxIterations(kMaxIter);
+  p->cg.compute(p->a);
+  for (int lev : {0, 2}) {
+    auto prec = std::make_unique<LsSol::CPreconditioner_ILU>();
+    prec->fill_levels.push_back({lev, -1});
+    CSilence quiet;
+    prec->SetupPattern(p->ls);
+    prec->SetValue(p->ls);
+    p->ilu[lev] = std::move(prec);
+  }
+  return *p;
+}
+
+std::string Key(const char* what, int n, int lev, double tol) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s/%d/%d/%g", what, n, lev, tol);
+  return buf;
+}
+
+double Tolerance(int64_t code) { return code == 3 ? 1e-3 : 1e-8; }
+
+// Times the loop body itself so the table can be built from the same run.
+template <class Body>
+void Timed(benchmark::State& state, const std::string& key, Body body) {
+  double total = 0.0;
+  int64_t count = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    body();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++count;
+  }
+  if (count > 0) g_seconds[key] = total / count;
+}
+
+void BM_Ours_Symbolic(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int lev = static_cast<int>(state.range(1));
+  CProblem& p = Problem(n);
+  LsSol::CPreconditioner_ILU prec;
+  CSilence quiet;
+  Timed(state, Key("ours_symbolic", n, lev, 0), [&] {
+    prec.Clear();
+    prec.fill_levels.push_back({lev, -1});
+    prec.SetupPattern(p.ls);
+  });
+  state.counters["factor_blocks"] = prec.DiagonalFactor(0)->NCrs();
+}
+
+void BM_Ours_Numeric(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int lev = static_cast<int>(state.range(1));
+  CProblem& p = Problem(n);
+  LsSol::CPreconditioner_ILU& prec = *p.ilu[lev];
+  Timed(state, Key("ours_numeric", n, lev, 0), [&] { prec.SetValue(p.ls); });
+}
+
+void BM_Ours_PCG(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int lev = static_cast<int>(state.range(1));
+  const double tol = Tolerance(state.range(2));
+  CProblem& p = Problem(n);
+  LsSol::CLinearSystemPreconditioner lsp(p.ls, *p.ilu[lev]);
+  unsigned iterations = 0;
+  bool converged = false;
+  Timed(state, Key("ours_pcg", n, lev, tol), [&] {
+    p.ls.Copy(kIdRhs, LsSol::kIdResidual);
+    double ratio = tol;
+    unsigned max_iter = kMaxIter;
+    converged = LsSol::RunPCG(ratio, max_iter, lsp);
+    iterations = max_iter + 1;
+  });
+  if (!converged) state.SkipWithError("PCG did not converge");
+  state.counters["iterations"] = iterations;
+  g_iterations[Key("ours_pcg", n, lev, tol)] = iterations;
+}
+
+void BM_Eigen_Factorize(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  CProblem& p = Problem(n);
+  EigenCG cg;
+  cg.analyzePattern(p.a);
+  Timed(state, Key("eigen_numeric", n, 0, 0), [&] { cg.factorize(p.a); });
+}
+
+void BM_Eigen_AnalyzePattern(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  CProblem& p = Problem(n);
+  EigenCG cg;
+  Timed(state, Key("eigen_symbolic", n, 0, 0), [&] { cg.analyzePattern(p.a); });
+}
+
+void BM_Eigen_CG(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const double tol = Tolerance(state.range(2));
+  CProblem& p = Problem(n);
+  p.cg.setTolerance(tol);
+  Eigen::VectorXd x;
+  Timed(state, Key("eigen_cg", n, 0, tol), [&] {
+    x = p.cg.solve(p.b);
+    benchmark::DoNotOptimize(x.data());
+  });
+  if (p.cg.info() != Eigen::Success) state.SkipWithError("Eigen CG did not converge");
+  state.counters["iterations"] = static_cast<double>(p.cg.iterations());
+  g_iterations[Key("eigen_cg", n, 0, tol)] = static_cast<double>(p.cg.iterations());
+}
+
+void Sizes(benchmark::internal::Benchmark* b, bool with_level, bool with_tol) {
+  for (int n : {10, 20, 40}) {
+    for (int lev : {0, 2}) {
+      if (!with_level && lev != 0) continue;
+      for (int tol : {3, 8}) {
+        if (!with_tol && tol != 3) continue;
+        b->Args({n, lev, tol});
+      }
+    }
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Ours_Symbolic)->Apply([](auto* b) { Sizes(b, true, false); });
+BENCHMARK(BM_Ours_Numeric)->Apply([](auto* b) { Sizes(b, true, false); });
+BENCHMARK(BM_Ours_PCG)->Apply([](auto* b) { Sizes(b, true, true); });
+BENCHMARK(BM_Eigen_AnalyzePattern)->Apply([](auto* b) { Sizes(b, false, false); });
+BENCHMARK(BM_Eigen_Factorize)->Apply([](auto* b) { Sizes(b, false, false); });
+BENCHMARK(BM_Eigen_CG)->Apply([](auto* b) { Sizes(b, false, true); });
+
+double Get(const std::map<std::string, double>& m, const std::string& key) {
+  const auto it = m.find(key);
+  return it == m.end() ? 0.0 : it->second;
+}
+
+void PrintSummary() {
+  std::printf("\nTime to solution, ours (block ILU(k) + RunPCG) / Eigen (IncompleteCholesky + "
+              "ConjugateGradient), same matrix and tolerance, this run; times in ms\n");
+  std::printf("%4s %3s %6s | %6s %9s %9s %9s | %6s %9s %9s %9s | %7s %7s\n", "n", "lev", "tol",
+              "iters", "numeric", "solve", "total", "iters", "numeric", "solve", "total",
+              "r_solve", "r_total");
+  for (int n : {10, 20, 40}) {
+    for (int lev : {0, 2}) {
+      for (double tol : {1e-3, 1e-8}) {
+        const double on = Get(g_seconds, Key("ours_numeric", n, lev, 0)) * 1e3;
+        const double os = Get(g_seconds, Key("ours_pcg", n, lev, tol)) * 1e3;
+        const double en = Get(g_seconds, Key("eigen_numeric", n, 0, 0)) * 1e3;
+        const double es = Get(g_seconds, Key("eigen_cg", n, 0, tol)) * 1e3;
+        if (os == 0.0 || es == 0.0) continue;  // filtered out of this run
+        std::printf("%4d %3d %6.0e | %6.0f %9.3f %9.3f %9.3f | %6.0f %9.3f %9.3f %9.3f | %7.2f %7.2f\n",
+                    n, lev, tol, Get(g_iterations, Key("ours_pcg", n, lev, tol)), on, os, on + os,
+                    Get(g_iterations, Key("eigen_cg", n, 0, tol)), en, es, en + es, os / es,
+                    (on + os) / (en + es));
+      }
+    }
+  }
+  std::printf("\nSymbolic set-up (ms): ours ILU(0) / ILU(2) beside Eigen analyzePattern\n");
+  for (int n : {10, 20, 40}) {
+    const double s0 = Get(g_seconds, Key("ours_symbolic", n, 0, 0)) * 1e3;
+    const double s2 = Get(g_seconds, Key("ours_symbolic", n, 2, 0)) * 1e3;
+    const double es = Get(g_seconds, Key("eigen_symbolic", n, 0, 0)) * 1e3;
+    if (s0 == 0.0 && s2 == 0.0) continue;
+    std::printf("%4d  %9.3f  %9.3f  %9.3f\n", n, s0, s2, es);
+  }
+  std::printf("r_solve = our solve / Eigen solve; r_total = (numeric + solve) ours / Eigen; "
+              "target <= 1.0\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  PrintSummary();
+  benchmark::Shutdown();
+  return 0;
+}
