@@ -1,9 +1,12 @@
 #!/bin/bash
-# build.sh DIR [CMAKE OPTIONS...]: configures and builds Tarnwick in DIR.
+# build.sh DIR [CMAKE OPTIONS...]: configures and builds Tarnwick in DIR. The
+# options start from the full program build, whatever an earlier configure of
+# DIR left in its cache; the given ones override them.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1
 shift
 mkdir -p "$dir"
-cmake -S "$root" -B "$dir" "$@" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTARNWICK_GUI=ON -DTARNWICK_BENCH=ON -DTARNWICK_SANITIZE=OFF -DTARNWICK_FUZZ=OFF "$@" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
 cmake --build "$dir" -j "$(nproc)"
