@@ -116,6 +116,43 @@ inline std::vector<double> ToStd(const MatVec::CVector_Blk& v) {
   return std::vector<double>(v.Data(), v.Data() + v.Size());
 }
 
+// Sets every stored block (and the diagonal blocks of dia, when given) of a
+// fixed-length matrix from the dense matrix d, block (i, j) taken at scalar
+// offset (row0 + i*len_row, col0 + j*len_col).
+inline void SetFromDense(MatVec::CMat_BlkCrs& m, const Dense& d, int row0, int col0,
+                         MatVec::CMatDia_BlkCrs* dia = nullptr) {
+  m.SetZero();
+  const int h = m.LenRow(), w = m.LenCol();
+  for (int i = 0; i < m.NBlkRow(); ++i) {
+    for (unsigned q = m.RowPtr()[i]; q < m.RowPtr()[i + 1]; ++q) {
+      const int j = m.ColInd()[q];
+      double* b = m.BlockVal(q);
+      for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) b[r * w + c] = d(row0 + i * h + r, col0 + j * w + c);
+    }
+    if (dia) {
+      double* b = dia->DiaBlock(i);
+      for (int r = 0; r < h; ++r)
+        for (int c = 0; c < h; ++c) b[r * h + c] = d(row0 + i * h + r, col0 + i * h + c);
+    }
+  }
+}
+
+// Block rows of a 2D grid of nx x ny nodes with 5-point coupling (the row
+// itself not listed), node index x + nx*y.
+inline std::vector<std::vector<unsigned>> GridRows(int nx, int ny) {
+  std::vector<std::vector<unsigned>> rows(nx * ny);
+  for (int y = 0; y < ny; ++y)
+    for (int x = 0; x < nx; ++x) {
+      auto& r = rows[x + nx * y];
+      if (y > 0) r.push_back(x + nx * (y - 1));
+      if (x > 0) r.push_back(x - 1 + nx * y);
+      if (x + 1 < nx) r.push_back(x + 1 + nx * y);
+      if (y + 1 < ny) r.push_back(x + nx * (y + 1));
+    }
+  return rows;
+}
+
 }  // namespace MatVecTest
 
 #endif
