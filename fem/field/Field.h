@@ -1,0 +1,170 @@
+#ifndef TARNWICK_FEM_FIELD_FIELD_H
+#define TARNWICK_FEM_FIELD_FIELD_H
+
+#include <string>
+#include <vector>
+
+#include "fem/field/ElemAry.h"
+#include "fem/field/NodeAry.h"
+
+namespace Fem {
+namespace Field {
+
+class CFieldWorld;
+
+// Value types of a field; components per node 1, 2, 3 and 2.
+enum ValueType : int {
+  SCALAR = 1,
+  VECTOR2 = 2,
+  VECTOR3 = 3,
+  ZSCALAR = 4,  // a complex scalar stored as two doubles
+};
+
+// Derivative flags (bit set): which of value, velocity and acceleration a
+// field carries.
+enum DerivativeFlag : int {
+  VALUE = 1,
+  VELOCITY = 2,
+  ACCELERATION = 4,
+};
+
+// One element array a field lives on and its element segments (0 = none).
+struct ElemAryEntry {
+  unsigned id_elem_ary = 0;
+  unsigned corner_value_eseg = 0;
+  unsigned corner_coord_eseg = 0;
+  unsigned edge_value_eseg = 0;
+  unsigned edge_coord_eseg = 0;
+  unsigned bubble_value_eseg = 0;
+  unsigned bubble_coord_eseg = 0;
+};
+
+// Where a field's nodes of one configuration keep their coordinates and values.
+struct NodeBlock {
+  unsigned coord_node_ary = 0;  // node array of the coordinates
+  bool coord_partial = false;
+  unsigned coord_seg = 0;
+  unsigned value_node_ary = 0;  // node array of the values; 0: no values here
+  bool value_partial = false;   // the field covers only part of that node array:
+                                // its values are visited through the elements
+  unsigned value_seg = 0;
+  unsigned velocity_seg = 0;
+  unsigned accel_seg = 0;
+};
+
+// A saved value definition of one component, re-evaluated after the mesh moves.
+struct ValueDef {
+  int kind = 0;  // 0 none, 1 constant, 2 expression
+  double constant = 0.0;
+  std::string expression;
+};
+
+// One physical quantity over a mesh: the element arrays it lives on, the
+// element segments of its coordinate and value node numbers, the node array
+// segments of its coordinates and values, its components and derivatives.
+// A field holds ids into the world's arrays, no numbers of its own; the
+// operations that fill values go through the world passed to them.
+class CField {
+ public:
+  // Copies the entries and blocks. ndim is the length of the corner coordinate
+  // segment (must exist: internal error otherwise). With a parent field
+  // (id_field_parent != 0) ncomp, value type and derivative flags are copied
+  // from it. When the corner values live in another node array than the
+  // coordinates, the value-to-coordinate node map is built from the element
+  // segments.
+  CField(unsigned id_field_parent, const std::vector<ElemAryEntry>& entries, const NodeBlock& corner,
+         const NodeBlock& bubble, CFieldWorld& world);
+
+  // ---- structure ----
+  // Adds the value segments of the value type (1-4) for the derivative flags
+  // to the corner and bubble value node arrays, named "SCAL_VAL", "VEC3_VELO",
+  // ..., all 0.0. False (no change) for a field with a parent or an unknown
+  // value type.
+  bool AddValueSegments(int value_type, int derivative_flags, CFieldWorld& world);
+  // The corner (1), edge (2) or bubble (4) node block.
+  const NodeBlock& GetNodeBlock(int node_config) const;
+  // The entry's element segment of that configuration (values or
+  // coordinates); 0 when the array is not in the field or the segment is not
+  // in use in the element array.
+  unsigned ElemSegmentId(unsigned id_elem_ary, int node_config, bool is_value, const CFieldWorld& world) const;
+  // The same segment with its view; throws the integer 0 when there is none.
+  CElemSegment ElemSegmentView(unsigned id_elem_ary, int node_config, bool is_value, const CFieldWorld& world) const;
+  // The coordinate segment (is_value false) or the first of value, velocity,
+  // acceleration whose bit is in derivative_flags and which exists, with a
+  // writable view; throws the integer 0 when there is none.
+  CNodeSegment NodeSegmentView(int node_config, bool is_value, CFieldWorld& world, int derivative_flags) const;
+  // The element arrays of the field, in order.
+  std::vector<unsigned> GetElemAryIds() const;
+  const std::vector<ElemAryEntry>& ElemAryEntries() const { return elem_arys; }
+  // Interpolation type of the entry (0 line corner, 1 tri corner, 2 tri
+  // bubble, 3 tri corner+bubble, 4 tet corner, 5 tet bubble, 6 hex corner,
+  // 7 hex bubble). Other combinations print their fixed lines and give 1. An
+  // array the field does not live on is an internal error.
+  int InterpolationKind(unsigned id_elem_ary, const CFieldWorld& world) const;
+
+  unsigned ParentFieldId() const { return id_field_base; }
+  int Dimension() const { return ndim; }
+  int ValueTypeOf() const { return value_type; }
+  int DerivativeFlags() const { return derivative_flags; }
+  int ComponentCount() const { return ncomp; }
+  const std::vector<ValueDef>& ValueDefs() const { return value_defs; }
+  bool IsDerived() const { return is_derived; }
+  unsigned SourceFieldId() const { return id_field_source; }
+  bool IsValid() const { return is_valid; }
+
+  // ---- values ----
+  // Sets component icomp (< ncomp) of every value node to the constant; does
+  // nothing unless the field has VALUE. save keeps the definition for
+  // ReevaluateFieldValues (false forgets a saved one).
+  void SetValue(double constant, int icomp, CFieldWorld& world, bool save);
+  // Sets component icomp from an expression in x, y, z (the node's
+  // coordinates) and t (0 here). False (no change) when the expression does
+  // not compile, icomp >= ncomp or the field has no VALUE. Nodes of a block
+  // without coordinates get only expressions that use none of x, y, z.
+  bool SetValue(const std::string& expression, int icomp, CFieldWorld& world, bool save);
+  // Component 0 of every corner, edge and bubble value node becomes
+  // r / 16384 - 1 (in [-1, 1)) with r from CRandom15 seeded with 0, so every
+  // call gives the same numbers. Without a corner VALUE segment prints the two
+  // fixed lines and changes nothing.
+  void FillRandom(CFieldWorld& world);
+  // Re-applies every saved definition (values, then velocities and
+  // accelerations when saved) at this time. A derived field is left unchanged.
+  void ReevaluateFieldValues(double time, CFieldWorld& world);
+  // Smallest and largest value of component icomp over the corner and bubble
+  // segments selected by derivative_flags (as NodeSegmentView); (0, 0) when the
+  // component does not exist.
+  void ValueRange(double& min_value, double& max_value, const CFieldWorld& world, int icomp,
+                  int derivative_flags) const;
+
+ private:
+  // Writes definition def into component icomp of the value (which 0),
+  // velocity (1) or acceleration (2) segments at this time. False when an
+  // expression does not compile.
+  bool ApplyDefinition(const ValueDef& def, int icomp, int which, double time, CFieldWorld& world);
+  // Calls visit(node) for every value node of the block (through the element
+  // segments when the block is partial, each node as often as it occurs).
+  template <class Visit>
+  void ForEachValueNode(int node_config, const CFieldWorld& world, Visit visit) const;
+  unsigned SegmentOfKind(const NodeBlock& block, int which) const;
+  const ElemAryEntry* FindEntry(unsigned id_elem_ary) const;
+
+  bool is_valid;
+  unsigned id_field_base;
+  int ndim;
+  std::vector<ElemAryEntry> elem_arys;
+  NodeBlock corner_block;
+  NodeBlock edge_block;
+  NodeBlock bubble_block;
+  int value_type;
+  int derivative_flags;
+  std::vector<int> value_to_coord_map;  // coordinate node of each value node (-1: none)
+  int ncomp;
+  std::vector<ValueDef> value_defs;  // ncomp value defs, then velocity, then acceleration
+  unsigned id_field_source;
+  bool is_derived;
+};
+
+}  // namespace Field
+}  // namespace Fem
+
+#endif

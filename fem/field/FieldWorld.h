@@ -1,0 +1,108 @@
+#ifndef TARNWICK_FEM_FIELD_FIELDWORLD_H
+#define TARNWICK_FEM_FIELD_FIELDWORLD_H
+
+#include <map>
+#include <vector>
+
+#include "cad/ObjSet.h"
+#include "fem/field/ElemAry.h"
+#include "fem/field/Field.h"
+#include "fem/field/NodeAry.h"
+
+namespace Msh {
+class IMesh;
+}
+
+namespace Fem {
+namespace Field {
+
+// Owns every node array, element array and field of a finite-element problem
+// and hands out their ids (three independent id sets, smallest free id first).
+// A mesh is imported through IMesh: its points become a node array with a
+// "COORD" segment, each mesh element array a CElemAry, tied together by a
+// base field; further fields are made from the base field. When the mesh
+// moves, coordinates and connectivity are copied into the same arrays, so
+// every field keeps its id and its values stay on the same nodes.
+class CFieldWorld {
+ public:
+  // One imported mesh element array.
+  struct MeshTableRecord {
+    unsigned id_elem_ary;      // the CElemAry made from it
+    unsigned id_mesh_array;    // its id in the mesh
+    unsigned id_cad;           // the CAD element it came from
+    int dim_cad;               // dimension of that CAD element (0 vertex ... 3 volume)
+    unsigned id_source_array;  // the 2D mesh array it was extruded from
+    int position;              // extrusion position code (0 in 2D, 1 bottom, 2 swept, 3 top)
+  };
+
+  // Prints "CFieldWorld::CFieldWorld".
+  CFieldWorld();
+  CFieldWorld(const CFieldWorld&) = delete;
+  CFieldWorld& operator=(const CFieldWorld&) = delete;
+  // Prints "CFieldWorld::~CFieldWorld", then clears.
+  ~CFieldWorld();
+  // Deletes every element array, node array and field; ids start at 1 again.
+  void Clear();
+
+  // ---- meshes ----
+  // Imports the mesh and returns the new base field id; 0 (nothing changed)
+  // when the mesh is inconsistent: dimension not 1-3, coordinates not a
+  // multiple of it, an unknown element type, a connectivity that is not whole
+  // elements or that names a point outside the mesh.
+  unsigned ImportMesh(const Msh::IMesh& mesh);
+  // The mesh table of a base field, or nullptr for another id.
+  const std::vector<MeshTableRecord>* MeshTable(unsigned id_field_base) const;
+  // Copies the mesh's point coordinates into the base field's "COORD"
+  // segment. False (no change) unless the field exists, the mesh has the
+  // field's dimension and exactly one point per node.
+  bool RefreshMeshCoords(unsigned id_field_base, const Msh::IMesh& mesh);
+  // Copies the mesh's triangle and tetrahedron connectivity into the corner
+  // segments of the matching element arrays (other types are left). False (no
+  // change) when the base field or its table is missing, or a changed array
+  // has another element count or names a node outside the node array.
+  bool RefreshConnectivity(unsigned id_field_base, const Msh::IMesh& mesh);
+
+  // ---- fields ----
+  // Prints "CFieldWorld::MakeField_Field" and makes a field from the base
+  // field over its element arrays of element dimension elem_dim (-1: all),
+  // with values of value_type (1-4) for derivative_flags (bits 1, 2, 4) on
+  // the corner (1) and/or bubble (4) nodes of node_config. Corner values go
+  // into the coordinate node array, bubble values into a new node array.
+  // Returns the field id; 0 when the flags have none of the bits 1, 2, 4, the
+  // value type is unknown, or the world has no node or element array.
+  // A base id not in use throws "invalid field id".
+  unsigned MakeField_Field(unsigned id_field_base, int elem_dim, int value_type, int derivative_flags,
+                           int node_config);
+  // Re-evaluates the saved value definitions of every field that is not
+  // derived from another one.
+  void ReevaluateFieldValues(double time);
+
+  // ---- access ----
+  bool HasField(unsigned id) const { return fields.IsId(id); }
+  bool HasNodeArray(unsigned id) const { return node_arys.IsId(id); }
+  bool HasElemArray(unsigned id) const { return elem_arys.IsId(id); }
+  // Throws the string "invalid field id" (const char*) for an id not in use.
+  CField& GetField(unsigned id);
+  const CField& GetField(unsigned id) const;
+  // Validating access: an id not in use is an internal error.
+  CNodeAry& NodeArrayOf(unsigned id) { return *node_arys.GetObj(id); }
+  const CNodeAry& NodeArrayOf(unsigned id) const { return *node_arys.GetObj(id); }
+  CElemAry& ElemArrayOf(unsigned id) { return *elem_arys.GetObj(id); }
+  const CElemAry& ElemArrayOf(unsigned id) const { return *elem_arys.GetObj(id); }
+  std::vector<unsigned> FieldIds() const { return fields.GetIds(); }
+  std::vector<unsigned> NodeArrayIds() const { return node_arys.GetIds(); }
+  std::vector<unsigned> ElemArrayIds() const { return elem_arys.GetIds(); }
+  // A new empty node array of nnode nodes; returns its id.
+  unsigned NewNodeArray(unsigned nnode);
+
+ private:
+  CIdObjectSet<CElemAry*> elem_arys;  // owned; deleted by Clear and the destructor
+  CIdObjectSet<CNodeAry*> node_arys;  // owned
+  CIdObjectSet<CField*> fields;       // owned
+  std::map<unsigned, std::vector<MeshTableRecord>> mesh_tables;  // by base field id
+};
+
+}  // namespace Field
+}  // namespace Fem
+
+#endif
