@@ -52,6 +52,13 @@ int CLinearSystem::AddSegment(int nblk, int len) {
   residual.push_back(new MatVec::CVector_Blk(nblk, len));
   update.push_back(new MatVec::CVector_Blk(nblk, len));
   bc_flags.push_back(new MatVec::CBCFlag(nblk, len));
+  // Temporaries made earlier must cover the new segment too, or every vector
+  // operation on them would run past their segment lists.
+  for (auto& tmp : tmp_vectors) {
+    MatVec::CVector_Blk* v = new MatVec::CVector_Blk(nblk, len);
+    v->SetZero();
+    tmp.push_back(v);
+  }
   segments.push_back(CSegment{nblk, len, {}});
   return iseg;
 }

@@ -24,8 +24,8 @@ namespace LsSol {
 // Life cycle: AddSegment (one per segment) -> AddDiagonalPattern /
 // AddOffDiagonalPattern -> ResizeTmpVectors -> BeginAssembly -> assembly into
 // the matrices and residuals -> EndAssembly -> solver use -> Clear before the
-// structure changes. Temporaries cover the segments present when they were
-// created, so they are made after the last AddSegment.
+// structure changes. The owner normally makes the temporaries after the last
+// AddSegment; a segment added later still gets its (zeroed) share of them.
 class CLinearSystem : public ILinearSystem_Sol {
  public:
   // One node segment: nblk nodes of len degrees of freedom. Segments always
@@ -63,7 +63,8 @@ class CLinearSystem : public ILinearSystem_Sol {
   // ---- structure ----
   // Appends a segment of nblk nodes with len >= 1 degrees of freedom each and
   // returns its index. Creates its residual and update vectors (contents
-  // unspecified until BeginAssembly) and an all-free flag set.
+  // unspecified until BeginAssembly), an all-free flag set and, for
+  // temporaries that already exist, a zeroed vector each.
   int AddSegment(int nblk, int len);
   // Creates segment iseg's square matrix if absent and adds the pattern to it
   // (rows list the coupled nodes, not the node itself). True even when the

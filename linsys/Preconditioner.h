@@ -56,7 +56,8 @@ class CPreconditioner_ILU : public CPreconditioner {
 
   // Fill-level requests (level, segment), applied in list order: segment -1
   // sets every segment pair to level, segment s sets row s and column s.
-  // Level -1 means unlimited fill. Filled directly by the owner.
+  // Level -1 means unlimited fill; a segment outside the system is ignored.
+  // Filled directly by the owner.
   std::vector<std::pair<int, int>> fill_levels;
 
   // ---- factor access (read-only, for inspection) ----

@@ -167,6 +167,16 @@ TEST(LinearSystem, TemporaryVectors) {
   ls.ResizeTmpVectors(3);
   EXPECT_EQ(ReadAll(ls, 1), marker);
   for (double v : ReadAll(ls, 2)) EXPECT_EQ(v, 0.0);
+
+  // A segment added after the temporaries gets a zeroed share of each, so
+  // operations on them stay inside their segment lists.
+  EXPECT_EQ(ls.AddSegment(4, 3), 2);
+  for (int iv = 0; iv < 3; ++iv) {
+    EXPECT_EQ(ls.Vector(iv, 2).NBlk(), 4);
+    EXPECT_EQ(ls.Vector(iv, 2).Len(), 3);
+    for (double v : ReadVector(ls, iv, 2)) EXPECT_EQ(v, 0.0);
+  }
+  EXPECT_DOUBLE_EQ(ls.Dot(1, 1), 204.0);
 }
 
 TEST(LinearSystem, VectorOperationsSpanAllSegments) {
