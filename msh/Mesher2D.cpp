@@ -1,0 +1,331 @@
+#include "msh/Mesher2D.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+
+#include "msh/LoopWalk.h"
+#include "msh/Messages.h"
+
+namespace Msh {
+
+IMesh::~IMesh() {}
+
+CMesher2D::CMesher2D() {}
+
+CMesher2D::~CMesher2D() {}
+
+void CMesher2D::Clear() {
+  type_of_id.clear();
+  index_of_id.clear();
+  included_ids.clear();
+  vertex_elems.clear();
+  bar_arrays.clear();
+  tri_arrays.clear();
+  quad_arrays.clear();
+  points.clear();
+}
+
+// ---------------------------------------------------------------- IMesh
+
+void CMesher2D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
+                              int& /*extra*/) const {
+  unsigned nelem = 0;
+  MeshElemType type = MESH_VERTEX;
+  unsigned index = 0;
+  const bool found = GetElemInfo(id, nelem, type, index, id_cad);
+  (void)found;
+  assert(found && "ElemArrayInfo needs an id in use");
+  id_source_array = 0;
+  position = 0;
+}
+
+void CMesher2D::PointCoords(std::vector<double>& coords) const {
+  coords.resize(points.size() * 2);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    coords[2 * i] = points[i].x;
+    coords[2 * i + 1] = points[i].y;
+  }
+}
+
+MeshElemType CMesher2D::Connectivity(unsigned id, std::vector<int>& nodes) const {
+  assert(IsId(id));
+  const int index = index_of_id[id];
+  const MeshElemType type = static_cast<MeshElemType>(type_of_id[id]);
+  nodes.clear();
+  switch (type) {
+    case MESH_VERTEX:
+      nodes.push_back(vertex_elems[index].ipoint);
+      break;
+    case MESH_BAR:
+      for (const MeshBar& bar : bar_arrays[index].bars) nodes.insert(nodes.end(), bar.pnt, bar.pnt + 2);
+      break;
+    case MESH_TRI:
+      for (const MeshTri& tri : tri_arrays[index].tris) nodes.insert(nodes.end(), tri.pnt, tri.pnt + 3);
+      break;
+    case MESH_QUAD:
+      for (const MeshQuad& quad : quad_arrays[index].quads) nodes.insert(nodes.end(), quad.pnt, quad.pnt + 4);
+      break;
+    default:
+      std::abort();
+  }
+  return type;
+}
+
+std::vector<unsigned> CMesher2D::ListElemIds() const {
+  std::vector<unsigned> ids;
+  for (unsigned id = 1; id < index_of_id.size(); ++id) {
+    if (index_of_id[id] != -1) ids.push_back(id);
+  }
+  return ids;
+}
+
+std::vector<unsigned> CMesher2D::IncludedIds(unsigned id) const {
+  if (!IsId(id) || id >= included_ids.size()) return std::vector<unsigned>();
+  return included_ids[id];
+}
+
+// ---------------------------------------------------------------- queries
+
+bool CMesher2D::IsId(unsigned id) const { return id < index_of_id.size() && index_of_id[id] != -1; }
+
+bool CMesher2D::GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, unsigned& index,
+                            unsigned& id_cad) const {
+  if (!IsId(id)) return false;
+  index = static_cast<unsigned>(index_of_id[id]);
+  type = static_cast<MeshElemType>(type_of_id[id]);
+  switch (type) {
+    case MESH_VERTEX:
+      nelem = 1;
+      id_cad = static_cast<unsigned>(vertex_elems[index].id_cad);
+      break;
+    case MESH_BAR:
+      nelem = static_cast<unsigned>(bar_arrays[index].bars.size());
+      id_cad = static_cast<unsigned>(bar_arrays[index].id_cad);
+      break;
+    case MESH_TRI:
+      nelem = static_cast<unsigned>(tri_arrays[index].tris.size());
+      id_cad = static_cast<unsigned>(tri_arrays[index].id_cad);
+      break;
+    case MESH_QUAD:
+      nelem = static_cast<unsigned>(quad_arrays[index].quads.size());
+      id_cad = static_cast<unsigned>(quad_arrays[index].id_cad);
+      break;
+    default:
+      std::abort();  // the 2D mesh holds no other type
+  }
+  return true;
+}
+
+bool CMesher2D::LocateByCad(unsigned id_cad, int cad_kind, unsigned& index, MeshElemType& type) const {
+  const int cad = static_cast<int>(id_cad);
+  if (cad_kind == Cad::CAD_VERTEX) {
+    for (std::size_t i = 0; i < vertex_elems.size(); ++i) {
+      if (vertex_elems[i].id_cad != cad) continue;
+      index = static_cast<unsigned>(i);
+      type = MESH_VERTEX;
+      return true;
+    }
+  } else if (cad_kind == Cad::CAD_EDGE) {
+    for (std::size_t i = 0; i < bar_arrays.size(); ++i) {
+      if (bar_arrays[i].id_cad != cad) continue;
+      index = static_cast<unsigned>(i);
+      type = MESH_BAR;
+      return true;
+    }
+  } else if (cad_kind == Cad::CAD_LOOP) {
+    for (std::size_t i = 0; i < tri_arrays.size(); ++i) {
+      if (tri_arrays[i].id_cad != cad) continue;
+      index = static_cast<unsigned>(i);
+      type = MESH_TRI;
+      return true;
+    }
+    for (std::size_t i = 0; i < quad_arrays.size(); ++i) {
+      if (quad_arrays[i].id_cad != cad) continue;
+      index = static_cast<unsigned>(i);
+      type = MESH_QUAD;
+      return true;
+    }
+  }
+  return false;
+}
+
+unsigned CMesher2D::FindIdByCad(unsigned id_cad, int cad_kind) const {
+  unsigned index = 0;
+  MeshElemType type = MESH_VERTEX;
+  if (!LocateByCad(id_cad, cad_kind, index, type)) return 0;
+  switch (type) {
+    case MESH_VERTEX: return static_cast<unsigned>(vertex_elems[index].id);
+    case MESH_BAR: return static_cast<unsigned>(bar_arrays[index].id);
+    case MESH_TRI: return static_cast<unsigned>(tri_arrays[index].id);
+    default: return static_cast<unsigned>(quad_arrays[index].id);
+  }
+}
+
+unsigned CMesher2D::GetMaxId() const {
+  int max_id = 0;
+  for (const MeshVertexElem& v : vertex_elems) max_id = std::max(max_id, v.id);
+  for (const MeshBarArray& b : bar_arrays) max_id = std::max(max_id, b.id);
+  for (const MeshTriArray& t : tri_arrays) max_id = std::max(max_id, t.id);
+  for (const MeshQuadArray& q : quad_arrays) max_id = std::max(max_id, q.id);
+  return static_cast<unsigned>(max_id);
+}
+
+unsigned CMesher2D::GetFreeId() const {
+  const unsigned max_id = GetMaxId();
+  std::vector<bool> used(max_id + 2, false);
+  for (const MeshVertexElem& v : vertex_elems) used[v.id] = true;
+  for (const MeshBarArray& b : bar_arrays) used[b.id] = true;
+  for (const MeshTriArray& t : tri_arrays) used[t.id] = true;
+  for (const MeshQuadArray& q : quad_arrays) used[q.id] = true;
+  for (unsigned id = 1; id <= max_id; ++id) {
+    if (!used[id]) return id;
+  }
+  return max_id + 1;
+}
+
+void CMesher2D::RegisterId(unsigned id, MeshElemType type, int index) {
+  if (index_of_id.size() < id + 1) {
+    index_of_id.resize(id + 1, -1);
+    type_of_id.resize(id + 1, 0);
+  }
+  index_of_id[id] = index;
+  type_of_id[id] = type;
+}
+
+void CMesher2D::MakeIncludeRelation(const Cad::ICad2D& cad) {
+  included_ids.assign(GetMaxId() + 1, std::vector<unsigned>());
+  for (unsigned id_loop : cad.ElementIds(Cad::CAD_LOOP)) {
+    const unsigned id_tri = FindIdByCad(id_loop, Cad::CAD_LOOP);
+    if (id_tri == 0) continue;
+    for (const LoopStep& step : WalkLoop(cad, id_loop)) {
+      const unsigned id_v = FindIdByCad(step.id_vertex, Cad::CAD_VERTEX);
+      if (id_v != 0) included_ids[id_tri].push_back(id_v);
+      if (step.id_edge == 0) continue;
+      const unsigned id_b = FindIdByCad(step.id_edge, Cad::CAD_EDGE);
+      if (id_b != 0) included_ids[id_tri].push_back(id_b);
+    }
+  }
+  for (unsigned id_edge : cad.ElementIds(Cad::CAD_EDGE)) {
+    const unsigned id_bar = FindIdByCad(id_edge, Cad::CAD_EDGE);
+    if (id_bar == 0) continue;
+    unsigned id_vs = 0;
+    unsigned id_ve = 0;
+    if (!cad.VerticesOfEdge(id_vs, id_ve, id_edge)) continue;
+    const unsigned id_s = FindIdByCad(id_vs, Cad::CAD_VERTEX);
+    const unsigned id_e = FindIdByCad(id_ve, Cad::CAD_VERTEX);
+    if (id_s != 0) included_ids[id_bar].push_back(id_s);
+    if (id_e != 0) included_ids[id_bar].push_back(id_e);
+  }
+}
+
+// ---------------------------------------------------------------- building steps
+
+unsigned CMesher2D::AddVertexElem(const Cad::ICad2D& cad, unsigned id_vertex) {
+  if (!cad.HasElement(Cad::CAD_VERTEX, id_vertex)) return 0;
+  const unsigned id = GetFreeId();
+  points.push_back(cad.VertexPosition(id_vertex));
+  vertex_elems.push_back(MeshVertexElem{static_cast<int>(id), static_cast<int>(id_vertex),
+                                        static_cast<int>(points.size() - 1)});
+  RegisterId(id, MESH_VERTEX, static_cast<int>(vertex_elems.size() - 1));
+  return id;
+}
+
+unsigned CMesher2D::MeshEdge(const Cad::ICad2D& cad, unsigned id_edge, double elen) {
+  // 1. Check everything first: end vertices, their vertex elements, the division.
+  unsigned id_vs = 0;
+  unsigned id_ve = 0;
+  if (!cad.VerticesOfEdge(id_vs, id_ve, id_edge)) return 0;
+  unsigned index_s = 0;
+  unsigned index_e = 0;
+  MeshElemType type = MESH_VERTEX;
+  if (!LocateByCad(id_vs, Cad::CAD_VERTEX, index_s, type)) return 0;
+  if (!LocateByCad(id_ve, Cad::CAD_VERTEX, index_e, type)) return 0;
+  std::vector<Com::CVector2D> division;
+  if (!cad.EdgeDivisionPoints(id_edge, division, elen)) return 0;
+
+  // 2. The new array, its interior points, one bar per consecutive pair.
+  const unsigned id = GetFreeId();
+  MeshBarArray bar_array;
+  bar_array.id = static_cast<int>(id);
+  bar_array.id_cad = static_cast<int>(id_edge);
+  bar_array.id_vertex_start = vertex_elems[index_s].id;
+  bar_array.id_vertex_end = vertex_elems[index_e].id;
+  bar_array.id_side[0] = 0;
+  bar_array.id_side[1] = 0;
+  std::vector<int> chain;
+  chain.push_back(vertex_elems[index_s].ipoint);
+  for (const Com::CVector2D& p : division) {
+    chain.push_back(static_cast<int>(points.size()));
+    points.push_back(p);
+  }
+  chain.push_back(vertex_elems[index_e].ipoint);
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    bar_array.bars.push_back(MeshBar{{chain[i], chain[i + 1]}, {0, 0}, {0, 0}});
+  }
+  bar_arrays.push_back(bar_array);
+  RegisterId(id, MESH_BAR, static_cast<int>(bar_arrays.size() - 1));
+  return id;
+}
+
+unsigned CMesher2D::MeshEdgeDefault(const Cad::ICad2D& cad, unsigned id_edge) {
+  unsigned id_vs = 0;
+  unsigned id_ve = 0;
+  if (!cad.VerticesOfEdge(id_vs, id_ve, id_edge)) {
+    std::cout << Msg::kErrorEdge << id_edge << std::endl;
+    return 0;  // without its end vertices the edge cannot be meshed: skip it
+  }
+  return MeshEdge(cad, id_edge, -1.0);
+}
+
+// ---------------------------------------------------------------- meshing
+
+bool CMesher2D::MeshByLength(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops) {
+  // A non-positive element length would make the refinement split without end.
+  if (!(elen > 0.0) || !std::isfinite(elen)) return false;
+  Clear();
+  if (points.capacity() < 256) points.reserve(256);
+  std::set<unsigned> vertex_ids;
+  for (unsigned id_loop : loops) {
+    for (const LoopStep& step : WalkLoop(cad, id_loop)) vertex_ids.insert(step.id_vertex);
+  }
+  for (unsigned id_vertex : vertex_ids) AddVertexElem(cad, id_vertex);
+  for (unsigned id_loop : loops) {
+    for (const LoopStep& step : WalkLoop(cad, id_loop)) {
+      if (step.id_edge == 0 || FindIdByCad(step.id_edge, Cad::CAD_EDGE) != 0) continue;
+      MeshEdge(cad, step.id_edge, elen);
+    }
+  }
+  for (unsigned id_loop : loops) TriangulateLoopRefined(cad, id_loop, elen);
+  MakeIncludeRelation(cad);
+  return true;
+}
+
+bool CMesher2D::MeshByCount(const Cad::ICad2D& cad, unsigned n, const std::vector<unsigned>& loops) {
+  if (n == 0) return false;
+  double area = 0.0;
+  for (unsigned id_loop : loops) area += cad.LoopArea(id_loop);
+  if (!(area > 0.0)) return false;
+  const double elen = 1.4 * std::sqrt(area / n);
+  return MeshByLength(cad, elen, loops);
+}
+
+bool CMesher2D::Tessellate(const Cad::ICad2D& cad, unsigned id_loop) {
+  if (id_loop == 0) return TessellateLoops(cad, cad.ElementIds(Cad::CAD_LOOP));
+  return TessellateLoops(cad, std::vector<unsigned>(1, id_loop));
+}
+
+bool CMesher2D::TessellateLoops(const Cad::ICad2D& cad, const std::vector<unsigned>& loops) {
+  const std::vector<unsigned> vertex_ids = cad.ElementIds(Cad::CAD_VERTEX);
+  if (points.capacity() < 10 * vertex_ids.size()) points.reserve(10 * vertex_ids.size());
+  for (unsigned id_vertex : vertex_ids) AddVertexElem(cad, id_vertex);
+  for (unsigned id_edge : cad.ElementIds(Cad::CAD_EDGE)) MeshEdgeDefault(cad, id_edge);
+  for (unsigned id_loop : loops) TriangulateLoop(cad, id_loop);
+  MakeIncludeRelation(cad);
+  return true;
+}
+
+}  // namespace Msh

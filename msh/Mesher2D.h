@@ -1,0 +1,122 @@
+#ifndef TARNWICK_MSH_MESHER2D_H
+#define TARNWICK_MSH_MESHER2D_H
+
+#include <vector>
+
+#include "cad/Cad2D.h"
+#include "com/Vector2D.h"
+#include "msh/Mesh.h"
+#include "msh/MeshRecords.h"
+
+namespace Msh {
+
+// CMesher2D: the 2D mesh of a CAD model, as vertex elements, bar arrays and
+// triangle arrays over one shared point array, and the mesher that builds it.
+//
+// Two uses: the analysis mesh (MeshByLength / MeshByCount: edges divided at an
+// element length, loop interiors refined) and the drawing tessellation
+// (Tessellate: default edge division, boundary points only). The CAD model is read
+// through ICad2D during a call only; no reference is kept.
+//
+// Invariants of a finished mesh: every meshed CAD vertex has one vertex element and
+// one point; triangles are counter-clockwise; ADJ_TRI links are symmetric with the
+// same relation; a triangle edge on a bar and the bar's tri/tri_edge point at each
+// other; index_of_id / type_of_id agree with the per-type vectors.
+class CMesher2D : public IMesh {
+ public:
+  CMesher2D();
+  ~CMesher2D() override;
+
+  // IMESH
+
+  int Dimension() const override { return 2; }
+  // Writes id_cad; id_source_array and position become 0; extra is left as it is.
+  void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
+                     int& extra) const override;
+  void PointCoords(std::vector<double>& coords) const override;
+  MeshElemType Connectivity(unsigned id, std::vector<int>& nodes) const override;
+  std::vector<unsigned> ListElemIds() const override;
+  std::vector<unsigned> IncludedIds(unsigned id) const override;
+  // Empties every member.
+  virtual void Clear();
+
+  // MESHING
+
+  // Analysis mesh of the listed CAD loops with element length elen: clears, makes
+  // the vertex elements (CAD id order), the bar arrays, then one refined triangle
+  // array per loop. A loop that fails is reported by its message and gets no
+  // triangle array; the call still returns true. False (mesh unchanged) only for
+  // an elen that is not a positive finite number.
+  bool MeshByLength(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops);
+  // Analysis mesh for about n triangles: elen = 1.4 sqrt(total LoopArea / n).
+  // False with the mesh unchanged for n = 0 or a total area that is not positive.
+  bool MeshByCount(const Cad::ICad2D& cad, unsigned n, const std::vector<unsigned>& loops);
+  // Drawing tessellation of loop id_loop, or of every CAD loop when id_loop is 0.
+  bool Tessellate(const Cad::ICad2D& cad, unsigned id_loop);
+  // Appends (no clearing: meant for a fresh mesher) a vertex element per CAD vertex,
+  // a default-divided bar array per CAD edge and a boundary-point triangulation per
+  // listed loop. Always true.
+  bool TessellateLoops(const Cad::ICad2D& cad, const std::vector<unsigned>& loops);
+
+  // QUERIES
+
+  bool IsId(unsigned id) const;
+  // Element count (1 for a vertex element), type, position in its per-type vector
+  // and CAD id of the array; false for an id not in use.
+  bool GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, unsigned& index, unsigned& id_cad) const;
+  // First array made from the CAD element (kind 1 vertex, 2 edge, 3 loop: triangle
+  // arrays, then quad arrays); 0 when none or for another kind.
+  unsigned FindIdByCad(unsigned id_cad, int cad_kind) const;
+  // The same search, giving the position in the per-type vector and the type.
+  bool LocateByCad(unsigned id_cad, int cad_kind, unsigned& index, MeshElemType& type) const;
+  // Largest id over all arrays, 0 when empty.
+  unsigned GetMaxId() const;
+  // Smallest id >= 1 no array uses (max + 1 when 1 ... max are all taken).
+  unsigned GetFreeId() const;
+  // Rebuild the include lists: a triangle array lists, per step of its loop's walk,
+  // the step vertex's element then the step edge's bar array; a bar array lists its
+  // start then end vertex element. Only CAD elements with a mesh array contribute.
+  void MakeIncludeRelation(const Cad::ICad2D& cad);
+
+  // BUILDING STEPS
+
+  // Vertex element and point of a CAD vertex; returns its id (0 if not a CAD vertex).
+  unsigned AddVertexElem(const Cad::ICad2D& cad, unsigned id_vertex);
+  // Bar array of a CAD edge divided at length elen (elen <= 0: the curve's default
+  // division); both end vertices need vertex elements. Returns its id, 0 on failure
+  // (nothing added).
+  unsigned MeshEdge(const Cad::ICad2D& cad, unsigned id_edge, double elen);
+  // MeshEdge with the default division; prints "error edge : " id and skips the
+  // edge when the CAD model cannot name its end vertices.
+  unsigned MeshEdgeDefault(const Cad::ICad2D& cad, unsigned id_edge);
+  // Triangle array of a CAD loop from its existing vertex and bar points only.
+  // False (nothing added) when the loop cannot be triangulated; see the messages
+  // in msh/Messages.h.
+  bool TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop);
+  // TriangulateLoop, then refinement to element length elen (> 0) with new interior
+  // points. Prints "Tesselation_Loop Fail" when the first step fails.
+  bool TriangulateLoopRefined(const Cad::ICad2D& cad, unsigned id_loop, double elen);
+
+  // MEMBERS (read directly by the follow-up code, the extrusion and the CAD drawer)
+
+  std::vector<int> type_of_id;                        // MeshElemType per id
+  std::vector<int> index_of_id;                       // position in the per-type vector, -1 free
+  std::vector<std::vector<unsigned>> included_ids;    // include list per id
+  std::vector<MeshVertexElem> vertex_elems;
+  std::vector<MeshBarArray> bar_arrays;
+  std::vector<MeshTriArray> tri_arrays;
+  std::vector<MeshQuadArray> quad_arrays;
+  std::vector<Com::CVector2D> points;                 // shared by all arrays
+
+ protected:
+  // Grow the id tables to cover id and register it.
+  void RegisterId(unsigned id, MeshElemType type, int index);
+  // Point every bar edge of the triangle array at position itri back from its bar,
+  // and set the edge's side (0 with the bar's direction, 1 against). An edge whose
+  // id is not a bar array prints its message and is left.
+  void RelinkBars(unsigned itri);
+};
+
+}  // namespace Msh
+
+#endif

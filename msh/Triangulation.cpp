@@ -1,0 +1,582 @@
+#include "msh/Triangulation.h"
+
+#include <cassert>
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "msh/Messages.h"
+#include "msh/TriTables.h"
+
+namespace Msh {
+
+namespace {
+
+using Com::CVector2D;
+
+// Triangles smaller than this (in |signed area|) are never flipped and count as
+// "not on the positive side" in point location.
+constexpr double kAreaTolerance = 1.0e-10;
+// Sign tolerance of the crossing search and of the boundary-recovery checks.
+constexpr double kCrossTolerance = 1.0e-20;
+
+bool IsLinkType(int adj_type) { return adj_type == ADJ_TRI || adj_type == ADJ_FIXED; }
+
+// What lay across one edge of a triangle before it was rewritten.
+struct OuterLink {
+  int type;
+  int adj;
+  int rel;
+  int edge_in_neighbour;  // valid for link types only
+};
+
+OuterLink SaveOuter(const MeshTri& tri, int e) {
+  OuterLink link{tri.adj_type[e], tri.adj[e], tri.adj_rel[e], -1};
+  if (IsLinkType(link.type)) link.edge_in_neighbour = TriRelation[link.rel][e];
+  return link;
+}
+
+// Put back what lay across an outer edge, now edge e of triangle t. A neighbour
+// triangle gets its back link and relation recomputed; a bar or an open border is
+// copied as it was.
+void RestoreOuter(std::vector<MeshTri>& tris, int t, int e, const OuterLink& link) {
+  MeshTri& tri = tris[t];
+  if (!IsLinkType(link.type)) {
+    tri.adj_type[e] = link.type;
+    tri.adj[e] = link.adj;
+    tri.adj_rel[e] = link.rel;
+    return;
+  }
+  const int g = link.edge_in_neighbour;
+  const int rel = TriRelationOfEdges(e, g);
+  tri.adj_type[e] = link.type;
+  tri.adj[e] = link.adj;
+  tri.adj_rel[e] = rel;
+  MeshTri& nbr = tris[link.adj];
+  nbr.adj_type[g] = link.type;
+  nbr.adj[g] = t;
+  nbr.adj_rel[g] = rel;
+}
+
+// Inner edge between two new triangles: edge e of t against edge g of u.
+void LinkInner(std::vector<MeshTri>& tris, int t, int e, int u, int g) {
+  const int rel = TriRelationOfEdges(e, g);
+  tris[t].adj_type[e] = ADJ_TRI;
+  tris[t].adj[e] = u;
+  tris[t].adj_rel[e] = rel;
+  tris[u].adj_type[g] = ADJ_TRI;
+  tris[u].adj[g] = t;
+  tris[u].adj_rel[g] = rel;
+}
+
+void SetCorners(MeshTri& tri, int p0, int p1, int p2) {
+  tri.pnt[0] = p0;
+  tri.pnt[1] = p1;
+  tri.pnt[2] = p2;
+}
+
+void SetElem(std::vector<WorkPoint>& pts, int p, int t, int corner) {
+  pts[p].elem = t;
+  pts[p].corner = corner;
+}
+
+MeshTri EmptyTri() {
+  MeshTri tri;
+  for (int i = 0; i < 3; ++i) {
+    tri.pnt[i] = 0;
+    tri.adj_type[i] = ADJ_NONE;
+    tri.adj[i] = 0;
+    tri.adj_rel[i] = 0;
+  }
+  return tri;
+}
+
+// The flip itself; element pointers are updated when pts is given.
+void FlipEdgeImpl(std::vector<WorkPoint>* pts, std::vector<MeshTri>& tris, int t, int i) {
+  assert(tris[t].adj_type[i] == ADJ_TRI);
+  const MeshTri old_t = tris[t];
+  const int u = old_t.adj[i];
+  const MeshTri old_u = tris[u];
+  const int g = TriRelation[old_t.adj_rel[i]][i];  // u's corner opposite the shared edge
+  const int i1 = TriNext[i];
+  const int i2 = TriPrev[i];
+  const int q = old_u.pnt[g];
+  const int u_at_i2 = TriEdgeNodes[g][0];  // u's corner holding t[i2]
+  const int u_at_i1 = TriEdgeNodes[g][1];  // u's corner holding t[i1]
+  assert(old_u.pnt[u_at_i2] == old_t.pnt[i2] && old_u.pnt[u_at_i1] == old_t.pnt[i1]);
+
+  const OuterLink t_side_i2 = SaveOuter(old_t, i2);  // edge (t[i], t[i1])
+  const OuterLink t_side_i1 = SaveOuter(old_t, i1);  // edge (t[i2], t[i])
+  const OuterLink u_side_i2 = SaveOuter(old_u, u_at_i2);  // edge (t[i1], q)
+  const OuterLink u_side_i1 = SaveOuter(old_u, u_at_i1);  // edge (q, t[i2])
+
+  SetCorners(tris[t], old_t.pnt[i1], q, old_t.pnt[i]);
+  SetCorners(tris[u], old_t.pnt[i2], old_t.pnt[i], q);
+  LinkInner(tris, t, 0, u, 0);
+  RestoreOuter(tris, t, 1, t_side_i2);
+  RestoreOuter(tris, t, 2, u_side_i2);
+  RestoreOuter(tris, u, 1, u_side_i1);
+  RestoreOuter(tris, u, 2, t_side_i1);
+
+  if (pts != nullptr) {
+    SetElem(*pts, old_t.pnt[i1], t, 0);
+    SetElem(*pts, old_t.pnt[i], t, 2);
+    SetElem(*pts, old_t.pnt[i2], u, 0);
+    SetElem(*pts, q, u, 2);
+  }
+}
+
+// Whether the ADJ_TRI edge opposite corner k of t fails the Delaunay test. A quad
+// that is not strictly convex is never flipped: both new triangles must come out
+// counter-clockwise (for exact arithmetic the in-circle test already implies it).
+template <class PosOf>
+bool EdgeFailsDelaunay(const PosOf& pos, const std::vector<MeshTri>& tris, int t, int k) {
+  const MeshTri& tri = tris[t];
+  if (tri.adj_type[k] != ADJ_TRI) return false;
+  const MeshTri& nbr = tris[tri.adj[k]];
+  const int far = nbr.pnt[TriRelation[tri.adj_rel[k]][k]];
+  if (!IsInCircumcircle(pos(tri.pnt[0]), pos(tri.pnt[1]), pos(tri.pnt[2]), pos(far))) return false;
+  const CVector2D& apex = pos(tri.pnt[k]);
+  const CVector2D& q = pos(far);
+  return Com::TriArea(pos(tri.pnt[TriNext[k]]), q, apex) > 0.0 && Com::TriArea(pos(tri.pnt[TriPrev[k]]), apex, q) > 0.0;
+}
+
+// The sweep shared by both forms of the Delaunay restoration around the point at
+// corner k0 of t0. Returns the number of flips.
+template <class PosOf>
+int DelaunaySweep(const PosOf& pos, std::vector<WorkPoint>* pts, std::vector<MeshTri>& tris, int t0, int k0) {
+  int flips = 0;
+  int start_corner = k0;
+  // 1. Counter-clockwise, testing each triangle until it passes.
+  int t = t0;
+  int k = k0;
+  bool reached_border = false;
+  for (;;) {
+    if (EdgeFailsDelaunay(pos, tris, t, k)) {
+      FlipEdgeImpl(pts, tris, t, k);
+      ++flips;
+      k = 2;
+      if (t == t0) start_corner = 2;
+      continue;
+    }
+    const int e = TriNext[k];
+    const MeshTri& tri = tris[t];
+    if (!IsLinkType(tri.adj_type[e])) {
+      reached_border = true;
+      break;
+    }
+    const int next_t = tri.adj[e];
+    k = TriRelation[tri.adj_rel[e]][k];
+    t = next_t;
+    if (t == t0) break;
+  }
+  if (!reached_border) return flips;
+  // 2. Clockwise from the start, up to the other border.
+  t = t0;
+  k = start_corner;
+  for (;;) {
+    if (EdgeFailsDelaunay(pos, tris, t, k)) {
+      const int u = tris[t].adj[k];
+      FlipEdgeImpl(pts, tris, t, k);
+      ++flips;
+      t = u;
+      k = 1;
+      continue;
+    }
+    const int e = TriPrev[k];
+    const MeshTri& tri = tris[t];
+    if (!IsLinkType(tri.adj_type[e])) break;
+    const int next_t = tri.adj[e];
+    k = TriRelation[tri.adj_rel[e]][k];
+    t = next_t;
+  }
+  return flips;
+}
+
+// Step counter-clockwise (is_ccw) or clockwise around the point at corner k of t.
+// False at a border (an edge that is not ADJ_TRI / ADJ_FIXED).
+bool RotateAround(const std::vector<MeshTri>& tris, bool is_ccw, int& t, int& k) {
+  const MeshTri& tri = tris[t];
+  const int e = is_ccw ? TriNext[k] : TriPrev[k];
+  if (!IsLinkType(tri.adj_type[e])) return false;
+  k = TriRelation[tri.adj_rel[e]][k];
+  t = tri.adj[e];
+  return true;
+}
+
+// The mean of a point and its fan neighbours, when the fan is closed by ADJ_TRI
+// edges; false for a border point, and false when the mean would turn a triangle
+// of the fan over (a plain Laplacian step does that in a strongly non-convex fan,
+// and flips on inverted triangles then wreck the triangulation).
+bool FanMean(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris, int p, CVector2D& mean) {
+  const int t0 = pts[p].elem;
+  int t = t0;
+  int k = pts[p].corner;
+  CVector2D sum = pts[p].pos;
+  int count = 0;
+  for (;;) {
+    const MeshTri& tri = tris[t];
+    sum += pts[tri.pnt[TriNext[k]]].pos;
+    ++count;
+    const int e = TriNext[k];
+    if (tri.adj_type[e] != ADJ_TRI) return false;
+    k = TriRelation[tri.adj_rel[e]][k];
+    t = tri.adj[e];
+    if (t == t0) break;
+  }
+  mean = CVector2D(sum.x / (count + 1), sum.y / (count + 1));
+  t = t0;
+  k = pts[p].corner;
+  do {
+    const MeshTri& tri = tris[t];
+    if (!(Com::TriArea(mean, pts[tri.pnt[TriNext[k]]].pos, pts[tri.pnt[TriPrev[k]]].pos) > 0.0)) return false;
+    const int e = TriNext[k];
+    k = TriRelation[tri.adj_rel[e]][k];
+    t = tri.adj[e];
+  } while (t != t0);
+  return true;
+}
+
+// One smoothing pass; flip_target (the same array as tris) enables the Delaunay
+// restoration after each moved point.
+void SmoothPass(std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris, const std::vector<int>& fixed,
+                std::vector<MeshTri>* flip_target) {
+  for (int p = 0; p < static_cast<int>(pts.size()); ++p) {
+    if (fixed[p] == 1 || pts[p].elem < 0) continue;
+    CVector2D mean;
+    if (!FanMean(pts, tris, p, mean)) continue;
+    pts[p].pos = mean;
+    if (flip_target != nullptr) DelaunayAroundPoint(pts, *flip_target, p);
+  }
+}
+
+}  // namespace
+
+CVector2D Circumcentre(const CVector2D& p0, const CVector2D& p1, const CVector2D& p2) {
+  const double s = Com::TriArea(p0, p1, p2);
+  const double a2 = Com::SquareDistance(p1, p2);
+  const double b2 = Com::SquareDistance(p0, p2);
+  const double c2 = Com::SquareDistance(p0, p1);
+  const double w = 1.0 / (16.0 * s * s);
+  const double w0 = w * a2 * (b2 + c2 - a2);
+  const double w1 = w * b2 * (c2 + a2 - b2);
+  const double w2 = w * c2 * (a2 + b2 - c2);
+  return CVector2D(w0 * p0.x + w1 * p1.x + w2 * p2.x, w0 * p0.y + w1 * p1.y + w2 * p2.y);
+}
+
+bool IsInCircumcircle(const CVector2D& p0, const CVector2D& p1, const CVector2D& p2, const CVector2D& q) {
+  if (std::fabs(Com::TriArea(p0, p1, p2)) < kAreaTolerance) return false;
+  const CVector2D centre = Circumcentre(p0, p1, p2);
+  return Com::SquareDistance(centre, q) < Com::SquareDistance(centre, p0);
+}
+
+void InsertPointInTri(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int p, int t) {
+  const MeshTri old_t = tris[t];
+  const int a = old_t.pnt[0];
+  const int b = old_t.pnt[1];
+  const int c = old_t.pnt[2];
+  const int n = static_cast<int>(tris.size());
+  const OuterLink side_bc = SaveOuter(old_t, 0);
+  const OuterLink side_ca = SaveOuter(old_t, 1);
+  const OuterLink side_ab = SaveOuter(old_t, 2);
+
+  tris.push_back(EmptyTri());
+  tris.push_back(EmptyTri());
+  SetCorners(tris[t], p, b, c);
+  SetCorners(tris[n], p, c, a);
+  SetCorners(tris[n + 1], p, a, b);
+  LinkInner(tris, t, 1, n, 2);      // p-c
+  LinkInner(tris, n, 1, n + 1, 2);  // p-a
+  LinkInner(tris, n + 1, 1, t, 2);  // p-b
+  RestoreOuter(tris, t, 0, side_bc);
+  RestoreOuter(tris, n, 0, side_ca);
+  RestoreOuter(tris, n + 1, 0, side_ab);
+
+  SetElem(pts, p, t, 0);
+  SetElem(pts, a, n, 2);
+  SetElem(pts, b, n + 1, 2);
+  SetElem(pts, c, t, 2);
+}
+
+void InsertPointOnEdge(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int p, int t, int e) {
+  assert(IsLinkType(tris[t].adj_type[e]));
+  const MeshTri old_t = tris[t];
+  const int u = old_t.adj[e];
+  const MeshTri old_u = tris[u];
+  const int g = TriRelation[old_t.adj_rel[e]][e];
+  const int ia = TriEdgeNodes[e][0];
+  const int ib = TriEdgeNodes[e][1];
+  const int ub = TriEdgeNodes[g][0];  // u's corner holding B
+  const int ua = TriEdgeNodes[g][1];  // u's corner holding A
+  const int C = old_t.pnt[e];
+  const int A = old_t.pnt[ia];
+  const int B = old_t.pnt[ib];
+  const int D = old_u.pnt[g];
+  assert(old_u.pnt[ub] == B && old_u.pnt[ua] == A);
+  const int n = static_cast<int>(tris.size());
+  const OuterLink side_bc = SaveOuter(old_t, ia);
+  const OuterLink side_ca = SaveOuter(old_t, ib);
+  const OuterLink side_ad = SaveOuter(old_u, ub);
+  const OuterLink side_db = SaveOuter(old_u, ua);
+
+  tris.push_back(EmptyTri());
+  tris.push_back(EmptyTri());
+  SetCorners(tris[t], p, B, C);
+  SetCorners(tris[u], p, C, A);
+  SetCorners(tris[n], p, A, D);
+  SetCorners(tris[n + 1], p, D, B);
+  LinkInner(tris, t, 1, u, 2);      // p-C
+  LinkInner(tris, u, 1, n, 2);      // p-A
+  LinkInner(tris, n, 1, n + 1, 2);  // p-D
+  LinkInner(tris, n + 1, 1, t, 2);  // p-B
+  RestoreOuter(tris, t, 0, side_bc);
+  RestoreOuter(tris, u, 0, side_ca);
+  RestoreOuter(tris, n, 0, side_ad);
+  RestoreOuter(tris, n + 1, 0, side_db);
+
+  SetElem(pts, p, t, 0);
+  SetElem(pts, B, t, 1);
+  SetElem(pts, C, u, 1);
+  SetElem(pts, A, n, 1);
+  SetElem(pts, D, n + 1, 1);
+}
+
+void FlipEdge(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int t, int i) {
+  FlipEdgeImpl(&pts, tris, t, i);
+}
+
+void FlipEdge(std::vector<MeshTri>& tris, int t, int i) { FlipEdgeImpl(nullptr, tris, t, i); }
+
+bool FindEdge(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris, int a, int b, int& t, int& ca,
+              int& cb) {
+  const int t0 = pts[a].elem;
+  const int k0 = pts[a].corner;
+  if (t0 < 0) return false;
+  int cur_t = t0;
+  int cur_k = k0;
+  // Clockwise first, then counter-clockwise from the start when a border stops it.
+  for (;;) {
+    if (tris[cur_t].pnt[TriNext[cur_k]] == b) {
+      t = cur_t;
+      ca = cur_k;
+      cb = TriNext[cur_k];
+      return true;
+    }
+    if (!RotateAround(tris, false, cur_t, cur_k)) break;
+    if (cur_t == t0) return false;
+  }
+  cur_t = t0;
+  cur_k = k0;
+  for (;;) {
+    if (!RotateAround(tris, true, cur_t, cur_k)) return false;
+    if (cur_t == t0) return false;
+    if (tris[cur_t].pnt[TriNext[cur_k]] == b) {
+      t = cur_t;
+      ca = cur_k;
+      cb = TriNext[cur_k];
+      return true;
+    }
+  }
+}
+
+bool FindCrossing(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris, int a, int b, int& t,
+                  int& n1, int& n2, double& ratio) {
+  const int t0 = pts[a].elem;
+  const int k0 = pts[a].corner;
+  if (t0 < 0) return false;
+  const CVector2D& pa = pts[a].pos;
+  const CVector2D& pb = pts[b].pos;
+  auto qualifies = [&](int cur_t, int cur_k) {
+    const int i1 = TriNext[cur_k];
+    const int i2 = TriPrev[cur_k];
+    const double h = Com::TriArea(pa, pts[tris[cur_t].pnt[i1]].pos, pb);
+    const double g = Com::TriArea(pa, pb, pts[tris[cur_t].pnt[i2]].pos);
+    if (h <= -kCrossTolerance || g <= -kCrossTolerance) return false;
+    t = cur_t;
+    n1 = i1;
+    n2 = i2;
+    // h + g is 0 only when a, V1, V2 and b are collinear; report a ratio that the
+    // caller's range checks reject instead of dividing by zero.
+    ratio = (h + g > 0.0) ? h / (h + g) : -1.0;
+    return true;
+  };
+  int cur_t = t0;
+  int cur_k = k0;
+  for (;;) {
+    if (qualifies(cur_t, cur_k)) return true;
+    if (!RotateAround(tris, true, cur_t, cur_k)) break;
+    if (cur_t == t0) return false;
+  }
+  cur_t = t0;
+  cur_k = k0;
+  for (;;) {
+    if (!RotateAround(tris, false, cur_t, cur_k)) return false;
+    if (cur_t == t0) return false;
+    if (qualifies(cur_t, cur_k)) return true;
+  }
+}
+
+void DelaunayAroundPoint(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int p) {
+  if (pts[p].elem < 0) return;
+  auto pos = [&pts](int i) -> const CVector2D& { return pts[i].pos; };
+  DelaunaySweep(pos, &pts, tris, pts[p].elem, pts[p].corner);
+}
+
+int DelaunayAroundCorner(const std::vector<CVector2D>& points, std::vector<MeshTri>& tris, int t, int c) {
+  auto pos = [&points](int i) -> const CVector2D& { return points[i]; };
+  return DelaunaySweep(pos, nullptr, tris, t, c);
+}
+
+void SmoothLaplacian(std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris, const std::vector<int>& fixed) {
+  SmoothPass(pts, tris, fixed, nullptr);
+}
+
+void SmoothLaplacianWithFlips(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris,
+                              const std::vector<int>& fixed) {
+  SmoothPass(pts, tris, fixed, &tris);
+}
+
+bool TriangulateInSuperTriangle(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris) {
+  const int n = static_cast<int>(pts.size());
+  tris.clear();
+  if (n == 0) return false;
+  // 1. A super-triangle whose inscribed circle (radius h ~ 1.155 M) holds the
+  //    bounding box of all points.
+  double xmin = pts[0].pos.x, xmax = xmin, ymin = pts[0].pos.y, ymax = ymin;
+  for (const WorkPoint& wp : pts) {
+    xmin = std::min(xmin, wp.pos.x);
+    xmax = std::max(xmax, wp.pos.x);
+    ymin = std::min(ymin, wp.pos.y);
+    ymax = std::max(ymax, wp.pos.y);
+  }
+  const double cx = (xmin + xmax) * 0.5;
+  const double cy = (ymin + ymax) * 0.5;
+  const double size = std::max(xmax - xmin, ymax - ymin);
+  const double side = 4.0 * size;
+  const double h = side * std::sqrt(3.0) / 6.0;
+  pts.push_back(WorkPoint{CVector2D(cx, cy + 2.0 * h), 0, 0});
+  pts.push_back(WorkPoint{CVector2D(cx - side * 0.5, cy - h), 0, 1});
+  pts.push_back(WorkPoint{CVector2D(cx + side * 0.5, cy - h), 0, 2});
+  MeshTri super = EmptyTri();
+  SetCorners(super, n, n + 1, n + 2);
+  tris.push_back(super);
+
+  // 2. Insert the points in index order, locating each by a scan.
+  for (int p = 0; p < n; ++p) {
+    if (pts[p].elem >= 0) continue;
+    const CVector2D& pp = pts[p].pos;
+    bool inserted = false;
+    for (int t = 0; t < static_cast<int>(tris.size()) && !inserted; ++t) {
+      const MeshTri& tri = tris[t];
+      const CVector2D& v0 = pts[tri.pnt[0]].pos;
+      const CVector2D& v1 = pts[tri.pnt[1]].pos;
+      const CVector2D& v2 = pts[tri.pnt[2]].pos;
+      const double area[3] = {Com::TriArea(pp, v1, v2), Com::TriArea(pp, v2, v0), Com::TriArea(pp, v0, v1)};
+      int positive = 0;
+      int flat_edge = -1;
+      for (int i = 0; i < 3; ++i) {
+        if (area[i] > kAreaTolerance) {
+          ++positive;
+        } else {
+          flat_edge = i;
+        }
+      }
+      if (positive == 3) {
+        InsertPointInTri(pts, tris, p, t);
+        inserted = true;
+      } else if (positive == 2) {
+        if (!IsLinkType(tri.adj_type[flat_edge])) continue;  // nothing across: cannot split the edge
+        const int A = tri.pnt[TriEdgeNodes[flat_edge][0]];
+        const int B = tri.pnt[TriEdgeNodes[flat_edge][1]];
+        const MeshTri& nbr = tris[tri.adj[flat_edge]];
+        const int Q = nbr.pnt[TriRelation[tri.adj_rel[flat_edge]][flat_edge]];
+        const CVector2D& pa = pts[A].pos;
+        const CVector2D& pb = pts[B].pos;
+        const CVector2D& pq = pts[Q].pos;
+        if (Com::TriArea(pp, pa, pq) < kAreaTolerance || Com::TriArea(pp, pq, pb) < kAreaTolerance) continue;
+        if (std::fabs(Com::TriArea(pp, pa, pb)) < kAreaTolerance) {
+          InsertPointOnEdge(pts, tris, p, t, flat_edge);
+          inserted = true;
+        } else {
+          const CVector2D centre = Circumcentre(pp, pa, pb);
+          if (Com::SquareDistance(centre, pq) < Com::SquareDistance(centre, pp)) {
+            InsertPointOnEdge(pts, tris, p, t, flat_edge);
+            inserted = true;
+          }
+        }
+      }
+    }
+    if (!inserted) {
+      std::cout << Msg::kSuperTriangleFailure << p << " " << pp.x << " " << pp.y << "\n" << tris.size() << std::endl;
+      return false;
+    }
+    DelaunayAroundPoint(pts, tris, p);
+  }
+  return true;
+}
+
+SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int a, int b, int& t,
+                               int& e) {
+  for (;;) {
+    int ca = 0;
+    int cb = 0;
+    if (FindEdge(pts, tris, a, b, t, ca, cb)) {
+      e = 3 - ca - cb;
+      MeshTri& tri = tris[t];
+      if (IsLinkType(tri.adj_type[e])) {
+        MeshTri& nbr = tris[tri.adj[e]];
+        nbr.adj_type[TriRelation[tri.adj_rel[e]][e]] = ADJ_FIXED;
+        tri.adj_type[e] = ADJ_FIXED;
+      }
+      return SegmentRecovery::RECOVERED;
+    }
+    int n1 = 0;
+    int n2 = 0;
+    double ratio = 0.0;
+    if (!FindCrossing(pts, tris, a, b, t, n1, n2, ratio)) return SegmentRecovery::NO_FAN;
+    if (ratio < -kCrossTolerance || ratio > 1.0) return SegmentRecovery::BLOCKED;
+    const CVector2D& pa = pts[a].pos;
+    const CVector2D& pb = pts[b].pos;
+    const MeshTri& tri = tris[t];
+    if (Com::TriArea(pa, pts[tri.pnt[n1]].pos, pb) < kCrossTolerance ||
+        Com::TriArea(pa, pb, pts[tri.pnt[n2]].pos) < kCrossTolerance || ratio < kCrossTolerance ||
+        ratio > 0.9999999999) {
+      return SegmentRecovery::BLOCKED;
+    }
+    const int edge_opposite_a = 3 - n1 - n2;
+    if (tri.adj_type[edge_opposite_a] != ADJ_TRI) return SegmentRecovery::BLOCKED;
+    FlipEdge(pts, tris, t, edge_opposite_a);
+  }
+}
+
+int RefineToLength(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std::vector<int>& fixed, double elen) {
+  assert(elen > 0.0);
+  fixed.resize(pts.size(), 0);
+  const double third = 0.3333333333333333;
+  int sweeps = 0;
+  double ratio = 3.0;
+  do {
+    ++sweeps;
+    int nadd = 0;
+    for (int t = 0; t < static_cast<int>(tris.size()); ++t) {
+      const MeshTri& tri = tris[t];
+      const CVector2D& v0 = pts[tri.pnt[0]].pos;
+      const CVector2D& v1 = pts[tri.pnt[1]].pos;
+      const CVector2D& v2 = pts[tri.pnt[2]].pos;
+      if (Com::TriArea(v0, v1, v2) <= ratio * elen * elen) continue;
+      const CVector2D centroid((v0.x + v1.x + v2.x) * third, (v0.y + v1.y + v2.y) * third);
+      const int p = static_cast<int>(pts.size());
+      pts.push_back(WorkPoint{centroid, -1, 0});
+      fixed.push_back(0);
+      InsertPointInTri(pts, tris, p, t);
+      DelaunayAroundPoint(pts, tris, p);
+      ++nadd;
+    }
+    SmoothLaplacian(pts, tris, fixed);
+    ratio *= (nadd > 0) ? 0.8 : 0.5;
+  } while (ratio >= 0.65);
+  SmoothLaplacianWithFlips(pts, tris, fixed);
+  return sweeps;
+}
+
+}  // namespace Msh
