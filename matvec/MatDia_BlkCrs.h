@@ -21,6 +21,10 @@ class CMatDia_BlkCrs : public CMat_BlkCrs {
   CMatDia_BlkCrs(int nblk, int len);
   // Per-block lengths (lengths needs nblk entries, assert).
   CMatDia_BlkCrs(int nblk, const std::vector<int>& lengths);
+  CMatDia_BlkCrs(const CMatDia_BlkCrs&) = default;
+  CMatDia_BlkCrs(CMatDia_BlkCrs&&) = default;
+  CMatDia_BlkCrs& operator=(const CMatDia_BlkCrs&) = default;
+  CMatDia_BlkCrs& operator=(CMatDia_BlkCrs&&) = default;
   ~CMatDia_BlkCrs() override;
 
   // Same as the base, but false (unchanged) unless the row and column shapes

@@ -29,6 +29,10 @@ class CMat_BlkCrs {
   // Per-block lengths (lists need nblk_row / nblk_col entries, assert).
   CMat_BlkCrs(int nblk_row, const std::vector<int>& lengths_row, int nblk_col,
               const std::vector<int>& lengths_col);
+  CMat_BlkCrs(const CMat_BlkCrs&) = default;
+  CMat_BlkCrs(CMat_BlkCrs&&) = default;
+  CMat_BlkCrs& operator=(const CMat_BlkCrs&) = default;
+  CMat_BlkCrs& operator=(CMat_BlkCrs&&) = default;
   virtual ~CMat_BlkCrs();
 
   // Per-block lengths: false (unchanged) unless each list has exactly as many

@@ -1,0 +1,204 @@
+// Block matrix kernels on grid matrices of the program's shape (3x3 blocks):
+// the block product against a scalar CSR product of the same matrix, and the
+// symbolic and numeric ILU(0) / ILU(2) factorisation times. A table of the
+// product ratios, measured in the same run, is printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <Eigen/SparseCore>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/matvec/GridLaplacian.h"
+#include "matvec/MatDiaFrac_BlkCrs.h"
+#include "matvec/MatDia_BlkCrs.h"
+#include "matvec/Vector_Blk.h"
+
+namespace {
+
+using MatVecBench::BlockKind;
+using MatVecBench::Stencil;
+using EigenCsr = Eigen::SparseMatrix<double, Eigen::RowMajor>;
+
+struct Config {
+  int n;
+  Stencil stencil;
+  BlockKind kind;
+  std::string Key() const {
+    std::ostringstream s;
+    s << "n" << n << (stencil == Stencil::kFace7 ? "/7pt" : "/27pt")
+      << (kind == BlockKind::kVectorLaplacian ? "/laplacian" : "/elastic");
+    return s.str();
+  }
+};
+
+// The library prints its fixed progress lines during the symbolic
+// factorisation; keep them out of the benchmark table.
+class SilenceStdout {
+ public:
+  SilenceStdout() : saved(std::cout.rdbuf(sink.rdbuf())) {}
+  ~SilenceStdout() { std::cout.rdbuf(saved); }
+
+ private:
+  std::ostringstream sink;
+  std::streambuf* saved;
+};
+
+EigenCsr ToEigen(const MatVec::CMatDia_BlkCrs& m, bool skip_zeros) {
+  const std::vector<MatVecBench::ScalarEntry> entries = MatVecBench::ScalarEntries(m, skip_zeros);
+  std::vector<Eigen::Triplet<double>> triplets;
+  triplets.reserve(entries.size());
+  for (const auto& e : entries) triplets.emplace_back(e.row, e.col, e.value);
+  const int n = m.NBlkRow() * m.LenRow();
+  EigenCsr a(n, n);
+  a.setFromTriplets(triplets.begin(), triplets.end());
+  a.makeCompressed();
+  return a;
+}
+
+void FillX(MatVec::CVector_Blk& x) {
+  for (int k = 0; k < x.Size(); ++k) x[k] = 1.0 + 1e-3 * (k % 97);
+}
+
+void BM_BlockMultiplyAdd(benchmark::State& state, Config cfg) {
+  const MatVec::CMatDia_BlkCrs m = MatVecBench::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  MatVec::CVector_Blk x(m.NBlkRow(), 3), y(m.NBlkRow(), 3);
+  FillX(x);
+  y.SetZero();
+  for (auto _ : state) {
+    m.MultiplyAdd(1.0, x, 0.0, y);
+    benchmark::DoNotOptimize(y.Data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["scalar_nnz"] = static_cast<double>(m.NCrs() + m.NBlkRow()) * 9;
+}
+
+void BM_EigenMultiply(benchmark::State& state, Config cfg, bool skip_zeros) {
+  const MatVec::CMatDia_BlkCrs m = MatVecBench::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  const EigenCsr a = ToEigen(m, skip_zeros);
+  Eigen::VectorXd x(a.cols()), y(a.rows());
+  for (int k = 0; k < x.size(); ++k) x[k] = 1.0 + 1e-3 * (k % 97);
+  y.setZero();
+  for (auto _ : state) {
+    y.noalias() = a * x;
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["scalar_nnz"] = static_cast<double>(a.nonZeros());
+}
+
+void BM_IluSymbolic(benchmark::State& state, Config cfg, int lev) {
+  const MatVec::CMatDia_BlkCrs m = MatVecBench::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  int ncrs = 0;
+  for (auto _ : state) {
+    SilenceStdout quiet;
+    MatVec::CMatDiaFrac_BlkCrs f(lev, m);
+    ncrs = f.NCrs();
+    benchmark::DoNotOptimize(ncrs);
+  }
+  state.counters["matrix_blocks"] = m.NCrs();
+  state.counters["factor_blocks"] = ncrs;
+}
+
+void BM_IluNumeric(benchmark::State& state, Config cfg, int lev) {
+  const MatVec::CMatDia_BlkCrs m = MatVecBench::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  std::unique_ptr<MatVec::CMatDiaFrac_BlkCrs> f;
+  {
+    SilenceStdout quiet;
+    f = std::make_unique<MatVec::CMatDiaFrac_BlkCrs>(lev, m);
+  }
+  for (auto _ : state) {
+    f->SetValueAndFactorize(m);
+    benchmark::DoNotOptimize(f->DiaVal());
+  }
+  state.counters["factor_blocks"] = f->NCrs();
+}
+
+// Keeps the console output and remembers the time per iteration of every
+// product run, so the ratios can be printed side by side afterwards.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+      times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Config> product_configs;
+  for (int n : {10, 20, 40})
+    for (Stencil s : {Stencil::kFace7, Stencil::kCube27})
+      for (BlockKind k : {BlockKind::kVectorLaplacian, BlockKind::kElasticityLike}) product_configs.push_back({n, s, k});
+  for (const Config& c : product_configs) {
+    benchmark::RegisterBenchmark(("MultiplyAdd/block/" + c.Key()).c_str(), BM_BlockMultiplyAdd, c)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("MultiplyAdd/eigen_same_entries/" + c.Key()).c_str(), BM_EigenMultiply, c, false)
+        ->Unit(benchmark::kMicrosecond);
+    if (c.kind == BlockKind::kVectorLaplacian) {
+      benchmark::RegisterBenchmark(("MultiplyAdd/eigen_nonzeros_only/" + c.Key()).c_str(), BM_EigenMultiply, c, true)
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+  // Factorisation: the elasticity-like matrix (dense blocks, as assembled by
+  // the program). ILU(2) of the 27-point grid at n = 40 needs several GB and
+  // is left out.
+  for (int lev : {0, 2})
+    for (int n : {10, 20, 40})
+      for (Stencil s : {Stencil::kFace7, Stencil::kCube27}) {
+        if (lev == 2 && n == 40 && s == Stencil::kCube27) continue;
+        const Config c{n, s, BlockKind::kElasticityLike};
+        const std::string lev_name = "ILU(" + std::to_string(lev) + ")";
+        benchmark::RegisterBenchmark(("Symbolic/" + lev_name + "/" + c.Key()).c_str(), BM_IluSymbolic, c, lev)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Numeric/" + lev_name + "/" + c.Key()).c_str(), BM_IluNumeric, c, lev)
+            ->Unit(benchmark::kMillisecond);
+      }
+
+  // The reference really is the same matrix: both products agree.
+  for (const Config& c : product_configs) {
+    if (c.n != 10) continue;
+    const MatVec::CMatDia_BlkCrs m = MatVecBench::MakeGridMatrix(c.n, c.stencil, c.kind);
+    const EigenCsr a = ToEigen(m, true);
+    MatVec::CVector_Blk x(m.NBlkRow(), 3), y(m.NBlkRow(), 3);
+    FillX(x);
+    m.MultiplyAdd(1.0, x, 0.0, y);
+    const Eigen::VectorXd ye = a * Eigen::Map<const Eigen::VectorXd>(x.Data(), x.Size());
+    double max_diff = 0.0;
+    for (int k = 0; k < y.Size(); ++k) max_diff = std::max(max_diff, std::fabs(y[k] - ye[k]));
+    std::printf("check %-22s max |block - eigen| = %.3g\n", c.Key().c_str(), max_diff);
+  }
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  // Ratio table: block product time over the scalar CSR product time of the
+  // same matrix (target <= 1.0).
+  std::printf("\nCMatDia_BlkCrs::MultiplyAdd vs Eigen SparseMatrix<double, RowMajor> * x (same run)\n");
+  std::printf("%-26s %12s %12s %8s %14s %8s\n", "matrix", "block [us]", "eigen [us]", "ratio", "eigen nz [us]",
+              "ratio");
+  for (const Config& c : product_configs) {
+    const auto ours = reporter.times.find("MultiplyAdd/block/" + c.Key());
+    const auto same = reporter.times.find("MultiplyAdd/eigen_same_entries/" + c.Key());
+    if (ours == reporter.times.end() || same == reporter.times.end()) continue;
+    std::printf("%-26s %12.1f %12.1f %8.3f", c.Key().c_str(), ours->second, same->second, ours->second / same->second);
+    const auto nz = reporter.times.find("MultiplyAdd/eigen_nonzeros_only/" + c.Key());
+    if (nz != reporter.times.end()) std::printf(" %14.1f %8.3f", nz->second, ours->second / nz->second);
+    std::printf("\n");
+  }
+  return 0;
+}
