@@ -97,6 +97,12 @@ class CMesher2D : public IMesh {
   // points. Prints "Tesselation_Loop Fail" when the first step fails.
   bool TriangulateLoopRefined(const Cad::ICad2D& cad, unsigned id_loop, double elen);
 
+  // Point every bar back at the triangle edge of array position itri that lies on
+  // it, and set that edge's side (0 when it runs with the bar, 1 against); used
+  // after triangles were rebuilt or flipped. An edge whose id is not a bar array
+  // prints its message and is left.
+  void RelinkBars(unsigned itri);
+
   // MEMBERS (read directly by the follow-up code, the extrusion and the CAD drawer)
 
   std::vector<int> type_of_id;                        // MeshElemType per id
@@ -111,10 +117,6 @@ class CMesher2D : public IMesh {
  protected:
   // Grow the id tables to cover id and register it.
   void RegisterId(unsigned id, MeshElemType type, int index);
-  // Point every bar edge of the triangle array at position itri back from its bar,
-  // and set the edge's side (0 with the bar's direction, 1 against). An edge whose
-  // id is not a bar array prints its message and is left.
-  void RelinkBars(unsigned itri);
 };
 
 }  // namespace Msh

@@ -1,0 +1,165 @@
+#include "msh/Mesh3D.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+
+namespace Msh {
+
+namespace {
+
+template <class Array>
+void MaxIdOf(const std::vector<Array>& arrays, int& max_id) {
+  for (const Array& a : arrays) max_id = std::max(max_id, a.id);
+}
+
+template <class Array>
+void MarkIds(const std::vector<Array>& arrays, std::vector<bool>& used) {
+  for (const Array& a : arrays) used[a.id] = true;
+}
+
+template <class Array>
+void RegisterAll(const std::vector<Array>& arrays, MeshElemType type, std::vector<int>& type_of_id,
+                 std::vector<int>& index_of_id) {
+  for (std::size_t i = 0; i < arrays.size(); ++i) {
+    type_of_id[arrays[i].id] = type;
+    index_of_id[arrays[i].id] = static_cast<int>(i);
+  }
+}
+
+template <class Elem, int N>
+void AppendNodes(const std::vector<Elem>& elems, std::vector<int>& nodes) {
+  for (const Elem& e : elems) nodes.insert(nodes.end(), e.pnt, e.pnt + N);
+}
+
+}  // namespace
+
+CMesh3D::CMesh3D() {}
+
+CMesh3D::~CMesh3D() {}
+
+void CMesh3D::Clear() {
+  type_of_id.clear();
+  index_of_id.clear();
+  included_ids.clear();
+  vertex_elems.clear();
+  bar_arrays.clear();
+  tri_arrays.clear();
+  quad_arrays.clear();
+  tet_arrays.clear();
+  hex_arrays.clear();
+  points.clear();
+}
+
+bool CMesh3D::IsId(unsigned id) const { return id < index_of_id.size() && index_of_id[id] != -1; }
+
+void CMesh3D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
+                            int& extra) const {
+  assert(IsId(id));
+  const int index = index_of_id[id];
+  int cad = 0, source = 0, pos = 0;
+  switch (type_of_id[id]) {
+    case MESH_VERTEX: {
+      const MeshVertexElem3D& v = vertex_elems[index];
+      cad = v.id_cad, source = v.id_source_array, pos = v.position;
+      break;
+    }
+    case MESH_BAR: cad = bar_arrays[index].id_cad, source = bar_arrays[index].id_source_array,
+                   pos = bar_arrays[index].position; break;
+    case MESH_TRI: cad = tri_arrays[index].id_cad, source = tri_arrays[index].id_source_array,
+                   pos = tri_arrays[index].position; break;
+    case MESH_QUAD: cad = quad_arrays[index].id_cad, source = quad_arrays[index].id_source_array,
+                    pos = quad_arrays[index].position; break;
+    case MESH_TET: cad = tet_arrays[index].id_cad, source = tet_arrays[index].id_source_array,
+                   pos = tet_arrays[index].position; break;
+    case MESH_HEX: cad = hex_arrays[index].id_cad, source = hex_arrays[index].id_source_array,
+                   pos = hex_arrays[index].position; break;
+    default: std::abort();
+  }
+  id_cad = static_cast<unsigned>(cad);
+  id_source_array = static_cast<unsigned>(source);
+  position = pos;
+  extra = 0;
+}
+
+void CMesh3D::PointCoords(std::vector<double>& coords) const {
+  coords.resize(points.size() * 3);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    coords[3 * i] = points[i].x;
+    coords[3 * i + 1] = points[i].y;
+    coords[3 * i + 2] = points[i].z;
+  }
+}
+
+MeshElemType CMesh3D::Connectivity(unsigned id, std::vector<int>& nodes) const {
+  assert(IsId(id));
+  const int index = index_of_id[id];
+  const MeshElemType type = static_cast<MeshElemType>(type_of_id[id]);
+  nodes.clear();
+  switch (type) {
+    case MESH_VERTEX: nodes.push_back(vertex_elems[index].ipoint); break;
+    case MESH_BAR: AppendNodes<MeshBar, 2>(bar_arrays[index].elems, nodes); break;
+    case MESH_TRI: AppendNodes<MeshTri3D, 3>(tri_arrays[index].elems, nodes); break;
+    case MESH_QUAD: AppendNodes<MeshQuad3D, 4>(quad_arrays[index].elems, nodes); break;
+    case MESH_TET: AppendNodes<MeshTet, 4>(tet_arrays[index].elems, nodes); break;
+    case MESH_HEX: AppendNodes<MeshHex, 8>(hex_arrays[index].elems, nodes); break;
+    default: std::abort();
+  }
+  return type;
+}
+
+std::vector<unsigned> CMesh3D::ListElemIds() const {
+  std::vector<unsigned> ids;
+  for (unsigned id = 1; id < index_of_id.size(); ++id) {
+    if (index_of_id[id] != -1) ids.push_back(id);
+  }
+  return ids;
+}
+
+std::vector<unsigned> CMesh3D::IncludedIds(unsigned id) const {
+  if (!IsId(id) || id >= included_ids.size()) return std::vector<unsigned>();
+  return included_ids[id];
+}
+
+unsigned CMesh3D::GetMaxId() const {
+  int max_id = 0;
+  for (const MeshVertexElem3D& v : vertex_elems) max_id = std::max(max_id, v.id);
+  MaxIdOf(bar_arrays, max_id);
+  MaxIdOf(tri_arrays, max_id);
+  MaxIdOf(quad_arrays, max_id);
+  MaxIdOf(tet_arrays, max_id);
+  MaxIdOf(hex_arrays, max_id);
+  return static_cast<unsigned>(max_id);
+}
+
+unsigned CMesh3D::GetFreeId() const {
+  const unsigned max_id = GetMaxId();
+  std::vector<bool> used(max_id + 2, false);
+  for (const MeshVertexElem3D& v : vertex_elems) used[v.id] = true;
+  MarkIds(bar_arrays, used);
+  MarkIds(tri_arrays, used);
+  MarkIds(quad_arrays, used);
+  MarkIds(tet_arrays, used);
+  MarkIds(hex_arrays, used);
+  for (unsigned id = 1; id <= max_id; ++id) {
+    if (!used[id]) return id;
+  }
+  return max_id + 1;
+}
+
+void CMesh3D::MakeIdTables() {
+  const unsigned length = GetMaxId() + 1;
+  type_of_id.assign(length, 0);
+  index_of_id.assign(length, -1);
+  for (std::size_t i = 0; i < vertex_elems.size(); ++i) {
+    type_of_id[vertex_elems[i].id] = MESH_VERTEX;
+    index_of_id[vertex_elems[i].id] = static_cast<int>(i);
+  }
+  RegisterAll(bar_arrays, MESH_BAR, type_of_id, index_of_id);
+  RegisterAll(tri_arrays, MESH_TRI, type_of_id, index_of_id);
+  RegisterAll(quad_arrays, MESH_QUAD, type_of_id, index_of_id);
+  RegisterAll(tet_arrays, MESH_TET, type_of_id, index_of_id);
+  RegisterAll(hex_arrays, MESH_HEX, type_of_id, index_of_id);
+}
+
+}  // namespace Msh

@@ -1,0 +1,480 @@
+#include <cassert>
+#include <climits>
+#include <cmath>
+#include <iostream>
+
+#include "msh/Mesh3D.h"
+#include "msh/Mesher2D.h"
+#include "msh/Messages.h"
+#include "msh/TetTables.h"
+#include "msh/TriTables.h"
+
+namespace Msh {
+
+namespace {
+
+MeshTri3D MakeTri3D(int p0, int p1, int p2) {
+  MeshTri3D tri = {};
+  tri.pnt[0] = p0;
+  tri.pnt[1] = p1;
+  tri.pnt[2] = p2;
+  return tri;
+}
+
+MeshTet MakeTet(int p0, int p1, int p2, int p3) {
+  MeshTet tet = {};
+  tet.pnt[0] = p0;
+  tet.pnt[1] = p1;
+  tet.pnt[2] = p2;
+  tet.pnt[3] = p3;
+  for (int j = 0; j < 4; ++j) tet.adj_type[j] = -1;
+  return tet;
+}
+
+MeshBar MakeBar(int p0, int p1) { return MeshBar{{p0, p1}, {0, 0}, {0, 0}}; }
+
+template <class Elem>
+MeshArray3D<Elem> MakeArray(int id, int id_cad, int id_source, int position) {
+  MeshArray3D<Elem> array;
+  array.id = id;
+  array.id_cad = id_cad;
+  array.id_source_array = id_source;
+  array.position = position;
+  return array;
+}
+
+// The three tetrahedra of the prism over triangle (p0, p1, p2) for the mixed flag
+// triples; pi is pi on the lower layer, qi the same point on the upper layer.
+void CutPrism(const int p[3], const int q[3], const std::array<int, 3>& f, MeshTet out[3]) {
+  const int code = f[0] * 4 + f[1] * 2 + f[2];
+  switch (code) {
+    case 1:  // (0,0,1)
+      out[0] = MakeTet(p[0], p[1], p[2], q[0]);
+      out[1] = MakeTet(p[1], p[2], q[0], q[2]);
+      out[2] = MakeTet(q[2], q[1], q[0], p[1]);
+      break;
+    case 2:  // (0,1,0)
+      out[0] = MakeTet(p[0], p[1], p[2], q[2]);
+      out[1] = MakeTet(p[0], p[1], q[2], q[1]);
+      out[2] = MakeTet(q[2], q[1], q[0], p[0]);
+      break;
+    case 3:  // (0,1,1)
+      out[0] = MakeTet(p[0], p[1], p[2], q[2]);
+      out[1] = MakeTet(p[0], p[1], q[2], q[0]);
+      out[2] = MakeTet(q[2], q[1], q[0], p[1]);
+      break;
+    case 4:  // (1,0,0)
+      out[0] = MakeTet(p[0], p[1], p[2], q[1]);
+      out[1] = MakeTet(p[2], p[0], q[1], q[0]);
+      out[2] = MakeTet(q[2], q[1], q[0], p[2]);
+      break;
+    case 5:  // (1,0,1)
+      out[0] = MakeTet(p[0], p[1], p[2], q[0]);
+      out[1] = MakeTet(p[1], p[2], q[0], q[1]);
+      out[2] = MakeTet(q[2], q[1], q[0], p[2]);
+      break;
+    case 6:  // (1,1,0)
+      out[0] = MakeTet(p[0], p[1], p[2], q[1]);
+      out[1] = MakeTet(p[2], p[0], q[1], q[2]);
+      out[2] = MakeTet(q[2], q[1], q[0], p[0]);
+      break;
+    default:
+      // AssignDiagonals leaves no prism with three equal flags.
+      assert(false && "prism without a cut");
+      std::abort();
+  }
+}
+
+bool AllEqual(const std::array<int, 3>& f) { return f[0] == f[1] && f[1] == f[2]; }
+
+}  // namespace
+
+CMesh3D_Extrude::CMesh3D_Extrude() {}
+
+CMesh3D_Extrude::~CMesh3D_Extrude() {}
+
+bool CMesh3D_Extrude::Extrude(const CMesher2D& mesher, double height, double elen) {
+  // 1. Check everything first.
+  if (!(height > 0.0) || !(elen > 0.0) || !std::isfinite(height) || !std::isfinite(elen)) return false;
+  const double layers = std::floor(height / elen);
+  // Zero layers (thickness below the layer length) leave no prism to build.
+  if (!(layers >= 1.0)) return false;
+  const double np = static_cast<double>(mesher.points.size());
+  if (np == 0.0 || (layers + 1.0) * np > static_cast<double>(INT_MAX)) return false;
+  const int nlayer = static_cast<int>(layers);
+  const double dz = height / nlayer;
+  const bool is_tri = mesher.tri_arrays.size() == 1 && mesher.quad_arrays.empty();
+  const bool is_quad = mesher.quad_arrays.size() == 1 && mesher.tri_arrays.empty();
+  if (!is_tri && !is_quad) return false;
+  // 2. Build.
+  Clear();
+  return is_tri ? ExtrudeTriangles(mesher, nlayer, dz) : ExtrudeQuads(mesher, nlayer, dz);
+}
+
+bool CMesh3D_Extrude::ExtrudeTriangles(const CMesher2D& mesher, int nlayer, double dz) {
+  const int nv = static_cast<int>(mesher.vertex_elems.size());
+  const int nb = static_cast<int>(mesher.bar_arrays.size());
+  const int np = static_cast<int>(mesher.points.size());
+  const MeshTriArray& tri2d = mesher.tri_arrays[0];
+  AssignDiagonals(mesher);
+
+  // Arrays in creation order; on a cleared mesh GetFreeId() is 1, 2, 3, ...
+  int next_id = 1;
+  std::vector<int> bottom_of_id(mesher.index_of_id.size(), 0);
+  std::vector<int> top_of_id(mesher.index_of_id.size(), 0);
+  std::vector<int> swept_of_id(mesher.index_of_id.size(), 0);  // vertical bars / side triangles
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const MeshVertexElem& v : mesher.vertex_elems) {
+      const int id = next_id++;
+      (pass == 0 ? bottom_of_id : top_of_id)[v.id] = id;
+      vertex_elems.push_back(MeshVertexElem3D{id, v.id_cad, v.id, pass == 0 ? POS_BOTTOM : POS_TOP,
+                                              v.ipoint + (pass == 0 ? 0 : nlayer * np)});
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const MeshBarArray& b : mesher.bar_arrays) {
+      const int id = next_id++;
+      (pass == 0 ? bottom_of_id : top_of_id)[b.id] = id;
+      bar_arrays.push_back(MakeArray<MeshBar>(id, b.id_cad, b.id, pass == 0 ? POS_BOTTOM : POS_TOP));
+    }
+  }
+  for (const MeshVertexElem& v : mesher.vertex_elems) {
+    const int id = next_id++;
+    swept_of_id[v.id] = id;
+    bar_arrays.push_back(MakeArray<MeshBar>(id, v.id_cad, v.id, POS_SWEPT));
+  }
+  const int id_bottom_tri = next_id++;
+  tri_arrays.push_back(MakeArray<MeshTri3D>(id_bottom_tri, tri2d.id_cad, tri2d.id, POS_BOTTOM));
+  const int id_top_tri = next_id++;
+  tri_arrays.push_back(MakeArray<MeshTri3D>(id_top_tri, tri2d.id_cad, tri2d.id, POS_TOP));
+  for (const MeshBarArray& b : mesher.bar_arrays) {
+    const int id = next_id++;
+    swept_of_id[b.id] = id;
+    tri_arrays.push_back(MakeArray<MeshTri3D>(id, b.id_cad, b.id, POS_SWEPT));
+  }
+  const int id_tet = next_id++;
+  tet_arrays.push_back(MakeArray<MeshTet>(id_tet, tri2d.id_cad, tri2d.id, POS_SWEPT));
+  assert(static_cast<int>(vertex_elems.size()) == 2 * nv && static_cast<int>(bar_arrays.size()) == 2 * nb + nv);
+
+  // Points, layer-major (before the connectivity: the face search indexes them).
+  points.resize(static_cast<std::size_t>(nlayer + 1) * np);
+  for (int k = 0; k <= nlayer; ++k) {
+    for (int i = 0; i < np; ++i) points[k * np + i] = Com::CVector3D(mesher.points[i].x, mesher.points[i].y, k * dz);
+  }
+  BuildConnectivity(mesher, nlayer);
+
+  // Include lists.
+  included_ids.assign(next_id, std::vector<unsigned>());
+  auto add = [this](int id, int member) { included_ids[id].push_back(static_cast<unsigned>(member)); };
+  for (const MeshBarArray& b : mesher.bar_arrays) {
+    add(bottom_of_id[b.id], bottom_of_id[b.id_vertex_start]);
+    add(bottom_of_id[b.id], bottom_of_id[b.id_vertex_end]);
+    add(top_of_id[b.id], top_of_id[b.id_vertex_start]);
+    add(top_of_id[b.id], top_of_id[b.id_vertex_end]);
+    for (int v : {b.id_vertex_start, b.id_vertex_end}) {
+      add(swept_of_id[b.id], bottom_of_id[v]);
+      add(swept_of_id[b.id], top_of_id[v]);
+      add(swept_of_id[b.id], swept_of_id[v]);
+    }
+    add(swept_of_id[b.id], bottom_of_id[b.id]);
+    add(swept_of_id[b.id], top_of_id[b.id]);
+  }
+  for (const MeshVertexElem& v : mesher.vertex_elems) {
+    add(swept_of_id[v.id], bottom_of_id[v.id]);
+    add(swept_of_id[v.id], top_of_id[v.id]);
+  }
+  for (unsigned member : mesher.IncludedIds(tri2d.id)) {
+    add(id_bottom_tri, bottom_of_id[member]);
+    add(id_top_tri, top_of_id[member]);
+    add(id_tet, bottom_of_id[member]);
+    add(id_tet, top_of_id[member]);
+    add(id_tet, swept_of_id[member]);
+  }
+  add(id_tet, id_bottom_tri);
+  add(id_tet, id_top_tri);
+
+  MakeIdTables();
+  return true;
+}
+
+void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
+  const std::vector<MeshTri>& tris = mesher.tri_arrays[0].tris;
+  const int nt = static_cast<int>(tris.size());
+  std::vector<std::array<int, 3>>& f = diag_flags;
+  f.assign(nt, std::array<int, 3>{0, 0, 0});
+
+  // 1. Interior edges: the lower-indexed triangle 0, the other 1.
+  for (int t = 0; t < nt; ++t) {
+    for (int e = 0; e < 3; ++e) {
+      if (tris[t].adj_type[e] != ADJ_TRI) continue;
+      f[tris[t].adj[e]][TriRelation[tris[t].adj_rel[e]][e]] = 1 - f[t][e];
+    }
+  }
+
+  // 2. Repair sweeps: hand the equal flag of a bad triangle to a neighbour, best to
+  //    one that does not turn bad by it.
+  std::vector<bool> done(nt, false);
+  int prev = 0;
+  bool first_pass = true;
+  bool finished = false;
+  for (int outer = 0; outer < 10 && !finished; ++outer) {
+    for (int pass = 0; pass < 3; ++pass) {
+      int nbad = 0;
+      for (int t = 0; t < nt; ++t) {
+        if (done[t] || !AllEqual(f[t])) continue;
+        ++nbad;
+        const int v = f[t][0];
+        int chosen = -1;
+        for (int round = 0; round < 2 && chosen < 0; ++round) {
+          for (int e = 0; e < 3; ++e) {
+            if (tris[t].adj_type[e] != ADJ_TRI) continue;
+            const int u = tris[t].adj[e];
+            if (done[u]) continue;
+            const int g = TriRelation[tris[t].adj_rel[e]][e];
+            if (round == 0 && f[u][TriNext[g]] == v && f[u][TriPrev[g]] == v) continue;
+            chosen = e;
+            break;
+          }
+        }
+        if (chosen < 0) continue;
+        const int u = tris[t].adj[chosen];
+        f[u][TriRelation[tris[t].adj_rel[chosen]][chosen]] = v;
+        f[t][chosen] = 1 - v;
+        done[t] = true;
+      }
+      if (nbad == 0) {
+        finished = true;
+        break;
+      }
+      const bool restart = !first_pass && nbad < 0.5 * prev;
+      first_pass = false;
+      if (restart) {
+        done.assign(nt, false);
+        break;
+      }
+      prev = nbad;
+    }
+  }
+
+  // 3. Mend the prisms still without a cut. A triangle on the boundary gives up its
+  //    first bar edge's flag: nothing lies across a bar, and the side surface of
+  //    that bar is cut to match below.
+  bool interior_bad = false;
+  for (int t = 0; t < nt; ++t) {
+    if (!AllEqual(f[t])) continue;
+    int bar_edge = -1;
+    for (int e = 0; e < 3 && bar_edge < 0; ++e) {
+      if (tris[t].adj_type[e] >= 0) bar_edge = e;
+    }
+    if (bar_edge >= 0) {
+      f[t][bar_edge] = 1 - f[t][bar_edge];
+    } else {
+      interior_bad = true;
+    }
+  }
+  // 4. An interior triangle still bad: take every diagonal from the lower-numbered
+  //    point upwards. That orientation has no cycle, so no prism is left uncut and
+  //    shared faces still match.
+  if (interior_bad) {
+    for (int t = 0; t < nt; ++t) {
+      for (int e = 0; e < 3; ++e) {
+        f[t][e] = (tris[t].pnt[TriEdgeNodes[e][0]] < tris[t].pnt[TriEdgeNodes[e][1]]) ? 0 : 1;
+      }
+    }
+  }
+
+  // 5. Side diagonals follow the triangle on each bar.
+  const int id_tri = mesher.tri_arrays[0].id;
+  bar_diag_from_start.assign(mesher.bar_arrays.size(), std::vector<bool>());
+  for (std::size_t b = 0; b < mesher.bar_arrays.size(); ++b) {
+    const MeshBarArray& ba = mesher.bar_arrays[b];
+    const int side = (ba.id_side[0] == id_tri) ? 0 : ((ba.id_side[1] == id_tri) ? 1 : -1);
+    bar_diag_from_start[b].assign(ba.bars.size(), true);
+    if (side < 0) continue;
+    for (std::size_t j = 0; j < ba.bars.size(); ++j) {
+      const int t = ba.bars[j].tri[side];
+      const int e = ba.bars[j].tri_edge[side];
+      const bool edge_runs_with_bar = tris[t].pnt[TriEdgeNodes[e][0]] == ba.bars[j].pnt[0];
+      bar_diag_from_start[b][j] = (f[t][e] == 0) == edge_runs_with_bar;
+    }
+  }
+}
+
+void CMesh3D_Extrude::BuildConnectivity(const CMesher2D& mesher, int nlayer) {
+  const int nv = static_cast<int>(mesher.vertex_elems.size());
+  const int nb = static_cast<int>(mesher.bar_arrays.size());
+  const int np = static_cast<int>(mesher.points.size());
+  const int top = nlayer * np;
+  const MeshTriArray& tri2d = mesher.tri_arrays[0];
+  const int nt = static_cast<int>(tri2d.tris.size());
+
+  // Bars: bottom, top, vertical.
+  for (int b = 0; b < nb; ++b) {
+    std::vector<MeshBar>& bottom = bar_arrays[b].elems;
+    std::vector<MeshBar>& upper = bar_arrays[nb + b].elems;
+    bottom.clear();
+    upper.clear();
+    for (const MeshBar& bar : mesher.bar_arrays[b].bars) {
+      bottom.push_back(MakeBar(bar.pnt[0], bar.pnt[1]));
+      upper.push_back(MakeBar(bar.pnt[0] + top, bar.pnt[1] + top));
+    }
+  }
+  for (int v = 0; v < nv; ++v) {
+    std::vector<MeshBar>& vertical = bar_arrays[2 * nb + v].elems;
+    vertical.clear();
+    const int ip = mesher.vertex_elems[v].ipoint;
+    for (int k = 0; k < nlayer; ++k) vertical.push_back(MakeBar(ip + k * np, ip + (k + 1) * np));
+  }
+
+  // Bottom (facing -z) and top triangles.
+  std::vector<MeshTri3D>& bottom = tri_arrays[0].elems;
+  std::vector<MeshTri3D>& upper = tri_arrays[1].elems;
+  bottom.clear();
+  upper.clear();
+  for (const MeshTri& tri : tri2d.tris) {
+    bottom.push_back(MakeTri3D(tri.pnt[2], tri.pnt[1], tri.pnt[0]));
+    upper.push_back(MakeTri3D(tri.pnt[0] + top, tri.pnt[1] + top, tri.pnt[2] + top));
+  }
+
+  // Side triangles, cut along the same diagonal as the prism beside them and facing
+  // away from the loop.
+  const int id_tri = tri2d.id;
+  for (int b = 0; b < nb; ++b) {
+    const MeshBarArray& ba = mesher.bar_arrays[b];
+    const bool loop_on_right = ba.id_side[0] != id_tri && ba.id_side[1] == id_tri;
+    const int nbar = static_cast<int>(ba.bars.size());
+    std::vector<MeshTri3D>& side = tri_arrays[2 + b].elems;
+    side.assign(static_cast<std::size_t>(2) * nlayer * nbar, MeshTri3D());
+    for (int k = 0; k < nlayer; ++k) {
+      for (int j = 0; j < nbar; ++j) {
+        const int a0 = ba.bars[j].pnt[0] + k * np, c0 = ba.bars[j].pnt[1] + k * np;
+        const int a1 = a0 + np, c1 = c0 + np;
+        MeshTri3D first, second;
+        if (bar_diag_from_start[b][j]) {
+          first = MakeTri3D(a0, c0, c1);
+          second = MakeTri3D(a0, c1, a1);
+        } else {
+          first = MakeTri3D(a0, c0, a1);
+          second = MakeTri3D(c0, c1, a1);
+        }
+        if (loop_on_right) {
+          std::swap(first.pnt[1], first.pnt[2]);
+          std::swap(second.pnt[1], second.pnt[2]);
+        }
+        side[2 * (k * nbar + j)] = first;
+        side[2 * (k * nbar + j) + 1] = second;
+      }
+    }
+  }
+
+  // Tetrahedra, three per prism.
+  std::vector<MeshTet>& tets = tet_arrays[0].elems;
+  tets.assign(static_cast<std::size_t>(3) * nlayer * nt, MeshTet());
+  for (int k = 0; k < nlayer; ++k) {
+    for (int t = 0; t < nt; ++t) {
+      const MeshTri& tri = tri2d.tris[t];
+      const int p[3] = {tri.pnt[0] + k * np, tri.pnt[1] + k * np, tri.pnt[2] + k * np};
+      const int q[3] = {p[0] + np, p[1] + np, p[2] + np};
+      CutPrism(p, q, diag_flags[t], &tets[3 * (k * nt + t)]);
+    }
+  }
+  BuildTetAdjacency();
+}
+
+void CMesh3D_Extrude::BuildTetAdjacency() {
+  std::vector<MeshTet>& tets = tet_arrays[0].elems;
+  const int ntet = static_cast<int>(tets.size());
+  // 1. Open faces, and the tetrahedra around every point (compressed rows).
+  std::vector<int> row(points.size() + 1, 0);
+  for (MeshTet& tet : tets) {
+    for (int j = 0; j < 4; ++j) {
+      tet.adj_type[j] = -1;
+      tet.adj[j] = 0;
+      tet.adj_rel[j] = 0;
+      ++row[tet.pnt[j] + 1];
+    }
+  }
+  for (std::size_t i = 0; i + 1 < row.size(); ++i) row[i + 1] += row[i];
+  std::vector<int> tets_of_point(row.back());
+  std::vector<int> fill(row.begin(), row.end() - 1);
+  for (int i = 0; i < ntet; ++i) {
+    for (int j = 0; j < 4; ++j) tets_of_point[fill[tets[i].pnt[j]]++] = i;
+  }
+
+  // 2. Match every open face against the faces of the tetrahedra at its first point.
+  std::vector<int> mark(points.size(), 0);
+  for (int i = 0; i < ntet; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      if (tets[i].adj_type[j] != -1) continue;
+      for (int m = 0; m < 3; ++m) mark[tets[i].pnt[TetFaceNodes[j][m]]] = m + 1;
+      const int first = tets[i].pnt[TetFaceNodes[j][0]];
+      for (int r = row[first]; r < row[first + 1]; ++r) {
+        const int u = tets_of_point[r];
+        if (u == i) continue;
+        int g = -1;
+        for (int face = 0; face < 4 && g < 0; ++face) {
+          int sum = 0;
+          bool all_marked = true;
+          for (int m = 0; m < 3; ++m) {
+            const int mk = mark[tets[u].pnt[TetFaceNodes[face][m]]];
+            all_marked = all_marked && mk != 0;
+            sum += mk;
+          }
+          if (all_marked && sum == 6) g = face;
+        }
+        if (g < 0) continue;
+        int perm[4];
+        for (int k = 0; k < 4; ++k) {
+          const int mk = (k == g) ? 0 : mark[tets[u].pnt[k]];
+          perm[k] = (k == g) ? j : TetFaceNodes[j][mk - 1];
+        }
+        const int rel = TetRelationOf[perm[0]][perm[1]];
+        if (rel >= 0 && TetRelation[rel][2] == perm[2] && TetRelation[rel][3] == perm[3]) {
+          tets[i].adj[j] = u;
+          tets[i].adj_rel[j] = TetRelationInv[rel];
+          tets[i].adj_type[j] = -2;
+          tets[u].adj[g] = i;
+          tets[u].adj_rel[g] = rel;
+          tets[u].adj_type[g] = -2;
+          break;
+        }
+        std::cout << Msg::kInverseElement << i << " " << u << std::endl;
+      }
+      // 3. Clear the marks.
+      for (int m = 0; m < 3; ++m) mark[tets[i].pnt[TetFaceNodes[j][m]]] = 0;
+    }
+  }
+}
+
+bool CMesh3D_Extrude::UpdateCoords(const std::vector<Com::CVector2D>& points2D) {
+  const std::size_t np = points2D.size();
+  if (np == 0 || points.size() % np != 0) return false;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    points[i].x = points2D[i % np].x;
+    points[i].y = points2D[i % np].y;
+  }
+  return true;
+}
+
+bool CMesh3D_Extrude::Reconnect(const CMesher2D& mesher) {
+  // The 2D mesh must be the one this mesh was extruded from, up to flipped edges.
+  const std::size_t np = mesher.points.size();
+  if (np == 0 || points.size() % np != 0 || points.size() / np < 2) return false;
+  const int nlayer = static_cast<int>(points.size() / np) - 1;
+  const std::size_t nv = mesher.vertex_elems.size();
+  const std::size_t nb = mesher.bar_arrays.size();
+  if (mesher.tri_arrays.size() != 1 || !mesher.quad_arrays.empty()) return false;
+  if (vertex_elems.size() != 2 * nv || bar_arrays.size() != 2 * nb + nv || tri_arrays.size() != 2 + nb ||
+      tet_arrays.size() != 1) {
+    return false;
+  }
+  if (tet_arrays[0].elems.size() != 3 * nlayer * mesher.tri_arrays[0].tris.size()) return false;
+  for (std::size_t b = 0; b < nb; ++b) {
+    if (bar_arrays[b].elems.size() != mesher.bar_arrays[b].bars.size()) return false;
+  }
+  AssignDiagonals(mesher);
+  BuildConnectivity(mesher, nlayer);
+  return true;
+}
+
+}  // namespace Msh
