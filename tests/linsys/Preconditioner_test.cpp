@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -235,79 +236,167 @@ TEST(PreconditionerILU, CompletePatternIsExactAcrossSegments) {
   }
 }
 
-// The same sparse matrix split into two segments or kept as one must give the
-// same incomplete factor: the cross-segment steps follow the one-segment rule.
-TEST(PreconditionerILU, TwoSegmentSplitMatchesOneSegment) {
-  const LsSolTest::CGrid grid{3, 3, 2};
-  CLinearSystem whole;
-  LsSolTest::AssembleGridLaplacian(grid, whole);
-  const MatVec::CMatDia_BlkCrs& m = *whole.DiagonalMatrixPtr(0);
-  const int nnode = grid.NodeCount();
-  const int split = 7;
-
-  CLinearSystem parts;
-  parts.AddSegment(split, 3);
-  parts.AddSegment(nnode - split, 3);
-  auto seg = [&](int node) { return node < split ? 0 : 1; };
-  auto local = [&](int node) { return static_cast<unsigned>(node < split ? node : node - split); };
-  for (int s = 0; s < 2; ++s) {
-    for (int t = 0; t < 2; ++t) {
-      MatVec::CCrsPattern p;
-      p.size = s == 0 ? split : nnode - split;
-      p.index.push_back(0);
-      for (int node = 0; node < nnode; ++node) {
-        if (seg(node) != s) continue;
-        for (unsigned q = m.RowPtr()[node]; q < m.RowPtr()[node + 1]; ++q) {
-          if (seg(m.ColInd()[q]) == t) p.array.push_back(local(m.ColInd()[q]));
+// Copies the square block matrix m (3 x 3 blocks) into a new system, node
+// old -> new_of_old[old], the renumbered nodes cut into consecutive segments
+// of the given sizes; blocks between segments go to the coupling matrices.
+void SplitIntoSegments(const MatVec::CMatDia_BlkCrs& m, const std::vector<int>& new_of_old,
+                       const std::vector<int>& sizes, CLinearSystem& out) {
+  const int nnode = m.NBlkRow();
+  std::vector<int> seg_of(nnode), local_of(nnode), old_of_new(nnode);
+  for (int old = 0; old < nnode; ++old) old_of_new[new_of_old[old]] = old;
+  for (int s = 0, first = 0; s < static_cast<int>(sizes.size()); first += sizes[s++]) {
+    out.AddSegment(sizes[s], 3);
+    for (int k = 0; k < sizes[s]; ++k) {
+      seg_of[old_of_new[first + k]] = s;
+      local_of[old_of_new[first + k]] = k;
+    }
+  }
+  const int nseg = static_cast<int>(sizes.size());
+  for (int s = 0; s < nseg; ++s) {
+    for (int t = 0; t < nseg; ++t) {
+      std::vector<std::vector<unsigned>> rows(sizes[s]);
+      for (int old = 0; old < nnode; ++old) {
+        if (seg_of[old] != s) continue;
+        for (unsigned q = m.RowPtr()[old]; q < m.RowPtr()[old + 1]; ++q) {
+          if (seg_of[m.ColInd()[q]] == t) rows[local_of[old]].push_back(local_of[m.ColInd()[q]]);
         }
+      }
+      MatVec::CCrsPattern p;
+      p.size = sizes[s];
+      p.index.push_back(0);
+      for (auto& row : rows) {
+        std::sort(row.begin(), row.end());
+        p.array.insert(p.array.end(), row.begin(), row.end());
         p.index.push_back(static_cast<unsigned>(p.array.size()));
       }
+      if (p.array.empty() && s != t) continue;  // no coupling between these two
       if (s == t) {
-        parts.AddDiagonalPattern(s, p);
+        out.AddDiagonalPattern(s, p);
       } else {
-        parts.AddOffDiagonalPattern(s, t, p);
+        out.AddOffDiagonalPattern(s, t, p);
       }
     }
   }
-  parts.BeginAssembly();
-  for (int node = 0; node < nnode; ++node) {
-    const unsigned li = local(node);
-    parts.DiagonalMatrixPtr(seg(node))->Merge(1, &li, 1, &li, 9, m.DiaBlock(node));
-    for (unsigned q = m.RowPtr()[node]; q < m.RowPtr()[node + 1]; ++q) {
+  out.BeginAssembly();
+  for (int old = 0; old < nnode; ++old) {
+    const unsigned li = local_of[old];
+    out.DiagonalMatrixPtr(seg_of[old])->Merge(1, &li, 1, &li, 9, m.DiaBlock(old));
+    for (unsigned q = m.RowPtr()[old]; q < m.RowPtr()[old + 1]; ++q) {
       const int other = m.ColInd()[q];
-      const unsigned lk = local(other);
-      if (seg(other) == seg(node)) {
+      const unsigned lk = local_of[other];
+      if (seg_of[other] == seg_of[old]) {
         const unsigned pair[2] = {li, lk};
         double emat[36] = {};
         for (int e = 0; e < 9; ++e) emat[9 + e] = m.BlockVal(q)[e];
-        parts.DiagonalMatrixPtr(seg(node))->Merge(2, pair, 2, pair, 9, emat);
+        out.DiagonalMatrixPtr(seg_of[old])->Merge(2, pair, 2, pair, 9, emat);
       } else {
-        parts.OffDiagonalMatrixPtr(seg(node), seg(other))->Merge(1, &li, 1, &lk, 9, m.BlockVal(q));
+        out.OffDiagonalMatrixPtr(seg_of[old], seg_of[other])->Merge(1, &li, 1, &lk, 9, m.BlockVal(q));
       }
     }
   }
+}
 
-  for (int lev : {0, 1, 2}) {
-    SCOPED_TRACE("fill level " + std::to_string(lev));
-    CPreconditioner_ILU p_whole, p_parts;
-    p_whole.fill_levels.push_back({lev, -1});
-    p_parts.fill_levels.push_back({lev, -1});
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(p_whole.SetupPattern(whole));
-    ASSERT_TRUE(p_parts.SetupPattern(parts));
-    ASSERT_TRUE(p_whole.SetValue(whole));
-    ASSERT_TRUE(p_parts.SetValue(parts));
-    testing::internal::GetCapturedStdout();
-    std::vector<double> v(3 * nnode);
-    for (int k = 0; k < 3 * nnode; ++k) v[k] = std::cos(0.7 * k);
-    WriteVector(whole, -1, v);
-    WriteAll(parts, -1, v);
-    p_whole.ApplyPreconditioner(whole, -1);
-    p_parts.ApplyPreconditioner(parts, -1);
-    const std::vector<double> a = ReadVector(whole, -1);
-    const std::vector<double> b = ReadAll(parts, -1);
-    for (int k = 0; k < 3 * nnode; ++k) EXPECT_NEAR(a[k], b[k], 1e-12) << "entry " << k;
+// The same sparse matrix kept as one segment or cut into several must give
+// the same incomplete factor: the cross-segment steps follow the one-segment
+// rule. With the middle layer of nodes numbered first and the two outer
+// layers as segments 1 and 2, those two are coupled only through segment 0,
+// so their coupling factor blocks consist of fill alone.
+TEST(PreconditionerILU, SegmentSplitMatchesOneSegment) {
+  const LsSolTest::CGrid grid{3, 3, 3};
+  CLinearSystem natural;
+  LsSolTest::AssembleGridLaplacian(grid, natural);
+  const MatVec::CMatDia_BlkCrs& m = *natural.DiagonalMatrixPtr(0);
+  const int nnode = grid.NodeCount();
+  std::vector<int> identity(nnode), middle_first(nnode);
+  for (int old = 0; old < nnode; ++old) {
+    identity[old] = old;
+    const int layer = old / 9, in_layer = old % 9;
+    middle_first[old] = (layer == 1 ? 0 : layer == 0 ? 9 : 18) + in_layer;
   }
+  struct Case {
+    const char* name;
+    const std::vector<int>* order;
+    std::vector<int> sizes;
+    bool pure_fill_block;  // coupling (1, 2) absent from the matrix
+  };
+  const Case cases[] = {
+      {"natural order, two segments", &identity, {7, 20}, false},
+      {"middle layer first, three segments", &middle_first, {9, 9, 9}, true},
+  };
+  for (const Case& tc : cases) {
+    CLinearSystem whole, parts;
+    SplitIntoSegments(m, *tc.order, {nnode}, whole);
+    SplitIntoSegments(m, *tc.order, tc.sizes, parts);
+    if (tc.pure_fill_block) {
+      ASSERT_EQ(parts.OffDiagonalMatrixPtr(1, 2), nullptr);
+      ASSERT_EQ(parts.OffDiagonalMatrixPtr(2, 1), nullptr);
+    }
+    for (int lev : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(tc.name) + ", fill level " + std::to_string(lev));
+      CPreconditioner_ILU p_whole, p_parts;
+      p_whole.fill_levels.push_back({lev, -1});
+      p_parts.fill_levels.push_back({lev, -1});
+      testing::internal::CaptureStdout();
+      ASSERT_TRUE(p_whole.SetupPattern(whole));
+      ASSERT_TRUE(p_parts.SetupPattern(parts));
+      ASSERT_TRUE(p_whole.SetValue(whole));
+      ASSERT_TRUE(p_parts.SetValue(parts));
+      testing::internal::GetCapturedStdout();
+      if (tc.pure_fill_block) {
+        EXPECT_EQ(p_parts.OffDiagonalFactor(1, 2) != nullptr, lev > 0);
+        EXPECT_EQ(p_parts.OffDiagonalFactor(2, 1) != nullptr, lev > 0);
+      }
+      std::vector<double> v(3 * nnode);
+      for (int k = 0; k < 3 * nnode; ++k) v[k] = std::cos(0.7 * k);
+      WriteVector(whole, -1, v);
+      WriteAll(parts, -1, v);
+      p_whole.ApplyPreconditioner(whole, -1);
+      p_parts.ApplyPreconditioner(parts, -1);
+      const std::vector<double> a = ReadVector(whole, -1);
+      const std::vector<double> b = ReadAll(parts, -1);
+      for (int k = 0; k < 3 * nnode; ++k) EXPECT_NEAR(a[k], b[k], 1e-12) << "entry " << k;
+    }
+  }
+}
+
+// Numeric refactorisation on a fixed pattern: the fill positions start from
+// zero every time, so refactorising gives the factor a fresh set-up gives.
+TEST(PreconditionerILU, RefactorisationMatchesFreshFactor) {
+  const LsSolTest::CGrid grid{4, 3, 3};
+  CLinearSystem ls;
+  LsSolTest::AssembleGridLaplacian(grid, ls);
+  const int n = 3 * grid.NodeCount();
+  std::vector<double> v(n);
+  for (int k = 0; k < n; ++k) v[k] = std::sin(0.45 * k) + 0.1;
+  auto apply = [&](CPreconditioner_ILU& prec) {
+    WriteVector(ls, -1, v);
+    prec.ApplyPreconditioner(ls, -1);
+    return ReadVector(ls, -1);
+  };
+  CPreconditioner_ILU kept;
+  kept.fill_levels.push_back({2, -1});
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(kept.SetupPattern(ls));
+  ASSERT_TRUE(kept.SetValue(ls));
+  const std::vector<double> first = apply(kept);
+  ASSERT_TRUE(kept.SetValue(ls));
+  EXPECT_EQ(apply(kept), first);
+
+  // New values on the same pattern (stiffer diagonal), then refactorise.
+  double extra[9] = {};
+  for (int c = 0; c < 3; ++c) extra[4 * c] = 1.5;
+  for (unsigned node = 0; node < static_cast<unsigned>(grid.NodeCount()); ++node) {
+    ls.DiagonalMatrixPtr(0)->Merge(1, &node, 1, &node, 9, extra);
+  }
+  ASSERT_TRUE(kept.SetValue(ls));
+  CPreconditioner_ILU fresh;
+  fresh.fill_levels.push_back({2, -1});
+  ASSERT_TRUE(fresh.SetupPattern(ls));
+  ASSERT_TRUE(fresh.SetValue(ls));
+  testing::internal::GetCapturedStdout();
+  const std::vector<double> refactored = apply(kept);
+  EXPECT_EQ(refactored, apply(fresh));
+  EXPECT_NE(refactored, first);
 }
 
 }  // namespace
