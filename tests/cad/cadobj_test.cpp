@@ -1,0 +1,341 @@
+#include "cad/CadObj2D.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/cad/ModelCheck.h"
+
+using Com::CVector2D;
+using Cad::CAD_EDGE;
+using Cad::CAD_LOOP;
+using Cad::CAD_NONE;
+using Cad::CAD_VERTEX;
+
+namespace {
+
+std::vector<unsigned> Iota(unsigned n) {
+  std::vector<unsigned> ids(n);
+  for (unsigned i = 0; i < n; ++i) ids[i] = i + 1;
+  return ids;
+}
+
+// Vertices met walking the loop's outer ring.
+std::vector<unsigned> OuterRingVertices(const Cad::CCadObj2D& cad, unsigned id_l) {
+  std::vector<unsigned> ids;
+  std::unique_ptr<Cad::ICad2D::CItrLoop> itr = cad.LoopIterator(id_l);
+  for (itr->Begin(); !itr->IsEnd(); ++(*itr)) ids.push_back(itr->CurrentVertex());
+  return ids;
+}
+
+TEST(CadObj2D, SetUpBar) {
+  Cad::CCadObj2D cad;
+  ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+  ASSERT_TRUE(ModelValid(cad));
+  EXPECT_EQ(cad.ElementIds(CAD_VERTEX), Iota(10));
+  EXPECT_EQ(cad.ElementIds(CAD_EDGE), Iota(10));
+  EXPECT_EQ(cad.ElementIds(CAD_LOOP), Iota(1));
+  EXPECT_DOUBLE_EQ(cad.LoopArea(1), 6000.0);
+  for (unsigned id_e = 1; id_e <= 10; ++id_e) {
+    unsigned left, right, vs, ve;
+    ASSERT_TRUE(cad.LoopsOfEdge(left, right, id_e));
+    EXPECT_EQ(left, 1u) << "edge " << id_e;
+    EXPECT_EQ(right, 0u) << "edge " << id_e;
+    ASSERT_TRUE(cad.VerticesOfEdge(vs, ve, id_e));
+    EXPECT_EQ(vs, id_e);
+    EXPECT_EQ(ve, id_e % 10 + 1);
+  }
+  EXPECT_EQ(cad.ValidateLoop(1), 0);
+  EXPECT_TRUE(cad.IsPointInLoop(1, {0, 0}));
+  EXPECT_FALSE(cad.IsPointInLoop(1, {100, 0}));
+  EXPECT_FALSE(cad.IsPointInLoop(2, {0, 0}));
+  double color[3];
+  ASSERT_TRUE(cad.LoopColor(1, color));
+  EXPECT_EQ(color[0], 0.8);
+  EXPECT_EQ(cad.LoopLayer(1), 0);
+  // The loop walk visits the ten vertices in order (from the ring's start), then
+  // there are no holes.
+  std::vector<unsigned> walk = OuterRingVertices(cad, 1);
+  std::rotate(walk.begin(), std::min_element(walk.begin(), walk.end()), walk.end());
+  EXPECT_EQ(walk, Iota(10));
+  std::unique_ptr<Cad::ICad2D::CItrLoop> itr = cad.LoopIterator(1);
+  EXPECT_FALSE(itr->NextRing());
+  EXPECT_TRUE(itr->RingsDone());
+  // Each corner has two edges; the region between them is the bar or the outside.
+  std::unique_ptr<Cad::ICad2D::CItrVertex> around = cad.VertexIterator(1);
+  std::vector<unsigned> loops_met;
+  for (; !around->IsEnd(); ++(*around)) loops_met.push_back(around->CurrentLoop());
+  std::sort(loops_met.begin(), loops_met.end());
+  EXPECT_EQ(loops_met, (std::vector<unsigned>{0, 1}));
+}
+
+TEST(CadObj2D, ClockwiseBarGivesTheSameLoopOnTheRight) {
+  std::vector<CVector2D> points = BarPoints();
+  std::reverse(points.begin(), points.end());
+  Cad::CCadObj2D cad;
+  ASSERT_EQ(cad.AddPolygonLoop(points, 0), 1u);
+  ASSERT_TRUE(ModelValid(cad));
+  EXPECT_DOUBLE_EQ(cad.LoopArea(1), 6000.0);
+  for (unsigned id_e = 1; id_e <= 10; ++id_e) {
+    unsigned left, right;
+    cad.LoopsOfEdge(left, right, id_e);
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(right, 1u);
+  }
+  EXPECT_EQ(cad.ValidateLoop(1), 0);
+}
+
+// Refused polygons leave the model exactly as it was, empty or holding the bar.
+TEST(CadObj2D, RefusedPolygonsChangeNothing) {
+  struct Case {
+    const char* name;
+    std::vector<CVector2D> points;
+    unsigned parent;
+    bool needs_bar;  // refused only because of the bar
+  };
+  const std::vector<Case> cases = {
+      {"two points", {{0, 0}, {1, 0}}, 0, false},
+      {"bow-tie", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, 0, false},
+      {"repeated point", {{0, 0}, {4, 0}, {4, 0}, {0, 4}}, 0, false},
+      {"crossing the bar", {{0, 0}, {40, 0}, {40, 10}, {0, 10}}, 0, true},
+      {"on a bar edge's line", {{15, -100}, {40, -100}, {40, 100}, {15, 100}}, 0, true},
+      {"point outside the parent", {{0, 0}, {5, 0}, {30, 5}}, 1, true},
+      {"crossing the parent's side", {{0, -5}, {14, -5}, {14, 5}, {10, 5}, {10, 150}, {0, 150}}, 1, true},
+      {"unknown parent", {{0, 0}, {5, 0}, {5, 5}}, 7, false},
+  };
+  for (bool with_bar : {false, true}) {
+    Cad::CCadObj2D cad;
+    if (with_bar) {
+      ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+    }
+    for (const Case& c : cases) {
+      if (c.needs_bar && !with_bar) continue;
+      SCOPED_TRACE(std::string(c.name) + (with_bar ? " (with bar)" : " (empty)"));
+      const Cad::CCadObj2D before = cad;
+      EXPECT_EQ(cad.AddPolygonLoop(c.points, c.parent), 0u);
+      EXPECT_TRUE(ModelsEqual(before, cad));
+      EXPECT_TRUE(ModelValid(cad));
+    }
+  }
+}
+
+// A square loop with a square hole that is itself loop 2.
+Cad::CCadObj2D SquareWithIsland() {
+  Cad::CCadObj2D cad;
+  EXPECT_EQ(cad.AddPolygonLoop({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}, 0), 1u);
+  EXPECT_EQ(cad.AddPolygonLoop({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}, 1), 2u);
+  return cad;
+}
+
+TEST(CadObj2D, IslandMakesAHole) {
+  Cad::CCadObj2D cad = SquareWithIsland();
+  ASSERT_TRUE(ModelValid(cad));
+  EXPECT_DOUBLE_EQ(cad.LoopArea(1), 10000.0 - 400.0);
+  EXPECT_DOUBLE_EQ(cad.LoopArea(2), 400.0);
+  EXPECT_EQ(cad.ValidateLoop(1), 0);
+  EXPECT_EQ(cad.ValidateLoop(2), 0);
+  EXPECT_TRUE(cad.IsPointInLoop(1, {30, 0}));
+  EXPECT_FALSE(cad.IsPointInLoop(1, {0, 0}));
+  EXPECT_TRUE(cad.IsPointInLoop(2, {0, 0}));
+  std::unique_ptr<Cad::ICad2D::CItrLoop> itr = cad.LoopIterator(1);
+  EXPECT_TRUE(itr->NextRing());  // the hole
+  unsigned hole_steps = 0;
+  for (; !itr->IsEnd(); ++(*itr)) ++hole_steps;
+  EXPECT_EQ(hole_steps, 4u);
+  EXPECT_FALSE(itr->NextRing());
+}
+
+// Removing an island's side merges it away into the surrounding loop; the merged
+// ring is a hole in the hole's place and the kernel writes its trace line.
+TEST(CadObj2D, RemovingAnIslandSideMergesAwayTheHoleRing) {
+  Cad::CCadObj2D cad = SquareWithIsland();
+  testing::internal::CaptureStdout();
+  const bool removed = cad.DeleteElement(CAD_EDGE, 5);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "parent 1 \n");
+  ASSERT_TRUE(removed);
+  ASSERT_TRUE(ModelValid(cad));
+  EXPECT_EQ(cad.ElementIds(CAD_LOOP), Iota(1));
+  EXPECT_DOUBLE_EQ(cad.LoopArea(1), 10000.0);  // the remaining wire encloses nothing
+  EXPECT_EQ(cad.ValidateLoop(1), 0);
+  // The wire's edges can go one by one, then its vertices.
+  for (unsigned id_e : {6u, 7u, 8u}) {
+    ASSERT_TRUE(cad.DeleteElement(CAD_EDGE, id_e)) << id_e;
+    ASSERT_TRUE(ModelValid(cad));
+  }
+  for (unsigned id_v : {5u, 6u, 7u, 8u}) {
+    ASSERT_TRUE(cad.DeleteElement(CAD_VERTEX, id_v)) << id_v;
+    ASSERT_TRUE(ModelValid(cad));
+  }
+  EXPECT_EQ(cad.ElementIds(CAD_VERTEX), Iota(4));
+  EXPECT_EQ(cad.ValidateLoop(1), 0);
+}
+
+TEST(CadObj2D, EdgeEditsOnTheBar) {
+  Cad::CCadObj2D cad;
+  ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+  const struct {
+    const char* name;
+    std::function<unsigned(Cad::CCadObj2D&)> op;
+  } refused[] = {
+      {"line between joined vertices", [](Cad::CCadObj2D& c) { return c.LinkVerticesByLine(1, 2); }},
+      {"same line reversed", [](Cad::CCadObj2D& c) { return c.LinkVerticesByLine(2, 1); }},
+      {"link to itself", [](Cad::CCadObj2D& c) { return c.LinkVerticesByLine(3, 3); }},
+      {"link to an unknown vertex", [](Cad::CCadObj2D& c) { return c.LinkVerticesByLine(3, 99); }},
+      {"insert at an edge's end", [](Cad::CCadObj2D& c) { return c.InsertVertex(CAD_EDGE, 2, {20, -100}); }},
+      {"insert beyond an edge's end", [](Cad::CCadObj2D& c) { return c.InsertVertex(CAD_EDGE, 2, {15, -130}); }},
+      {"insert on an unknown edge", [](Cad::CCadObj2D& c) { return c.InsertVertex(CAD_EDGE, 42, {0, 0}); }},
+      {"insert outside the loop", [](Cad::CCadObj2D& c) { return c.InsertVertex(CAD_LOOP, 1, {40, 0}); }},
+      {"insert with an unknown kind", [](Cad::CCadObj2D& c) { return c.InsertVertex(9, 1, {0, 0}); }},
+      {"delete an unknown element", [](Cad::CCadObj2D& c) { return unsigned(c.DeleteElement(CAD_EDGE, 42)); }},
+      {"delete an outline edge", [](Cad::CCadObj2D& c) { return unsigned(c.DeleteElement(CAD_EDGE, 3)); }},
+      {"delete the loop", [](Cad::CCadObj2D& c) { return unsigned(c.DeleteElement(CAD_LOOP, 1)); }},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name);
+    const Cad::CCadObj2D before = cad;
+    EXPECT_EQ(r.op(cad), 0u);
+    EXPECT_TRUE(ModelsEqual(before, cad));
+  }
+
+  // A vertex inserted into edge 2 splits it; removing it joins the edge back.
+  const Cad::CCadObj2D before = cad;
+  const unsigned id_v = cad.InsertVertex(CAD_EDGE, 2, {16, -80});
+  ASSERT_EQ(id_v, 11u);
+  ASSERT_TRUE(ModelValid(cad));
+  EXPECT_EQ(cad.VertexPosition(id_v).x, 15.0);
+  EXPECT_EQ(cad.VertexPosition(id_v).y, -80.0);
+  unsigned vs, ve, left, right;
+  cad.VerticesOfEdge(vs, ve, 2);
+  EXPECT_EQ(ve, id_v);
+  cad.VerticesOfEdge(vs, ve, 11);
+  EXPECT_EQ(vs, id_v);
+  EXPECT_EQ(ve, 3u);
+  cad.LoopsOfEdge(left, right, 11);
+  EXPECT_EQ(left, 1u);
+  EXPECT_DOUBLE_EQ(cad.LoopArea(1), 6000.0);
+  EXPECT_EQ(cad.ValidateLoop(1), 0);
+  ASSERT_TRUE(cad.DeleteElement(CAD_VERTEX, id_v));
+  ASSERT_TRUE(ModelValid(cad));
+  EXPECT_EQ(cad.ElementIds(CAD_EDGE), Iota(10));
+  cad.VerticesOfEdge(vs, ve, 2);
+  EXPECT_EQ(ve, 3u);
+  EXPECT_DOUBLE_EQ(cad.LoopArea(1), 6000.0);
+
+  // A chord across the bar splits loop 1; removing it merges the halves again.
+  const unsigned chord = cad.LinkVerticesByLine(4, 9);
+  ASSERT_NE(chord, 0u);
+  ASSERT_TRUE(ModelValid(cad));
+  ASSERT_EQ(cad.ElementIds(CAD_LOOP).size(), 2u);
+  cad.LoopsOfEdge(left, right, chord);
+  EXPECT_NE(left, right);
+  EXPECT_DOUBLE_EQ(cad.LoopArea(left) + cad.LoopArea(right), 6000.0);
+  EXPECT_DOUBLE_EQ(cad.LoopArea(left), 3000.0);
+  EXPECT_EQ(cad.ValidateLoop(left), 0);
+  EXPECT_EQ(cad.ValidateLoop(right), 0);
+  ASSERT_TRUE(cad.DeleteElement(CAD_EDGE, chord));
+  ASSERT_TRUE(ModelValid(cad));
+  EXPECT_EQ(cad.ElementIds(CAD_LOOP).size(), 1u);
+  EXPECT_DOUBLE_EQ(cad.LoopArea(cad.ElementIds(CAD_LOOP)[0]), 6000.0);
+
+  // Removing a vertex whose joined edge would cross another edge is refused.
+  // Vertex 2 at (5, -10) is the tip of a dent; the line joining its neighbours
+  // (0, 0) - (10, 0) would cut edge (10, 5) - (5, -3).
+  Cad::CCadObj2D dent;
+  ASSERT_EQ(dent.AddPolygonLoop({{0, 0}, {5, -10}, {10, 0}, {10, 5}, {5, -3}, {0, 5}}, 0), 1u);
+  ASSERT_EQ(dent.ValidateLoop(1), 0);
+  const Cad::CCadObj2D dent_before = dent;
+  EXPECT_FALSE(dent.DeleteElement(CAD_VERTEX, 2));
+  EXPECT_TRUE(ModelsEqual(dent_before, dent));
+  // Vertex 4 at (10, 5) can go: (10, 0) - (5, -3) crosses nothing.
+  ASSERT_TRUE(dent.DeleteElement(CAD_VERTEX, 4));
+  ASSERT_TRUE(ModelValid(dent));
+  EXPECT_EQ(dent.ValidateLoop(1), 0);
+  // A triangle keeps its vertices: a two-edge ring is no loop.
+  Cad::CCadObj2D tri;
+  ASSERT_EQ(tri.AddPolygonLoop({{0, 0}, {1, 0}, {0, 1}}, 0), 1u);
+  const Cad::CCadObj2D tri_before = tri;
+  EXPECT_FALSE(tri.DeleteElement(CAD_VERTEX, 1));
+  EXPECT_TRUE(ModelsEqual(tri_before, tri));
+}
+
+TEST(CadObj2D, ValidateLoopCodes) {
+  CUncheckedModel cad;
+  ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+  // Vertex (15, 0) dragged across the opposite side: its edges cross that side.
+  cad.SetVertexCoord(4, {-20, 0});
+  EXPECT_EQ(cad.ValidateLoop(1), 1);
+  EXPECT_TRUE(cad.LoopHasCrossing(1));
+  cad.SetVertexCoord(4, {15, 0});
+  EXPECT_EQ(cad.ValidateLoop(1), 0);
+  // A free vertex in the loop is a hole of point type: valid.
+  const unsigned id_free = cad.InsertVertex(CAD_LOOP, 1, {0, 0});
+  ASSERT_NE(id_free, 0u);
+  ASSERT_TRUE(ModelValid(cad));
+  EXPECT_EQ(cad.ValidateLoop(1), 0);
+  // ... until it sits outside the outer ring.
+  cad.SetVertexCoord(id_free, {100, 0});
+  EXPECT_EQ(cad.ValidateLoop(1), 3);
+  cad.SetVertexCoord(id_free, {0, 0});
+  // Mirroring the bar turns its outer ring clockwise.
+  for (unsigned id_v = 1; id_v <= 10; ++id_v) {
+    CVector2D p = cad.VertexPosition(id_v);
+    cad.SetVertexCoord(id_v, {-p.x, p.y});
+  }
+  EXPECT_EQ(cad.ValidateLoop(1), 2);
+}
+
+TEST(CadObj2D, ClearRestartsIds) {
+  Cad::CCadObj2D cad = SquareWithIsland();
+  cad.Clear();
+  for (int kind : {CAD_VERTEX, CAD_EDGE, CAD_LOOP}) EXPECT_TRUE(cad.ElementIds(kind).empty());
+  ASSERT_TRUE(ModelValid(cad));
+  ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+  EXPECT_EQ(cad.ElementIds(CAD_VERTEX), Iota(10));
+  EXPECT_EQ(cad.ElementIds(CAD_EDGE), Iota(10));
+}
+
+// The record sets store ids only up to 254: the model refuses, unchanged, any edit
+// that would need a larger vertex or edge id, instead of letting sets and topology
+// drift apart.
+TEST(CadObj2D, RefusesIdsBeyondTheSetBound) {
+  Cad::CCadObj2D cad;
+  // 254 free vertices take ids 1 ... 254; the 255th is refused.
+  for (unsigned i = 1; i <= 254; ++i) ASSERT_EQ(cad.InsertVertex(CAD_NONE, 0, {double(i), 0.0}), i);
+  {
+    const Cad::CCadObj2D before = cad;
+    EXPECT_EQ(cad.InsertVertex(CAD_NONE, 0, {0.0, 5.0}), 0u);
+    EXPECT_TRUE(ModelsEqual(before, cad));
+  }
+  // Free a vertex id again and refuse on edge ids instead: a chain of 199 edges, the
+  // 60 oldest removed, so that new edge keys continue after the largest one.
+  cad.Clear();
+  std::vector<unsigned> chain;
+  for (unsigned i = 0; i < 200; ++i) chain.push_back(cad.InsertVertex(CAD_NONE, 0, {double(i), double(i % 2)}));
+  for (unsigned i = 0; i + 1 < 200; ++i) ASSERT_EQ(cad.LinkVerticesByLine(chain[i], chain[i + 1]), i + 1);
+  for (unsigned i = 0; i < 60; ++i) {
+    ASSERT_TRUE(cad.DeleteElement(CAD_EDGE, i + 1));
+    ASSERT_TRUE(cad.DeleteElement(CAD_VERTEX, chain[i]));
+  }
+  ASSERT_TRUE(ModelValid(cad));
+  unsigned tip = chain.back();
+  for (unsigned id_e = 200; id_e <= 254; ++id_e) {
+    const unsigned id_v = cad.InsertVertex(CAD_NONE, 0, {double(id_e), 3.0 + id_e % 2});
+    ASSERT_NE(id_v, 0u);
+    ASSERT_EQ(cad.LinkVerticesByLine(tip, id_v), id_e);
+    tip = id_v;
+  }
+  ASSERT_TRUE(ModelValid(cad));
+  const unsigned id_v = cad.InsertVertex(CAD_NONE, 0, {300.0, 0.0});
+  ASSERT_NE(id_v, 0u);
+  const Cad::CCadObj2D before = cad;
+  EXPECT_EQ(cad.LinkVerticesByLine(tip, id_v), 0u);
+  EXPECT_TRUE(ModelsEqual(before, cad));
+  EXPECT_EQ(cad.InsertVertex(CAD_EDGE, 100, {100.5, 0.5}), 0u);  // would need edge 255
+  EXPECT_TRUE(ModelsEqual(before, cad));
+  ASSERT_TRUE(ModelValid(cad));
+}
+
+}  // namespace
