@@ -1,7 +1,8 @@
 // Block matrix kernels on grid matrices of the program's shape (3x3 blocks):
 // the block product against a scalar CSR product of the same matrix, and the
 // symbolic and numeric ILU(0) / ILU(2) factorisation times. A table of the
-// product ratios, measured in the same run, is printed at the end.
+// product ratios, measured in the same run, is printed at the end (medians
+// when run with --benchmark_repetitions=N).
 #include <benchmark/benchmark.h>
 
 #include <Eigen/SparseCore>
@@ -125,9 +126,13 @@ void BM_IluNumeric(benchmark::State& state, Config cfg, int lev) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With --benchmark_repetitions the median is used, otherwise the single run.
     for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        times[r.run_name.str()] = r.GetAdjustedRealTime();
+      } else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1) {
+        times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <vector>
 
 #include "matvec/BCFlag.h"
@@ -280,4 +282,82 @@ TEST(MatBlkCrs, MergeDropsUncoupledBlocks) {
   const double expected[2][6] = {{0, 0, 0, 0, 14, 16}, {0, 0, 2, 4, 0, 0}};
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 6; ++c) EXPECT_EQ(d(r, c), expected[r][c]);
+}
+
+// Shapes the operations do not support: one fixed message each, false, and
+// the target left as it was.
+TEST(MatBlkCrs, UnsupportedShapesReportAndRefuse) {
+  const std::vector<int> lengths = {1, 2};
+  CMat_BlkCrs var(2, lengths, 2, lengths);
+  var.AddPattern(MakePattern({{1}, {0}}));
+  var.SetZero();
+  CMatDia_BlkCrs dvar(2, lengths);
+  dvar.AddPattern(MakePattern({{1}, {0}}));
+  dvar.SetZero();
+  CBCFlag flags(2, 1);
+  struct Case {
+    const char* what;
+    std::function<bool()> call;
+    const char* message;
+  };
+  const std::vector<int> perm = {1, 0};
+  CMat_BlkCrs var_target(2, lengths, 2, lengths);
+  CMatDia_BlkCrs dvar_target(2, lengths);
+  const Case cases[] = {
+      {"transposed copy, per-block", [&] { return var_target.SetValue(var, false); }, "Error!-->Not Implemented\n"},
+      {"square transposed copy, per-block", [&] { return dvar_target.SetValue(dvar, false); },
+       "Error!-->Not Implimented!\n"},
+      {"permuted copy, per-block", [&] { return var_target.SetValue(var, perm, perm); }, "Error!-->Not Implemented\n"},
+      {"square permuted copy, per-block", [&] { return dvar_target.SetValue(dvar, perm); },
+       "Error!-->Not Implimented!\n"},
+      {"free-to-fixed pattern, per-block", [&] { return var_target.AddPattern_FreeToFixed(dvar, flags, flags); },
+       "Error!-->Not Implemented\n"},
+      {"pattern with diagonal, per-block", [&] { return var_target.AddPattern_WithDiagonal(dvar); },
+       "Error!-->Not Implemented\n"},
+      {"product, per-block", [&] { return dvar_target.SetValue_Product(var, dvar, var); },
+       "Error!-->Not Implimented!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(c.call());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+    EXPECT_EQ(var_target.NCrs(), 0);
+    EXPECT_EQ(dvar_target.NCrs(), 0);
+  }
+}
+
+// Programming errors that stop the program: copying a pattern into a matrix
+// that already has blocks, and the product of blocks other than 1x1.
+TEST(MatBlkCrsDeathTest, AbortsOnUnsupportedUse) {
+  CMat_BlkCrs a(2, 1, 2, 1);
+  a.AddPattern(MakePattern({{1}, {0}}));
+  const auto to_stderr = [] { std::cout.rdbuf(std::cerr.rdbuf()); };
+  EXPECT_DEATH((to_stderr(), a.AddPattern(a, true)), "Error!-->Not Implimented");
+  EXPECT_DEATH((to_stderr(), a.AddPattern(a, std::vector<int>{0, 1}, std::vector<int>{0, 1})),
+               "Error!-->Not Implimented");
+  CMatDia_BlkCrs d(2, 3);
+  CMat_BlkCrs r(2, 3, 2, 3);
+  d.SetZero();
+  r.SetZero();
+  EXPECT_DEATH((to_stderr(), d.SetValue_Product(r, d, r)), "Error!-->Not Implimented ");
+}
+
+// Per-block lengths: Merge uses the first row and column block only, a
+// diagonal pair going to the diagonal block, an uncoupled one dropped.
+TEST(MatBlkCrs, MergePerBlockLengths) {
+  const std::vector<int> lengths = {1, 2, 1};
+  CMatDia_BlkCrs m(3, lengths);
+  m.AddPattern(MakePattern({{1}, {0}, {}}));
+  m.SetZero();
+  const unsigned r1[] = {1}, c0[] = {0}, c2[] = {2};
+  const double block21[] = {1.0, 2.0};
+  const double block22[] = {1, 2, 3, 4};
+  ASSERT_TRUE(m.Merge(1, r1, 1, c0, 2, block21));
+  ASSERT_TRUE(m.Merge(1, r1, 1, r1, 4, block22));
+  ASSERT_TRUE(m.Merge(1, r1, 1, c2, 2, block21));  // (1, 2) not stored
+  const Dense d = ToDense(m);
+  const double expected[4][4] = {{0, 0, 0, 0}, {1, 1, 2, 0}, {2, 3, 4, 0}, {0, 0, 0, 0}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(d(r, c), expected[r][c]) << r << "," << c;
 }

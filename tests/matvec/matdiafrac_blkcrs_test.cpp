@@ -401,3 +401,21 @@ TEST(MatDiaFracBlkCrs, RefactorizeReusesPattern) {
   for (int k = 0; k < f.NCrs() * 9; ++k) EXPECT_EQ(f.Val()[k], fresh.Val()[k]);
   for (int k = 0; k < 9 * 9; ++k) EXPECT_EQ(f.DiaVal()[k], fresh.DiaVal()[k]);
 }
+
+// A vector whose block layout differs from the factor's (per-block against
+// fixed) is refused with the fixed message.
+TEST(MatDiaFracBlkCrs, MixedLengthSolveRefused) {
+  CMatDia_BlkCrs a(2, 1);
+  a.SetZero();
+  a.DiaVal()[0] = a.DiaVal()[1] = 2.0;
+  CMatDiaFrac_BlkCrs f(0, a);
+  ASSERT_TRUE(f.SetValueAndFactorize(a));
+  CVector_Blk v;
+  v.InitializeVariable(2, {1, 1});
+  v[0] = v[1] = 4.0;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(f.ForwardSubstitution(v));
+  EXPECT_FALSE(f.BackwardSubstitution(v));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error!-->Not Implemented\nError!-->Not Implemented\n");
+  EXPECT_EQ(v[0], 4.0);
+}
