@@ -31,7 +31,8 @@ struct CPcgReport {
 // receives x; temporaries 0 and 1 are overwritten (created when missing).
 // On entry conv_ratio is the residual ratio ||r||/||b|| to reach and max_iter
 // the iteration limit. Returns true on convergence, with conv_ratio <- the
-// reached ratio and max_iter <- the 0-based index of the converging iteration.
+// reached ratio and max_iter <- the 0-based index of the converging iteration
+// (an exactly zero residual also counts, so a requested ratio of 0 can converge).
 // A right-hand side with squared norm below 1e-30 counts as solved (x = 0,
 // ratio 0, 0 iterations). Returns false on reaching the limit, on breakdown or
 // on a non-finite right-hand side (x = 0 then), leaving conv_ratio and max_iter
