@@ -143,11 +143,19 @@ bool CMatDiaFrac_BlkCrs::AddFillPattern(int lev) {
       if (k >= m) break;
       const int u = row.Level(k);
       if (!QualifiesForFill(u, lev)) continue;
+      // Row k is ascending, so each insertion searches on from the previous
+      // column found in the row.
+      int hint = k;
       for (unsigned q = new_upper_start[k]; q < new_row_ptr[k + 1]; ++q) {
         const int c = static_cast<int>(new_col_ind[q]);
         const int w = new_levels[q];
-        if (!QualifiesForFill(w, lev) || c == m || row.Contains(c)) continue;
-        row.InsertAfter(k, c, std::max(u, w) + 1);  // c > k: visited later when c < m
+        if (row.Contains(c)) {
+          hint = c;
+          continue;
+        }
+        if (!QualifiesForFill(w, lev) || c == m) continue;
+        row.InsertAfter(hint, c, std::max(u, w) + 1);  // c > k: visited later when c < m
+        hint = c;
       }
     }
     // c. Append the row.
@@ -277,8 +285,7 @@ void CMatDiaFrac_BlkCrs::InvertPivot(int irow) {
     for (int k = 0; k < 9; ++k) d[k] = m[k];
     return;
   }
-  std::vector<double> work;
-  if (!InvertGaussJordan(n, d, work)) std::cout << Msg::kFracFalse << irow << std::endl;
+  if (!InvertGaussJordan(n, d, pivot_work)) std::cout << Msg::kFracFalse << irow << std::endl;
 }
 
 bool CMatDiaFrac_BlkCrs::Factorize() {

@@ -99,6 +99,8 @@ class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk {
   // Work array of the numeric factorisation (nblk_col ints, all -1 between
   // calls), so no per-call allocation.
   std::vector<int> row_marker;
+  // Copy of a pivot block during the general inversion, kept across calls.
+  std::vector<double> pivot_work;
 
   friend class CMatFrac_BlkCrs;
 };

@@ -114,11 +114,11 @@ bool CMatDia_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, c
     const unsigned bs = static_cast<unsigned>(len_row * len_col);
     assert(blksize == bs);
     (void)blksize;
-    if (col_marker.size() != static_cast<std::size_t>(nblk_col)) col_marker.assign(nblk_col, -1);
+    std::vector<int>& marker = WorkMarker();
     for (unsigned i = 0; i < nrow; ++i) {
       const unsigned r = rows[i];
       assert(r < static_cast<unsigned>(nblk_row));
-      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) col_marker[col_ind[q]] = q;
+      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) marker[col_ind[q]] = q;
       for (unsigned k = 0; k < ncol; ++k) {
         const double* eblock = emat + (static_cast<std::size_t>(i) * ncol + k) * bs;
         if (k == i) {
@@ -126,11 +126,11 @@ bool CMatDia_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, c
           continue;
         }
         assert(cols[k] < static_cast<unsigned>(nblk_col));
-        const int q = col_marker[cols[k]];
+        const int q = marker[cols[k]];
         if (q == -1) continue;  // not coupled in the pattern: dropped
         AddBlock(bs, eblock, val.data() + static_cast<std::size_t>(q) * bs);
       }
-      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) col_marker[col_ind[q]] = -1;
+      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) marker[col_ind[q]] = -1;
     }
     return true;
   }

@@ -152,11 +152,17 @@ bool CMatFrac_BlkCrs::AddFillPatternLower(const CMatDiaFrac_BlkCrs& d, int lev) 
     for (int l = row.First(); l != CFillRow::kEnd; l = row.Next(l)) {
       const int u = row.Level(l);
       if (!QualifiesForFill(u, lev)) continue;
+      int hint = l;  // d's row l is ascending: search on from the last column found
       for (unsigned q = d_upper[l]; q < d_row_ptr[l + 1]; ++q) {
         const int w = d.Level(q);
         const int c = static_cast<int>(d_col[q]);
-        if (!QualifiesForFill(w, lev) || row.Contains(c)) continue;
-        row.InsertAfter(l, c, std::max(u, w) + 1);
+        if (row.Contains(c)) {
+          hint = c;
+          continue;
+        }
+        if (!QualifiesForFill(w, lev)) continue;
+        row.InsertAfter(hint, c, std::max(u, w) + 1);
+        hint = c;
       }
     }
     for (int c = row.First(); c != CFillRow::kEnd; c = row.Next(c)) {

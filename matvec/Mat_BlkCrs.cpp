@@ -131,6 +131,11 @@ bool CMat_BlkCrs::InitializeVariable(int nblk_row_in, const std::vector<int>& le
 
 // ---------------------------------------------------------------- values storage
 
+std::vector<int>& CMat_BlkCrs::WorkMarker() {
+  if (col_marker.size() != static_cast<std::size_t>(nblk_col)) col_marker.assign(nblk_col, -1);
+  return col_marker;
+}
+
 bool CMat_BlkCrs::HasValues() const {
   if (ncrs == 0) return true;
   if (len_row >= 0 && len_col >= 0) return val.size() == static_cast<std::size_t>(ncrs) * len_row * len_col;
@@ -403,7 +408,7 @@ bool CMat_BlkCrs::SetValue(const CMat_BlkCrs& m, const std::vector<int>& row_per
   assert(m.HasValues());
   SetZero();
   const int bs = len_row * len_col;
-  std::vector<int> marker(nblk_col, -1);
+  std::vector<int>& marker = WorkMarker();
   for (int r = 0; r < m.nblk_row; ++r) {
     const int target_row = row_perm[r];
     for (unsigned q = row_ptr[target_row]; q < row_ptr[target_row + 1]; ++q) marker[col_ind[q]] = q;
@@ -435,7 +440,8 @@ bool CMat_BlkCrs::SetValue(const CMat_BlkCrs& m, bool same_orientation) {
   assert(m.HasValues());
   SetZero();
   if (same_orientation) {
-    std::vector<int> marker(nblk_col, -1);
+    // Marks m's blocks of row i by column, in m's column range (= ours).
+    std::vector<int>& marker = WorkMarker();
     for (int i = 0; i < nblk_row; ++i) {
       for (unsigned k = m.row_ptr[i]; k < m.row_ptr[i + 1]; ++k) marker[m.col_ind[k]] = k;
       for (unsigned q = row_ptr[i]; q < row_ptr[i + 1]; ++q) {
@@ -468,18 +474,18 @@ bool CMat_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, cons
     const unsigned bs = static_cast<unsigned>(len_row * len_col);
     assert(blksize == bs);
     (void)blksize;
-    if (col_marker.size() != static_cast<std::size_t>(nblk_col)) col_marker.assign(nblk_col, -1);
+    std::vector<int>& marker = WorkMarker();
     for (unsigned i = 0; i < nrow; ++i) {
       const unsigned r = rows[i];
       assert(r < static_cast<unsigned>(nblk_row));
-      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) col_marker[col_ind[q]] = q;
+      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) marker[col_ind[q]] = q;
       for (unsigned k = 0; k < ncol; ++k) {
         assert(cols[k] < static_cast<unsigned>(nblk_col));
-        const int q = col_marker[cols[k]];
+        const int q = marker[cols[k]];
         if (q == -1) continue;  // position not in the pattern: dropped
         AddBlock(bs, emat + (static_cast<std::size_t>(i) * ncol + k) * bs, val.data() + static_cast<std::size_t>(q) * bs);
       }
-      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) col_marker[col_ind[q]] = -1;
+      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) marker[col_ind[q]] = -1;
     }
     return true;
   }

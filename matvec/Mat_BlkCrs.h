@@ -152,6 +152,9 @@ class CMat_BlkCrs {
   int BlockValueCount(int k) const;
   // Builds val_off for the current pattern (per-block lengths).
   void BuildValOffsets();
+  // The column marker (nblk_col ints, all -1 between calls), created on
+  // first use and shared by Merge and SetValue so they allocate nothing.
+  std::vector<int>& WorkMarker();
 
   int nblk_row;
   int nblk_col;
