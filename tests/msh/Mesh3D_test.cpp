@@ -7,6 +7,7 @@
 
 #include "msh/TetTables.h"
 #include "msh/TriTables.h"
+#include "cad/CadObj2D.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/HandMesh.h"
 #include "tests/msh/MeshInvariants.h"
@@ -197,7 +198,8 @@ TEST(Extrude, UpdateCoordsAndReconnectFollowTheTwoDimensionalMesh) {
 TEST(Extrude, BarOfTheProgram) {
   const std::vector<CVector2D> outline = {{-15, -100}, {15, -100}, {15, -50}, {15, 0},  {15, 50},
                                           {15, 100},   {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}};
-  MshTest::FakePolygonCad cad(outline);
+  Cad::CCadObj2D cad;
+  ASSERT_EQ(cad.AddPolygonLoop(outline, 0), 1u);
   Msh::CMesher2D mesher;
   ASSERT_TRUE(mesher.MeshByLength(cad, 10.0, {1}));
   Msh::CMesh3D_Extrude mesh;
@@ -221,7 +223,10 @@ TEST(Extrude, BarOfTheProgram) {
   EXPECT_EQ(incl.size(), 3u * 20u + 2u);
   EXPECT_EQ(incl[incl.size() - 2], 51u);
   EXPECT_EQ(incl.back(), 52u);
-  EXPECT_EQ(mesh.IncludedIds(21), (std::vector<unsigned>{1, 2}));
+  // The bottom copy of the first bar array lists the bottom copies of its vertices
+  // (bottom vertex ids equal the 2D ids).
+  const std::vector<unsigned> incl2d = mesher.IncludedIds(11);
+  EXPECT_EQ(mesh.IncludedIds(21), incl2d);
 }
 
 TEST(Extrude, QuadMeshGivesLinkedHexahedra) {

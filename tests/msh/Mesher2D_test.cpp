@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "msh/TriTables.h"
+#include "cad/CadObj2D.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/MeshInvariants.h"
 
@@ -52,7 +53,8 @@ TEST(Mesher2D, FreeIdFillsGaps) {
 
 // The bar of the program meshed at element length 10.
 TEST(Mesher2D, BarByLengthTen) {
-  MshTest::FakePolygonCad cad(BarOutline());
+  Cad::CCadObj2D cad;
+  ASSERT_EQ(cad.AddPolygonLoop(BarOutline(), 0), 1u);
   Msh::CMesher2D mesh;
   ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
   ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
@@ -72,16 +74,30 @@ TEST(Mesher2D, BarByLengthTen) {
     EXPECT_EQ(mesh.points[nodes[0]].x, cad.VertexPosition(id).x);
     EXPECT_EQ(mesh.points[nodes[0]].y, cad.VertexPosition(id).y);
   }
+  // Bar arrays follow the loop's edge order (the walk starts where the CAD model's
+  // ring starts), each edge divided into floor(length / 10) + 1 bars.
+  std::vector<unsigned> edge_order;
+  {
+    std::unique_ptr<Cad::ICad2D::CItrLoop> itr = cad.LoopIterator(1);
+    for (itr->Begin(); !itr->IsEnd(); ++(*itr)) {
+      unsigned e = 0;
+      bool same = false;
+      ASSERT_TRUE(itr->CurrentEdge(e, same));
+      edge_order.push_back(e);
+    }
+  }
+  ASSERT_EQ(edge_order.size(), 10u);
   for (unsigned id = 11; id <= 20; ++id) {
     unsigned nelem = 0, index = 0, id_cad = 0;
     Msh::MeshElemType type = Msh::MESH_TRI;
     ASSERT_TRUE(mesh.GetElemInfo(id, nelem, type, index, id_cad));
     EXPECT_EQ(type, Msh::MESH_BAR);
-    EXPECT_EQ(id_cad, id - 10);
-    // 30 / 10 + 1 = 4 parts on the short sides, 50 / 10 + 1 = 6 on the long ones.
-    EXPECT_EQ(nelem, (id == 11 || id == 16) ? 4u : 6u);
-    const std::vector<unsigned> incl = mesh.IncludedIds(id);
-    EXPECT_EQ(incl, (std::vector<unsigned>{id - 10, (id - 10) % 10 + 1}));
+    EXPECT_EQ(id_cad, edge_order[id - 11]);
+    unsigned vs = 0, ve = 0;
+    ASSERT_TRUE(cad.VerticesOfEdge(vs, ve, id_cad));
+    const double length = Com::Length(cad.VertexPosition(ve) - cad.VertexPosition(vs));
+    EXPECT_EQ(nelem, static_cast<unsigned>(std::floor(length / 10.0)) + 1);
+    EXPECT_EQ(mesh.IncludedIds(id), (std::vector<unsigned>{vs, ve}));  // vertex element ids = CAD vertex ids here
     // Every bar point is on the CAD edge, at the CAD's division.
     const Msh::MeshBarArray& ba = mesh.bar_arrays[index];
     std::vector<CVector2D> division;
@@ -113,7 +129,8 @@ TEST(Mesher2D, BarByLengthTen) {
 }
 
 TEST(Mesher2D, ByCountDerivesLengthAndRefusesZero) {
-  MshTest::FakePolygonCad cad(BarOutline());
+  Cad::CCadObj2D cad;
+  ASSERT_EQ(cad.AddPolygonLoop(BarOutline(), 0), 1u);
   Msh::CMesher2D mesh;
   ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
   Msh::CMesher2D by_length;
