@@ -1,4 +1,5 @@
 // CCadObj2D: areas, containment, crossing and loop validity.
+#include <algorithm>
 #include <cmath>
 
 #include "cad/CadObj2D.h"
@@ -110,13 +111,25 @@ bool CCadObj2D::LoopHasCrossing(unsigned id_l) const {
   } else {
     edge_ids = edge_set.GetIds();
   }
-  std::vector<const CCadEdge2D*> edges;
-  edges.reserve(edge_ids.size());
-  for (unsigned id_e : edge_ids) edges.push_back(&GetEdge(id_e));
-  for (unsigned i = 0; i < edges.size(); ++i) {
-    if (edges[i]->IsSelfCrossing()) return true;
-    for (unsigned j = i + 1; j < edges.size(); ++j) {
-      if (AreEdgesCrossing(*edges[i], *edges[j])) return true;
+  // Boxes once per edge, then a sweep along x: only pairs whose boxes overlap in x
+  // (closed intervals) reach the pair test, which checks the boxes in full.
+  struct Entry {
+    const CCadEdge2D* edge;
+    double x_min, x_max;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(edge_ids.size());
+  for (unsigned id_e : edge_ids) {
+    const CCadEdge2D& edge = GetEdge(id_e);
+    if (edge.IsSelfCrossing()) return true;
+    double x_min, x_max, y_min, y_max;
+    edge.EdgeBoundingBox(x_min, x_max, y_min, y_max);
+    entries.push_back({&edge, x_min, x_max});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.x_min < b.x_min; });
+  for (unsigned i = 0; i < entries.size(); ++i) {
+    for (unsigned j = i + 1; j < entries.size() && entries[j].x_min <= entries[i].x_max; ++j) {
+      if (AreEdgesCrossing(*entries[i].edge, *entries[j].edge)) return true;
     }
   }
   return false;
