@@ -1,0 +1,149 @@
+// Costs of meshing the program's bar and of following a drag, at element lengths
+// 10, 5 and 2.5. The follow operations must stay linear in the mesh size, so the
+// table at the end prints the cost per point at the three sizes side by side.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cad/CadObj2D_Move.h"
+#include "msh/Mesh3D.h"
+#include "msh/Mesher2D_Edit.h"
+
+namespace {
+
+using Com::CVector2D;
+
+const double kLengths[] = {10.0, 5.0, 2.5};
+
+void MakeBar(Cad::CCadObj2D_Move& cad) {
+  cad.Clear();
+  cad.AddPolygonLoop({{-15, -100}, {15, -100}, {15, -50}, {15, 0}, {15, 50},
+                      {15, 100}, {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}},
+                     0);
+}
+
+std::string Name(const char* what, double elen) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s/elen=%g", what, elen);
+  return buf;
+}
+
+void BM_MeshByLength(benchmark::State& state, double elen) {
+  Cad::CCadObj2D_Move cad;
+  MakeBar(cad);
+  Msh::CMesher2D_Edit mesh;
+  for (auto _ : state) {
+    mesh.MeshByLength(cad, elen, {1});
+    benchmark::DoNotOptimize(mesh.points.data());
+  }
+  state.counters["points"] = static_cast<double>(mesh.points.size());
+  state.counters["tris"] = static_cast<double>(mesh.tri_arrays[0].tris.size());
+}
+
+// One drag step: a side vertex moves by 0.5 and back on alternate iterations; the
+// CAD move itself is not timed.
+void BM_FollowVertex(benchmark::State& state, double elen) {
+  Cad::CCadObj2D_Move cad;
+  MakeBar(cad);
+  Msh::CMesher2D_Edit mesh;
+  mesh.MeshByLength(cad, elen, {1});
+  const CVector2D home = cad.VertexPosition(4);
+  bool out = false;
+  int failures = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    out = !out;
+    cad.PlaceVertex(4, CVector2D(home.x + (out ? 0.5 : 0.0), home.y));
+    state.ResumeTiming();
+    int flags = 0;
+    if (!mesh.FollowVertex(cad, 4, flags)) ++failures;
+    benchmark::DoNotOptimize(flags);
+  }
+  bool degenerate = false;
+  double worst = 0.0;
+  mesh.MeasureQuality(mesh.WorkingLength(cad, {1}), degenerate, worst);
+  state.counters["points"] = static_cast<double>(mesh.points.size());
+  state.counters["tris"] = static_cast<double>(mesh.tri_arrays[0].tris.size());
+  state.counters["failures"] = failures;
+  state.counters["worst"] = worst;  // >= 15 makes every step also run the flip sweep
+}
+
+// A full rebuild of the solid and a reconnect, as after a remesh and after flips.
+void BM_ExtrudeReconnect(benchmark::State& state, double elen) {
+  Cad::CCadObj2D_Move cad;
+  MakeBar(cad);
+  Msh::CMesher2D_Edit mesh;
+  mesh.MeshByLength(cad, elen, {1});
+  Msh::CMesh3D_Extrude solid;
+  for (auto _ : state) {
+    solid.Clear();
+    solid.Extrude(mesh, 4.0, 2.0);
+    solid.Reconnect(mesh);
+    benchmark::DoNotOptimize(solid.points.data());
+  }
+  state.counters["tets"] = static_cast<double>(solid.tet_arrays[0].elems.size());
+}
+
+// Console output plus the time and point count of every run, for the table.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+      times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      auto points = r.counters.find("points");
+      if (points != r.counters.end()) counts[r.benchmark_name()] = points->second.value;
+      auto tris = r.counters.find("tris");
+      if (tris != r.counters.end()) tri_counts[r.benchmark_name()] = tris->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;   // in the run's time unit (microseconds here)
+  std::map<std::string, double> counts;
+  std::map<std::string, double> tri_counts;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (double elen : kLengths) {
+    benchmark::RegisterBenchmark(Name("MeshByLength", elen).c_str(), BM_MeshByLength, elen)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(Name("FollowVertex", elen).c_str(), BM_FollowVertex, elen)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(Name("ExtrudeReconnect", elen).c_str(), BM_ExtrudeReconnect, elen)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  // Cost per 2D point and per triangle; the follow cost should stay flat as the
+  // mesh grows. Border points cost less than interior ones (their fan walk stops
+  // at the border), and the border share falls as the mesh is refined, so the
+  // per-triangle figure is the steadier measure of the work.
+  std::printf("\nCost of the bar per 2D point and per 2D triangle (same run)\n");
+  std::printf("%-6s %7s %7s %22s %22s %22s\n", "elen", "points", "tris", "MeshByLength", "FollowVertex",
+              "Extrude+Reconnect");
+  std::printf("%-6s %7s %7s %22s %22s %22s\n", "", "", "", "ns/point  ns/tri", "ns/point  ns/tri",
+              "ns/point  ns/tri");
+  for (double elen : kLengths) {
+    const std::string mesh_name = Name("MeshByLength", elen);
+    if (reporter.counts.find(mesh_name) == reporter.counts.end()) continue;
+    const double npoint = reporter.counts[mesh_name];
+    const double ntri = reporter.tri_counts[mesh_name];
+    std::printf("%-6g %7.0f %7.0f", elen, npoint, ntri);
+    for (const char* what : {"MeshByLength", "FollowVertex", "ExtrudeReconnect"}) {
+      auto t = reporter.times.find(Name(what, elen));
+      const double ns = (t == reporter.times.end()) ? 0.0 : t->second * 1000.0;  // run unit is microseconds
+      std::printf(" %12.1f %8.1f", ns / npoint, ns / ntri);
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
