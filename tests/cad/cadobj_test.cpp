@@ -339,3 +339,87 @@ TEST(CadObj2D, RefusesIdsBeyondTheSetBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A triangle built edge by edge from free vertices inside a square becomes an island
+// (loop 2 in a hole of loop 1); a bridge from the square's corner to it joins the
+// rings, and removing the bridge must give the square back its outer ring.
+TEST(CadObj2D, IslandFromFreeVerticesAndABridge) {
+  for (bool bridge_from_corner : {true, false}) {
+    SCOPED_TRACE(bridge_from_corner ? "bridge corner -> island" : "bridge island -> corner");
+    Cad::CCadObj2D cad;
+    ASSERT_EQ(cad.AddPolygonLoop({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}, 0), 1u);
+    const unsigned a = cad.InsertVertex(CAD_LOOP, 1, {-10, -10});
+    const unsigned b = cad.InsertVertex(CAD_LOOP, 1, {10, -10});
+    const unsigned c = cad.InsertVertex(CAD_LOOP, 1, {0, 10});
+    ASSERT_TRUE(a && b && c);
+    ASSERT_NE(cad.LinkVerticesByLine(a, b), 0u);
+    ASSERT_TRUE(ModelValid(cad));
+    ASSERT_NE(cad.LinkVerticesByLine(b, c), 0u);
+    ASSERT_TRUE(ModelValid(cad));
+    EXPECT_EQ(cad.ValidateLoop(1), 0);
+    // Closing the wire makes loop 2 on its inside, whichever way it was closed.
+    ASSERT_NE(cad.LinkVerticesByLine(c, a), 0u);
+    ASSERT_TRUE(ModelValid(cad));
+    ASSERT_EQ(cad.ElementIds(CAD_LOOP).size(), 2u);
+    EXPECT_DOUBLE_EQ(cad.LoopArea(1), 10000.0 - 200.0);
+    EXPECT_DOUBLE_EQ(cad.LoopArea(2), 200.0);
+    EXPECT_EQ(cad.ValidateLoop(1), 0);
+    EXPECT_EQ(cad.ValidateLoop(2), 0);
+    EXPECT_TRUE(cad.IsPointInLoop(2, {0, 0}));
+    EXPECT_FALSE(cad.IsPointInLoop(1, {0, 0}));
+
+    const unsigned bridge =
+        bridge_from_corner ? cad.LinkVerticesByLine(1, a) : cad.LinkVerticesByLine(a, 1);
+    ASSERT_NE(bridge, 0u);
+    ASSERT_TRUE(ModelValid(cad));
+    unsigned left, right;
+    cad.LoopsOfEdge(left, right, bridge);
+    EXPECT_EQ(left, 1u);
+    EXPECT_EQ(right, 1u);
+    EXPECT_DOUBLE_EQ(cad.LoopArea(1), 9800.0);
+    EXPECT_EQ(cad.ValidateLoop(1), 0);
+
+    ASSERT_TRUE(cad.DeleteElement(CAD_EDGE, bridge));
+    ASSERT_TRUE(ModelValid(cad));
+    EXPECT_DOUBLE_EQ(cad.LoopArea(1), 9800.0);
+    EXPECT_EQ(cad.ValidateLoop(1), 0);  // a clockwise outer ring would give 2
+    std::vector<unsigned> outer = OuterRingVertices(cad, 1);
+    std::sort(outer.begin(), outer.end());
+    EXPECT_EQ(outer, Iota(4));
+  }
+}
+
+// The set-up bar's side can be split and joined through the read-only interface
+// the mesher uses: division points follow the given ends.
+TEST(CadObj2D, DivisionPointsThroughTheInterface) {
+  Cad::CCadObj2D cad;
+  ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+  const Cad::ICad2D& view = cad;
+  std::vector<CVector2D> pts;
+  ASSERT_TRUE(view.EdgeDivisionPoints(2, pts, 10.0));  // length 50: 6 parts
+  ASSERT_EQ(pts.size(), 5u);
+  EXPECT_DOUBLE_EQ(pts[0].y, -100.0 + 50.0 / 6.0);
+  ASSERT_TRUE(view.EdgeDivisionPointsBetween(2, pts, 2, {0, 0}, {10, 0}));
+  ASSERT_EQ(pts.size(), 1u);
+  EXPECT_EQ(pts[0].x, 5.0);
+  // The stored edge still runs between its vertices.
+  EXPECT_EQ(cad.GetEdge(2).p_start.y, -100.0);
+  ASSERT_TRUE(view.EdgeDivisionPoints(2, pts, -1.0));
+  EXPECT_TRUE(pts.empty());
+  EXPECT_FALSE(view.EdgeDivisionPoints(42, pts, 1.0));
+  EXPECT_EQ(view.EdgeCurveKind(2), Cad::CURVE_LINE);
+  // Iterators on unknown ids are not valid, and their walks end at once.
+  std::unique_ptr<Cad::ICad2D::CItrLoop> loop_itr = view.LoopIterator(9);
+  EXPECT_TRUE(loop_itr->IsEnd());
+  EXPECT_FALSE(loop_itr->NextRing());
+  EXPECT_EQ(loop_itr->CurrentVertex(), 0u);
+  std::unique_ptr<Cad::ICad2D::CItrVertex> vertex_itr = view.VertexIterator(99);
+  EXPECT_TRUE(vertex_itr->IsEnd());
+  unsigned id_e;
+  bool same_dir;
+  EXPECT_FALSE(vertex_itr->EdgeAfter(id_e, same_dir));
+}
+
+}  // namespace
