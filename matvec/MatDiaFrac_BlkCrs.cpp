@@ -37,7 +37,7 @@ bool InvertGaussJordan(int n, double* a, std::vector<double>& work) {
   double* w = work.data();
   for (int k = 0; k < n; ++k) {
     const double piv = w[k * n + k];
-    if (std::fabs(piv) < kPivotTolerance) return false;
+    if (!(std::fabs(piv) >= kPivotTolerance)) return false;  // also a NaN pivot
     const double inv = 1.0 / piv;
     w[k * n + k] = 1.0;
     for (int j = 0; j < n; ++j) w[k * n + j] *= inv;

@@ -419,3 +419,22 @@ TEST(MatDiaFracBlkCrs, MixedLengthSolveRefused) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error!-->Not Implemented\nError!-->Not Implemented\n");
   EXPECT_EQ(v[0], 4.0);
 }
+
+// The permuted copy of a factor factorises as well: it equals the factor of
+// the permuted matrix.
+TEST(MatDiaFracBlkCrs, PermutedSetValueFactorises) {
+  Rows full(4);
+  for (unsigned i = 0; i < 4; ++i)
+    for (unsigned j = 0; j < 4; ++j)
+      if (i != j) full[i].push_back(j);
+  CMatDia_BlkCrs a = MakeMatrix(full, 3);
+  MatVecTest::FillRandom(a, 4, 3.0);
+  const std::vector<int> perm = {2, 0, 3, 1};
+  CMatDia_BlkCrs permuted = MakeMatrix(full, 3);
+  ASSERT_TRUE(permuted.SetValue(a, perm));
+  CMatDiaFrac_BlkCrs f(0, a), reference(0, permuted);
+  ASSERT_TRUE(f.SetValue(a, perm));
+  ASSERT_TRUE(reference.SetValueAndFactorize(permuted));
+  for (int k = 0; k < f.NCrs() * 9; ++k) EXPECT_NEAR(f.Val()[k], reference.Val()[k], 1e-14);
+  for (int k = 0; k < 4 * 9; ++k) EXPECT_NEAR(f.DiaVal()[k], reference.DiaVal()[k], 1e-14);
+}
