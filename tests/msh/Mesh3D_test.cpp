@@ -110,18 +110,38 @@ TEST(Extrude, PrismsWithEqualFlagsAreMended) {
 }
 
 TEST(Extrude, InteriorPrismWithEqualFlagsIsMended) {
-  // A triangle with no boundary edge, ringed by triangles with two boundary edges
-  // each: flags on the ring start (0, 0, 1) etc., so the centre cannot hand its
-  // equal flag on without spoiling a neighbour.
-  const Msh::CMesher2D mesher = MakeHandMesh(
-      {{0, 0}, {2, 0}, {4, 0}, {3, 1.7}, {2, 3.4}, {1, 1.7}}, 6, {{1, 3, 5}, {0, 1, 5}, {1, 2, 3}, {3, 4, 5}});
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesher));
+  // The bar meshed at element length 3.9099: the flag repair leaves two prisms with
+  // three equal flags, one of them with no edge on the boundary, so no bar flag can
+  // be given up and the whole assignment is taken from the point order instead.
+  Cad::CCadObj2D cad;
+  ASSERT_EQ(cad.AddPolygonLoop({{-15, -100}, {15, -100}, {15, -50}, {15, 0}, {15, 50},
+                                {15, 100}, {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}},
+                               0),
+            1u);
+  Msh::CMesher2D mesher;
+  ASSERT_TRUE(mesher.MeshByLength(cad, 3.9099, {1}));
   Msh::CMesh3D_Extrude mesh;
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(mesh.Extrude(mesher, 2.0, 1.0));
+  ASSERT_TRUE(mesh.Extrude(mesher, 4.0, 2.0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(CountBadPrisms(mesh), 0);
   EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+}
+
+TEST(RelinkBars, EdgeOnAnArrayThatIsNotABarIsReported) {
+  Msh::CMesher2D mesher = SquareAroundCentre();
+  Msh::MeshTri& tri = mesher.tri_arrays[0].tris[0];
+  int e = 0;
+  while (tri.adj_type[e] < 0) ++e;
+  tri.adj_type[e] = 1;  // a vertex element
+  testing::internal::CaptureStdout();
+  mesher.RelinkBars(0);
+  // Shift_JIS for "not implemented : element type touching a Tri", then the type.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\x96\xa2\x8e\xc0\x91\x95\x20\x3a\x20\x54\x72\x69\x82\xc9\x90\xda\x82\xb7\x82\xe9\x97\x76\x91\x66"
+            "\x83\x5e\x83\x43\x83\x76"
+            "0\n");
+  EXPECT_EQ(tri.adj_type[e], 1);  // left as it was
 }
 
 TEST(Extrude, RefusesBadInputLeavingMeshUnchanged) {

@@ -177,6 +177,26 @@ TEST(Mesher2D, SquareTessellationHasTwoTrianglesAndSymmetricDiagonal) {
   EXPECT_EQ(diagonals, 2);
 }
 
+TEST(Mesher2D, TessellateAllLoopsOfTheModel) {
+  Cad::CCadObj2D cad;
+  ASSERT_NE(cad.AddPolygonLoop({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0), 0u);
+  ASSERT_NE(cad.AddPolygonLoop({{3, 0}, {5, 0}, {4, 2}}, 0), 0u);
+  Msh::CMesher2D mesh;
+  ASSERT_TRUE(mesh.Tessellate(cad, 0));
+  ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_EQ(mesh.vertex_elems.size(), 7u);
+  EXPECT_EQ(mesh.bar_arrays.size(), 7u);
+  ASSERT_EQ(mesh.tri_arrays.size(), 2u);
+  EXPECT_EQ(mesh.tri_arrays[0].tris.size() + mesh.tri_arrays[1].tris.size(), 3u);
+  unsigned id_cad = 0, id_source = 9;
+  int position = 9, extra = 42;
+  mesh.ElemArrayInfo(mesh.tri_arrays[1].id, id_cad, id_source, position, extra);
+  EXPECT_EQ(id_cad, static_cast<unsigned>(mesh.tri_arrays[1].id_cad));
+  EXPECT_EQ(id_source, 0u);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(extra, 42);  // the 2D mesh leaves it alone
+}
+
 TEST(Mesher2D, LoopTouchingItselfGetsNoTriangleArray) {
   // Vertex (2, 0) lies exactly on the first edge: the boundary touches itself.
   MshTest::FakePolygonCad cad({{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}});

@@ -125,6 +125,15 @@ TEST(Triangulation, PointOnExistingEdgeMakesFourTriangles) {
   EXPECT_EQ(around, (std::set<int>{0, 1, 2, 3}));
 }
 
+TEST(Triangulation, CoincidentPointIsReportedNotInserted) {
+  // The fourth point repeats the second: it lies on a corner, in no triangle.
+  std::vector<WorkPoint> pts = MakePoints({{0, 0}, {1, 0}, {0, 1}, {1, 0}});
+  std::vector<MeshTri> tris;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(Msh::TriangulateInSuperTriangle(pts, tris));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Super Triangle Failure 3 1 0\n7\n");
+}
+
 TEST(Triangulation, SegmentRecoveryFlipsAndBlocks) {
   // A thin diamond: the Delaunay triangulation joins (0, +-1) with a short edge, and
   // the long segment (-5, 0)-(5, 0) must be recovered by one flip.
