@@ -55,10 +55,12 @@ class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk {
 
   // ---- numeric factorisation ----
   // In-place block ILU of the values copied into this pattern (state 2 with
-  // values, else false). A near-singular pivot prints "frac false" and the row
-  // (see the .cpp for the exact form per block size), is left uninverted and
-  // the remaining rows are still processed. Mixed fixed/per-block lengths
-  // print "Error!-->Not Implemented" and return false.
+  // values, else false). A pivot with abs(value or determinant) not above
+  // 1e-30 (general blocks: a Gauss-Jordan pivot below 1e-30) prints
+  // "frac false" directly followed by the row (1x1 and general blocks) or
+  // "frac false " and the row (2x2, 3x3), is left uninverted, and the
+  // remaining rows are still processed. Mixed fixed/per-block lengths print
+  // "Error!-->Not Implemented" and return false.
   bool Factorize();
   // Brings the factor to plain form (taking m's pattern if none was taken),
   // SetZero, SetValue(m, true), Factorize. True.
