@@ -5,6 +5,8 @@
 #include <set>
 #include <sstream>
 
+namespace Cad {
+
 // ---------------------------------------------------------------------------
 // Record bookkeeping
 
@@ -712,3 +714,5 @@ std::string CBRepKernel::CheckInvariants() const {
   }
   return std::string();
 }
+
+}  // namespace Cad

@@ -6,6 +6,8 @@
 
 #include "cad/ObjSet.h"
 
+namespace Cad {
+
 // Topology records of the half-edge kernel. Every record begins with its own id;
 // all other fields are ids, 0 meaning none.
 
@@ -198,5 +200,7 @@ class CBRepKernel {
   CIdObjectSet<CBRepHalfEdge> hedges;
   CIdObjectSet<CBRepVertex> vertices;
 };
+
+}  // namespace Cad
 
 #endif

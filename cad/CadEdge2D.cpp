@@ -12,6 +12,8 @@ using CadGeom::LeftNormal;
 using CadGeom::Normalized;
 using CadGeom::Scaled;
 
+namespace Cad {
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -380,3 +382,5 @@ void CCadEdge2D::MergeGeometry(const CCadEdge2D& second) {
   }
   id_v_end = second.id_v_end;
 }
+
+}  // namespace Cad

@@ -6,6 +6,8 @@
 #include "cad/Cad2D.h"
 #include "com/Vector2D.h"
 
+namespace Cad {
+
 // CCadEdge2D: the curve of one CAD edge between its two end vertices.
 //
 //   line      the chord p_start -> p_end
@@ -113,5 +115,7 @@ bool AreEdgesCrossing(const CCadEdge2D& edge_i, const CCadEdge2D& edge_j);
 // True when any edge crosses itself or any two edges cross (AreEdgesCrossing).
 // Vertex ids in the records say which edges share ends.
 bool IsPolygonSelfCrossing(const std::vector<CCadEdge2D>& edges);
+
+}  // namespace Cad
 
 #endif

@@ -11,6 +11,8 @@ using CadGeom::Normalized;
 using CadGeom::Scaled;
 using Com::CVector2D;
 
+namespace Cad {
+
 int IsSegmentCrossing(const CVector2D& a0, const CVector2D& a1, const CVector2D& b0, const CVector2D& b1) {
   // 1. Boxes apart by more than a tolerance scaled to both segments.
   const double ax_min = std::min(a0.x, a1.x), ax_max = std::max(a0.x, a1.x);
@@ -258,3 +260,5 @@ bool IsPolygonSelfCrossing(const std::vector<CCadEdge2D>& edges) {
   }
   return false;
 }
+
+}  // namespace Cad

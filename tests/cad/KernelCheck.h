@@ -13,7 +13,7 @@
 
 // The kernel's invariants (next/prev inverse, opp involution, ring membership,
 // child chains, dummies, two half-edges per edge), as a gtest assertion.
-inline ::testing::AssertionResult KernelValid(const CBRepKernel& kernel) {
+inline ::testing::AssertionResult KernelValid(const Cad::CBRepKernel& kernel) {
   const std::string why = kernel.CheckInvariants();
   if (why.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << why;
@@ -21,25 +21,25 @@ inline ::testing::AssertionResult KernelValid(const CBRepKernel& kernel) {
 
 // Structural equality: the same ids in each record set with equal records
 // (set order is ignored).
-inline ::testing::AssertionResult KernelsEqual(const CBRepKernel& a, const CBRepKernel& b) {
-  auto describe = [](const CBRepKernel& k) {
+inline ::testing::AssertionResult KernelsEqual(const Cad::CBRepKernel& a, const Cad::CBRepKernel& b) {
+  auto describe = [](const Cad::CBRepKernel& k) {
     std::map<unsigned, std::string> out;
     for (unsigned i = 0; i < k.LoopUses().Size(); ++i) {
-      const CBRepLoop& r = k.LoopUses().ObjAtIndex(i);
+      const Cad::CBRepLoop& r = k.LoopUses().ObjAtIndex(i);
       std::ostringstream s;
       s << "ring " << r.id << " loop " << r.id_loop << " he " << r.id_hedge << " next " << r.id_ring_next
         << " parent " << r.id_ring_parent;
       out[r.id] = s.str();
     }
     for (unsigned i = 0; i < k.HalfEdges().Size(); ++i) {
-      const CBRepHalfEdge& h = k.HalfEdges().ObjAtIndex(i);
+      const Cad::CBRepHalfEdge& h = k.HalfEdges().ObjAtIndex(i);
       std::ostringstream s;
       s << "hedge " << h.id << " v " << h.id_vuse << " next " << h.id_hedge_next << " prev " << h.id_hedge_prev
         << " opp " << h.id_hedge_opp << " ring " << h.id_ring << " edge " << h.id_edge << " fwd " << h.runs_forward;
       out[100000 + h.id] = s.str();
     }
     for (unsigned i = 0; i < k.VertexUses().Size(); ++i) {
-      const CBRepVertex& v = k.VertexUses().ObjAtIndex(i);
+      const Cad::CBRepVertex& v = k.VertexUses().ObjAtIndex(i);
       std::ostringstream s;
       s << "vertex " << v.id << " he " << v.id_hedge << " cad " << v.id_vertex;
       out[200000 + v.id] = s.str();

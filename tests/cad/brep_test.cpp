@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace Cad;
+
 // Plays the kernel's owner: hands out edge ids and writes them on the half-edges
 // each operation reports, as the 2D B-rep does.
 class KernelOwner {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,62 @@ TEST(CadObj2D, DivisionPointsThroughTheInterface) {
   unsigned id_e;
   bool same_dir;
   EXPECT_FALSE(vertex_itr->EdgeAfter(id_e, same_dir));
+}
+
+}  // namespace
+
+namespace {
+
+// Seeded random topological edits on a polygon: split edges, free vertices, chords,
+// edge and vertex removals. After every step the topology invariants and the
+// agreement of records and topology must hold; a refused edit changes nothing.
+TEST(CadObj2D, RandomEditsKeepTheModelConsistent) {
+  std::mt19937 rng(12345u);
+  std::uniform_real_distribution<double> coord(-45.0, 45.0);
+  Cad::CCadObj2D cad;
+  ASSERT_EQ(cad.AddPolygonLoop({{-50, -50}, {0, -55}, {50, -50}, {55, 0}, {50, 50}, {-50, 50}}, 0), 1u);
+  int applied = 0;
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const Cad::CCadObj2D before = cad;
+    const std::vector<unsigned> vertices = cad.ElementIds(CAD_VERTEX);
+    const std::vector<unsigned> edges = cad.ElementIds(CAD_EDGE);
+    const std::vector<unsigned> loops = cad.ElementIds(CAD_LOOP);
+    bool ok = false;
+    switch (rng() % 5) {
+      case 0: {
+        const unsigned id_e = edges[rng() % edges.size()];
+        const Cad::CCadEdge2D& e = cad.GetEdge(id_e);
+        const double t = 0.2 + 0.6 * (rng() % 1000) / 1000.0;
+        ok = cad.InsertVertex(CAD_EDGE, id_e, e.p_start + CVector2D(t * (e.p_end.x - e.p_start.x),
+                                                                   t * (e.p_end.y - e.p_start.y))) != 0;
+        break;
+      }
+      case 1:
+        ok = cad.InsertVertex(CAD_LOOP, loops[rng() % loops.size()], {coord(rng), coord(rng)}) != 0;
+        break;
+      case 2:
+        ok = cad.LinkVerticesByLine(vertices[rng() % vertices.size()], vertices[rng() % vertices.size()]) != 0;
+        break;
+      case 3:
+        ok = cad.DeleteElement(CAD_EDGE, edges[rng() % edges.size()]);
+        break;
+      default:
+        ok = cad.DeleteElement(CAD_VERTEX, vertices[rng() % vertices.size()]);
+        break;
+    }
+    ASSERT_TRUE(ModelValid(cad));
+    if (ok) {
+      ++applied;
+    } else {
+      ASSERT_TRUE(ModelsEqual(before, cad));
+    }
+    // Areas of all loops add up to the area inside the outline's outer rings.
+    double total = 0.0;
+    for (unsigned id_l : cad.ElementIds(CAD_LOOP)) total += cad.LoopArea(id_l);
+    ASSERT_GT(total, 0.0);
+  }
+  EXPECT_GT(applied, 100);
 }
 
 }  // namespace

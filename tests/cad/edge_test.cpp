@@ -9,6 +9,8 @@ using Com::CVector2D;
 
 namespace {
 
+using namespace Cad;
+
 CCadEdge2D Line(CVector2D a, CVector2D b, unsigned va = 1, unsigned vb = 2) {
   CCadEdge2D e(va, vb);
   e.p_start = a;
