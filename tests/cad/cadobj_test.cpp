@@ -225,13 +225,19 @@ TEST(CadObj2D, EdgeEditsOnTheBar) {
   EXPECT_EQ(ve, 3u);
   EXPECT_DOUBLE_EQ(cad.LoopArea(1), 6000.0);
 
-  // A chord across the bar splits loop 1; removing it merges the halves again.
+  // A chord across the bar splits loop 1; removing it merges the halves again. A
+  // free vertex in the upper half ends up in the loop that contains it.
+  const unsigned id_free = cad.InsertVertex(CAD_LOOP, 1, {0, 50});
+  ASSERT_NE(id_free, 0u);
   const unsigned chord = cad.LinkVerticesByLine(4, 9);
   ASSERT_NE(chord, 0u);
   ASSERT_TRUE(ModelValid(cad));
   ASSERT_EQ(cad.ElementIds(CAD_LOOP).size(), 2u);
   cad.LoopsOfEdge(left, right, chord);
   EXPECT_NE(left, right);
+  const unsigned upper = cad.IsPointInLoop(left, {0, 90}) ? left : right;
+  EXPECT_TRUE(cad.IsPointInLoop(upper, {0, 90}));
+  EXPECT_EQ(cad.VertexIterator(id_free)->CurrentLoop(), upper);
   EXPECT_DOUBLE_EQ(cad.LoopArea(left) + cad.LoopArea(right), 6000.0);
   EXPECT_DOUBLE_EQ(cad.LoopArea(left), 3000.0);
   EXPECT_EQ(cad.ValidateLoop(left), 0);
@@ -240,6 +246,8 @@ TEST(CadObj2D, EdgeEditsOnTheBar) {
   ASSERT_TRUE(ModelValid(cad));
   EXPECT_EQ(cad.ElementIds(CAD_LOOP).size(), 1u);
   EXPECT_DOUBLE_EQ(cad.LoopArea(cad.ElementIds(CAD_LOOP)[0]), 6000.0);
+  EXPECT_EQ(cad.VertexIterator(id_free)->CurrentLoop(), cad.ElementIds(CAD_LOOP)[0]);
+  ASSERT_TRUE(cad.DeleteElement(CAD_VERTEX, id_free));
 
   // Removing a vertex whose joined edge would cross another edge is refused.
   // Vertex 2 at (5, -10) is the tip of a dent; the line joining its neighbours
