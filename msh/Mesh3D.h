@@ -136,10 +136,15 @@ class CMesh3D_Extrude : public CMesh3D {
   // STEPS
 
   // Diagonal flag f[t][e] of every edge of the single 2D triangle array, with the
-  // repair sweeps; a prism left with three equal flags is then mended (see the
-  // implementation). Also sets the per-bar diagonals of the side surfaces.
+  // repair sweeps. A prism still left with three equal flags (no cut into three
+  // tetrahedra) is mended: one on the boundary gives up the flag of its first bar
+  // edge, whose side surface is cut to match; if an interior one remains, every
+  // flag is taken from the point order instead (diagonal from the lower-numbered
+  // point upwards), which leaves no prism uncut. Also sets the side diagonals of
+  // every bar. Needs exactly one triangle array (else the flags stay empty).
   void AssignDiagonals(const CMesher2D& mesher);
   // Rewrite the connectivity of all arrays for L layers from the current flags.
+  // The arrays must be those Extrude made from this 2D mesh (same counts).
   void BuildConnectivity(const CMesher2D& mesher, int nlayer);
   // Link every pair of tetrahedra sharing a face; prints "Error!-->Inverse Element"
   // i " " u for a pair of opposite orientation and leaves it unlinked.

@@ -1,7 +1,9 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D.h"
@@ -198,6 +200,9 @@ bool CMesh3D_Extrude::ExtrudeTriangles(const CMesher2D& mesher, int nlayer, doub
 }
 
 void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
+  diag_flags.clear();
+  bar_diag_from_start.clear();
+  if (mesher.tri_arrays.size() != 1) return;  // only a single triangle array is extruded
   const std::vector<MeshTri>& tris = mesher.tri_arrays[0].tris;
   const int nt = static_cast<int>(tris.size());
   std::vector<std::array<int, 3>>& f = diag_flags;
@@ -307,8 +312,9 @@ void CMesh3D_Extrude::BuildConnectivity(const CMesher2D& mesher, int nlayer) {
   const int top = nlayer * np;
   const MeshTriArray& tri2d = mesher.tri_arrays[0];
   const int nt = static_cast<int>(tri2d.tris.size());
-
-  // Bars: bottom, top, vertical.
+  // The arrays made by the extrusion of this 2D mesh, in their creation order.
+  assert(static_cast<int>(bar_arrays.size()) == 2 * nb + nv && static_cast<int>(tri_arrays.size()) == 2 + nb &&
+         tet_arrays.size() == 1 && static_cast<int>(diag_flags.size()) == nt);
   for (int b = 0; b < nb; ++b) {
     std::vector<MeshBar>& bottom = bar_arrays[b].elems;
     std::vector<MeshBar>& upper = bar_arrays[nb + b].elems;
