@@ -72,6 +72,30 @@ TEST_F(FollowBar, SmallVertexDragFollows) {
   EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
 }
 
+TEST_F(FollowBar, EdgeAndLoopDragsFollow) {
+  // The right side's middle edge moves outwards; then the whole bar moves.
+  unsigned edge = 0;
+  for (unsigned e : cad.ElementIds(Cad::CAD_EDGE)) {
+    unsigned vs = 0, ve = 0;
+    cad.VerticesOfEdge(vs, ve, e);
+    if (cad.VertexPosition(vs).x == 15 && cad.VertexPosition(vs).y == -50) edge = e;
+  }
+  ASSERT_NE(edge, 0u);
+  ASSERT_TRUE(cad.ShiftEdge(edge, CVector2D(3.0, 0.0)));
+  int flags = -1;
+  EXPECT_TRUE(mesh.FollowEdge(cad, edge, flags));
+  EXPECT_EQ(flags & 1, 1);
+  EXPECT_TRUE(BoundaryFollowsCad(mesh, cad));
+  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+
+  ASSERT_TRUE(cad.ShiftLoop(1, CVector2D(4.0, -2.5)));
+  flags = -1;
+  EXPECT_TRUE(mesh.FollowLoop(cad, 1, 0, flags));
+  EXPECT_EQ(flags & 1, 1);
+  EXPECT_TRUE(BoundaryFollowsCad(mesh, cad));
+  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+}
+
 TEST_F(FollowBar, FoldIsUndoneExactly) {
   // The corner moves inside the bar: the CAD outline stays valid, but the
   // triangles near the old corner now lie outside it and turn over.
