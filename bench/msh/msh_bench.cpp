@@ -67,6 +67,9 @@ void BM_FollowVertex(benchmark::State& state, double elen) {
   mesh.MeasureQuality(mesh.WorkingLength(cad, {1}), degenerate, worst);
   state.counters["points"] = static_cast<double>(mesh.points.size());
   state.counters["tris"] = static_cast<double>(mesh.tri_arrays[0].tris.size());
+  std::size_t boundary = 0;
+  for (const Msh::MeshBarArray& ba : mesh.bar_arrays) boundary += ba.bars.size();
+  state.counters["interior"] = static_cast<double>(mesh.points.size() - boundary);
   state.counters["failures"] = failures;
   state.counters["worst"] = worst;  // >= 15 makes every step also run the flip sweep
 }
@@ -96,6 +99,8 @@ class TableReporter : public benchmark::ConsoleReporter {
       times[r.benchmark_name()] = r.GetAdjustedRealTime();
       auto points = r.counters.find("points");
       if (points != r.counters.end()) counts[r.benchmark_name()] = points->second.value;
+      auto interior = r.counters.find("interior");
+      if (interior != r.counters.end()) interior_counts[r.benchmark_name()] = interior->second.value;
       auto tris = r.counters.find("tris");
       if (tris != r.counters.end()) tri_counts[r.benchmark_name()] = tris->second.value;
     }
@@ -104,6 +109,7 @@ class TableReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times;   // in the run's time unit (microseconds here)
   std::map<std::string, double> counts;
   std::map<std::string, double> tri_counts;
+  std::map<std::string, double> interior_counts;
 };
 
 }  // namespace
@@ -144,6 +150,15 @@ int main(int argc, char** argv) {
       std::printf(" %12.1f %8.1f", ns / npoint, ns / ntri);
     }
     std::printf("\n");
+  }
+  // Only interior points are relaxed; their count is the follow operation's work.
+  std::printf("\nFollowVertex per interior (relaxed) point\n%-6s %9s %14s\n", "elen", "interior", "ns/interior");
+  for (double elen : kLengths) {
+    const std::string name = Name("FollowVertex", elen);
+    auto t = reporter.times.find(name);
+    auto n = reporter.interior_counts.find(name);
+    if (t == reporter.times.end() || n == reporter.interior_counts.end() || n->second <= 0) continue;
+    std::printf("%-6g %9.0f %14.1f\n", elen, n->second, t->second * 1000.0 / n->second);
   }
   return 0;
 }
