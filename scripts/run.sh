@@ -15,7 +15,7 @@ fi
 
 shot=$root/build/tarnwick-screenshot.png
 cd "$app_dir"
-bash "$root/tests/app/with-xvfb.sh" bash -c '
+bash "$root/tests/with-xvfb.sh" bash -c '
   ./tarnwick &
   pid=$!
   sleep 4
