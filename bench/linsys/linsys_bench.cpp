@@ -18,9 +18,9 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "bench/linsys/ElasticityGrid.h"
-#include "bench/linsys/VectorLaplacian.h"
 #include "linsys/LinearSystem.h"
 #include "linsys/LinearSystemPreconditioner.h"
 #include "linsys/Preconditioner.h"
@@ -28,6 +28,8 @@
 #include "matvec/MatDiaFrac_BlkCrs.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
+#include "tests/support/GridMatrix.h"
+#include "tests/support/ScalarEntries.h"
 
 namespace {
 
@@ -67,19 +69,34 @@ class CSilence {
   std::streambuf* saved;
 };
 
+// Segment 0's matrix as a scalar sparse matrix, read back from the block
+// matrix so both solvers see exactly the same entries.
+Eigen::SparseMatrix<double> ToEigen(const LsSol::CLinearSystem& ls) {
+  const MatVec::CMatDia_BlkCrs& m = *ls.DiagonalMatrixPtr(0);
+  const std::vector<TestSupport::ScalarEntry> entries = TestSupport::ScalarEntries(m, true);
+  std::vector<Eigen::Triplet<double>> triplets;
+  triplets.reserve(entries.size());
+  for (const auto& e : entries) triplets.emplace_back(e.row, e.col, e.value);
+  const int n = m.NBlkRow() * m.LenRow();
+  Eigen::SparseMatrix<double> a(n, n);
+  a.setFromTriplets(triplets.begin(), triplets.end());
+  a.makeCompressed();
+  return a;
+}
+
 CProblem& Problem(int kind, int n) {
   std::unique_ptr<CProblem>& p = g_problems[{kind, n}];
   if (p) return *p;
   p = std::make_unique<CProblem>();
   if (kind == kLaplacian) {
-    LsSolBench::BuildVectorLaplacian(n, p->ls);
+    TestSupport::AssembleGridLaplacian({n, n, n}, p->ls);
   } else {
     LsSolBench::BuildElasticityGrid(n, p->ls);
   }
   p->ls.ResizeTmpVectors(3);
   MatVec::CVector_Blk& rhs = p->ls.Vector(kIdRhs, 0);
   for (int k = 0; k < rhs.Size(); ++k) rhs[k] = 1.0 + 0.5 * ((k * 7919) % 13) / 13.0;
-  p->a = LsSolBench::ToEigen(p->ls);
+  p->a = ToEigen(p->ls);
   p->b = Eigen::Map<const Eigen::VectorXd>(rhs.Data(), rhs.Size());
   p->cg.setMaxIterations(kMaxIter);
   p->cg.compute(p->a);

@@ -16,15 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "bench/matvec/GridLaplacian.h"
 #include "matvec/MatDiaFrac_BlkCrs.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
+#include "tests/support/GridMatrix.h"
+#include "tests/support/ScalarEntries.h"
 
 namespace {
 
-using MatVecBench::BlockKind;
-using MatVecBench::Stencil;
+using TestSupport::BlockKind;
+using TestSupport::Stencil;
 using EigenCsr = Eigen::SparseMatrix<double, Eigen::RowMajor>;
 
 struct Config {
@@ -52,7 +53,7 @@ class SilenceStdout {
 };
 
 EigenCsr ToEigen(const MatVec::CMatDia_BlkCrs& m, bool skip_zeros) {
-  const std::vector<MatVecBench::ScalarEntry> entries = MatVecBench::ScalarEntries(m, skip_zeros);
+  const std::vector<TestSupport::ScalarEntry> entries = TestSupport::ScalarEntries(m, skip_zeros);
   std::vector<Eigen::Triplet<double>> triplets;
   triplets.reserve(entries.size());
   for (const auto& e : entries) triplets.emplace_back(e.row, e.col, e.value);
@@ -68,7 +69,7 @@ void FillX(MatVec::CVector_Blk& x) {
 }
 
 void BM_BlockMultiplyAdd(benchmark::State& state, Config cfg) {
-  const MatVec::CMatDia_BlkCrs m = MatVecBench::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
   MatVec::CVector_Blk x(m.NBlkRow(), 3), y(m.NBlkRow(), 3);
   FillX(x);
   y.SetZero();
@@ -81,7 +82,7 @@ void BM_BlockMultiplyAdd(benchmark::State& state, Config cfg) {
 }
 
 void BM_EigenMultiply(benchmark::State& state, Config cfg, bool skip_zeros) {
-  const MatVec::CMatDia_BlkCrs m = MatVecBench::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
   const EigenCsr a = ToEigen(m, skip_zeros);
   Eigen::VectorXd x(a.cols()), y(a.rows());
   for (int k = 0; k < x.size(); ++k) x[k] = 1.0 + 1e-3 * (k % 97);
@@ -95,7 +96,7 @@ void BM_EigenMultiply(benchmark::State& state, Config cfg, bool skip_zeros) {
 }
 
 void BM_IluSymbolic(benchmark::State& state, Config cfg, int lev) {
-  const MatVec::CMatDia_BlkCrs m = MatVecBench::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
   int ncrs = 0;
   for (auto _ : state) {
     SilenceStdout quiet;
@@ -108,7 +109,7 @@ void BM_IluSymbolic(benchmark::State& state, Config cfg, int lev) {
 }
 
 void BM_IluNumeric(benchmark::State& state, Config cfg, int lev) {
-  const MatVec::CMatDia_BlkCrs m = MatVecBench::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
   std::unique_ptr<MatVec::CMatDiaFrac_BlkCrs> f;
   {
     SilenceStdout quiet;
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
   // The reference really is the same matrix: both products agree.
   for (const Config& c : product_configs) {
     if (c.n != 10) continue;
-    const MatVec::CMatDia_BlkCrs m = MatVecBench::MakeGridMatrix(c.n, c.stencil, c.kind);
+    const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(c.n, c.stencil, c.kind);
     const EigenCsr a = ToEigen(m, true);
     MatVec::CVector_Blk x(m.NBlkRow(), 3), y(m.NBlkRow(), 3);
     FillX(x);

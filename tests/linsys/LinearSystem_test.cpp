@@ -12,26 +12,17 @@
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
-#include "tests/linsys/GridSystem.h"
+#include "tests/linsys/LinsysTestUtil.h"
+#include "tests/support/PatternFromRows.h"
 
 namespace {
 
 using LsSol::CLinearSystem;
 using LsSolTest::ReadVector;
 using LsSolTest::WriteVector;
+using TestSupport::MakePattern;
 
 const std::string kNotImplementedJa = "Error!-->\x96\xa2\x8e\xc0\x91\x95\n";
-
-MatVec::CCrsPattern MakePattern(const std::vector<std::vector<unsigned>>& rows) {
-  MatVec::CCrsPattern p;
-  p.size = static_cast<unsigned>(rows.size());
-  p.index.push_back(0);
-  for (const auto& row : rows) {
-    p.array.insert(p.array.end(), row.begin(), row.end());
-    p.index.push_back(static_cast<unsigned>(p.array.size()));
-  }
-  return p;
-}
 
 // Two segments: 3 nodes of 2 dofs (a chain 0-1-2) and 2 nodes of 1 dof
 // (coupled), with coupling blocks (0,1) on node pairs (0,0), (2,1) and the

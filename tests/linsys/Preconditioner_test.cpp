@@ -13,7 +13,8 @@
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
-#include "tests/linsys/GridSystem.h"
+#include "tests/linsys/LinsysTestUtil.h"
+#include "tests/support/GridMatrix.h"
 
 namespace {
 
@@ -132,9 +133,9 @@ TEST(PreconditionerILU, FillLevelTableAndClear) {
 TEST(PreconditionerILU, PatternWithoutAndWithFill) {
   // 3 x 3 x 3 grid: level 0 keeps the matrix pattern silently, level 2 adds
   // fill and reports it.
-  const LsSolTest::CGrid grid{3, 3, 3};
+  const TestSupport::CGrid grid{3, 3, 3};
   CLinearSystem ls;
-  LsSolTest::AssembleGridLaplacian(grid, ls);
+  TestSupport::AssembleGridLaplacian(grid, ls);
   const int ncrs = ls.DiagonalMatrixPtr(0)->NCrs();
 
   CPreconditioner_ILU ilu0;
@@ -302,9 +303,9 @@ void SplitIntoSegments(const MatVec::CMatDia_BlkCrs& m, const std::vector<int>& 
 // layers as segments 1 and 2, those two are coupled only through segment 0,
 // so their coupling factor blocks consist of fill alone.
 TEST(PreconditionerILU, SegmentSplitMatchesOneSegment) {
-  const LsSolTest::CGrid grid{3, 3, 3};
+  const TestSupport::CGrid grid{3, 3, 3};
   CLinearSystem natural;
-  LsSolTest::AssembleGridLaplacian(grid, natural);
+  TestSupport::AssembleGridLaplacian(grid, natural);
   const MatVec::CMatDia_BlkCrs& m = *natural.DiagonalMatrixPtr(0);
   const int nnode = grid.NodeCount();
   std::vector<int> identity(nnode), middle_first(nnode);
@@ -362,9 +363,9 @@ TEST(PreconditionerILU, SegmentSplitMatchesOneSegment) {
 // Numeric refactorisation on a fixed pattern: the fill positions start from
 // zero every time, so refactorising gives the factor a fresh set-up gives.
 TEST(PreconditionerILU, RefactorisationMatchesFreshFactor) {
-  const LsSolTest::CGrid grid{4, 3, 3};
+  const TestSupport::CGrid grid{4, 3, 3};
   CLinearSystem ls;
-  LsSolTest::AssembleGridLaplacian(grid, ls);
+  TestSupport::AssembleGridLaplacian(grid, ls);
   const int n = 3 * grid.NodeCount();
   std::vector<double> v(n);
   for (int k = 0; k < n; ++k) v[k] = std::sin(0.45 * k) + 0.1;

@@ -14,7 +14,8 @@
 #include "linsys/Preconditioner.h"
 #include "matvec/CrsPattern.h"
 #include "matvec/MatDia_BlkCrs.h"
-#include "tests/linsys/GridSystem.h"
+#include "tests/linsys/LinsysTestUtil.h"
+#include "tests/support/GridMatrix.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(RunPCG, TrivialCases) {
 // the requested ratio is reached and the residual, recomputed from the
 // stencil, agrees with the reported one.
 TEST(RunPCG, ConvergesOnVectorLaplacianWithILU) {
-  const LsSolTest::CGrid grid{5, 4, 3};
+  const TestSupport::CGrid grid{5, 4, 3};
   const int n = 3 * grid.NodeCount();
   std::vector<double> b(n);
   for (int k = 0; k < n; ++k) b[k] = std::sin(0.37 * k) + 0.2;
@@ -122,7 +123,7 @@ TEST(RunPCG, ConvergesOnVectorLaplacianWithILU) {
     for (double requested : {1e-3, 1e-9}) {
       SCOPED_TRACE("level " + std::to_string(lev) + ", ratio " + std::to_string(requested));
       CLinearSystem ls;
-      LsSolTest::AssembleGridLaplacian(grid, ls);
+      TestSupport::AssembleGridLaplacian(grid, ls);
       CPreconditioner_ILU prec;
       prec.fill_levels.push_back({lev, -1});
       testing::internal::CaptureStdout();
@@ -140,7 +141,7 @@ TEST(RunPCG, ConvergesOnVectorLaplacianWithILU) {
       EXPECT_GT(iter, 0u);
 
       const std::vector<double> x = ReadVector(ls, -2);
-      const std::vector<double> ax = LsSolTest::ApplyGridLaplacian(grid, x);
+      const std::vector<double> ax = TestSupport::ApplyGridLaplacian(grid, x);
       std::vector<double> r(n);
       for (int k = 0; k < n; ++k) r[k] = b[k] - ax[k];
       const double true_ratio = Norm(r) / Norm(b);
@@ -191,9 +192,9 @@ TEST(RunPCG, IndefiniteOperatorDoesNotReportConvergence) {
   }
   // The block Laplacian shifted far into its spectrum, with its own ILU(0)
   // (itself indefinite): not converged, nothing non-finite.
-  const LsSolTest::CGrid grid{4, 4, 4, 6.0};
+  const TestSupport::CGrid grid{4, 4, 4, 6.0};
   CLinearSystem ls;
-  LsSolTest::AssembleGridLaplacian(grid, ls);
+  TestSupport::AssembleGridLaplacian(grid, ls);
   CPreconditioner_ILU prec;
   testing::internal::CaptureStdout();
   prec.SetupPattern(ls);
@@ -296,9 +297,9 @@ TEST(SolveMinEigenDeflated, FindsSmallestEigenvalueOffTheDeflatedSpace) {
 // End to end on the block Laplacian of a 5 x 5 x 5 grid with ILU(2): the
 // smallest eigenvalue is known in closed form, 3 (2 - 2 cos(pi / 6)).
 TEST(SolveMinEigenDeflated, MatchesClosedFormOnVectorLaplacian) {
-  const LsSolTest::CGrid grid{5, 5, 5};
+  const TestSupport::CGrid grid{5, 5, 5};
   CLinearSystem ls;
-  LsSolTest::AssembleGridLaplacian(grid, ls);
+  TestSupport::AssembleGridLaplacian(grid, ls);
   CPreconditioner_ILU prec;
   prec.fill_levels.push_back({2, -1});
   testing::internal::CaptureStdout();
@@ -324,7 +325,7 @@ TEST(SolveMinEigenDeflated, MatchesClosedFormOnVectorLaplacian) {
   }
   // The iterate is a unit eigenvector: A x = lambda x.
   const std::vector<double> x = ReadVector(ls, -2);
-  const std::vector<double> ax = LsSolTest::ApplyGridLaplacian(grid, x);
+  const std::vector<double> ax = TestSupport::ApplyGridLaplacian(grid, x);
   std::vector<double> defect(x.size());
   for (size_t k = 0; k < x.size(); ++k) defect[k] = ax[k] - lambda * x[k];
   EXPECT_NEAR(Norm(x), 1.0, 1e-12);

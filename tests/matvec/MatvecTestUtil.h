@@ -10,6 +10,7 @@
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
+#include "tests/support/PatternFromRows.h"
 
 namespace MatVecTest {
 
@@ -24,16 +25,7 @@ struct Dense {
 };
 
 // Pattern from one list of block columns per block row.
-inline MatVec::CCrsPattern MakePattern(const std::vector<std::vector<unsigned>>& rows) {
-  MatVec::CCrsPattern p;
-  p.size = static_cast<unsigned>(rows.size());
-  p.index.push_back(0);
-  for (const auto& r : rows) {
-    p.array.insert(p.array.end(), r.begin(), r.end());
-    p.index.push_back(static_cast<unsigned>(p.array.size()));
-  }
-  return p;
-}
+using TestSupport::MakePattern;
 
 inline int RowOffset(const MatVec::CMat_BlkCrs& m, int iblk) {
   int off = 0;
