@@ -5,6 +5,7 @@
 #include <iostream>
 #include <utility>
 
+#include "msh/ExtrudeLayout.h"
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D.h"
 #include "msh/Messages.h"
@@ -31,18 +32,6 @@ MeshTet MakeTet(int p0, int p1, int p2, int p3) {
   tet.pnt[3] = p3;
   for (int j = 0; j < 4; ++j) tet.adj_type[j] = -1;
   return tet;
-}
-
-MeshBar MakeBar(int p0, int p1) { return MeshBar{{p0, p1}, {0, 0}, {0, 0}}; }
-
-template <class Elem>
-MeshArray3D<Elem> MakeArray(int id, int id_cad, int id_source, int position) {
-  MeshArray3D<Elem> array;
-  array.id = id;
-  array.id_cad = id_cad;
-  array.id_source_array = id_source;
-  array.position = position;
-  return array;
 }
 
 // The three tetrahedra of the prism over triangle (p0, p1, p2) for the mixed flag
@@ -114,87 +103,13 @@ bool CMesh3D_Extrude::Extrude(const CMesher2D& mesher, double height, double ele
 }
 
 bool CMesh3D_Extrude::ExtrudeTriangles(const CMesher2D& mesher, int nlayer, double dz) {
-  const int nv = static_cast<int>(mesher.vertex_elems.size());
-  const int nb = static_cast<int>(mesher.bar_arrays.size());
-  const int np = static_cast<int>(mesher.points.size());
   const MeshTriArray& tri2d = mesher.tri_arrays[0];
   AssignDiagonals(mesher);
-
-  // Arrays in creation order; on a cleared mesh GetFreeId() is 1, 2, 3, ...
-  int next_id = 1;
-  std::vector<int> bottom_of_id(mesher.index_of_id.size(), 0);
-  std::vector<int> top_of_id(mesher.index_of_id.size(), 0);
-  std::vector<int> swept_of_id(mesher.index_of_id.size(), 0);  // vertical bars / side triangles
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const MeshVertexElem& v : mesher.vertex_elems) {
-      const int id = next_id++;
-      (pass == 0 ? bottom_of_id : top_of_id)[v.id] = id;
-      vertex_elems.push_back(MeshVertexElem3D{id, v.id_cad, v.id, pass == 0 ? POS_BOTTOM : POS_TOP,
-                                              v.ipoint + (pass == 0 ? 0 : nlayer * np)});
-    }
-  }
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const MeshBarArray& b : mesher.bar_arrays) {
-      const int id = next_id++;
-      (pass == 0 ? bottom_of_id : top_of_id)[b.id] = id;
-      bar_arrays.push_back(MakeArray<MeshBar>(id, b.id_cad, b.id, pass == 0 ? POS_BOTTOM : POS_TOP));
-    }
-  }
-  for (const MeshVertexElem& v : mesher.vertex_elems) {
-    const int id = next_id++;
-    swept_of_id[v.id] = id;
-    bar_arrays.push_back(MakeArray<MeshBar>(id, v.id_cad, v.id, POS_SWEPT));
-  }
-  const int id_bottom_tri = next_id++;
-  tri_arrays.push_back(MakeArray<MeshTri3D>(id_bottom_tri, tri2d.id_cad, tri2d.id, POS_BOTTOM));
-  const int id_top_tri = next_id++;
-  tri_arrays.push_back(MakeArray<MeshTri3D>(id_top_tri, tri2d.id_cad, tri2d.id, POS_TOP));
-  for (const MeshBarArray& b : mesher.bar_arrays) {
-    const int id = next_id++;
-    swept_of_id[b.id] = id;
-    tri_arrays.push_back(MakeArray<MeshTri3D>(id, b.id_cad, b.id, POS_SWEPT));
-  }
-  const int id_tet = next_id++;
-  tet_arrays.push_back(MakeArray<MeshTet>(id_tet, tri2d.id_cad, tri2d.id, POS_SWEPT));
-  assert(static_cast<int>(vertex_elems.size()) == 2 * nv && static_cast<int>(bar_arrays.size()) == 2 * nb + nv);
-
-  // Points, layer-major (before the connectivity: the face search indexes them).
-  points.resize(static_cast<std::size_t>(nlayer + 1) * np);
-  for (int k = 0; k <= nlayer; ++k) {
-    for (int i = 0; i < np; ++i) points[k * np + i] = Com::CVector3D(mesher.points[i].x, mesher.points[i].y, k * dz);
-  }
+  const ExtrudeIds ids = AddExtrudedArrays(mesher, tri2d.id_cad, tri2d.id, nlayer, *this, tri_arrays, tet_arrays);
+  // Points before the connectivity: the face search indexes them.
+  SetLayerPoints(mesher, nlayer, dz, points);
   BuildConnectivity(mesher, nlayer);
-
-  // Include lists.
-  included_ids.assign(next_id, std::vector<unsigned>());
-  auto add = [this](int id, int member) { included_ids[id].push_back(static_cast<unsigned>(member)); };
-  for (const MeshBarArray& b : mesher.bar_arrays) {
-    add(bottom_of_id[b.id], bottom_of_id[b.id_vertex_start]);
-    add(bottom_of_id[b.id], bottom_of_id[b.id_vertex_end]);
-    add(top_of_id[b.id], top_of_id[b.id_vertex_start]);
-    add(top_of_id[b.id], top_of_id[b.id_vertex_end]);
-    for (int v : {b.id_vertex_start, b.id_vertex_end}) {
-      add(swept_of_id[b.id], bottom_of_id[v]);
-      add(swept_of_id[b.id], top_of_id[v]);
-      add(swept_of_id[b.id], swept_of_id[v]);
-    }
-    add(swept_of_id[b.id], bottom_of_id[b.id]);
-    add(swept_of_id[b.id], top_of_id[b.id]);
-  }
-  for (const MeshVertexElem& v : mesher.vertex_elems) {
-    add(swept_of_id[v.id], bottom_of_id[v.id]);
-    add(swept_of_id[v.id], top_of_id[v.id]);
-  }
-  for (unsigned member : mesher.IncludedIds(tri2d.id)) {
-    add(id_bottom_tri, bottom_of_id[member]);
-    add(id_top_tri, top_of_id[member]);
-    add(id_tet, bottom_of_id[member]);
-    add(id_tet, top_of_id[member]);
-    add(id_tet, swept_of_id[member]);
-  }
-  add(id_tet, id_bottom_tri);
-  add(id_tet, id_top_tri);
-
+  MakeExtrudedIncludes(mesher, tri2d.id, ids, included_ids);
   MakeIdTables();
   return true;
 }
@@ -315,22 +230,7 @@ void CMesh3D_Extrude::BuildConnectivity(const CMesher2D& mesher, int nlayer) {
   // The arrays made by the extrusion of this 2D mesh, in their creation order.
   assert(static_cast<int>(bar_arrays.size()) == 2 * nb + nv && static_cast<int>(tri_arrays.size()) == 2 + nb &&
          tet_arrays.size() == 1 && static_cast<int>(diag_flags.size()) == nt);
-  for (int b = 0; b < nb; ++b) {
-    std::vector<MeshBar>& bottom = bar_arrays[b].elems;
-    std::vector<MeshBar>& upper = bar_arrays[nb + b].elems;
-    bottom.clear();
-    upper.clear();
-    for (const MeshBar& bar : mesher.bar_arrays[b].bars) {
-      bottom.push_back(MakeBar(bar.pnt[0], bar.pnt[1]));
-      upper.push_back(MakeBar(bar.pnt[0] + top, bar.pnt[1] + top));
-    }
-  }
-  for (int v = 0; v < nv; ++v) {
-    std::vector<MeshBar>& vertical = bar_arrays[2 * nb + v].elems;
-    vertical.clear();
-    const int ip = mesher.vertex_elems[v].ipoint;
-    for (int k = 0; k < nlayer; ++k) vertical.push_back(MakeBar(ip + k * np, ip + (k + 1) * np));
-  }
+  BuildBarLayers(mesher, nlayer, bar_arrays);
 
   // Bottom (facing -z) and top triangles.
   std::vector<MeshTri3D>& bottom = tri_arrays[0].elems;
