@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "matvec/BlockKernels.h"
-#include "matvec/FillRow.h"
+#include "matvec/FillPattern.h"
 #include "matvec/MatFrac_BlkCrs.h"
 #include "matvec/Messages.h"
 #include "matvec/Vector_Blk.h"
@@ -21,7 +21,13 @@ namespace {
 // invertible.
 constexpr double kPivotTolerance = 1e-30;
 
-bool QualifiesForFill(int level, int lev) { return lev == -1 || level + 1 <= lev; }
+// First stored position of row i whose column exceeds i (the row ascending),
+// or the row's end.
+unsigned UpperStartOfRow(const std::vector<unsigned>& row_ptr, const std::vector<unsigned>& col_ind, int i) {
+  unsigned q = row_ptr[i];
+  while (q < row_ptr[i + 1] && col_ind[q] <= static_cast<unsigned>(i)) ++q;
+  return q;
+}
 
 std::vector<int> BlockLengths(const CMat_BlkCrs& m) {
   std::vector<int> lengths(m.NBlkRow());
@@ -50,6 +56,31 @@ bool InvertGaussJordan(int n, double* a, std::vector<double>& work) {
   }
   std::copy(work.begin(), work.end(), a);
   return true;
+}
+
+// t (2) -= the sum of block q (2x2) times x's block col_ind[q], over the
+// stored positions begin .. end-1: one block row of a substitution.
+inline void SubtractBlockRow2(const double* val, const unsigned* col_ind, unsigned begin, unsigned end,
+                              const double* x, double t[2]) {
+  for (unsigned q = begin; q < end; ++q) {
+    const double* b = val + 4 * static_cast<std::size_t>(q);
+    const double* xk = x + 2 * static_cast<std::size_t>(col_ind[q]);
+    t[0] -= b[0] * xk[0] + b[1] * xk[1];
+    t[1] -= b[2] * xk[0] + b[3] * xk[1];
+  }
+}
+
+// The same for 3x3 blocks.
+inline void SubtractBlockRow3(const double* val, const unsigned* col_ind, unsigned begin, unsigned end,
+                              const double* x, double t[3]) {
+  for (unsigned q = begin; q < end; ++q) {
+    const double* b = val + 9 * static_cast<std::size_t>(q);
+    const double* xk = x + 3 * static_cast<std::size_t>(col_ind[q]);
+    const double x0 = xk[0], x1 = xk[1], x2 = xk[2];
+    t[0] -= b[0] * x0 + b[1] * x1 + b[2] * x2;
+    t[1] -= b[3] * x0 + b[4] * x1 + b[5] * x2;
+    t[2] -= b[6] * x0 + b[7] * x1 + b[8] * x2;
+  }
 }
 
 }  // namespace
@@ -85,11 +116,7 @@ CMatDiaFrac_BlkCrs::~CMatDiaFrac_BlkCrs() = default;
 
 void CMatDiaFrac_BlkCrs::ComputeUpperStart() {
   upper_start.assign(nblk_row, 0);
-  for (int i = 0; i < nblk_row; ++i) {
-    unsigned q = row_ptr[i];
-    while (q < row_ptr[i + 1] && col_ind[q] <= static_cast<unsigned>(i)) ++q;
-    upper_start[i] = q;
-  }
+  for (int i = 0; i < nblk_row; ++i) upper_start[i] = UpperStartOfRow(row_ptr, col_ind, i);
 }
 
 void CMatDiaFrac_BlkCrs::ToLevelListForm() {
@@ -126,18 +153,11 @@ bool CMatDiaFrac_BlkCrs::AddFillPattern(int lev) {
     ToLevelListForm();
   }
   // 6. Row by row into new arrays; rows above m are final when row m is built.
-  std::vector<unsigned> new_row_ptr(nblk_row + 1);
-  std::vector<unsigned> new_col_ind;
-  std::vector<int> new_levels;
+  CFillPattern fill(nblk_row, nblk_col, ncrs);
   std::vector<unsigned> new_upper_start(nblk_row);
-  new_col_ind.reserve(ncrs);
-  new_levels.reserve(ncrs);
-  new_row_ptr[0] = 0;
-  CFillRow row(nblk_col);
   for (int m = 0; m < nblk_row; ++m) {
     // a. The old entries of row m, ascending.
-    row.Clear();
-    for (unsigned q = row_ptr[m]; q < row_ptr[m + 1]; ++q) row.Append(col_ind[q], lev_list[q]);
+    CFillRow& row = fill.BeginRow(row_ptr, col_ind, lev_list, m);
     // b. Each qualifying lower entry (k, u) brings the upper part of final row k.
     for (int k = row.First(); k != CFillRow::kEnd; k = row.Next(k)) {
       if (k >= m) break;
@@ -146,9 +166,9 @@ bool CMatDiaFrac_BlkCrs::AddFillPattern(int lev) {
       // Row k is ascending, so each insertion searches on from the previous
       // column found in the row.
       int hint = k;
-      for (unsigned q = new_upper_start[k]; q < new_row_ptr[k + 1]; ++q) {
-        const int c = static_cast<int>(new_col_ind[q]);
-        const int w = new_levels[q];
+      for (unsigned q = new_upper_start[k]; q < fill.row_ptr[k + 1]; ++q) {
+        const int c = static_cast<int>(fill.col_ind[q]);
+        const int w = fill.levels[q];
         if (row.Contains(c)) {
           hint = c;
           continue;
@@ -159,22 +179,12 @@ bool CMatDiaFrac_BlkCrs::AddFillPattern(int lev) {
       }
     }
     // c. Append the row.
-    new_upper_start[m] = static_cast<unsigned>(new_col_ind.size());
-    bool upper_found = false;
-    for (int c = row.First(); c != CFillRow::kEnd; c = row.Next(c)) {
-      if (!upper_found && c > m) {
-        new_upper_start[m] = static_cast<unsigned>(new_col_ind.size());
-        upper_found = true;
-      }
-      new_col_ind.push_back(c);
-      new_levels.push_back(row.Level(c));
-    }
-    if (!upper_found) new_upper_start[m] = static_cast<unsigned>(new_col_ind.size());
-    new_row_ptr[m + 1] = static_cast<unsigned>(new_col_ind.size());
+    fill.EndRow(m);
+    new_upper_start[m] = UpperStartOfRow(fill.row_ptr, fill.col_ind, m);
   }
   // 7. Replace the pattern (still level-list form).
-  ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
-  lev_list.swap(new_levels);
+  ReplacePattern(std::move(fill.row_ptr), std::move(fill.col_ind));
+  lev_list.swap(fill.levels);
   upper_start.swap(new_upper_start);
   std::cout << Msg::kFillDone << ncrs << std::endl;
   return true;
@@ -191,33 +201,14 @@ bool CMatDiaFrac_BlkCrs::AddFillPatternFromProduct(int lev, const CMatFrac_BlkCr
   }
   if (lev == 0) return true;  // no candidate qualifies
   if (state == STATE_PLAIN) ToLevelListForm();
-  std::vector<unsigned> new_row_ptr(nblk_row + 1);
-  std::vector<unsigned> new_col_ind;
-  std::vector<int> new_levels;
-  new_row_ptr[0] = 0;
-  CFillRow row(nblk_col);
+  CFillPattern fill(nblk_row, nblk_col);
   for (int r = 0; r < nblk_row; ++r) {
-    row.Clear();
-    for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) row.Append(col_ind[q], lev_list[q]);
-    for (unsigned pa = l.RowPtr()[r]; pa < l.RowPtr()[r + 1]; ++pa) {
-      const int ul = l.Level(pa);
-      if (!QualifiesForFill(ul, lev)) continue;
-      const unsigned k = l.ColInd()[pa];
-      for (unsigned pb = u.RowPtr()[k]; pb < u.RowPtr()[k + 1]; ++pb) {
-        const int w = u.Level(pb);
-        const int c = static_cast<int>(u.ColInd()[pb]);
-        if (!QualifiesForFill(w, lev) || c == r || row.Contains(c)) continue;
-        row.InsertAfter(row.Head(), c, std::max(ul, w) + 1);
-      }
-    }
-    for (int c = row.First(); c != CFillRow::kEnd; c = row.Next(c)) {
-      new_col_ind.push_back(c);
-      new_levels.push_back(row.Level(c));
-    }
-    new_row_ptr[r + 1] = static_cast<unsigned>(new_col_ind.size());
+    CFillRow& row = fill.BeginRow(row_ptr, col_ind, lev_list, r);
+    AddProductFill(row, r, l, u, lev, r);  // the diagonal block lives apart
+    fill.EndRow(r);
   }
-  ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
-  lev_list.swap(new_levels);
+  ReplacePattern(std::move(fill.row_ptr), std::move(fill.col_ind));
+  lev_list.swap(fill.levels);
   ComputeUpperStart();
   return true;
 }
@@ -418,33 +409,21 @@ bool CMatDiaFrac_BlkCrs::ForwardSubstitution(CVector_Blk& v) const {
     }
   } else if (len_row == 2) {
     for (int i = 0; i < nblk_row; ++i) {
-      double t0 = x[2 * i], t1 = x[2 * i + 1];
-      for (unsigned p = row_ptr[i]; p < upper_start[i]; ++p) {
-        const double* b = lv + 4 * static_cast<std::size_t>(p);
-        const double* xk = x + 2 * static_cast<std::size_t>(col_ind[p]);
-        t0 -= b[0] * xk[0] + b[1] * xk[1];
-        t1 -= b[2] * xk[0] + b[3] * xk[1];
-      }
+      double t[2] = {x[2 * i], x[2 * i + 1]};
+      SubtractBlockRow2(lv, col_ind.data(), row_ptr[i], upper_start[i], x, t);
       const double* di = d + 4 * static_cast<std::size_t>(i);
-      x[2 * i] = di[0] * t0 + di[1] * t1;
-      x[2 * i + 1] = di[2] * t0 + di[3] * t1;
+      x[2 * i] = di[0] * t[0] + di[1] * t[1];
+      x[2 * i + 1] = di[2] * t[0] + di[3] * t[1];
     }
   } else if (len_row == 3) {
     for (int i = 0; i < nblk_row; ++i) {
       double* xi = x + 3 * static_cast<std::size_t>(i);
-      double t0 = xi[0], t1 = xi[1], t2 = xi[2];
-      for (unsigned p = row_ptr[i]; p < upper_start[i]; ++p) {
-        const double* b = lv + 9 * static_cast<std::size_t>(p);
-        const double* xk = x + 3 * static_cast<std::size_t>(col_ind[p]);
-        const double x0 = xk[0], x1 = xk[1], x2 = xk[2];
-        t0 -= b[0] * x0 + b[1] * x1 + b[2] * x2;
-        t1 -= b[3] * x0 + b[4] * x1 + b[5] * x2;
-        t2 -= b[6] * x0 + b[7] * x1 + b[8] * x2;
-      }
+      double t[3] = {xi[0], xi[1], xi[2]};
+      SubtractBlockRow3(lv, col_ind.data(), row_ptr[i], upper_start[i], x, t);
       const double* di = d + 9 * static_cast<std::size_t>(i);
-      xi[0] = di[0] * t0 + di[1] * t1 + di[2] * t2;
-      xi[1] = di[3] * t0 + di[4] * t1 + di[5] * t2;
-      xi[2] = di[6] * t0 + di[7] * t1 + di[8] * t2;
+      xi[0] = di[0] * t[0] + di[1] * t[1] + di[2] * t[2];
+      xi[1] = di[3] * t[0] + di[4] * t[1] + di[5] * t[2];
+      xi[2] = di[6] * t[0] + di[7] * t[1] + di[8] * t[2];
     }
   } else {
     // Any other fixed length, or per-block lengths: a temporary of the
@@ -489,31 +468,19 @@ bool CMatDiaFrac_BlkCrs::BackwardSubstitution(CVector_Blk& v) const {
     }
   } else if (len_row == 2) {
     for (int i = nblk_row - 1; i >= 0; --i) {
-      double t0 = x[2 * i], t1 = x[2 * i + 1];
-      for (unsigned q = upper_start[i]; q < row_ptr[i + 1]; ++q) {
-        const double* b = uv + 4 * static_cast<std::size_t>(q);
-        const double* xk = x + 2 * static_cast<std::size_t>(col_ind[q]);
-        t0 -= b[0] * xk[0] + b[1] * xk[1];
-        t1 -= b[2] * xk[0] + b[3] * xk[1];
-      }
-      x[2 * i] = t0;
-      x[2 * i + 1] = t1;
+      double t[2] = {x[2 * i], x[2 * i + 1]};
+      SubtractBlockRow2(uv, col_ind.data(), upper_start[i], row_ptr[i + 1], x, t);
+      x[2 * i] = t[0];
+      x[2 * i + 1] = t[1];
     }
   } else if (len_row == 3) {
     for (int i = nblk_row - 1; i >= 0; --i) {
       double* xi = x + 3 * static_cast<std::size_t>(i);
-      double t0 = xi[0], t1 = xi[1], t2 = xi[2];
-      for (unsigned q = upper_start[i]; q < row_ptr[i + 1]; ++q) {
-        const double* b = uv + 9 * static_cast<std::size_t>(q);
-        const double* xk = x + 3 * static_cast<std::size_t>(col_ind[q]);
-        const double x0 = xk[0], x1 = xk[1], x2 = xk[2];
-        t0 -= b[0] * x0 + b[1] * x1 + b[2] * x2;
-        t1 -= b[3] * x0 + b[4] * x1 + b[5] * x2;
-        t2 -= b[6] * x0 + b[7] * x1 + b[8] * x2;
-      }
-      xi[0] = t0;
-      xi[1] = t1;
-      xi[2] = t2;
+      double t[3] = {xi[0], xi[1], xi[2]};
+      SubtractBlockRow3(uv, col_ind.data(), upper_start[i], row_ptr[i + 1], x, t);
+      xi[0] = t[0];
+      xi[1] = t[1];
+      xi[2] = t[2];
     }
   } else {
     for (int i = nblk_row - 1; i >= 0; --i) {

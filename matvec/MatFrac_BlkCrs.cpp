@@ -6,17 +6,11 @@
 #include <utility>
 
 #include "matvec/BlockKernels.h"
-#include "matvec/FillRow.h"
+#include "matvec/FillPattern.h"
 #include "matvec/MatDiaFrac_BlkCrs.h"
 #include "matvec/Messages.h"
 
 namespace MatVec {
-
-namespace {
-
-bool QualifiesForFill(int level, int lev) { return lev == -1 || level + 1 <= lev; }
-
-}  // namespace
 
 // ---------------------------------------------------------------- construction
 
@@ -59,33 +53,14 @@ bool CMatFrac_BlkCrs::AddFillPatternFromProduct(const CMatFrac_BlkCrs& l, const 
   }
   if (lev == 0) return true;  // no candidate qualifies
   if (state == STATE_PLAIN) ToLevelListForm();
-  std::vector<unsigned> new_row_ptr(nblk_row + 1);
-  std::vector<unsigned> new_col_ind;
-  std::vector<int> new_levels;
-  new_row_ptr[0] = 0;
-  CFillRow row(nblk_col);
+  CFillPattern fill(nblk_row, nblk_col);
   for (int r = 0; r < nblk_row; ++r) {
-    row.Clear();
-    for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) row.Append(col_ind[q], lev_list[q]);
-    for (unsigned pa = l.row_ptr[r]; pa < l.row_ptr[r + 1]; ++pa) {
-      const int ul = l.Level(pa);
-      if (!QualifiesForFill(ul, lev)) continue;
-      const unsigned k = l.col_ind[pa];
-      for (unsigned pb = u.row_ptr[k]; pb < u.row_ptr[k + 1]; ++pb) {
-        const int w = u.Level(pb);
-        const int c = static_cast<int>(u.col_ind[pb]);
-        if (!QualifiesForFill(w, lev) || row.Contains(c)) continue;
-        row.InsertAfter(row.Head(), c, std::max(ul, w) + 1);
-      }
-    }
-    for (int c = row.First(); c != CFillRow::kEnd; c = row.Next(c)) {
-      new_col_ind.push_back(c);
-      new_levels.push_back(row.Level(c));
-    }
-    new_row_ptr[r + 1] = static_cast<unsigned>(new_col_ind.size());
+    CFillRow& row = fill.BeginRow(row_ptr, col_ind, lev_list, r);
+    AddProductFill(row, r, l, u, lev, -1);
+    fill.EndRow(r);
   }
-  ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
-  lev_list.swap(new_levels);
+  ReplacePattern(std::move(fill.row_ptr), std::move(fill.col_ind));
+  lev_list.swap(fill.levels);
   return true;
 }
 
@@ -97,36 +72,27 @@ bool CMatFrac_BlkCrs::AddFillPatternUpper(const CMatDiaFrac_BlkCrs& d, int lev) 
   if (d.NBlkRow() != nblk_row) return false;
   if (lev == 0) return true;
   if (state == STATE_PLAIN) ToLevelListForm();
-  std::vector<unsigned> new_row_ptr(nblk_row + 1);
-  std::vector<unsigned> new_col_ind;
-  std::vector<int> new_levels;
-  new_row_ptr[0] = 0;
-  CFillRow row(nblk_col);
+  CFillPattern fill(nblk_row, nblk_col);
   const unsigned* d_row_ptr = d.RowPtr();
   const unsigned* d_upper = d.UpperStart();
   const unsigned* d_col = d.ColInd();
   for (int i = 0; i < nblk_row; ++i) {
-    row.Clear();
-    for (unsigned q = row_ptr[i]; q < row_ptr[i + 1]; ++q) row.Append(col_ind[q], lev_list[q]);
+    CFillRow& row = fill.BeginRow(row_ptr, col_ind, lev_list, i);
     for (unsigned p = d_row_ptr[i]; p < d_upper[i]; ++p) {
       const int ud = d.Level(p);
       if (!QualifiesForFill(ud, lev)) continue;
       const unsigned m = d_col[p];
-      for (unsigned q = new_row_ptr[m]; q < new_row_ptr[m + 1]; ++q) {
-        const int w = new_levels[q];
-        const int c = static_cast<int>(new_col_ind[q]);
+      for (unsigned q = fill.row_ptr[m]; q < fill.row_ptr[m + 1]; ++q) {
+        const int w = fill.levels[q];
+        const int c = static_cast<int>(fill.col_ind[q]);
         if (!QualifiesForFill(w, lev) || row.Contains(c)) continue;
         row.InsertAfter(row.Head(), c, std::max(ud, w) + 1);
       }
     }
-    for (int c = row.First(); c != CFillRow::kEnd; c = row.Next(c)) {
-      new_col_ind.push_back(c);
-      new_levels.push_back(row.Level(c));
-    }
-    new_row_ptr[i + 1] = static_cast<unsigned>(new_col_ind.size());
+    fill.EndRow(i);
   }
-  ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
-  lev_list.swap(new_levels);
+  ReplacePattern(std::move(fill.row_ptr), std::move(fill.col_ind));
+  lev_list.swap(fill.levels);
   return true;
 }
 
@@ -138,17 +104,12 @@ bool CMatFrac_BlkCrs::AddFillPatternLower(const CMatDiaFrac_BlkCrs& d, int lev) 
   if (d.NBlkRow() != nblk_col) return false;
   if (lev == 0) return true;
   if (state == STATE_PLAIN) ToLevelListForm();
-  std::vector<unsigned> new_row_ptr(nblk_row + 1);
-  std::vector<unsigned> new_col_ind;
-  std::vector<int> new_levels;
-  new_row_ptr[0] = 0;
-  CFillRow row(nblk_col);
+  CFillPattern fill(nblk_row, nblk_col);
   const unsigned* d_row_ptr = d.RowPtr();
   const unsigned* d_upper = d.UpperStart();
   const unsigned* d_col = d.ColInd();
   for (int r = 0; r < nblk_row; ++r) {
-    row.Clear();
-    for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) row.Append(col_ind[q], lev_list[q]);
+    CFillRow& row = fill.BeginRow(row_ptr, col_ind, lev_list, r);
     for (int l = row.First(); l != CFillRow::kEnd; l = row.Next(l)) {
       const int u = row.Level(l);
       if (!QualifiesForFill(u, lev)) continue;
@@ -165,14 +126,10 @@ bool CMatFrac_BlkCrs::AddFillPatternLower(const CMatDiaFrac_BlkCrs& d, int lev) 
         hint = c;
       }
     }
-    for (int c = row.First(); c != CFillRow::kEnd; c = row.Next(c)) {
-      new_col_ind.push_back(c);
-      new_levels.push_back(row.Level(c));
-    }
-    new_row_ptr[r + 1] = static_cast<unsigned>(new_col_ind.size());
+    fill.EndRow(r);
   }
-  ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
-  lev_list.swap(new_levels);
+  ReplacePattern(std::move(fill.row_ptr), std::move(fill.col_ind));
+  lev_list.swap(fill.levels);
   return true;
 }
 
