@@ -7,6 +7,17 @@
 
 namespace Cad {
 
+namespace {
+
+// Replaces every occurrence of id_old in the ring list by id_new.
+void ReplaceRing(std::vector<unsigned>& rings, unsigned id_old, unsigned id_new) {
+  for (unsigned& m : rings) {
+    if (m == id_old) m = id_new;
+  }
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Record bookkeeping
 
@@ -26,6 +37,14 @@ unsigned CBRepKernel::AddVertex(const CBRepVertex& vertex) {
   const unsigned id = vertices.AddObj(vertex, static_cast<int>(vertex.id));
   assert(id == vertex.id && "vertex ids are taken with NewId");
   return id;
+}
+
+void CBRepKernel::AddNewVertex(unsigned id_v, unsigned id_h) {
+  CBRepVertex v;
+  v.id = id_v;
+  v.id_hedge = id_h;
+  v.id_vertex = id_v;
+  AddVertex(v);
 }
 
 void CBRepKernel::Clear() {
@@ -94,6 +113,24 @@ void CBRepKernel::AppendChild(unsigned id_parent, unsigned id_r) {
   Ring(id_r).id_ring_next = 0;
 }
 
+std::vector<unsigned> CBRepKernel::ChildRings(unsigned id_parent) const {
+  std::vector<unsigned> children;
+  for (unsigned cur = loops.GetObj(id_parent).id_ring_next; cur != 0; cur = loops.GetObj(cur).id_ring_next) {
+    children.push_back(cur);
+  }
+  return children;
+}
+
+void CBRepKernel::RelinkChain(unsigned id_head, const std::vector<unsigned>& members) {
+  unsigned prev = id_head;
+  for (unsigned m : members) {
+    Ring(prev).id_ring_next = m;
+    Ring(m).id_ring_parent = id_head;
+    prev = m;
+  }
+  Ring(prev).id_ring_next = 0;
+}
+
 void CBRepKernel::AttachBeside(unsigned id_r, unsigned id_n) {
   const CBRepLoop& r = Ring(id_r);
   if (r.id_ring_parent != 0) {
@@ -112,6 +149,46 @@ void CBRepKernel::AssignRingAlongCycle(unsigned id_h, unsigned id_ring) {
     Hedge(cur).id_ring = id_ring;
     cur = Hedge(cur).id_hedge_next;
   } while (cur != id_h);
+}
+
+void CBRepKernel::InsertEdgePair(unsigned id_a, unsigned id_b, unsigned ring_p, unsigned ring_q, unsigned& id_p,
+                                 unsigned& id_q) {
+  const std::vector<unsigned> new_ids = hedges.NewIds(2);
+  id_p = new_ids[0];
+  id_q = new_ids[1];
+  // Copies: adding records may move the stored ones.
+  const CBRepHalfEdge a = hedges.GetObj(id_a);
+  const CBRepHalfEdge b = hedges.GetObj(id_b);
+
+  CBRepHalfEdge p;
+  p.id = id_p;
+  p.id_vuse = a.id_vuse;
+  p.id_hedge_next = id_b;
+  p.id_hedge_prev = a.id_hedge_prev;
+  p.id_hedge_opp = id_q;
+  p.id_ring = ring_p;
+  CBRepHalfEdge q;
+  q.id = id_q;
+  q.id_vuse = b.id_vuse;
+  q.id_hedge_next = id_a;
+  q.id_hedge_prev = b.id_hedge_prev;
+  q.id_hedge_opp = id_p;
+  q.id_ring = ring_q;
+  AddHedge(p);
+  AddHedge(q);
+  Hedge(a.id_hedge_prev).id_hedge_next = id_p;
+  Hedge(b.id_hedge_prev).id_hedge_next = id_q;
+  Hedge(id_a).id_hedge_prev = id_q;
+  Hedge(id_b).id_hedge_prev = id_p;
+}
+
+void CBRepKernel::SpliceOutEdge(const CBRepHalfEdge& h, const CBRepHalfEdge& o) {
+  Hedge(h.id_hedge_prev).id_hedge_next = o.id_hedge_next;
+  Hedge(o.id_hedge_next).id_hedge_prev = h.id_hedge_prev;
+  Hedge(o.id_hedge_prev).id_hedge_next = h.id_hedge_next;
+  Hedge(h.id_hedge_next).id_hedge_prev = o.id_hedge_prev;
+  Vertex(h.id_vuse).id_hedge = o.id_hedge_next;
+  Vertex(o.id_vuse).id_hedge = h.id_hedge_next;
 }
 
 void CBRepKernel::MakeDummy(unsigned id_h, unsigned id_ring) {
@@ -146,36 +223,23 @@ bool CBRepKernel::SwapParentLoopUse(unsigned id_a, unsigned id_b) {
   const unsigned id_c_parent = Ring(id_c).id_ring_parent;
 
   // Former children of P, in chain order.
-  std::vector<unsigned> p_children;
-  for (unsigned cur = Ring(id_p).id_ring_next; cur != 0; cur = Ring(cur).id_ring_next) p_children.push_back(cur);
+  std::vector<unsigned> p_children = ChildRings(id_p);
 
   // The chain in which C was a child, with P in C's place.
   std::vector<unsigned> c_family;
   if (id_c_parent != id_p) {
-    for (unsigned cur = Ring(id_c_parent).id_ring_next; cur != 0; cur = Ring(cur).id_ring_next) {
-      c_family.push_back(cur == id_c ? id_p : cur);
-    }
+    c_family = ChildRings(id_c_parent);
+    ReplaceRing(c_family, id_c, id_p);
   }
 
   // From here on the rings are rewritten.
-  auto relink = [this](unsigned head, const std::vector<unsigned>& members) {
-    unsigned prev = head;
-    for (unsigned m : members) {
-      Ring(prev).id_ring_next = m;
-      Ring(m).id_ring_parent = head;
-      prev = m;
-    }
-    Ring(prev).id_ring_next = 0;
-  };
   Ring(id_c).id_ring_parent = 0;
   if (id_c_parent == id_p) {
-    for (unsigned& m : p_children) {
-      if (m == id_c) m = id_p;
-    }
-    relink(id_c, p_children);
+    ReplaceRing(p_children, id_c, id_p);
+    RelinkChain(id_c, p_children);
   } else {
-    relink(id_c, p_children);
-    relink(id_c_parent, c_family);
+    RelinkChain(id_c, p_children);
+    RelinkChain(id_c_parent, c_family);
   }
   return true;
 }
@@ -189,11 +253,7 @@ bool CBRepKernel::MakeIsolatedVertex(unsigned id_parent, unsigned& id_v, unsigne
   id_h = hedges.NewId();
   id_r = loops.NewId();
 
-  CBRepVertex v;
-  v.id = id_v;
-  v.id_hedge = id_h;
-  v.id_vertex = id_v;
-  AddVertex(v);
+  AddNewVertex(id_v, id_h);
 
   CBRepHalfEdge h;
   h.id = id_h;
@@ -282,32 +342,7 @@ bool CBRepKernel::JoinLoopUses(unsigned id_a, unsigned id_b, unsigned& id_p, uns
   const unsigned ring_b = hedges.GetObj(id_b).id_ring;
   if (ring_a == ring_b) return false;
 
-  const std::vector<unsigned> new_ids = hedges.NewIds(2);
-  id_p = new_ids[0];
-  id_q = new_ids[1];
-  const unsigned id_a_prev = hedges.GetObj(id_a).id_hedge_prev;
-  const unsigned id_b_prev = hedges.GetObj(id_b).id_hedge_prev;
-
-  CBRepHalfEdge p;
-  p.id = id_p;
-  p.id_vuse = hedges.GetObj(id_a).id_vuse;
-  p.id_hedge_next = id_b;
-  p.id_hedge_prev = id_a_prev;
-  p.id_hedge_opp = id_q;
-  p.id_ring = ring_a;
-  CBRepHalfEdge q;
-  q.id = id_q;
-  q.id_vuse = hedges.GetObj(id_b).id_vuse;
-  q.id_hedge_next = id_a;
-  q.id_hedge_prev = id_b_prev;
-  q.id_hedge_opp = id_p;
-  q.id_ring = ring_a;
-  AddHedge(p);
-  AddHedge(q);
-  Hedge(id_a_prev).id_hedge_next = id_p;
-  Hedge(id_b_prev).id_hedge_next = id_q;
-  Hedge(id_a).id_hedge_prev = id_q;
-  Hedge(id_b).id_hedge_prev = id_p;
+  InsertEdgePair(id_a, id_b, ring_a, ring_a, id_p, id_q);
   AssignRingAlongCycle(id_p, ring_a);
 
   // Ring B disappears; its family is handed over.
@@ -317,26 +352,12 @@ bool CBRepKernel::JoinLoopUses(unsigned id_a, unsigned id_b, unsigned& id_p, uns
   } else if (loops.GetObj(ring_a).id_ring_parent == ring_b) {
     // A, a child of B, becomes the head of B's family in B's place.
     UnlinkFromParent(ring_a);
-    std::vector<unsigned> members;
-    for (unsigned cur = loops.GetObj(ring_b).id_ring_next; cur != 0; cur = loops.GetObj(cur).id_ring_next) {
-      members.push_back(cur);
-    }
-    unsigned prev = ring_a;
-    for (unsigned m : members) {
-      Ring(prev).id_ring_next = m;
-      Ring(m).id_ring_parent = ring_a;
-      prev = m;
-    }
-    Ring(prev).id_ring_next = 0;
+    RelinkChain(ring_a, ChildRings(ring_b));
     Ring(ring_a).id_ring_parent = 0;
   } else {
     // B a parent of some other family: its children move under A's family head.
     const unsigned head = IsParentRing(ring_a) ? ring_a : loops.GetObj(ring_a).id_ring_parent;
-    std::vector<unsigned> members;
-    for (unsigned cur = loops.GetObj(ring_b).id_ring_next; cur != 0; cur = loops.GetObj(cur).id_ring_next) {
-      members.push_back(cur);
-    }
-    for (unsigned m : members) AppendChild(head, m);
+    for (unsigned m : ChildRings(ring_b)) AppendChild(head, m);
   }
   loops.RemoveObj(ring_b);
   return true;
@@ -348,39 +369,13 @@ bool CBRepKernel::SplitLoopUse(unsigned id_c, unsigned id_d, unsigned& id_n, uns
   const CBRepHalfEdge& d0 = hedges.GetObj(id_d);
   if (c0.id_ring != d0.id_ring || c0.id_vuse == d0.id_vuse) return false;
   const unsigned ring_r = c0.id_ring;
-  const unsigned id_c_prev = c0.id_hedge_prev;
-  const unsigned id_d_prev = d0.id_hedge_prev;
 
   id_n = loops.NewId();
-  const std::vector<unsigned> new_ids = hedges.NewIds(2);
-  id_p = new_ids[0];
-  id_q = new_ids[1];
-
-  CBRepHalfEdge p;
-  p.id = id_p;
-  p.id_vuse = c0.id_vuse;
-  p.id_hedge_next = id_d;
-  p.id_hedge_prev = id_c_prev;
-  p.id_hedge_opp = id_q;
-  p.id_ring = ring_r;
-  CBRepHalfEdge q;
-  q.id = id_q;
-  q.id_vuse = d0.id_vuse;
-  q.id_hedge_next = id_c;
-  q.id_hedge_prev = id_d_prev;
-  q.id_hedge_opp = id_p;
-  q.id_ring = id_n;
-  AddHedge(p);
-  AddHedge(q);
+  InsertEdgePair(id_c, id_d, ring_r, id_n, id_p, id_q);
   CBRepLoop n;
   n.id = id_n;
   n.id_hedge = id_q;
   AddRing(n);
-
-  Hedge(id_c_prev).id_hedge_next = id_p;
-  Hedge(id_d).id_hedge_prev = id_p;
-  Hedge(id_d_prev).id_hedge_next = id_q;
-  Hedge(id_c).id_hedge_prev = id_q;
   Ring(ring_r).id_hedge = id_p;
   AssignRingAlongCycle(id_q, id_n);
   return true;
@@ -397,11 +392,7 @@ bool CBRepKernel::SplitEdgeAtNewVertex(unsigned id_h, unsigned& id_p, unsigned& 
   id_p = new_ids[0];
   id_q = new_ids[1];
 
-  CBRepVertex w;
-  w.id = id_w;
-  w.id_hedge = id_p;
-  w.id_vertex = id_w;
-  AddVertex(w);
+  AddNewVertex(id_w, id_p);
   CBRepHalfEdge p;
   p.id = id_p;
   p.id_vuse = id_w;
@@ -453,12 +444,7 @@ bool CBRepKernel::RemoveBridgeEdge(unsigned id_h, unsigned& id_n) {
 
   // ... h.prev -> h -> h.next ... o.prev -> o -> o.next ...
   //   R: h.prev -> o.next ...      N: o.prev -> h.next ...
-  Hedge(h.id_hedge_prev).id_hedge_next = o.id_hedge_next;
-  Hedge(o.id_hedge_next).id_hedge_prev = h.id_hedge_prev;
-  Hedge(o.id_hedge_prev).id_hedge_next = h.id_hedge_next;
-  Hedge(h.id_hedge_next).id_hedge_prev = o.id_hedge_prev;
-  Vertex(h.id_vuse).id_hedge = o.id_hedge_next;
-  Vertex(o.id_vuse).id_hedge = h.id_hedge_next;
+  SpliceOutEdge(h, o);
   Ring(ring_r).id_hedge = h.id_hedge_prev;
   AssignRingAlongCycle(h.id_hedge_next, id_n);
   AttachBeside(ring_r, id_n);
@@ -529,22 +515,14 @@ bool CBRepKernel::MergeLoopUsesByRemovingEdge(unsigned id_h) {
 
   //   h.prev -> h -> h.next  and  o.prev -> o -> o.next
   //   -->  h.prev -> o.next ... o.prev -> h.next ...  (all in R)
-  Hedge(h.id_hedge_prev).id_hedge_next = o.id_hedge_next;
-  Hedge(o.id_hedge_next).id_hedge_prev = h.id_hedge_prev;
-  Hedge(o.id_hedge_prev).id_hedge_next = h.id_hedge_next;
-  Hedge(h.id_hedge_next).id_hedge_prev = o.id_hedge_prev;
-  Vertex(h.id_vuse).id_hedge = o.id_hedge_next;
-  Vertex(o.id_vuse).id_hedge = h.id_hedge_next;
+  SpliceOutEdge(h, o);
   Ring(ring_r).id_hedge = h.id_hedge_next;
   AssignRingAlongCycle(h.id_hedge_next, ring_r);
 
   const unsigned g_parent = loops.GetObj(ring_g).id_ring_parent;
   if (g_parent == 0) {
     // G's holes join R's family.
-    std::vector<unsigned> g_children;
-    for (unsigned cur = loops.GetObj(ring_g).id_ring_next; cur != 0; cur = loops.GetObj(cur).id_ring_next) {
-      g_children.push_back(cur);
-    }
+    const std::vector<unsigned> g_children = ChildRings(ring_g);
     const unsigned head = IsParentRing(ring_r) ? ring_r : loops.GetObj(ring_r).id_ring_parent;
     for (unsigned m : g_children) AppendChild(head, m);
   } else {
@@ -552,10 +530,8 @@ bool CBRepKernel::MergeLoopUsesByRemovingEdge(unsigned id_h) {
     UnlinkFromParent(ring_g);
     if (IsParentRing(ring_r)) {
       // The merged ring is now a hole where G was; R's own holes come along.
-      std::vector<unsigned> family{ring_r};
-      for (unsigned cur = loops.GetObj(ring_r).id_ring_next; cur != 0; cur = loops.GetObj(cur).id_ring_next) {
-        family.push_back(cur);
-      }
+      std::vector<unsigned> family = ChildRings(ring_r);
+      family.insert(family.begin(), ring_r);
       for (unsigned m : family) AppendChild(g_parent, m);
     }
   }

@@ -183,18 +183,34 @@ class CBRepKernel {
   void UnlinkFromParent(unsigned id_r);
   // Appends ring r at the end of parent's chain and sets its parent.
   void AppendChild(unsigned id_parent, unsigned id_r);
+  // The children of parent ring id_parent, in chain order.
+  std::vector<unsigned> ChildRings(unsigned id_parent) const;
+  // Makes id_head the parent of the members, chained after it in the given order;
+  // the chain ends after the last member. id_head's own parent is left as it is.
+  void RelinkChain(unsigned id_head, const std::vector<unsigned>& members);
   // Places a new ring N in the family of ring R: a sibling (same parent) when R is
   // a child, a child of R when R is the parent ring of a CAD loop, and a lone parent
   // ring when R is a ring of the outside (loop 0), whose rings have no families.
   void AttachBeside(unsigned id_r, unsigned id_n);
   // Sets id_ring on every half-edge of the next-cycle starting at id_h.
   void AssignRingAlongCycle(unsigned id_h, unsigned id_ring);
+  // Adds the new edge's half-edges (ids NewIds(2)): p from a's start vertex, just
+  // before b, in ring ring_p, and q from b's start vertex, just before a, in ring
+  // ring_q; the cycles of a and b are spliced through them. Reports p and q.
+  void InsertEdgePair(unsigned id_a, unsigned id_b, unsigned ring_p, unsigned ring_q, unsigned& id_p, unsigned& id_q);
+  // Takes half-edge h and its opposite o out of their cycles (h.prev -> o.next,
+  // o.prev -> h.next) and sets the vertex-uses at both ends on the half-edges that now
+  // leave them. h and o are copies of the records, which stay in the set.
+  void SpliceOutEdge(const CBRepHalfEdge& h, const CBRepHalfEdge& o);
   // Turns a half-edge into the self-linked dummy of its start vertex in ring id_ring.
   void MakeDummy(unsigned id_h, unsigned id_ring);
 
   unsigned AddRing(const CBRepLoop& ring);
   unsigned AddHedge(const CBRepHalfEdge& hedge);
   unsigned AddVertex(const CBRepVertex& vertex);
+  // Adds vertex-use id_v (taken with NewId) starting half-edge id_h; the owner's
+  // vertex id starts equal to id_v.
+  void AddNewVertex(unsigned id_v, unsigned id_h);
 
   CIdObjectSet<CBRepLoop> loops;
   CIdObjectSet<CBRepHalfEdge> hedges;
