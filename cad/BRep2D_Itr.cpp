@@ -3,6 +3,18 @@
 
 namespace Cad {
 
+namespace {
+
+// The CAD edge of a half-edge and whether the half-edge runs along it; false for a
+// dummy half-edge (edge 0).
+bool EdgeOfHalfEdge(const CBRepHalfEdge& h, unsigned& id_e, bool& runs_forward) {
+  id_e = h.id_edge;
+  runs_forward = h.runs_forward;
+  return id_e != 0;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // CItrLoop
 
@@ -31,10 +43,7 @@ void CBRep2D::CItrLoop::operator++(int) { ++(*this); }
 
 bool CBRep2D::CItrLoop::CurrentEdge(unsigned& id_e, bool& is_same_dir) const {
   if (!is_valid) return false;
-  const CBRepHalfEdge& h = brep->kernel.GetHalfEdge(id_hedge);
-  id_e = h.id_edge;
-  is_same_dir = h.runs_forward;
-  return id_e != 0;
+  return EdgeOfHalfEdge(brep->kernel.GetHalfEdge(id_hedge), id_e, is_same_dir);
 }
 
 bool CBRep2D::CItrLoop::NextRing() {
@@ -139,10 +148,7 @@ bool CBRep2D::CItrVertex::EdgeBefore(unsigned& id_e, bool& is_same_dir) const {
 
 bool CBRep2D::CItrVertex::EdgeAfter(unsigned& id_e, bool& is_same_dir) const {
   if (!is_valid) return false;
-  const CBRepHalfEdge& h = brep->kernel.GetHalfEdge(id_hedge);
-  id_e = h.id_edge;
-  is_same_dir = h.runs_forward;
-  return id_e != 0;
+  return EdgeOfHalfEdge(brep->kernel.GetHalfEdge(id_hedge), id_e, is_same_dir);
 }
 
 unsigned CBRep2D::CItrVertex::CurrentLoop() const {

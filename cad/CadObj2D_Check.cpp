@@ -16,6 +16,23 @@ namespace {
 const double kRayAngleStep = 0.10827586206896551;
 const int kRayCount = 28;
 
+// Calls visit(itr, id_e, forward) at every edge of the rings, ring by ring in walk
+// order, passing over isolated vertices. Stops at the first visit that returns true,
+// and returns true then; false when every visit returned false.
+template <class Visit>
+bool AnyEdgeOfRings(const std::vector<CBRep2D::CItrLoop>& rings, Visit visit) {
+  for (const CBRep2D::CItrLoop& ring : rings) {
+    CBRep2D::CItrLoop itr = ring;
+    for (itr.Begin(); !itr.IsEnd(); ++itr) {
+      unsigned id_e;
+      bool forward;
+      if (!itr.CurrentEdge(id_e, forward)) continue;
+      if (visit(itr, id_e, forward)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 double CCadObj2D::EdgeAreaTerm(unsigned id_e, bool runs_forward) const {
@@ -98,16 +115,11 @@ int CCadObj2D::ClassifyRingVertices(const CBRep2D::CItrLoop& ring_a, const CBRep
 bool CCadObj2D::LoopHasCrossing(unsigned id_l) const {
   std::vector<unsigned> edge_ids;
   if (loop_set.IsId(id_l)) {
-    for (const CBRep2D::CItrLoop& ring : RingsOfLoop(id_l)) {
-      CBRep2D::CItrLoop itr = ring;
-      for (itr.Begin(); !itr.IsEnd(); ++itr) {
-        unsigned id_e;
-        bool forward;
-        if (!itr.CurrentEdge(id_e, forward)) continue;
-        if (!forward && itr.BothSidesInRing()) continue;  // met twice in this ring
-        edge_ids.push_back(id_e);
-      }
-    }
+    AnyEdgeOfRings(RingsOfLoop(id_l), [&](const CBRep2D::CItrLoop& itr, unsigned id_e, bool forward) {
+      if (!forward && itr.BothSidesInRing()) return false;  // met twice in this ring
+      edge_ids.push_back(id_e);
+      return false;
+    });
   } else {
     edge_ids = edge_set.GetIds();
   }
@@ -140,35 +152,29 @@ CVector2D CCadObj2D::TangentLeaving(unsigned id_e, bool starts_here) const {
 }
 
 bool CCadObj2D::HasBrokenEdgeOrder(unsigned id_l) const {
-  for (const CBRep2D::CItrLoop& ring : RingsOfLoop(id_l)) {
-    CBRep2D::CItrLoop itr = ring;
-    for (itr.Begin(); !itr.IsEnd(); ++itr) {
-      unsigned id_e;
-      bool forward;
-      if (!itr.CurrentEdge(id_e, forward)) continue;
-      const unsigned id_m = itr.CurrentVertex();
-      const unsigned id_o = itr.VertexAtEdgeEnd();
-      const CVector2D w = TangentLeaving(id_e, forward);
-      // Does w fall strictly inside a sector at m that is bounded by other edges?
-      CBRep2D::CItrVertex around(brep, id_m);
-      for (; !around.IsEnd(); ++around) {
-        unsigned id_ahead, id_behind;
-        bool ahead_starts, behind_starts;
-        if (!around.EdgeAfter(id_ahead, ahead_starts) || !around.EdgeBefore(id_behind, behind_starts)) continue;
-        const CCadEdge2D& ahead = GetEdge(id_ahead);
-        const unsigned far_ahead = ahead_starts ? ahead.id_v_end : ahead.id_v_start;
-        const CCadEdge2D& behind = GetEdge(id_behind);
-        const unsigned far_behind = behind_starts ? behind.id_v_end : behind.id_v_start;
-        if (far_ahead == id_o || far_behind == id_o) continue;
-        const CVector2D f_a = TangentLeaving(id_ahead, ahead_starts);
-        const CVector2D f_b = TangentLeaving(id_behind, behind_starts);
-        const double sector = Cross(f_a, f_b);
-        if (sector > 0.0 && Cross(f_a, w) > 0.0 && Cross(w, f_b) > 0.0) return true;
-        if (sector < 0.0 && (Cross(f_a, w) > 0.0 || Cross(w, f_b) > 0.0)) return true;
-      }
+  return AnyEdgeOfRings(RingsOfLoop(id_l), [&](const CBRep2D::CItrLoop& itr, unsigned id_e, bool forward) {
+    const unsigned id_m = itr.CurrentVertex();
+    const unsigned id_o = itr.VertexAtEdgeEnd();
+    const CVector2D w = TangentLeaving(id_e, forward);
+    // Does w fall strictly inside a sector at m that is bounded by other edges?
+    CBRep2D::CItrVertex around(brep, id_m);
+    for (; !around.IsEnd(); ++around) {
+      unsigned id_ahead, id_behind;
+      bool ahead_starts, behind_starts;
+      if (!around.EdgeAfter(id_ahead, ahead_starts) || !around.EdgeBefore(id_behind, behind_starts)) continue;
+      const CCadEdge2D& ahead = GetEdge(id_ahead);
+      const unsigned far_ahead = ahead_starts ? ahead.id_v_end : ahead.id_v_start;
+      const CCadEdge2D& behind = GetEdge(id_behind);
+      const unsigned far_behind = behind_starts ? behind.id_v_end : behind.id_v_start;
+      if (far_ahead == id_o || far_behind == id_o) continue;
+      const CVector2D f_a = TangentLeaving(id_ahead, ahead_starts);
+      const CVector2D f_b = TangentLeaving(id_behind, behind_starts);
+      const double sector = Cross(f_a, f_b);
+      if (sector > 0.0 && Cross(f_a, w) > 0.0 && Cross(w, f_b) > 0.0) return true;
+      if (sector < 0.0 && (Cross(f_a, w) > 0.0 || Cross(w, f_b) > 0.0)) return true;
     }
-  }
-  return false;
+    return false;
+  });
 }
 
 int CCadObj2D::ValidateLoop(unsigned id_l) const {
