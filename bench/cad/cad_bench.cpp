@@ -36,58 +36,61 @@ void SetLabel(benchmark::State& state, unsigned n) {
   state.SetLabel(n == 10 ? "bar (10 vertices)" : "outline (200 vertices)");
 }
 
-void BM_PlaceVertex(benchmark::State& state) {
-  Cad::CCadObj2D_Move cad;
+// Adds the outline that state.range(0) selects (0 the bar, 1 the wavy outline) as
+// loop 1 of the model; returns its vertex count.
+unsigned AddOutline(benchmark::State& state, Cad::CCadObj2D_Move& cad) {
   const std::vector<CVector2D> pts = Outline(static_cast<int>(state.range(0)));
   cad.AddPolygonLoop(pts, 0);
-  const CVector2D p0 = cad.VertexPosition(1);
-  const CVector2D p1 = p0 + CVector2D(-0.5, -0.25);
+  return static_cast<unsigned>(pts.size());
+}
+
+// Runs move(forth) once per iteration, alternating forth and back so the shape
+// stays the same; a refused move ends the benchmark with an error.
+template <class Move>
+void AlternateMoves(benchmark::State& state, Move move) {
   bool forth = true;
   for (auto _ : state) {
-    if (!cad.PlaceVertex(1, forth ? p1 : p0)) state.SkipWithError("move refused");
+    if (!move(forth)) state.SkipWithError("move refused");
     forth = !forth;
   }
-  SetLabel(state, static_cast<unsigned>(pts.size()));
+}
+
+void BM_PlaceVertex(benchmark::State& state) {
+  Cad::CCadObj2D_Move cad;
+  const unsigned n = AddOutline(state, cad);
+  const CVector2D p0 = cad.VertexPosition(1);
+  const CVector2D p1 = p0 + CVector2D(-0.5, -0.25);
+  AlternateMoves(state, [&](bool forth) { return cad.PlaceVertex(1, forth ? p1 : p0); });
+  SetLabel(state, n);
 }
 
 void BM_PlaceVertexRefused(benchmark::State& state) {
   Cad::CCadObj2D_Move cad;
-  const std::vector<CVector2D> pts = Outline(static_cast<int>(state.range(0)));
-  cad.AddPolygonLoop(pts, 0);
+  const unsigned n = AddOutline(state, cad);
   // Across the whole outline: every move is refused and restored.
   const CVector2D across(-cad.VertexPosition(1).x * 1.5, cad.VertexPosition(1).y);
   for (auto _ : state) {
     if (cad.PlaceVertex(1, across)) state.SkipWithError("move accepted");
   }
-  SetLabel(state, static_cast<unsigned>(pts.size()));
+  SetLabel(state, n);
 }
 
 void BM_ShiftEdge(benchmark::State& state) {
   Cad::CCadObj2D_Move cad;
-  const std::vector<CVector2D> pts = Outline(static_cast<int>(state.range(0)));
-  cad.AddPolygonLoop(pts, 0);
+  const unsigned n = AddOutline(state, cad);
   const CVector2D d(0.25, 0.125);
   const CVector2D back(-0.25, -0.125);
-  bool forth = true;
-  for (auto _ : state) {
-    if (!cad.ShiftEdge(3, forth ? d : back)) state.SkipWithError("move refused");
-    forth = !forth;
-  }
-  SetLabel(state, static_cast<unsigned>(pts.size()));
+  AlternateMoves(state, [&](bool forth) { return cad.ShiftEdge(3, forth ? d : back); });
+  SetLabel(state, n);
 }
 
 void BM_ShiftLoop(benchmark::State& state) {
   Cad::CCadObj2D_Move cad;
-  const std::vector<CVector2D> pts = Outline(static_cast<int>(state.range(0)));
-  cad.AddPolygonLoop(pts, 0);
+  const unsigned n = AddOutline(state, cad);
   const CVector2D d(2.0, -1.0);
   const CVector2D back(-2.0, 1.0);
-  bool forth = true;
-  for (auto _ : state) {
-    if (!cad.ShiftLoop(1, forth ? d : back)) state.SkipWithError("move refused");
-    forth = !forth;
-  }
-  SetLabel(state, static_cast<unsigned>(pts.size()));
+  AlternateMoves(state, [&](bool forth) { return cad.ShiftLoop(1, forth ? d : back); });
+  SetLabel(state, n);
 }
 
 // Reference: all pairs of non-adjacent sides tested for intersection once.
