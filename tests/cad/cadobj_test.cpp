@@ -131,16 +131,22 @@ Cad::CCadObj2D SquareWithIsland() {
   return cad;
 }
 
+// Loop 2, of the given area around the origin, sits in a hole of loop 1, the 100 x 100
+// square around it; both loops are valid.
+void ExpectIslandInSquare(const Cad::CCadObj2D& cad, double island_area) {
+  EXPECT_DOUBLE_EQ(cad.LoopArea(1), 10000.0 - island_area);
+  EXPECT_DOUBLE_EQ(cad.LoopArea(2), island_area);
+  EXPECT_EQ(cad.ValidateLoop(1), 0);
+  EXPECT_EQ(cad.ValidateLoop(2), 0);
+  EXPECT_FALSE(cad.IsPointInLoop(1, {0, 0}));
+  EXPECT_TRUE(cad.IsPointInLoop(2, {0, 0}));
+}
+
 TEST(CadObj2D, IslandMakesAHole) {
   Cad::CCadObj2D cad = SquareWithIsland();
   ASSERT_TRUE(ModelValid(cad));
-  EXPECT_DOUBLE_EQ(cad.LoopArea(1), 10000.0 - 400.0);
-  EXPECT_DOUBLE_EQ(cad.LoopArea(2), 400.0);
-  EXPECT_EQ(cad.ValidateLoop(1), 0);
-  EXPECT_EQ(cad.ValidateLoop(2), 0);
+  ExpectIslandInSquare(cad, 400.0);
   EXPECT_TRUE(cad.IsPointInLoop(1, {30, 0}));
-  EXPECT_FALSE(cad.IsPointInLoop(1, {0, 0}));
-  EXPECT_TRUE(cad.IsPointInLoop(2, {0, 0}));
   std::unique_ptr<Cad::ICad2D::CItrLoop> itr = cad.LoopIterator(1);
   EXPECT_TRUE(itr->NextRing());  // the hole
   unsigned hole_steps = 0;
@@ -372,12 +378,7 @@ TEST(CadObj2D, IslandFromFreeVerticesAndABridge) {
     ASSERT_NE(cad.LinkVerticesByLine(c, a), 0u);
     ASSERT_TRUE(ModelValid(cad));
     ASSERT_EQ(cad.ElementIds(CAD_LOOP).size(), 2u);
-    EXPECT_DOUBLE_EQ(cad.LoopArea(1), 10000.0 - 200.0);
-    EXPECT_DOUBLE_EQ(cad.LoopArea(2), 200.0);
-    EXPECT_EQ(cad.ValidateLoop(1), 0);
-    EXPECT_EQ(cad.ValidateLoop(2), 0);
-    EXPECT_TRUE(cad.IsPointInLoop(2, {0, 0}));
-    EXPECT_FALSE(cad.IsPointInLoop(1, {0, 0}));
+    ExpectIslandInSquare(cad, 200.0);
 
     const unsigned bridge =
         bridge_from_corner ? cad.LinkVerticesByLine(1, a) : cad.LinkVerticesByLine(a, 1);
