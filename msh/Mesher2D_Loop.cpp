@@ -21,6 +21,19 @@ struct LoopSegment {
   int b;               // local end point
 };
 
+// Give the marked points (local_of_global >= 0) local numbers in increasing global
+// order: local_of_global becomes the local number, global_of_local and pts (not yet
+// in a triangle) are appended in that order.
+void NumberMarkedPoints(const std::vector<Com::CVector2D>& points, std::vector<int>& local_of_global,
+                        std::vector<int>& global_of_local, std::vector<WorkPoint>& pts) {
+  for (std::size_t g = 0; g < points.size(); ++g) {
+    if (local_of_global[g] < 0) continue;
+    local_of_global[g] = static_cast<int>(global_of_local.size());
+    global_of_local.push_back(static_cast<int>(g));
+    pts.push_back(WorkPoint{points[g], -1, 0});
+  }
+}
+
 }  // namespace
 
 bool CMesher2D::TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop) {
@@ -47,12 +60,7 @@ bool CMesher2D::TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop) {
   }
   std::vector<int> global_of_local;
   std::vector<WorkPoint> pts;
-  for (std::size_t g = 0; g < points.size(); ++g) {
-    if (local_of_global[g] < 0) continue;
-    local_of_global[g] = static_cast<int>(global_of_local.size());
-    global_of_local.push_back(static_cast<int>(g));
-    pts.push_back(WorkPoint{points[g], -1, 0});
-  }
+  NumberMarkedPoints(points, local_of_global, global_of_local, pts);
   const int nloop = static_cast<int>(pts.size());
 
   // 2-3. Delaunay triangulation of the points inside a super-triangle.
@@ -226,12 +234,7 @@ bool CMesher2D::TriangulateLoopRefined(const Cad::ICad2D& cad, unsigned id_loop,
   }
   std::vector<int> global_of_local;
   std::vector<WorkPoint> pts;
-  for (std::size_t g = 0; g < points.size(); ++g) {
-    if (local_of_global[g] < 0) continue;
-    local_of_global[g] = static_cast<int>(global_of_local.size());
-    global_of_local.push_back(static_cast<int>(g));
-    pts.push_back(WorkPoint{points[g], -1, 0});
-  }
+  NumberMarkedPoints(points, local_of_global, global_of_local, pts);
   std::vector<MeshTri> work = tris;
   for (std::size_t t = 0; t < work.size(); ++t) {
     for (int i = 0; i < 3; ++i) {
