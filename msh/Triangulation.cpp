@@ -204,6 +204,27 @@ bool RotateAround(const std::vector<MeshTri>& tris, bool is_ccw, int& t, int& k)
   return true;
 }
 
+// Turn around the point at corner k0 of t0 looking for the corner `hit` accepts:
+// first in direction first_ccw until a border stops it, then the other way from
+// the start. False when the turn comes back to t0 or ends at a border both ways.
+template <class Hit>
+bool SearchFan(const std::vector<MeshTri>& tris, int t0, int k0, bool first_ccw, Hit hit) {
+  int cur_t = t0;
+  int cur_k = k0;
+  for (;;) {
+    if (hit(cur_t, cur_k)) return true;
+    if (!RotateAround(tris, first_ccw, cur_t, cur_k)) break;
+    if (cur_t == t0) return false;
+  }
+  cur_t = t0;
+  cur_k = k0;
+  for (;;) {
+    if (!RotateAround(tris, !first_ccw, cur_t, cur_k)) return false;
+    if (cur_t == t0) return false;
+    if (hit(cur_t, cur_k)) return true;
+  }
+}
+
 // The mean of a point and its fan neighbours, when the fan is closed by ADJ_TRI
 // edges; false for a border point, and false when the mean would turn a triangle
 // of the fan over (a plain Laplacian step does that in a strongly non-convex fan,
@@ -352,31 +373,15 @@ bool FindEdge(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tri
   const int t0 = pts[a].elem;
   const int k0 = pts[a].corner;
   if (t0 < 0) return false;
-  int cur_t = t0;
-  int cur_k = k0;
+  auto ends_at_b = [&](int cur_t, int cur_k) {
+    if (tris[cur_t].pnt[TriNext[cur_k]] != b) return false;
+    t = cur_t;
+    ca = cur_k;
+    cb = TriNext[cur_k];
+    return true;
+  };
   // Clockwise first, then counter-clockwise from the start when a border stops it.
-  for (;;) {
-    if (tris[cur_t].pnt[TriNext[cur_k]] == b) {
-      t = cur_t;
-      ca = cur_k;
-      cb = TriNext[cur_k];
-      return true;
-    }
-    if (!RotateAround(tris, false, cur_t, cur_k)) break;
-    if (cur_t == t0) return false;
-  }
-  cur_t = t0;
-  cur_k = k0;
-  for (;;) {
-    if (!RotateAround(tris, true, cur_t, cur_k)) return false;
-    if (cur_t == t0) return false;
-    if (tris[cur_t].pnt[TriNext[cur_k]] == b) {
-      t = cur_t;
-      ca = cur_k;
-      cb = TriNext[cur_k];
-      return true;
-    }
-  }
+  return SearchFan(tris, t0, k0, false, ends_at_b);
 }
 
 bool FindCrossing(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris, int a, int b, int& t,
@@ -400,20 +405,8 @@ bool FindCrossing(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>&
     ratio = (h + g > 0.0) ? h / (h + g) : -1.0;
     return true;
   };
-  int cur_t = t0;
-  int cur_k = k0;
-  for (;;) {
-    if (qualifies(cur_t, cur_k)) return true;
-    if (!RotateAround(tris, true, cur_t, cur_k)) break;
-    if (cur_t == t0) return false;
-  }
-  cur_t = t0;
-  cur_k = k0;
-  for (;;) {
-    if (!RotateAround(tris, false, cur_t, cur_k)) return false;
-    if (cur_t == t0) return false;
-    if (qualifies(cur_t, cur_k)) return true;
-  }
+  // Counter-clockwise first, then clockwise from the start when a border stops it.
+  return SearchFan(tris, t0, k0, true, qualifies);
 }
 
 void DelaunayAroundPoint(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int p) {
