@@ -190,25 +190,30 @@ void CMesher2D_Edit::RestoreDelaunay(int& changed) {
   }
 }
 
-bool CMesher2D_Edit::RelaxAndAccept(double h, const std::vector<Com::CVector2D>& saved, int& flags) {
+bool CMesher2D_Edit::FollowMove(double h, const std::function<void(std::vector<bool>& placed)>& move,
+                                FlipReport report, int& flags) {
+  if (!(h > 0.0)) {
+    flags = 0;
+    return false;
+  }
+  const std::vector<Com::CVector2D> saved = points;
+  std::vector<bool> placed(points.size(), false);
+  move(placed);
   Relax(2, h);
   bool degenerate = false;
   double worst = 0.0;
   MeasureQuality(h, degenerate, worst);
-  int changed = 0;
   if (!degenerate && worst < kFlipQuality) {
     flags = FOLLOW_MOVED;
     return true;
   }
-  if (!degenerate) {
-    RestoreDelaunay(changed);
-    flags = FOLLOW_MOVED | (changed > 0 ? FOLLOW_FLIPPED : 0);
-    return true;
-  }
-  points = saved;
+  // A degenerate result is undone; the flips are tried on the points kept.
+  if (degenerate) points = saved;
+  int changed = 0;
   RestoreDelaunay(changed);
-  flags = (changed > 0) ? FOLLOW_FLIPPED : 0;
-  return false;
+  const int flipped = (changed > 0 || report == FlipReport::kWhenTried) ? FOLLOW_FLIPPED : 0;
+  flags = degenerate ? flipped : (FOLLOW_MOVED | flipped);
+  return !degenerate;
 }
 
 bool CMesher2D_Edit::FollowVertex(const Cad::ICad2D& cad, unsigned id_vertex, int& flags) {
@@ -221,16 +226,12 @@ bool CMesher2D_Edit::FollowVertex(const Cad::ICad2D& cad, unsigned id_vertex, in
   std::set<unsigned> loop_set;
   CollectAroundVertex(cad, id_vertex, 0, edges, loop_set);
   const double h = WorkingLength(cad, std::vector<unsigned>(loop_set.begin(), loop_set.end()));
-  if (!(h > 0.0)) {
-    flags = 0;
-    return false;
-  }
-  const Com::CVector2D p = cad.VertexPosition(id_vertex);
-  const std::vector<Com::CVector2D> saved = points;
-  std::vector<bool> placed(points.size(), false);
-  for (unsigned id_edge : edges) ResampleEdgeAtVertex(cad, id_edge, placed, id_vertex, p);
-  points[vertex_elems[index].ipoint] = p;
-  return RelaxAndAccept(h, saved, flags);
+  auto move = [&](std::vector<bool>& placed) {
+    const Com::CVector2D p = cad.VertexPosition(id_vertex);
+    for (unsigned id_edge : edges) ResampleEdgeAtVertex(cad, id_edge, placed, id_vertex, p);
+    points[vertex_elems[index].ipoint] = p;
+  };
+  return FollowMove(h, move, FlipReport::kWhenChanged, flags);
 }
 
 bool CMesher2D_Edit::FollowEdge(const Cad::ICad2D& cad, unsigned id_edge, int& flags) {
@@ -246,18 +247,14 @@ bool CMesher2D_Edit::FollowEdge(const Cad::ICad2D& cad, unsigned id_edge, int& f
   CollectAroundVertex(cad, id_vs, id_edge, edges_at_start, loop_set);
   CollectAroundVertex(cad, id_ve, id_edge, edges_at_end, loop_set);
   const double h = WorkingLength(cad, std::vector<unsigned>(loop_set.begin(), loop_set.end()));
-  if (!(h > 0.0)) {
-    flags = 0;
-    return false;
-  }
-  const std::vector<Com::CVector2D> saved = points;
-  std::vector<bool> placed(points.size(), false);
-  const Com::CVector2D ps = cad.VertexPosition(id_vs);
-  const Com::CVector2D pe = cad.VertexPosition(id_ve);
-  for (unsigned e : edges_at_start) ResampleEdgeAtVertex(cad, e, placed, id_vs, ps);
-  for (unsigned e : edges_at_end) ResampleEdgeAtVertex(cad, e, placed, id_ve, pe);
-  ResampleEdgeBetween(cad, id_edge, placed);
-  return RelaxAndAccept(h, saved, flags);
+  auto move = [&](std::vector<bool>& placed) {
+    const Com::CVector2D ps = cad.VertexPosition(id_vs);
+    const Com::CVector2D pe = cad.VertexPosition(id_ve);
+    for (unsigned e : edges_at_start) ResampleEdgeAtVertex(cad, e, placed, id_vs, ps);
+    for (unsigned e : edges_at_end) ResampleEdgeAtVertex(cad, e, placed, id_ve, pe);
+    ResampleEdgeBetween(cad, id_edge, placed);
+  };
+  return FollowMove(h, move, FlipReport::kWhenChanged, flags);
 }
 
 bool CMesher2D_Edit::FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, int /*ignored*/, int& flags) {
@@ -276,55 +273,32 @@ bool CMesher2D_Edit::FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, int& f
     }
   }
   const double h = WorkingLength(cad, std::vector<unsigned>(loop_set.begin(), loop_set.end()));
-  if (!(h > 0.0)) {
-    flags = 0;
-    return false;
-  }
-  const std::vector<Com::CVector2D> saved = points;
-  std::vector<bool> placed(points.size(), false);
-  for (const LoopStep& step : steps) {
-    if (step.id_edge != 0) ResampleEdgeBetween(cad, step.id_edge, placed);
-    const unsigned v = step.id_vertex;
-    const Com::CVector2D pv = cad.VertexPosition(v);
-    for (const VertexStep& around : TurnAroundVertex(cad, v)) {
-      const unsigned e = around.id_edge;
-      if (e == 0 || !cad.HasElement(Cad::CAD_EDGE, e)) continue;
-      unsigned id_vs = 0;
-      unsigned id_ve = 0;
-      if (!cad.VerticesOfEdge(id_vs, id_ve, e)) continue;
-      const unsigned other = (id_vs == v) ? id_ve : id_vs;
-      if (other == step.id_vertex_end || other == step.id_vertex_before) continue;  // along the loop
-      ResampleEdgeAtVertex(cad, e, placed, v, pv);
+  auto move = [&](std::vector<bool>& placed) {
+    for (const LoopStep& step : steps) {
+      if (step.id_edge != 0) ResampleEdgeBetween(cad, step.id_edge, placed);
+      const unsigned v = step.id_vertex;
+      const Com::CVector2D pv = cad.VertexPosition(v);
+      for (const VertexStep& around : TurnAroundVertex(cad, v)) {
+        const unsigned e = around.id_edge;
+        if (e == 0 || !cad.HasElement(Cad::CAD_EDGE, e)) continue;
+        unsigned id_vs = 0;
+        unsigned id_ve = 0;
+        if (!cad.VerticesOfEdge(id_vs, id_ve, e)) continue;
+        const unsigned other = (id_vs == v) ? id_ve : id_vs;
+        if (other == step.id_vertex_end || other == step.id_vertex_before) continue;  // along the loop
+        ResampleEdgeAtVertex(cad, e, placed, v, pv);
+      }
     }
-  }
-  return RelaxAndAccept(h, saved, flags);
+  };
+  return FollowMove(h, move, FlipReport::kWhenChanged, flags);
 }
 
 bool CMesher2D_Edit::FollowAll(const Cad::ICad2D& cad, int& flags) {
   const double h = WorkingLength(cad, cad.ElementIds(Cad::CAD_LOOP));
-  if (!(h > 0.0)) {
-    flags = 0;
-    return false;
-  }
-  const std::vector<Com::CVector2D> saved = points;
-  std::vector<bool> placed(points.size(), false);
-  for (unsigned id_edge : cad.ElementIds(Cad::CAD_EDGE)) ResampleEdgeBetween(cad, id_edge, placed);
-  Relax(2, h);
-  bool degenerate = false;
-  double worst = 0.0;
-  MeasureQuality(h, degenerate, worst);
-  int changed = 0;
-  if (degenerate) {
-    points = saved;
-    RestoreDelaunay(changed);
-    flags = FOLLOW_FLIPPED;
-    return false;
-  }
-  flags = FOLLOW_MOVED;
-  if (worst < kFlipQuality) return true;
-  RestoreDelaunay(changed);
-  flags = FOLLOW_MOVED | FOLLOW_FLIPPED;
-  return true;
+  auto move = [&](std::vector<bool>& placed) {
+    for (unsigned id_edge : cad.ElementIds(Cad::CAD_EDGE)) ResampleEdgeBetween(cad, id_edge, placed);
+  };
+  return FollowMove(h, move, FlipReport::kWhenTried, flags);
 }
 
 }  // namespace Msh

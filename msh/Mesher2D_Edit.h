@@ -1,6 +1,7 @@
 #ifndef TARNWICK_MSH_MESHER2D_EDIT_H
 #define TARNWICK_MSH_MESHER2D_EDIT_H
 
+#include <functional>
 #include <vector>
 
 #include "cad/Cad2D.h"
@@ -75,8 +76,15 @@ class CMesher2D_Edit : public CMesher2D {
   static double RelaxWeight(double r);
 
  private:
-  // Shared tail of the follow operations: relax, judge, accept or undo.
-  bool RelaxAndAccept(double h, const std::vector<Com::CVector2D>& saved, int& flags);
+  // When a follow operation reports FOLLOW_FLIPPED: only when an edge was flipped,
+  // or whenever flips were tried (FollowAll).
+  enum class FlipReport { kWhenChanged, kWhenTried };
+  // Shared frame of the follow operations. No working length h (0): false, flags
+  // 0, nothing done. Else `move` places the points (each at most once, marked in
+  // `placed`, one entry per point), then relax, judge, and accept, improve by flips
+  // or undo the move (false; points as before).
+  bool FollowMove(double h, const std::function<void(std::vector<bool>& placed)>& move, FlipReport report,
+                  int& flags);
 };
 
 }  // namespace Msh
