@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "msh/IdTable.h"
+
 namespace Msh {
 
 namespace {
@@ -51,7 +53,7 @@ void CMesh3D::Clear() {
   points.clear();
 }
 
-bool CMesh3D::IsId(unsigned id) const { return id < index_of_id.size() && index_of_id[id] != -1; }
+bool CMesh3D::IsId(unsigned id) const { return IdInUse(index_of_id, id); }
 
 void CMesh3D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
                             int& extra) const {
@@ -108,17 +110,10 @@ MeshElemType CMesh3D::Connectivity(unsigned id, std::vector<int>& nodes) const {
   return type;
 }
 
-std::vector<unsigned> CMesh3D::ListElemIds() const {
-  std::vector<unsigned> ids;
-  for (unsigned id = 1; id < index_of_id.size(); ++id) {
-    if (index_of_id[id] != -1) ids.push_back(id);
-  }
-  return ids;
-}
+std::vector<unsigned> CMesh3D::ListElemIds() const { return IdsInUse(index_of_id); }
 
 std::vector<unsigned> CMesh3D::IncludedIds(unsigned id) const {
-  if (!IsId(id) || id >= included_ids.size()) return std::vector<unsigned>();
-  return included_ids[id];
+  return IncludeListOf(index_of_id, included_ids, id);
 }
 
 unsigned CMesh3D::GetMaxId() const {
@@ -141,10 +136,7 @@ unsigned CMesh3D::GetFreeId() const {
   MarkIds(quad_arrays, used);
   MarkIds(tet_arrays, used);
   MarkIds(hex_arrays, used);
-  for (unsigned id = 1; id <= max_id; ++id) {
-    if (!used[id]) return id;
-  }
-  return max_id + 1;
+  return LowestUnusedId(used, max_id);
 }
 
 void CMesh3D::MakeIdTables() {

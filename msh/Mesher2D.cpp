@@ -7,10 +7,29 @@
 #include <iostream>
 #include <set>
 
+#include "msh/IdTable.h"
 #include "msh/LoopWalk.h"
 #include "msh/Messages.h"
 
 namespace Msh {
+
+namespace {
+
+// Position (index) of the first record made from CAD element id_cad and the type
+// of those records; false, both left as they are, when there is none.
+template <class Record>
+bool FindRecordOfCad(const std::vector<Record>& records, int id_cad, MeshElemType record_type, unsigned& index,
+                     MeshElemType& type) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].id_cad != id_cad) continue;
+    index = static_cast<unsigned>(i);
+    type = record_type;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 IMesh::~IMesh() {}
 
@@ -75,22 +94,15 @@ MeshElemType CMesher2D::Connectivity(unsigned id, std::vector<int>& nodes) const
   return type;
 }
 
-std::vector<unsigned> CMesher2D::ListElemIds() const {
-  std::vector<unsigned> ids;
-  for (unsigned id = 1; id < index_of_id.size(); ++id) {
-    if (index_of_id[id] != -1) ids.push_back(id);
-  }
-  return ids;
-}
+std::vector<unsigned> CMesher2D::ListElemIds() const { return IdsInUse(index_of_id); }
 
 std::vector<unsigned> CMesher2D::IncludedIds(unsigned id) const {
-  if (!IsId(id) || id >= included_ids.size()) return std::vector<unsigned>();
-  return included_ids[id];
+  return IncludeListOf(index_of_id, included_ids, id);
 }
 
 // ---------------------------------------------------------------- queries
 
-bool CMesher2D::IsId(unsigned id) const { return id < index_of_id.size() && index_of_id[id] != -1; }
+bool CMesher2D::IsId(unsigned id) const { return IdInUse(index_of_id, id); }
 
 bool CMesher2D::GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, unsigned& index,
                             unsigned& id_cad) const {
@@ -122,33 +134,11 @@ bool CMesher2D::GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, un
 
 bool CMesher2D::LocateByCad(unsigned id_cad, int cad_kind, unsigned& index, MeshElemType& type) const {
   const int cad = static_cast<int>(id_cad);
-  if (cad_kind == Cad::CAD_VERTEX) {
-    for (std::size_t i = 0; i < vertex_elems.size(); ++i) {
-      if (vertex_elems[i].id_cad != cad) continue;
-      index = static_cast<unsigned>(i);
-      type = MESH_VERTEX;
-      return true;
-    }
-  } else if (cad_kind == Cad::CAD_EDGE) {
-    for (std::size_t i = 0; i < bar_arrays.size(); ++i) {
-      if (bar_arrays[i].id_cad != cad) continue;
-      index = static_cast<unsigned>(i);
-      type = MESH_BAR;
-      return true;
-    }
-  } else if (cad_kind == Cad::CAD_LOOP) {
-    for (std::size_t i = 0; i < tri_arrays.size(); ++i) {
-      if (tri_arrays[i].id_cad != cad) continue;
-      index = static_cast<unsigned>(i);
-      type = MESH_TRI;
-      return true;
-    }
-    for (std::size_t i = 0; i < quad_arrays.size(); ++i) {
-      if (quad_arrays[i].id_cad != cad) continue;
-      index = static_cast<unsigned>(i);
-      type = MESH_QUAD;
-      return true;
-    }
+  if (cad_kind == Cad::CAD_VERTEX) return FindRecordOfCad(vertex_elems, cad, MESH_VERTEX, index, type);
+  if (cad_kind == Cad::CAD_EDGE) return FindRecordOfCad(bar_arrays, cad, MESH_BAR, index, type);
+  if (cad_kind == Cad::CAD_LOOP) {
+    return FindRecordOfCad(tri_arrays, cad, MESH_TRI, index, type) ||
+           FindRecordOfCad(quad_arrays, cad, MESH_QUAD, index, type);
   }
   return false;
 }
@@ -181,10 +171,7 @@ unsigned CMesher2D::GetFreeId() const {
   for (const MeshBarArray& b : bar_arrays) used[b.id] = true;
   for (const MeshTriArray& t : tri_arrays) used[t.id] = true;
   for (const MeshQuadArray& q : quad_arrays) used[q.id] = true;
-  for (unsigned id = 1; id <= max_id; ++id) {
-    if (!used[id]) return id;
-  }
-  return max_id + 1;
+  return LowestUnusedId(used, max_id);
 }
 
 void CMesher2D::RegisterId(unsigned id, MeshElemType type, int index) {
