@@ -114,23 +114,11 @@ bool CMatDia_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, c
     const unsigned bs = static_cast<unsigned>(len_row * len_col);
     assert(blksize == bs);
     (void)blksize;
-    std::vector<int>& marker = WorkMarker();
-    for (unsigned i = 0; i < nrow; ++i) {
-      const unsigned r = rows[i];
-      assert(r < static_cast<unsigned>(nblk_row));
-      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) marker[col_ind[q]] = q;
-      for (unsigned k = 0; k < ncol; ++k) {
-        const double* eblock = emat + (static_cast<std::size_t>(i) * ncol + k) * bs;
-        if (k == i) {
-          AddBlock(bs, eblock, dia_val.data() + static_cast<std::size_t>(r) * bs);
-          continue;
-        }
-        assert(cols[k] < static_cast<unsigned>(nblk_col));
-        const int q = marker[cols[k]];
-        if (q == -1) continue;  // not coupled in the pattern: dropped
-        AddBlock(bs, eblock, val.data() + static_cast<std::size_t>(q) * bs);
-      }
-      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) marker[col_ind[q]] = -1;
+    MergeStoredFixed(nrow, rows, ncol, cols, emat, true);
+    // The element-local diagonal goes to the diagonal blocks.
+    for (unsigned i = 0; i < nrow && i < ncol; ++i) {
+      AddBlock(bs, emat + (static_cast<std::size_t>(i) * ncol + i) * bs,
+               dia_val.data() + static_cast<std::size_t>(rows[i]) * bs);
     }
     return true;
   }
@@ -141,11 +129,7 @@ bool CMatDia_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, c
     AddBlock(static_cast<int>(blksize), emat, DiaBlock(r));
     return true;
   }
-  for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) {
-    if (col_ind[q] != c) continue;
-    AddBlock(BlockValueCount(q), emat, BlockVal(q));
-    break;
-  }
+  MergeStoredBlock(r, c, emat);
   return true;
 }
 
@@ -339,7 +323,8 @@ void CMatDia_BlkCrs::ApplyFixedDofs(const CBCFlag& flags) {
   assert(flags.NBlk() == nblk_row);
   assert(HasValues());
   const int* f = flags.Flags();
-  // Diagonal blocks and the rows of the stored blocks of each fixed row.
+  // Diagonal blocks: row and column of each fixed component zeroed, 1 on
+  // the diagonal.
   for (int i = 0; i < nblk_row; ++i) {
     const int l = RowBlockLen(i);
     assert(flags.BlockLen(i) == l);
@@ -350,27 +335,11 @@ void CMatDia_BlkCrs::ApplyFixedDofs(const CBCFlag& flags) {
       for (int c = 0; c < l; ++c) d[j * l + c] = 0.0;
       for (int r = 0; r < l; ++r) d[r * l + j] = 0.0;
       d[j * l + j] = 1.0;
-      for (unsigned q = row_ptr[i]; q < row_ptr[i + 1]; ++q) {
-        const int lc = ColBlockLen(col_ind[q]);
-        double* b = BlockVal(q);
-        for (int c = 0; c < lc; ++c) b[j * lc + c] = 0.0;
-      }
     }
   }
-  // Columns of the stored blocks whose block column holds fixed components.
-  for (int i = 0; i < nblk_row; ++i) {
-    const int lr = RowBlockLen(i);
-    for (unsigned q = row_ptr[i]; q < row_ptr[i + 1]; ++q) {
-      const unsigned jblk = col_ind[q];
-      const int lc = ColBlockLen(jblk);
-      const int fs = flags.BlockStart(jblk);
-      double* b = BlockVal(q);
-      for (int c = 0; c < lc; ++c) {
-        if (f[fs + c] == 0) continue;
-        for (int r = 0; r < lr; ++r) b[r * lc + c] = 0.0;
-      }
-    }
-  }
+  // The stored blocks, which never overlap the diagonal ones.
+  ZeroFixedRows(flags);
+  ZeroFixedColumns(flags);
 }
 
 }  // namespace MatVec

@@ -467,36 +467,46 @@ bool CMat_BlkCrs::SetValue(const CMat_BlkCrs& m, bool same_orientation) {
   return true;
 }
 
-bool CMat_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
-                        unsigned blksize, const double* emat) {
-  assert(HasValues());
-  if (len_row >= 0 && len_col >= 0) {
-    const unsigned bs = static_cast<unsigned>(len_row * len_col);
-    assert(blksize == bs);
-    (void)blksize;
-    std::vector<int>& marker = WorkMarker();
-    for (unsigned i = 0; i < nrow; ++i) {
-      const unsigned r = rows[i];
-      assert(r < static_cast<unsigned>(nblk_row));
-      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) marker[col_ind[q]] = q;
-      for (unsigned k = 0; k < ncol; ++k) {
-        assert(cols[k] < static_cast<unsigned>(nblk_col));
-        const int q = marker[cols[k]];
-        if (q == -1) continue;  // position not in the pattern: dropped
-        AddBlock(bs, emat + (static_cast<std::size_t>(i) * ncol + k) * bs, val.data() + static_cast<std::size_t>(q) * bs);
-      }
-      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) marker[col_ind[q]] = -1;
+void CMat_BlkCrs::MergeStoredFixed(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
+                                   const double* emat, bool skip_local_diagonal) {
+  const unsigned bs = static_cast<unsigned>(len_row * len_col);
+  std::vector<int>& marker = WorkMarker();
+  for (unsigned i = 0; i < nrow; ++i) {
+    const unsigned r = rows[i];
+    assert(r < static_cast<unsigned>(nblk_row));
+    for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) marker[col_ind[q]] = q;
+    for (unsigned k = 0; k < ncol; ++k) {
+      if (skip_local_diagonal && k == i) continue;
+      assert(cols[k] < static_cast<unsigned>(nblk_col));
+      const int q = marker[cols[k]];
+      if (q == -1) continue;  // position not in the pattern: dropped
+      AddBlock(bs, emat + (static_cast<std::size_t>(i) * ncol + k) * bs, val.data() + static_cast<std::size_t>(q) * bs);
     }
-    return true;
+    for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) marker[col_ind[q]] = -1;
   }
-  if (nrow == 0 || ncol == 0) return true;
-  const unsigned r = rows[0], c = cols[0];
-  assert(r < static_cast<unsigned>(nblk_row) && c < static_cast<unsigned>(nblk_col));
+}
+
+void CMat_BlkCrs::MergeStoredBlock(unsigned r, unsigned c, const double* emat) {
   for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) {
     if (col_ind[q] != c) continue;
     AddBlock(BlockValueCount(q), emat, BlockVal(q));
     break;
   }
+}
+
+bool CMat_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
+                        unsigned blksize, const double* emat) {
+  assert(HasValues());
+  if (len_row >= 0 && len_col >= 0) {
+    assert(blksize == static_cast<unsigned>(len_row * len_col));
+    (void)blksize;
+    MergeStoredFixed(nrow, rows, ncol, cols, emat, false);
+    return true;
+  }
+  if (nrow == 0 || ncol == 0) return true;
+  const unsigned r = rows[0], c = cols[0];
+  assert(r < static_cast<unsigned>(nblk_row) && c < static_cast<unsigned>(nblk_col));
+  MergeStoredBlock(r, c, emat);
   return true;
 }
 

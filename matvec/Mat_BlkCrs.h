@@ -155,6 +155,13 @@ class CMat_BlkCrs {
   // The column marker (nblk_col ints, all -1 between calls), created on
   // first use and shared by Merge and SetValue so they allocate nothing.
   std::vector<int>& WorkMarker();
+  // Merge's work for fixed lengths: element block (i, k) added to stored block
+  // (rows[i], cols[k]) when stored; with skip_local_diagonal the blocks
+  // k == i are left to the caller. Values allocated.
+  void MergeStoredFixed(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
+                        const double* emat, bool skip_local_diagonal);
+  // Adds emat to stored block (r, c) if there is one (its own value count).
+  void MergeStoredBlock(unsigned r, unsigned c, const double* emat);
 
   int nblk_row;
   int nblk_col;
