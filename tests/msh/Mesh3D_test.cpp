@@ -8,6 +8,7 @@
 #include "msh/TetTables.h"
 #include "msh/TriTables.h"
 #include "cad/CadObj2D.h"
+#include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/HandMesh.h"
 #include "tests/msh/MeshInvariants.h"
@@ -114,10 +115,7 @@ TEST(Extrude, InteriorPrismWithEqualFlagsIsMended) {
   // three equal flags, one of them with no edge on the boundary, so no bar flag can
   // be given up and the whole assignment is taken from the point order instead.
   Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop({{-15, -100}, {15, -100}, {15, -50}, {15, 0}, {15, 50},
-                                {15, 100}, {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}},
-                               0),
-            1u);
+  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
   Msh::CMesher2D mesher;
   ASSERT_TRUE(mesher.MeshByLength(cad, 3.9099, {1}));
   Msh::CMesh3D_Extrude mesh;
@@ -216,10 +214,8 @@ TEST(Extrude, UpdateCoordsAndReconnectFollowTheTwoDimensionalMesh) {
 }
 
 TEST(Extrude, BarOfTheProgram) {
-  const std::vector<CVector2D> outline = {{-15, -100}, {15, -100}, {15, -50}, {15, 0},  {15, 50},
-                                          {15, 100},   {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}};
   Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(outline, 0), 1u);
+  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
   Msh::CMesher2D mesher;
   ASSERT_TRUE(mesher.MeshByLength(cad, 10.0, {1}));
   Msh::CMesh3D_Extrude mesh;

@@ -6,6 +6,7 @@
 
 #include "cad/CadObj2D_Move.h"
 #include "msh/Mesh3D.h"
+#include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/HandMesh.h"
 #include "tests/msh/MeshInvariants.h"
@@ -13,9 +14,6 @@
 namespace {
 
 using Com::CVector2D;
-
-const std::vector<CVector2D> kBar = {{-15, -100}, {15, -100}, {15, -50}, {15, 0},  {15, 50},
-                                     {15, 100},   {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}};
 
 bool SamePoints(const std::vector<CVector2D>& a, const std::vector<CVector2D>& b) {
   if (a.size() != b.size()) return false;
@@ -53,7 +51,7 @@ bool SamePoints(const std::vector<CVector2D>& a, const std::vector<CVector2D>& b
 class FollowBar : public ::testing::Test {
  protected:
   void SetUp() override {
-    id_loop = cad.AddPolygonLoop(kBar, 0);
+    id_loop = cad.AddPolygonLoop(MshTest::BarOutline(), 0);
     ASSERT_EQ(id_loop, 1u);
     ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {id_loop}));
     ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
@@ -196,7 +194,7 @@ TEST(MeshEdgeDefault, EdgeWithoutEndVerticesIsReportedAndSkipped) {
 // caller then re-meshes, as the analysis does).
 TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
   Cad::CCadObj2D_Move cad;
-  ASSERT_EQ(cad.AddPolygonLoop(kBar, 0), 1u);
+  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
   Msh::CMesher2D_Edit mesh;
   ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
   Msh::CMesh3D_Extrude solid;

@@ -6,17 +6,13 @@
 
 #include "msh/TriTables.h"
 #include "cad/CadObj2D.h"
+#include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/MeshInvariants.h"
 
 namespace {
 
 using Com::CVector2D;
-
-std::vector<CVector2D> BarOutline() {
-  return {{-15, -100}, {15, -100}, {15, -50}, {15, 0},  {15, 50},
-          {15, 100},   {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}};
-}
 
 bool SameMesh(const Msh::CMesher2D& a, const Msh::CMesher2D& b) {
   if (a.ListElemIds() != b.ListElemIds() || a.points.size() != b.points.size()) return false;
@@ -54,7 +50,7 @@ TEST(Mesher2D, FreeIdFillsGaps) {
 // The bar of the program meshed at element length 10.
 TEST(Mesher2D, BarByLengthTen) {
   Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(BarOutline(), 0), 1u);
+  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
   Msh::CMesher2D mesh;
   ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
   ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
@@ -130,7 +126,7 @@ TEST(Mesher2D, BarByLengthTen) {
 
 TEST(Mesher2D, ByCountDerivesLengthAndRefusesZero) {
   Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(BarOutline(), 0), 1u);
+  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
   Msh::CMesher2D mesh;
   ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
   Msh::CMesher2D by_length;
