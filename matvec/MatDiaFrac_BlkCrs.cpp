@@ -97,10 +97,7 @@ CMatDiaFrac_BlkCrs::CMatDiaFrac_BlkCrs(int lev, const CMatDia_BlkCrs& m) : state
   }
   state = STATE_SHAPE;
   // 2. Pattern, no values.
-  const unsigned* rp = m.RowPtr();
-  std::vector<unsigned> new_row_ptr(rp, rp + nblk_row + 1);
-  std::vector<unsigned> new_col_ind(m.ColInd(), m.ColInd() + m.NCrs());
-  ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
+  CopyPatternOf(m);
   ComputeUpperStart();
   state = STATE_PLAIN;
   row_marker.assign(nblk_col, -1);
@@ -343,9 +340,7 @@ bool CMatDiaFrac_BlkCrs::Factorize() {
 
 bool CMatDiaFrac_BlkCrs::SetValueAndFactorize(const CMatDia_BlkCrs& m) {
   if (state == STATE_NEW || state == STATE_SHAPE) {
-    std::vector<unsigned> new_row_ptr(m.RowPtr(), m.RowPtr() + nblk_row + 1);
-    std::vector<unsigned> new_col_ind(m.ColInd(), m.ColInd() + m.NCrs());
-    ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
+    CopyPatternOf(m);
     ComputeUpperStart();
     state = STATE_PLAIN;
   }

@@ -26,9 +26,7 @@ CMatFrac_BlkCrs::CMatFrac_BlkCrs(const CMat_BlkCrs& m) : state(STATE_NEW) {
     for (int j = 0; j < m.NBlkCol(); ++j) lengths_col[j] = m.ColBlockLen(j);
     InitializeVariable(m.NBlkRow(), lengths_row, m.NBlkCol(), lengths_col);
   }
-  std::vector<unsigned> new_row_ptr(m.RowPtr(), m.RowPtr() + nblk_row + 1);
-  std::vector<unsigned> new_col_ind(m.ColInd(), m.ColInd() + m.NCrs());
-  ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
+  CopyPatternOf(m);
   state = STATE_PLAIN;
 }
 

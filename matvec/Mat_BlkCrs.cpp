@@ -187,6 +187,12 @@ void CMat_BlkCrs::ReplacePattern(std::vector<unsigned> new_row_ptr, std::vector<
   Release(val_off);
 }
 
+void CMat_BlkCrs::CopyPatternOf(const CMat_BlkCrs& m) {
+  std::vector<unsigned> new_row_ptr(m.RowPtr(), m.RowPtr() + nblk_row + 1);
+  std::vector<unsigned> new_col_ind(m.ColInd(), m.ColInd() + m.NCrs());
+  ReplacePattern(std::move(new_row_ptr), std::move(new_col_ind));
+}
+
 bool CMat_BlkCrs::DeletePattern() {
   ncrs = 0;
   row_ptr.assign(nblk_row + 1, 0);

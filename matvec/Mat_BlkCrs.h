@@ -148,6 +148,9 @@ class CMat_BlkCrs {
   void ReleaseAll();
   // Replaces the pattern by (new_row_ptr, new_col_ind); values released.
   void ReplacePattern(std::vector<unsigned> new_row_ptr, std::vector<unsigned> new_col_ind);
+  // Replaces the pattern by a copy of m's first NBlkRow() block rows (m has at
+  // least as many); values released.
+  void CopyPatternOf(const CMat_BlkCrs& m);
   // Values of one stored block, in doubles.
   int BlockValueCount(int k) const;
   // Builds val_off for the current pattern (per-block lengths).
