@@ -10,6 +10,7 @@
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
+#include "tests/support/GridMatrix.h"
 #include "tests/support/PatternFromRows.h"
 
 namespace MatVecTest {
@@ -131,17 +132,12 @@ inline void SetFromDense(MatVec::CMat_BlkCrs& m, const Dense& d, int row0, int c
 }
 
 // Block rows of a 2D grid of nx x ny nodes with 5-point coupling (the row
-// itself not listed), node index x + nx*y.
+// itself not listed), node index x + nx*y: the one-layer case of the shared
+// grid builder.
 inline std::vector<std::vector<unsigned>> GridRows(int nx, int ny) {
-  std::vector<std::vector<unsigned>> rows(nx * ny);
-  for (int y = 0; y < ny; ++y)
-    for (int x = 0; x < nx; ++x) {
-      auto& r = rows[x + nx * y];
-      if (y > 0) r.push_back(x + nx * (y - 1));
-      if (x > 0) r.push_back(x - 1 + nx * y);
-      if (x + 1 < nx) r.push_back(x + 1 + nx * y);
-      if (y + 1 < ny) r.push_back(x + nx * (y + 1));
-    }
+  const TestSupport::CGrid grid{nx, ny, 1};
+  std::vector<std::vector<unsigned>> rows(grid.NodeCount());
+  for (int node = 0; node < grid.NodeCount(); ++node) rows[node] = TestSupport::GridNeighbours(grid, node);
   return rows;
 }
 
