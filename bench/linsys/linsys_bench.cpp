@@ -12,10 +12,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -30,6 +28,7 @@
 #include "matvec/Vector_Blk.h"
 #include "tests/support/GridMatrix.h"
 #include "tests/support/ScalarEntries.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -57,17 +56,6 @@ std::map<std::pair<int, int>, std::unique_ptr<CProblem>> g_problems;  // by (mat
 constexpr int kLaplacian = 0;
 constexpr int kElasticity = 1;
 const char* MatrixName(int kind) { return kind == kLaplacian ? "laplace" : "elastic"; }
-
-// Library progress lines ("hoge...", "add frac ptn dia") are not part of the figures.
-class CSilence {
- public:
-  CSilence() : saved(std::cout.rdbuf(sink.rdbuf())) {}
-  ~CSilence() { std::cout.rdbuf(saved); }
-
- private:
-  std::ostringstream sink;
-  std::streambuf* saved;
-};
 
 // Segment 0's matrix as a scalar sparse matrix, read back from the block
 // matrix so both solvers see exactly the same entries.
@@ -103,7 +91,7 @@ CProblem& Problem(int kind, int n) {
   for (int lev : {0, 2}) {
     auto prec = std::make_unique<LsSol::CPreconditioner_ILU>();
     prec->fill_levels.push_back({lev, -1});
-    CSilence quiet;
+    TestSupport::CSilenceStdout quiet;
     prec->SetupPattern(p->ls);
     prec->SetValue(p->ls);
     p->ilu[lev] = std::move(prec);
@@ -139,7 +127,7 @@ void BM_Ours_Symbolic(benchmark::State& state) {
   const int lev = static_cast<int>(state.range(2));
   CProblem& p = Problem(kind, n);
   LsSol::CPreconditioner_ILU prec;
-  CSilence quiet;
+  TestSupport::CSilenceStdout quiet;
   Timed(state, Key("ours_symbolic", kind, n, lev, 0), [&] {
     prec.Clear();
     prec.fill_levels.push_back({lev, -1});

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "matvec/Vector_Blk.h"
 #include "tests/support/GridMatrix.h"
 #include "tests/support/ScalarEntries.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -38,18 +38,6 @@ struct Config {
       << (kind == BlockKind::kVectorLaplacian ? "/laplacian" : "/elastic");
     return s.str();
   }
-};
-
-// The library prints its fixed progress lines during the symbolic
-// factorisation; keep them out of the benchmark table.
-class SilenceStdout {
- public:
-  SilenceStdout() : saved(std::cout.rdbuf(sink.rdbuf())) {}
-  ~SilenceStdout() { std::cout.rdbuf(saved); }
-
- private:
-  std::ostringstream sink;
-  std::streambuf* saved;
 };
 
 EigenCsr ToEigen(const MatVec::CMatDia_BlkCrs& m, bool skip_zeros) {
@@ -99,7 +87,7 @@ void BM_IluSymbolic(benchmark::State& state, Config cfg, int lev) {
   const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
   int ncrs = 0;
   for (auto _ : state) {
-    SilenceStdout quiet;
+    TestSupport::CSilenceStdout quiet;
     MatVec::CMatDiaFrac_BlkCrs f(lev, m);
     ncrs = f.NCrs();
     benchmark::DoNotOptimize(ncrs);
@@ -112,7 +100,7 @@ void BM_IluNumeric(benchmark::State& state, Config cfg, int lev) {
   const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
   std::unique_ptr<MatVec::CMatDiaFrac_BlkCrs> f;
   {
-    SilenceStdout quiet;
+    TestSupport::CSilenceStdout quiet;
     f = std::make_unique<MatVec::CMatDiaFrac_BlkCrs>(lev, m);
   }
   for (auto _ : state) {

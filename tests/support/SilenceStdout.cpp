@@ -1,0 +1,11 @@
+#include "tests/support/SilenceStdout.h"
+
+#include <iostream>
+
+namespace TestSupport {
+
+CSilenceStdout::CSilenceStdout() : saved(std::cout.rdbuf(sink.rdbuf())) {}
+
+CSilenceStdout::~CSilenceStdout() { std::cout.rdbuf(saved); }
+
+}  // namespace TestSupport
