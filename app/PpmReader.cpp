@@ -11,7 +11,7 @@ class LineCursor {
  public:
   LineCursor(const char* data, std::size_t size) : pos_(data), end_(data + size) {}
 
-  bool AtEnd() const { return pos_ == end_; }
+  std::size_t Remaining() const { return static_cast<std::size_t>(end_ - pos_); }
 
   // The next line without its newline as [begin, end); false at the end of the text.
   bool Next(const char*& line_begin, const char*& line_end) {
@@ -87,11 +87,15 @@ bool ParsePPM(const char* data, std::size_t size, int& width, int& height, std::
   if (!cursor.Next(begin, end)) return false;  // maximum sample value, ignored
 
   const std::size_t row_values = static_cast<std::size_t>(w) * 3;
+  // Each value takes at least two characters ("0 "): text too short for the
+  // header's size is refused before the picture is allocated.
+  if (cursor.Remaining() < 2 * row_values * static_cast<std::size_t>(h)) return false;
   // The longest row line a reader of this format accepts, newline included.
   const std::size_t line_limit = static_cast<std::size_t>(w * 12 * 1.2);
   std::vector<unsigned char> pixels(row_values * static_cast<std::size_t>(h));
   for (int i = 0; i < h; ++i) {
     if (!cursor.Next(begin, end)) return false;
+    // A backstop: a line this long cannot hold exactly width*3 values anyway.
     if (static_cast<std::size_t>(end - begin) + 1 > line_limit) return false;
     unsigned char* row = pixels.data() + static_cast<std::size_t>(h - 1 - i) * row_values;
     if (!ParseRow(begin, end, row_values, row)) return false;

@@ -116,7 +116,7 @@ void DrawMiddlePanel(const PanelLayout& layout) {
   glRotated(PanelAngle, 0.0, 1.0, 0.0);
   Analysis.DrawView(1);
   glPopMatrix();
-  ++PanelAngle;
+  PanelAngle = (PanelAngle + 1) % 360;  // the same picture, and no overflow in a long run
 }
 
 void DrawPicturePanel(const PanelLayout& layout) {
@@ -168,13 +168,18 @@ void DrawBitmapString(float x, float y, void* font, const char* text) {
 void DrawStatusText() {
   ++FrameCount;
   const int t = glutGet(GLUT_ELAPSED_TIME);
-  if (t - LastFpsTime > 500) {
-    std::snprintf(FpsText, sizeof FpsText, "FPS:%4.2f", FrameCount * 1000.0 / (t - LastFpsTime));
+  const long long elapsed = static_cast<long long>(t) - LastFpsTime;
+  if (elapsed > 500) {
+    std::snprintf(FpsText, sizeof FpsText, "FPS:%4.2f", FrameCount * 1000.0 / elapsed);
     LastFpsTime = t;
+    FrameCount = 0;
+  } else if (elapsed < 0) {
+    LastFpsTime = t;  // the toolkit's millisecond counter wrapped: start a new measurement
     FrameCount = 0;
   }
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
+  if (viewport[2] <= 0 || viewport[3] <= 0) return;  // nothing to write into
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();

@@ -26,7 +26,13 @@ class ToneDevice {
     if (pcm_ != nullptr) return true;
     snd_lib_error_set_handler(IgnoreAlsaMessage);
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, ToneDeviceName(), SND_PCM_STREAM_PLAYBACK, 0) < 0) return false;
+    // Opened without blocking, so a busy device fails at once instead of stalling
+    // the display; playback itself then blocks as the tone's duration requires.
+    if (snd_pcm_open(&pcm, ToneDeviceName(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
+    if (snd_pcm_nonblock(pcm, 0) < 0) {
+      snd_pcm_close(pcm);
+      return false;
+    }
     // 50 ms of buffer: a 15 ms burst fits, and drain then waits for it to play.
     if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kToneSampleRate, 1,
                            50000) < 0) {

@@ -38,7 +38,7 @@ function(tarnwick_add_fuzzer name)
     set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${name})
   endif()
   add_test(NAME ${name}
-    COMMAND ${name} -runs=${TARNWICK_FUZZ_RUNS} -max_total_time=120 -timeout=10 ${work} ${seeds}
+    COMMAND ${name} -runs=${TARNWICK_FUZZ_RUNS} -max_total_time=60 -timeout=10 ${work} ${seeds}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

@@ -21,7 +21,10 @@ done
 
 echo "Installing: ${missing[*]}"
 sudo=
-[ "$(id -u)" -eq 0 ] || sudo=sudo
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "setup: installing packages needs root; run as root or install sudo" >&2; exit 1; }
+  sudo=sudo
+fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q "${missing[@]}"

@@ -1,29 +1,20 @@
 #!/bin/bash
-# desktop_layout.sh TARNWICK TONE_PROBE: the window as a person sees it. Checks
-# the separators, the keyboard with the key of the sounded pitch lit, the picture
+# desktop_layout.sh TARNWICK TONE_PROBE EXPECTED_PITCH: the window as a person
+# sees it. Checks the separators, the keyboard with the program's key lit, the picture
 # in the top panel, the labels, the spinning panel, the middle-button pan and
 # the reset by a click on the picture, and the grey picture without cancel.ppm.
 set -u
-APP=$1
-PROBE=$2
+APP=$1  # $2, the tone probe, is not needed here
+read -r want_hz lit < <("$3") || { echo "FAIL: expected_pitch did not run"; exit 1; }
 OUT=${DESKTOP_TEST_OUT:-$PWD/desktop_out}/layout
 mkdir -p "$OUT" && rm -rf "${OUT:?}"/*
 source "$(dirname "$0")/desktop_lib.sh"
 
-CAPTURE=$OUT/tone.raw
-start_app "$APP" TARNWICK_PCM=tonecapture TONE_CAPTURE_FILE="$CAPTURE"
-ok "window $WID 1000x700"
-
-# The pitch sounds during the first second: its frequency tells which key is lit.
-for ((i = 0; i < 50; i++)); do
-  [ -s "$CAPTURE" ] && break
-  sleep 0.1
-done
-[ -s "$CAPTURE" ] || fail "no tone captured in the first seconds"
-hz=$("$PROBE" "$CAPTURE" 720 | awk '$1 == "burst" && $2 == 0 {print $3}')
-[ -n "$hz" ] || fail "tone capture unreadable: $("$PROBE" "$CAPTURE" 720)"
-lit=$(semitone_of "$hz")
-ok "pitch $hz Hz, key $lit"
+[ "$lit" = "$(semitone_of "$want_hz")" ] || fail "key $lit is not the key of $want_hz Hz"
+start_app "$APP" TARNWICK_PCM=none
+shoot first
+first_ms=$(( $(now_ms) - APP_START_MS ))
+ok "window $WID 1000x700; the program's pitch is $want_hz Hz, key $lit"
 
 expect_pixel 600 600 FFFFFF    # background of the main view
 shoot start
@@ -61,8 +52,12 @@ near "$(pixel start 719 118)" 404040 || fail "picture frame is $(pixel start 719
 [ "$(pixel start 705 118)" = FFFFFF ] || fail "picture spills out of its panel"
 ok "picture"
 
-# Labels: red "tarnwick", and the frame rate in black once half a second has passed.
+# Labels: red "tarnwick", and the frame rate in black once half a second has passed
+# (empty before: checked when the first screenshot came early enough to tell).
 (( $(count_colour start 70x14+10+3 FF0000) > 20 )) || fail "no red label at the top-left"
+if ((first_ms < 400)); then
+  (( $(count_colour first 110x13+10+19 000000) == 0 )) || fail "frame-rate label drawn before half a second"
+fi
 for ((i = 0; i < 40; i++)); do
   shoot fps
   (( $(count_colour fps 110x13+10+19 000000) > 20 )) && break

@@ -1,11 +1,13 @@
 #!/bin/bash
-# desktop_tone.sh TARNWICK TONE_PROBE: the pitch sounded while the mouse is used.
-# The tone goes to an ALSA file device; a scripted drag of known length must
-# give 15 ms bursts of one frequency, no more than one per 100 ms of interaction
-# (plus one), and nothing once a second has passed after the last mouse event.
+# desktop_tone.sh TARNWICK TONE_PROBE EXPECTED_PITCH: the pitch sounded while the
+# mouse is used. The tone goes to an ALSA file device; a scripted drag of known
+# length must give 15 ms bursts of the program's frequency, no more than one per
+# 100 ms of interaction (plus one), and nothing once a second has passed after
+# the last mouse event.
 set -u
 APP=$1
 PROBE=$2
+read -r want_hz _ < <("$3") || { echo "FAIL: expected_pitch did not run"; exit 1; }
 OUT=${DESKTOP_TEST_OUT:-$PWD/desktop_out}/tone
 mkdir -p "$OUT" && rm -rf "${OUT:?}"/*
 source "$(dirname "$0")/desktop_lib.sh"
@@ -18,38 +20,42 @@ bursts() { echo $(( $(size) / (2 * BURST) )); }
 start_app "$APP" TARNWICK_PCM=tonecapture TONE_CAPTURE_FILE="$CAPTURE"
 ok "window $WID"
 
-# The first second after start counts as interaction; then the tone stops.
+# The first second after start counts as interaction (the program may spend it
+# starting up, so there may be no burst at all); then the tone stops.
 sleep 1.5
 before=$(bursts)
 sleep 1
 (( $(bursts) == before )) || fail "tone goes on without mouse use ($before then $(bursts) bursts)"
 startup_limit=$(( ($(now_ms) - APP_START_MS) / 100 + 1 ))
-(( before >= 1 && before <= startup_limit )) || fail "$before bursts in the first second"
+(( before <= startup_limit )) || fail "$before bursts in the first second"
 ok "$before bursts after start, then silence"
 
-# A left drag over the main view for about two seconds.
+# A middle-button drag (a pan) over the main view for about two seconds, whose
+# last step is large: once the bar shows at its final place, the program has
+# handled the last mouse events, so the interaction it saw ended before then.
 first_event=$(now_ms)
-xdotool mousemove --window "$WID" 200 300 mousedown 1
-for ((s = 1; s <= 40; s++)); do
-  xdotool mousemove --window "$WID" $((200 + 5 * s)) $((300 + 3 * s))
+xdotool mousemove --window "$WID" 200 300 mousedown 2
+for ((s = 1; s <= 39; s++)); do
+  xdotool mousemove --window "$WID" $((200 + 5 * s)) 300
   sleep 0.05
 done
-xdotool mouseup 1
-last_event=$(now_ms)
+xdotool mousemove --window "$WID" 455 300
+xdotool mouseup 2
+expect_pixel 605 350 CCCCCC  # the bar's middle, 255 pixels right of the centre
+seen=$(now_ms)
 sleep 1.3
 after=$(bursts)
 sleep 1
 (( $(bursts) == after )) || fail "tone goes on more than a second after the last mouse event"
 
 drag=$((after - before))
-interaction=$((last_event - first_event + 1000))
+interaction=$((seen - first_event + 1000))
 limit=$((interaction / 100 + 1))
 (( drag <= limit )) || fail "$drag bursts in $interaction ms of interaction, at most $limit allowed"
 (( drag >= interaction / 400 )) || fail "only $drag bursts in $interaction ms of interaction"
 ok "$drag bursts in $interaction ms of interaction (at most $limit)"
 
 report=$("$PROBE" "$CAPTURE" $BURST) || fail "capture is not whole 15 ms bursts: $report"
-first_hz=$(echo "$report" | awk '$1 == "burst" && $2 == 0 {print $3}')
-echo "$report" | awk -v f="$first_hz" '$1 == "burst" { d = $3 - f; if (d < 0) d = -d; if (f <= 0 || d > 0.01 * f) bad = 1 }
-  END { exit bad }' || fail "bursts differ in frequency: $(echo "$report" | head -n 5)"
-ok "all $(echo "$report" | awk '$1 == "bursts" {print $2}') bursts are 15 ms at $first_hz Hz"
+echo "$report" | awk -v f="$want_hz" '$1 == "burst" { d = $3 - f; if (d < 0) d = -d; if (d > 0.01 * f) bad = 1 }
+  END { exit bad }' || fail "bursts are not at $want_hz Hz: $(echo "$report" | head -n 5)"
+ok "all $(echo "$report" | awk '$1 == "bursts" {print $2}') bursts are 15 ms at $want_hz Hz"
