@@ -126,8 +126,11 @@ class ICad2D {
   virtual bool EdgeDivisionPointsBetween(unsigned id_e, std::vector<Com::CVector2D>& points, int ndiv,
                                          const Com::CVector2D& p_start, const Com::CVector2D& p_end) const = 0;
   // Interior division points for parts of about length elen (floor(length/elen) + 1
-  // parts); elen <= 0 gives the curve's own division.
+  // parts); elen <= 0 gives the curve's own division. False (points empty) for an
+  // unknown edge or more than kMaxEdgeDivisions parts.
   virtual bool EdgeDivisionPoints(unsigned id_e, std::vector<Com::CVector2D>& points, double elen) const = 0;
+  // More parts than this for one edge means an element length out of all proportion.
+  static constexpr int kMaxEdgeDivisions = 1 << 20;
   // Interior points of a polyline as (t, h) pairs in chord coordinates; empty otherwise.
   virtual bool EdgePolylinePoints(unsigned id_e, std::vector<double>& coords) const = 0;
 

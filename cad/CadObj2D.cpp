@@ -124,7 +124,15 @@ bool CCadObj2D::EdgeDivisionPoints(unsigned id_e, std::vector<CVector2D>& points
   if (!edge_set.IsId(id_e)) return false;
   const CCadEdge2D& edge = GetEdge(id_e);
   int ndiv = -1;
-  if (elen > 0.0) ndiv = static_cast<int>(std::floor(edge.GetLength() / elen)) + 1;
+  if (elen > 0.0) {
+    // Counted in double: a tiny elen must not overflow the int.
+    const double parts = std::floor(edge.GetLength() / elen) + 1.0;
+    if (!(parts <= kMaxEdgeDivisions)) {
+      points.clear();
+      return false;
+    }
+    ndiv = static_cast<int>(parts);
+  }
   return edge.DivideIntoPoints(ndiv, points);
 }
 

@@ -36,7 +36,7 @@ CBRep2D::CItrVertex CCadObj2D::FindInsertPosition(unsigned id_v, const CVector2D
 // Vertices
 
 unsigned CCadObj2D::InsertVertex(int kind, unsigned id, const CVector2D& point) {
-  if (brep.NewVertexId() > kMaxElementId) return 0;
+  if (brep.NewVertexId() > kMaxElementId || !CadGeom::IsFinitePoint(point)) return 0;
   if (kind == CAD_NONE || id == 0) {
     const unsigned id_v = brep.AddVertexInLoop(0);
     const unsigned stored = vertex_set.AddObj(point, static_cast<int>(id_v));
@@ -167,6 +167,8 @@ unsigned CCadObj2D::AddPolygonLoop(const std::vector<CVector2D>& points, unsigne
   // 1-2. Enough points, and a polygon that does not cross itself.
   const unsigned n = static_cast<unsigned>(points.size());
   if (n < 3) return 0;
+  for (const CVector2D& p : points)
+    if (!CadGeom::IsFinitePoint(p)) return 0;  // would pass every crossing and orientation test
   {
     std::vector<CCadEdge2D> candidate;
     for (unsigned i = 0; i < n; ++i) {

@@ -3,6 +3,9 @@
 #include <map>
 #include <set>
 
+#include "cad/GeomUtil.h"
+
+using CadGeom::IsFinitePoint;
 using Com::CVector2D;
 
 namespace Cad {
@@ -10,8 +13,9 @@ namespace Cad {
 CCadObj2D_Move::~CCadObj2D_Move() {}
 
 bool CCadObj2D_Move::PlaceVertex(unsigned id_v, const CVector2D& position) {
-  // 1-2. Remember, then move.
-  if (!HasElement(CAD_VERTEX, id_v)) return false;
+  // 1-2. Remember, then move. A position that is no number would pass every
+  // comparison of the validity checks, so it is refused first.
+  if (!HasElement(CAD_VERTEX, id_v) || !IsFinitePoint(position)) return false;
   const CVector2D old_position = VertexPosition(id_v);
   SetVertexCoord(id_v, position);
   CBRep2D::CItrVertex around(BRep(), id_v);
@@ -40,6 +44,7 @@ bool CCadObj2D_Move::ShiftEdge(unsigned id_e, const CVector2D& displacement) {
   if (!VerticesOfEdge(id_vs, id_ve, id_e)) return false;
   const CVector2D old_start = VertexPosition(id_vs);
   const CVector2D old_end = VertexPosition(id_ve);
+  if (!IsFinitePoint(old_start + displacement) || !IsFinitePoint(old_end + displacement)) return false;
   SetVertexCoord(id_vs, old_start + displacement);
   SetVertexCoord(id_ve, old_end + displacement);
   unsigned id_l_left = 0, id_l_right = 0;
@@ -55,7 +60,7 @@ bool CCadObj2D_Move::ShiftEdge(unsigned id_e, const CVector2D& displacement) {
 }
 
 bool CCadObj2D_Move::ShiftLoop(unsigned id_l, const CVector2D& displacement) {
-  if (!HasElement(CAD_LOOP, id_l)) return false;
+  if (!HasElement(CAD_LOOP, id_l) || !IsFinitePoint(displacement)) return false;
   // 1. Move each vertex of the loop once; collect the loops on both sides of its edges.
   std::map<unsigned, CVector2D> old_positions;
   std::set<unsigned> touched_loops;
@@ -64,8 +69,13 @@ bool CCadObj2D_Move::ShiftLoop(unsigned id_l, const CVector2D& displacement) {
     for (itr.Begin(); !itr.IsEnd(); ++itr) {
       const unsigned id_v = itr.CurrentVertex();
       if (old_positions.count(id_v) != 0) continue;
+      const CVector2D moved = VertexPosition(id_v) + displacement;
+      if (!IsFinitePoint(moved)) {  // pushed out of the representable range
+        for (const auto& entry : old_positions) SetVertexCoord(entry.first, entry.second);
+        return false;
+      }
       old_positions[id_v] = VertexPosition(id_v);
-      SetVertexCoord(id_v, VertexPosition(id_v) + displacement);
+      SetVertexCoord(id_v, moved);
       unsigned id_e;
       bool forward;
       if (itr.CurrentEdge(id_e, forward) && HasElement(CAD_EDGE, id_e)) {

@@ -3,6 +3,8 @@
 
 // Small vector helpers shared by the CAD geometry sources (not part of the API).
 
+#include <cmath>
+
 #include "com/Vector2D.h"
 
 namespace CadGeom {
@@ -19,6 +21,9 @@ inline Com::CVector2D Normalized(const Com::CVector2D& v) {
   if (len == 0.0) return Com::CVector2D(0.0, 0.0);
   return Scaled(v, 1.0 / len);
 }
+
+// True when both coordinates are finite numbers: anything else cannot be a place.
+inline bool IsFinitePoint(const Com::CVector2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace CadGeom
 

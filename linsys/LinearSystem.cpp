@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 
 #include "linsys/Messages.h"
@@ -22,11 +21,7 @@ CLinearSystem::~CLinearSystem() { Clear(); }
 std::vector<MatVec::CVector_Blk*>& CLinearSystem::VectorList(int iv) {
   if (iv == kIdResidual) return residual;
   if (iv == kIdUpdate) return update;
-  if (!(iv >= 0 && static_cast<size_t>(iv) < tmp_vectors.size())) {
-    std::fprintf(stderr, "CLinearSystem: invalid vector id %d (temporaries: %zu)\n", iv,
-                 tmp_vectors.size());
-    assert(false && "invalid vector id");
-  }
+  assert(iv >= 0 && static_cast<size_t>(iv) < tmp_vectors.size() && "invalid vector id");
   return tmp_vectors[iv];
 }
 

@@ -154,8 +154,8 @@ double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
     const double s = ls.Dot(kIdKeep, kIdUpdate);            // s = (x, y)
     const double yy = ls.Dot(kIdUpdate, kIdUpdate);
     if (!IsPositiveFinite(yy) || s == 0.0 || !std::isfinite(s) || !std::isfinite(1.0 / s)) {
-      ls.Copy(kIdKeep, kIdUpdate);                          // back to the last unit iterate
-      return 0.0;
+      ls.Copy(kIdKeep, kIdUpdate);  // back to the unit iterate the last estimate belongs to
+      return estimate;              // that estimate, or 0.0 when this was the first step
     }
     ls.Scale(1.0 / std::sqrt(yy), kIdUpdate);               // x = y / |y|
     estimate = 1.0 / s;

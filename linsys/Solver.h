@@ -60,7 +60,9 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
 //    left as it came in;
 //  - n_steps == 0: the vectors are prepared, no step is taken;
 //  - a step whose y cannot be normalised or whose x . y is zero or not finite:
-//    vector -2 is restored to that step's x.
+//    vector -2 is restored to that step's x and the iteration ends; the result
+//    is the previous step's estimate (which belongs to that x), or 0.0 when it
+//    was the first step.
 double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
                               const std::vector<int>& deflation_ids, unsigned& n_steps);
 

@@ -393,6 +393,7 @@ bool CMatDiaFrac_BlkCrs::ForwardSubstitution(CVector_Blk& v) const {
   }
   if (state != STATE_PLAIN || !HasValues()) return false;
   assert(v.NBlk() == nblk_row);
+  assert(len_row < 0 || v.Len() == len_row);  // fixed blocks of the factor's length
   double* x = v.Data();
   const double* d = dia_val.data();
   const double* lv = val.data();
@@ -453,6 +454,7 @@ bool CMatDiaFrac_BlkCrs::BackwardSubstitution(CVector_Blk& v) const {
   }
   if (state != STATE_PLAIN || !HasValues()) return false;
   assert(v.NBlk() == nblk_row);
+  assert(len_row < 0 || v.Len() == len_row);  // fixed blocks of the factor's length
   double* x = v.Data();
   const double* uv = val.data();
   if (len_row == 1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -106,6 +107,8 @@ TEST(CadObj2D, RefusedPolygonsChangeNothing) {
       {"point outside the parent", {{0, 0}, {5, 0}, {30, 5}}, 1, true},
       {"crossing the parent's side", {{0, -5}, {14, -5}, {14, 5}, {10, 5}, {10, 150}, {0, 150}}, 1, true},
       {"unknown parent", {{0, 0}, {5, 0}, {5, 5}}, 7, false},
+      {"a NaN point", {{0, 0}, {5, 0}, {std::nan(""), 5}}, 0, false},
+      {"an infinite point", {{0, 0}, {HUGE_VAL, 0}, {5, 5}}, 0, false},
   };
   for (bool with_bar : {false, true}) {
     Cad::CCadObj2D cad;
@@ -419,6 +422,14 @@ TEST(CadObj2D, DivisionPointsThroughTheInterface) {
   ASSERT_TRUE(view.EdgeDivisionPoints(2, pts, -1.0));
   EXPECT_TRUE(pts.empty());
   EXPECT_FALSE(view.EdgeDivisionPoints(42, pts, 1.0));
+  // An element length so small that the part count would overflow is refused.
+  EXPECT_FALSE(view.EdgeDivisionPoints(2, pts, 1e-300));
+  EXPECT_TRUE(pts.empty());
+  // A free vertex must have a place.
+  const Cad::CCadObj2D before = cad;
+  EXPECT_EQ(cad.InsertVertex(Cad::CAD_LOOP, 1, {std::nan(""), 0}), 0u);
+  EXPECT_EQ(cad.InsertVertex(Cad::CAD_NONE, 0, {0, HUGE_VAL}), 0u);
+  EXPECT_TRUE(ModelsEqual(before, cad));
   EXPECT_EQ(view.EdgeCurveKind(2), Cad::CURVE_LINE);
   // Iterators on unknown ids are not valid, and their walks end at once.
   std::unique_ptr<Cad::ICad2D::CItrLoop> loop_itr = view.LoopIterator(9);

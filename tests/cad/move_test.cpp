@@ -157,6 +157,12 @@ TEST(CadObj2D_Move, MovesOfTheBar) {
       {"unknown edge", [](Cad::CCadObj2D_Move& c) { return c.ShiftEdge(99, {1, 0}); }, false, {}},
       {"whole loop", [](Cad::CCadObj2D_Move& c) { return c.ShiftLoop(1, {123.25, -7.5}); }, true, {}},
       {"unknown loop", [](Cad::CCadObj2D_Move& c) { return c.ShiftLoop(2, {1, 0}); }, false, {}},
+      // No number passes every comparison of the checks: refused outright.
+      {"vertex to NaN", [](Cad::CCadObj2D_Move& c) { return c.PlaceVertex(1, {std::nan(""), 0}); }, false, {}},
+      {"vertex to -infinity", [](Cad::CCadObj2D_Move& c) { return c.PlaceVertex(1, {-HUGE_VAL, -100}); }, false, {}},
+      {"edge by NaN", [](Cad::CCadObj2D_Move& c) { return c.ShiftEdge(3, {std::nan(""), 0}); }, false, {}},
+      {"loop by NaN", [](Cad::CCadObj2D_Move& c) { return c.ShiftLoop(1, {std::nan(""), std::nan("")}); }, false, {}},
+      {"loop by infinity", [](Cad::CCadObj2D_Move& c) { return c.ShiftLoop(1, {HUGE_VAL, 0}); }, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
