@@ -53,10 +53,12 @@ near "$(pixel start 719 118)" 404040 || fail "picture frame is $(pixel start 719
 ok "picture"
 
 # Labels: red "tarnwick", and the frame rate in black once half a second has passed
-# (empty before: checked when the first screenshot came early enough to tell).
+# (empty before: checked when the first screenshot came early enough to tell and
+# already shows a drawn frame; before its first frame a window is black).
 (( $(count_colour start 70x14+10+3 FF0000) > 20 )) || fail "no red label at the top-left"
-if ((first_ms < 400)); then
+if ((first_ms < 400)) && (( $(count_colour first 70x14+10+3 FF0000) > 20 )); then
   (( $(count_colour first 110x13+10+19 000000) == 0 )) || fail "frame-rate label drawn before half a second"
+  ok "no frame-rate label ${first_ms} ms after start"
 fi
 for ((i = 0; i < 40; i++)); do
   shoot fps
