@@ -68,14 +68,21 @@ done
 (( $(count_colour fps 110x13+10+19 000000) > 20 )) || fail "no frame-rate label"
 ok "labels"
 
-# The middle panel spins: two frames apart, its picture differs.
+# The middle panel spins: two frames apart, its picture differs. The slab looks the
+# same after half a turn, and at a few hundred frames a second the time between two
+# screenshots can be just that, so several unequal gaps are tried.
 shoot spin1
-sleep 0.3
-shoot spin2
 "$CONVERT" "$OUT/spin1.png" -crop 300x232+701+235 +repage "$OUT/spin1_panel.png"
-"$CONVERT" "$OUT/spin2.png" -crop 300x232+701+235 +repage "$OUT/spin2_panel.png"
-changed=$(compare -metric AE "$OUT/spin1_panel.png" "$OUT/spin2_panel.png" null: 2>&1)
-((${changed%%.*} > 0)) || fail "middle panel does not move"
+changed=0
+for gap in 0.05 0.13 0.29 0.41; do
+  sleep "$gap"
+  shoot spin2
+  "$CONVERT" "$OUT/spin2.png" -crop 300x232+701+235 +repage "$OUT/spin2_panel.png"
+  changed=$(compare -metric AE "$OUT/spin1_panel.png" "$OUT/spin2_panel.png" null: 2>&1)
+  changed=${changed%%[!0-9]*}
+  ((${changed:-0} > 0)) && break
+done
+((${changed:-0} > 0)) || fail "middle panel does not move"
 ok "middle panel spins ($changed pixels changed)"
 
 # Middle-button drag 70 pixels to the right pans the outline by 70 pixels.
