@@ -386,7 +386,7 @@ bool CMatDiaFrac_BlkCrs::SubtractProduct(const CMatFrac_BlkCrs& l, const CMatFra
 
 // ---------------------------------------------------------------- solves
 
-bool CMatDiaFrac_BlkCrs::ForwardSubstitution(CVector_Blk& v) const {
+bool CMatDiaFrac_BlkCrs::CanSubstitute(const CVector_Blk& v) const {
   if ((len_row < 0) != (v.Len() < 0)) {
     std::cout << Msg::kNotImplemented << std::endl;
     return false;
@@ -394,6 +394,11 @@ bool CMatDiaFrac_BlkCrs::ForwardSubstitution(CVector_Blk& v) const {
   if (state != STATE_PLAIN || !HasValues()) return false;
   assert(v.NBlk() == nblk_row);
   assert(len_row < 0 || v.Len() == len_row);  // fixed blocks of the factor's length
+  return true;
+}
+
+bool CMatDiaFrac_BlkCrs::ForwardSubstitution(CVector_Blk& v) const {
+  if (!CanSubstitute(v)) return false;
   double* x = v.Data();
   const double* d = dia_val.data();
   const double* lv = val.data();
@@ -448,13 +453,7 @@ bool CMatDiaFrac_BlkCrs::ForwardSubstitution(CVector_Blk& v) const {
 }
 
 bool CMatDiaFrac_BlkCrs::BackwardSubstitution(CVector_Blk& v) const {
-  if ((len_row < 0) != (v.Len() < 0)) {
-    std::cout << Msg::kNotImplemented << std::endl;
-    return false;
-  }
-  if (state != STATE_PLAIN || !HasValues()) return false;
-  assert(v.NBlk() == nblk_row);
-  assert(len_row < 0 || v.Len() == len_row);  // fixed blocks of the factor's length
+  if (!CanSubstitute(v)) return false;
   double* x = v.Data();
   const double* uv = val.data();
   if (len_row == 1) {

@@ -92,6 +92,10 @@ class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk {
   void ToLevelListForm();
   // Pivot inversion of block row irow in place; prints on a near-singular pivot.
   void InvertPivot(int irow);
+  // Whether v can be solved in place by the factor: false with the message when
+  // one of the two has fixed blocks and the other not, false before values are
+  // factorised; asserts the block count and length.
+  bool CanSubstitute(const CVector_Blk& v) const;
 
   int state;
   std::vector<unsigned> upper_start;
