@@ -7,7 +7,9 @@ packages=(
   cmake make g++                      # the build
   clang libclang-rt-14-dev            # the fuzz build (libFuzzer)
   libgtest-dev libbenchmark-dev       # tests and benchmarks
-  libeigen3-dev                       # reference solvers in the benchmarks only
+  libeigen3-dev libspectra-dev        # independent reference solvers in tests and benchmarks only
+  libsuitesparse-dev                  # the sparse Cholesky preconditioner (CHOLMOD)
+  python3 python3-meshio              # reading back the command-line tool's exports in tests
   freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri   # window and drawing
   libasound2-dev                      # the tone
   xvfb xdotool imagemagick            # virtual display, mouse, screenshots
