@@ -1,10 +1,9 @@
 #include "tests/msh/BarOutline.h"
 
+#include "cad/InitialBar.h"
+
 namespace MshTest {
 
-std::vector<Com::CVector2D> BarOutline() {
-  return {{-15, -100}, {15, -100}, {15, -50}, {15, 0},  {15, 50},
-          {15, 100},   {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}};
-}
+std::vector<Com::CVector2D> BarOutline() { return Cad::InitialBarOutline(); }
 
 }  // namespace MshTest
