@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +24,20 @@ std::unique_ptr<CDrawPart> TakePart(std::vector<std::unique_ptr<CDrawPart>>& kep
     if (part && part->kind == kind && part->id_cad == id_cad) return std::move(part);
   }
   return std::unique_ptr<CDrawPart>(new CDrawPart);
+}
+
+// Fills part from one tessellation array (elems, each with a pnt array of
+// nodes_per_elem point indices): its CAD element, its selection name and indices.
+template <class Elem>
+void FillPart(CDrawPart& part, CadElemKind kind, unsigned id_cad, int id_source_array, const std::vector<Elem>& elems,
+              unsigned nodes_per_elem) {
+  part.kind = kind;
+  part.id_cad = id_cad;
+  part.id_source_array = static_cast<unsigned>(id_source_array);
+  part.nodes_per_elem = nodes_per_elem;
+  part.nelem = static_cast<unsigned>(elems.size());
+  part.indices.clear();
+  for (const Elem& elem : elems) part.indices.insert(part.indices.end(), elem.pnt, elem.pnt + nodes_per_elem);
 }
 
 // The highest layer among the loops that exist in `loops`, at least `lowest`.
@@ -90,13 +105,7 @@ bool CDrawer_Cad2D::UpdateCadTopologyGeometry(const Cad::ICad2D& cad) {
   for (const Msh::MeshTriArray& tris : tess.tri_arrays) {
     const unsigned id_loop = static_cast<unsigned>(tris.id_cad);
     std::unique_ptr<CDrawPart> part = TakePart(kept, CAD_LOOP, id_loop);
-    part->kind = CAD_LOOP;
-    part->id_cad = id_loop;
-    part->id_source_array = static_cast<unsigned>(tris.id);
-    part->nodes_per_elem = 3;
-    part->nelem = static_cast<unsigned>(tris.tris.size());
-    part->indices.clear();
-    for (const Msh::MeshTri& tri : tris.tris) part->indices.insert(part->indices.end(), tri.pnt, tri.pnt + 3);
+    FillPart(*part, CAD_LOOP, id_loop, tris.id, tris.tris, 3);
     part->height = (cad.LoopLayer(id_loop) - lowest) * s;
     cad.LoopColor(id_loop, part->color);
     parts.push_back(std::move(part));
@@ -109,13 +118,7 @@ bool CDrawer_Cad2D::UpdateCadTopologyGeometry(const Cad::ICad2D& cad) {
     unsigned id_right = 0;
     cad.LoopsOfEdge(id_left, id_right, id_edge);
     std::unique_ptr<CDrawPart> part = TakePart(kept, CAD_EDGE, id_edge);
-    part->kind = CAD_EDGE;
-    part->id_cad = id_edge;
-    part->id_source_array = static_cast<unsigned>(bars.id);
-    part->nodes_per_elem = 2;
-    part->nelem = static_cast<unsigned>(bars.bars.size());
-    part->indices.clear();
-    for (const Msh::MeshBar& bar : bars.bars) part->indices.insert(part->indices.end(), bar.pnt, bar.pnt + 2);
+    FillPart(*part, CAD_EDGE, id_edge, bars.id, bars.bars, 2);
     part->height = (HighestLayer(cad, {id_left, id_right}, lowest) - lowest + 0.01) * s;
     for (double& c : part->color) c = 0.0;
     parts.push_back(std::move(part));

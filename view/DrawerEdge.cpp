@@ -4,7 +4,6 @@
 
 #include <cassert>
 
-#include "view/FieldNodeView.h"
 #include "view/NodeNumbers.h"
 
 namespace Fem {
@@ -40,11 +39,8 @@ void AppendEdgesOf(const CElemAry& ea, unsigned id_seg, std::vector<unsigned>& e
 
 CDrawerEdge::CDrawerEdge(unsigned id_field_drawn, bool undeformed, const CFieldWorld& world)
     : CDrawerField(0, undeformed), nedge(0), nnode(0) {
-  rot_kind = Com::View::ROT_KIND_PLANAR;
   CFieldNodeView nodes;
-  if (!nodes.Bind(world, id_field_drawn, undeformed)) return;
-  id_field = id_field_drawn;
-  is_undeformed = nodes.IsUndeformed();
+  if (!BindForSetUp(world, id_field_drawn, nodes)) return;
   nnode = nodes.NodeCount();
   for (unsigned id_ea : world.GetField(id_field).GetElemAryIds()) {
     const unsigned id_seg = nodes.DrawnElemSegment(id_ea);
@@ -59,7 +55,7 @@ CDrawerEdge::~CDrawerEdge() = default;
 
 bool CDrawerEdge::RefreshFromWorld(const CFieldWorld& world) {
   CFieldNodeView nodes;
-  if (id_field == 0 || !nodes.Bind(world, id_field, is_undeformed) || nodes.NodeCount() != nnode) return false;
+  if (!BindForRefresh(world, nodes) || nodes.NodeCount() != nnode) return false;
   const unsigned ndim = nodes.DrawDimension();
   if (!verts) {
     verts.reset(new Com::View::CVertexArray(2 * nedge, ndim));

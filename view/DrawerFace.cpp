@@ -4,7 +4,6 @@
 
 #include <cassert>
 
-#include "view/FieldNodeView.h"
 #include "view/NodeNumbers.h"
 
 namespace Fem {
@@ -50,12 +49,9 @@ unsigned CFaceGroup::IndicesPerElem() const {
 
 CDrawerFace::CDrawerFace(unsigned id_field_drawn, bool undeformed, const CFieldWorld& world)
     : CDrawerField(0, undeformed), has_values(false) {
-  rot_kind = Com::View::ROT_KIND_PLANAR;
   CFieldNodeView nodes;
-  if (!nodes.Bind(world, id_field_drawn, undeformed)) return;
-  id_field = id_field_drawn;
+  if (!BindForSetUp(world, id_field_drawn, nodes)) return;
   has_values = nodes.HasValues();
-  is_undeformed = nodes.IsUndeformed();
   verts.Resize(nodes.NodeCount(), nodes.DrawDimension());
   rot_kind = nodes.RotKind();
   for (unsigned id_ea : world.GetField(id_field).GetElemAryIds()) {
@@ -93,7 +89,7 @@ std::unique_ptr<CFaceGroup> CDrawerFace::MakeGroup(const CFieldWorld& world, uns
 
 bool CDrawerFace::RefreshFromWorld(const CFieldWorld& world) {
   CFieldNodeView nodes;
-  if (id_field == 0 || !nodes.Bind(world, id_field, is_undeformed)) return false;
+  if (!BindForRefresh(world, nodes)) return false;
   if (nodes.NodeCount() != verts.npoint || nodes.DrawDimension() != verts.ndim) return false;
   for (unsigned i = 0; i < verts.npoint; ++i) nodes.Point(i, &verts.coords[static_cast<std::size_t>(i) * verts.ndim]);
   return true;

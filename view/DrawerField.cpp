@@ -6,6 +6,17 @@ namespace Fem {
 namespace Field {
 namespace View {
 
+bool CDrawerField::BindForSetUp(const CFieldWorld& world, unsigned id_field_drawn, CFieldNodeView& nodes) {
+  if (!nodes.Bind(world, id_field_drawn, is_undeformed)) return false;
+  id_field = id_field_drawn;
+  is_undeformed = nodes.IsUndeformed();
+  return true;
+}
+
+bool CDrawerField::BindForRefresh(const CFieldWorld& world, CFieldNodeView& nodes) const {
+  return id_field != 0 && nodes.Bind(world, id_field, is_undeformed);
+}
+
 CDrawerArrayField::~CDrawerArrayField() = default;
 
 void CDrawerArrayField::Append(CDrawerField* drawer) {

@@ -3,6 +3,7 @@
 
 #include "fem/field/FieldWorld.h"
 #include "view/Drawer.h"
+#include "view/FieldNodeView.h"
 
 namespace Fem {
 namespace Field {
@@ -28,6 +29,15 @@ class CDrawerField : public Com::View::CDrawer {
 
   unsigned id_field;   // the drawn field; 0 when the world had no such field at set-up
   bool is_undeformed;  // draw at the coordinates only
+
+ protected:
+  // First step of a set-up: binds nodes to field id_field_drawn of world and, when
+  // the world has it, stores its id and the undeformed flag (forced for a field
+  // without values). False, drawer left empty, when the world has no such field.
+  bool BindForSetUp(const CFieldWorld& world, unsigned id_field_drawn, CFieldNodeView& nodes);
+  // First step of a refresh: binds nodes to the drawn field. False when the drawer
+  // is empty or the world no longer has the field.
+  bool BindForRefresh(const CFieldWorld& world, CFieldNodeView& nodes) const;
 };
 
 // CDrawerArrayField: the list of a solid's field drawers, in drawing order. It

@@ -269,15 +269,7 @@ class DrawerCad2DWithGL : public DrawerCad2D {
 
   // Two pixels per unit with the origin at the centre of pixel (350, 350): every
   // vertex of the bar falls on a pixel centre. Clears to white.
-  static void BeginFrame() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-175.25, 174.75, -175.25, 174.75, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
+  static void BeginFrame() { ViewTest::BeginOrthoFrame(-175.25, 174.75, -175.25, 174.75, -10, 10); }
   // Pixel of a world point in the frame of BeginFrame.
   static int PixelX(double x) { return 350 + static_cast<int>(2 * x); }
   static int PixelY(double y) { return 350 + static_cast<int>(2 * y); }

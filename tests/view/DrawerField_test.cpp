@@ -251,13 +251,7 @@ TEST_F(DrawerFieldWithGL, TetrahedronGreyFacesBlackEdges) {
   CDrawerEdge edge(tet.id_field, false, *tet.world);
   // 3.5 pixels per unit over (-50, 150) in x and y, looking down z; filled faces
   // pushed back as the shell does.
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-50, 150, -50, 150, -1000, 1000);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glClearColor(1, 1, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ViewTest::BeginOrthoFrame(-50, 150, -50, 150, -1000, 1000);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.1f, 4.0f);

@@ -39,6 +39,16 @@ bool MakeTestWindowCurrent() {
   return true;
 }
 
+void BeginOrthoFrame(double left, double right, double bottom, double top, double near_z, double far_z) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(left, right, bottom, top, near_z, far_z);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 unsigned ReadPixel(int x, int y) {
   unsigned char rgb[3] = {0, 0, 0};
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -14,6 +14,10 @@ constexpr int kWindowSize = 700;
 // keeps allocations until exit.
 bool MakeTestWindowCurrent();
 
+// Starts a frame: projection = glOrtho(left, right, bottom, top, near_z, far_z),
+// model-view = identity, colour (white) and depth cleared.
+void BeginOrthoFrame(double left, double right, double bottom, double top, double near_z, double far_z);
+
 // Colour of back-buffer pixel (x, y), counted from the bottom-left, as 0xRRGGBB.
 unsigned ReadPixel(int x, int y);
 
