@@ -63,7 +63,14 @@ bool CDrawerEdge::RefreshFromWorld(const CFieldWorld& world) {
     return false;
   }
   rot_kind = nodes.RotKind();
-  for (unsigned k = 0; k < 2 * nedge; ++k) nodes.Point(edges[k], &verts->coords[static_cast<std::size_t>(k) * ndim]);
+  // Each node ends several edges: its point is made once, then copied to them.
+  node_points.resize(static_cast<std::size_t>(nnode) * ndim);
+  nodes.FillPoints(node_points.data());
+  double* out = verts->coords.data();
+  for (unsigned k = 0; k < 2 * nedge; ++k, out += ndim) {
+    const double* p = &node_points[static_cast<std::size_t>(edges[k]) * ndim];
+    for (unsigned c = 0; c < ndim; ++c) out[c] = p[c];
+  }
   return true;
 }
 

@@ -91,7 +91,7 @@ bool CDrawerFace::RefreshFromWorld(const CFieldWorld& world) {
   CFieldNodeView nodes;
   if (!BindForRefresh(world, nodes)) return false;
   if (nodes.NodeCount() != verts.npoint || nodes.DrawDimension() != verts.ndim) return false;
-  for (unsigned i = 0; i < verts.npoint; ++i) nodes.Point(i, &verts.coords[static_cast<std::size_t>(i) * verts.ndim]);
+  nodes.FillPoints(verts.coords.data());
   return true;
 }
 

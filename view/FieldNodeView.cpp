@@ -1,6 +1,7 @@
 #include "view/FieldNodeView.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace Fem {
 namespace Field {
@@ -68,19 +69,27 @@ unsigned CFieldNodeView::DrawnElemSegment(unsigned id_elem_ary) const {
   return field->ElemSegmentId(id_elem_ary, CORNER, false, *world);
 }
 
-void CFieldNodeView::Point(unsigned i, double* out) const {
-  int coord_node = static_cast<int>(i);
-  if (has_values && !value_to_coord->empty()) coord_node = (*value_to_coord)[i];
-  const bool has_coords = coord_node >= 0 && static_cast<unsigned>(coord_node) < coords.Size();
-  for (unsigned k = 0; k < draw_dim; ++k) out[k] = 0.0;
-  if (has_coords) {
-    for (int k = 0; k < field_dim; ++k) out[k] = coords.GetValue(static_cast<unsigned>(coord_node), k);
+void CFieldNodeView::FillPoints(double* out) const {
+  constexpr int kMaxLen = 8;
+  assert(coords.len <= kMaxLen && values.len <= kMaxLen && "segment longer than a point");
+  double coord[kMaxLen];
+  double value[kMaxLen];
+  const bool mapped = has_values && !value_to_coord->empty();
+  for (unsigned i = 0; i < nnode; ++i, out += draw_dim) {
+    const int coord_node = mapped ? (*value_to_coord)[i] : static_cast<int>(i);
+    for (unsigned k = 0; k < draw_dim; ++k) out[k] = 0.0;
+    if (coord_node >= 0 && static_cast<unsigned>(coord_node) < coords.Size()) {
+      coords.GetValues(static_cast<unsigned>(coord_node), coord);
+      for (int k = 0; k < field_dim; ++k) out[k] = coord[k];
+    }
+    if (is_undeformed) continue;
+    values.GetValues(i, value);
+    if (value_is_height) {
+      out[2] = value[0];
+    } else {
+      for (int k = 0; k < ndeform; ++k) out[k] += value[k];
+    }
   }
-  if (value_is_height) {
-    out[2] = values.GetValue(i, 0);
-    return;
-  }
-  for (int k = 0; k < ndeform; ++k) out[k] += values.GetValue(i, k);
 }
 
 }  // namespace View

@@ -46,12 +46,12 @@ class CFieldNodeView {
   // coordinates' node array). 0 when the array has no such segment.
   unsigned DrawnElemSegment(unsigned id_elem_ary) const;
 
-  // Point of drawn node i (< NodeCount()) into out[0 .. DrawDimension() - 1]:
-  // the coordinates of its coordinate node (through the field's value-to-
-  // coordinate map when it has one; 0 for a value node without one), deformed
-  // by the values component by component (as many as both have), or in the
-  // height case with the value as z.
-  void Point(unsigned i, double* out) const;
+  // The points of all drawn nodes, node after node, DrawDimension() doubles each,
+  // into out (NodeCount() * DrawDimension() doubles): the coordinates of each
+  // node's coordinate node (through the field's value-to-coordinate map when it
+  // has one; 0 for a value node without one), deformed by the values component by
+  // component (as many as both have), or in the height case with the value as z.
+  void FillPoints(double* out) const;
 
  private:
   const CFieldWorld* world;
