@@ -1,7 +1,8 @@
 // Cost of keeping the drawings up to date.
 //
 // 1. CDrawer_Cad2D::UpdateCadTopologyGeometry (a fresh tessellation of the outline
-//    and the drawer's parts) on the ten-vertex bar and on a 200-vertex outline.
+//    and the drawer's parts) on the ten-vertex bar and on a 200-vertex outline,
+//    beside the tessellation alone.
 // 2. RefreshFromWorld of the solid's three field drawers (edges deformed, edges
 //    undeformed, faces deformed), which the program runs three times per frame,
 //    on the extruded bar at element lengths 10, 5 and 2.5: reported per node,
@@ -27,6 +28,7 @@
 #include "linsys/LinearSystemPreconditioner.h"
 #include "linsys/Preconditioner.h"
 #include "linsys/Solver.h"
+#include "msh/Mesher2D.h"
 #include "matvec/Vector_Blk.h"
 #include "tests/support/ExtrudedBar.h"
 #include "tests/support/SilenceStdout.h"
@@ -59,8 +61,12 @@ std::vector<CVector2D> DenseBarOutline(unsigned n) {
   return points;
 }
 
+// The initial bar for 10 vertices, else the dense bar outline of n vertices.
+std::vector<CVector2D> Outline(unsigned n) { return n == 10 ? Cad::InitialBarOutline() : DenseBarOutline(n); }
+
 // Mean seconds per iteration, by figure and size.
 std::map<int, double> g_update_seconds;   // by vertex count
+std::map<int, double> g_tessellate_seconds;
 std::map<int, double> g_refresh_seconds;  // by element length x 10
 std::map<int, double> g_solve_seconds;
 std::map<int, unsigned> g_nodes;          // bar nodes
@@ -89,7 +95,7 @@ double TimedMean(benchmark::State& state, Body body) {
 void BM_UpdateCadTopologyGeometry(benchmark::State& state) {
   const unsigned n = static_cast<unsigned>(state.range(0));
   Cad::CCadObj2D_Move cad;
-  if (cad.AddPolygonLoop(n == 10 ? Cad::InitialBarOutline() : DenseBarOutline(n), 0) == 0) {
+  if (cad.AddPolygonLoop(Outline(n), 0) == 0) {
     state.SkipWithError("outline refused");
     return;
   }
@@ -97,6 +103,22 @@ void BM_UpdateCadTopologyGeometry(benchmark::State& state) {
   g_update_seconds[static_cast<int>(n)] = TimedMean(state, [&] { drawer.UpdateCadTopologyGeometry(cad); });
   state.SetLabel(n == 10 ? "initial bar" : "dense outline");
   state.counters["triangles"] = drawer.Parts()[0]->nelem;
+}
+
+// The reference of the rebuild: the tessellation alone (a fresh CMesher2D in
+// Tessellate mode), which the rebuild makes and then copies into its parts.
+void BM_TessellateOnly(benchmark::State& state) {
+  const unsigned n = static_cast<unsigned>(state.range(0));
+  Cad::CCadObj2D_Move cad;
+  if (cad.AddPolygonLoop(Outline(n), 0) == 0) {
+    state.SkipWithError("outline refused");
+    return;
+  }
+  g_tessellate_seconds[static_cast<int>(n)] = TimedMean(state, [&] {
+    Msh::CMesher2D tess;
+    tess.Tessellate(cad, 0);
+    benchmark::DoNotOptimize(tess.points.data());
+  });
 }
 
 // The bar at element length state.range(0) / 10 with the program's three
@@ -184,14 +206,19 @@ void BM_ReferenceSolve(benchmark::State& state) {
 constexpr int kElementLengths[] = {100, 50, 25};  // x 10
 
 BENCHMARK(BM_UpdateCadTopologyGeometry)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TessellateOnly)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshFromWorld)->Arg(kElementLengths[0])->Arg(kElementLengths[1])->Arg(kElementLengths[2])
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceSolve)->Arg(kElementLengths[0])->Arg(kElementLengths[1])->Arg(kElementLengths[2])
     ->Unit(benchmark::kMicrosecond);
 
 void PrintSummary() {
-  std::printf("\nUpdateCadTopologyGeometry (us): initial bar %.1f, 200-vertex outline %.1f\n",
-              g_update_seconds[10] * 1e6, g_update_seconds[200] * 1e6);
+  std::printf("\nUpdateCadTopologyGeometry beside the tessellation alone, this run (us)\n");
+  std::printf("%9s %10s %10s\n", "vertices", "update", "tessellate");
+  for (int n : {10, 200}) {
+    if (g_update_seconds[n] == 0.0) continue;  // filtered out of this run
+    std::printf("%9d %10.1f %10.1f\n", n, g_update_seconds[n] * 1e6, g_tessellate_seconds[n] * 1e6);
+  }
   std::printf("\nRefreshFromWorld of the three field drawers beside one step's solve, this run\n");
   std::printf("%5s %6s | %10s %8s | %5s %6s %5s %10s | %7s\n", "elen", "nodes", "refresh_us", "ns/node", "grid",
               "nodes", "iters", "solve_us", "ratio");
