@@ -92,13 +92,18 @@ double TimedMean(benchmark::State& state, Body body) {
   return count > 0 ? (ThreadCpuSeconds() - t0) / count : 0.0;
 }
 
+// Adds the outline of state.range(0) vertices to cad; false (the benchmark skipped
+// with an error) when the model refuses it.
+bool AddOutline(benchmark::State& state, Cad::CCadObj2D_Move& cad) {
+  if (cad.AddPolygonLoop(Outline(static_cast<unsigned>(state.range(0))), 0) != 0) return true;
+  state.SkipWithError("outline refused");
+  return false;
+}
+
 void BM_UpdateCadTopologyGeometry(benchmark::State& state) {
   const unsigned n = static_cast<unsigned>(state.range(0));
   Cad::CCadObj2D_Move cad;
-  if (cad.AddPolygonLoop(Outline(n), 0) == 0) {
-    state.SkipWithError("outline refused");
-    return;
-  }
+  if (!AddOutline(state, cad)) return;
   Cad::View::CDrawer_Cad2D drawer(cad);
   g_update_seconds[static_cast<int>(n)] = TimedMean(state, [&] { drawer.UpdateCadTopologyGeometry(cad); });
   state.SetLabel(n == 10 ? "initial bar" : "dense outline");
@@ -110,10 +115,7 @@ void BM_UpdateCadTopologyGeometry(benchmark::State& state) {
 void BM_TessellateOnly(benchmark::State& state) {
   const unsigned n = static_cast<unsigned>(state.range(0));
   Cad::CCadObj2D_Move cad;
-  if (cad.AddPolygonLoop(Outline(n), 0) == 0) {
-    state.SkipWithError("outline refused");
-    return;
-  }
+  if (!AddOutline(state, cad)) return;
   g_tessellate_seconds[static_cast<int>(n)] = TimedMean(state, [&] {
     Msh::CMesher2D tess;
     tess.Tessellate(cad, 0);
