@@ -101,6 +101,11 @@ EEigenStepOutcome SolveEigenStep(Fem::Ls::CLinearSystem_Eigen& ls, LsSol::CPreco
                                  const LsSol::CInverseIterationSettings& settings =
                                      LsSol::CInverseIterationSettings());
 
+// The published frequency of an estimate lambda~ of K~: sqrt(lambda~ + shift)
+// * kFrequencyFactor. lambda~ = -shift gives exactly 0, a smaller lambda~ a
+// frequency that is not a number ("no pitch").
+double FrequencyOfEstimate(double estimate, double shift);
+
 // True when SolveEigenStep can iterate: ls has a first segment with nodes and
 // a mass matrix whose diagonal entries are all positive and finite, and the
 // rigid modes are listed in deflation_ids (SetValueLinearSystem empties the
