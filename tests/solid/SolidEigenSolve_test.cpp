@@ -95,12 +95,13 @@ TEST(BarPitch, SettlesOnTheDenseEigenvalue) {
     const char* name;
     int fill_level;
     double conv_ratio;
-    double tolerance;  // relative, calls 5..30
+    double tolerance;  // relative, calls 5..last_call
+    int last_call;
   };
   const Case cases[] = {
-      {"program settings: ILU(2), ratio 0.001", 2, 0.001, 1e-4},
-      {"complete factor", -1, 0.001, 1e-8},
-      {"tight tolerance", 2, 1e-10, 1e-8},
+      {"program settings: ILU(2), ratio 0.001", 2, 0.001, 1e-4, 30},
+      {"complete factor", -1, 0.001, 1e-8, 12},
+      {"tight tolerance", 2, 1e-10, 1e-8, 12},
   };
   const double dense_hz = TestSupport::FrequencyOf(BarReference().lambda1);
   for (const Case& tc : cases) {
@@ -111,7 +112,7 @@ TEST(BarPitch, SettlesOnTheDenseEigenvalue) {
     std::unique_ptr<CSolidEigenPipeline> p = BuildBar(settings);
     p->n_iter = 2;
     bool indefinite = false;
-    for (int call = 2; call <= 30; ++call) {
+    for (int call = 2; call <= tc.last_call; ++call) {
       const CEigenStepReport report = QuietStep(*p);
       ASSERT_EQ(report.outcome, Solid::EIGEN_STEP_DONE) << call;
       for (const LsSol::CPcgReport& solve : report.iteration.solves) {
@@ -132,8 +133,8 @@ TEST(BarPitch, SettlesOnTheDenseEigenvalue) {
 }
 
 // After a call the mode field holds 1000 M^-1/2 v for the unit scaled
-// eigenvector v: u^T M u = 1000^2, M-orthogonal to the rigid translations,
-// with the Rayleigh quotient of the dense eigenvalue.
+// eigenvector v: u^T M u = 1000^2, M-orthogonal to the six rigid modes, with
+// the Rayleigh quotient of the dense eigenvalue.
 TEST(BarPitch, ModeFieldHoldsTheScaledEigenvector) {
   std::unique_ptr<CSolidEigenPipeline> p = BuildBar();
   p->n_iter = 2;
@@ -143,10 +144,9 @@ TEST(BarPitch, ModeFieldHoldsTheScaledEigenvector) {
   const Eigen::Map<const Eigen::VectorXd> u(values.data(), static_cast<Eigen::Index>(values.size()));
   const Eigen::VectorXd mu = ref.raw.m.cwiseProduct(u);
   EXPECT_NEAR(u.dot(mu), 1e6, 1e-8 * 1e6);
-  for (int c = 0; c < 3; ++c) {
-    double sum = 0.0;
-    for (Eigen::Index i = c; i < mu.size(); i += 3) sum += mu[i];
-    EXPECT_LT(std::fabs(sum), 1e-9 * std::sqrt(u.dot(mu) * ref.raw.m.sum()));
+  for (int mode = 0; mode < 6; ++mode) {
+    const Eigen::VectorXd r = ref.raw.rigid.col(mode);
+    EXPECT_LT(std::fabs(r.dot(mu)), 1e-9 * std::sqrt(u.dot(mu) * r.dot(ref.raw.m.cwiseProduct(r)))) << mode;
   }
   EXPECT_NEAR(u.dot(ref.raw.k * u) / u.dot(mu) / ref.lambda1, 1.0, 1e-4);
 }

@@ -17,10 +17,14 @@ namespace TestSupport {
 struct CRawEigenProblem {
   Eigen::SparseMatrix<double> k;  // stiffness, n x n (n = 3 x nodes)
   Eigen::VectorXd m;              // lumped mass diagonal, n entries
+  // The six rigid-body modes at the nodes, n x 6: x, y, z translation,
+  // rotation about x, y, z (omega x p at the node's coordinates p).
+  Eigen::MatrixXd rigid;
 };
 
 // Assembles K and M of the pipeline's mode field on its current mesh into a
-// separate eigen system (the pipeline's own system is left alone).
+// separate eigen system (the pipeline's own system is left alone), with the
+// rigid modes at the current coordinates.
 CRawEigenProblem AssembleRawProblem(Solid::CSolidEigenPipeline& pipeline);
 
 // All eigenvalues of K u = lambda M u, ascending, from a dense generalized
