@@ -195,6 +195,29 @@ TEST(FieldLinearSystem, AddUpdateToFieldAddsOncePerCall) {
   EXPECT_FALSE(ls.AddUpdateToField(unsolved, *w.world, VALUE));
   EXPECT_EQ(Values(*w.world, id, CORNER), (std::vector<double>{2.0, -4.0, 1.0, 8.0}));
   EXPECT_EQ(Values(*w.world, unsolved, CORNER), (std::vector<double>{0.0, 0.0, 0.0, 0.0}));
+
+  // Each value kind goes into its own segment and no other.
+  unsigned all_kinds = 0;
+  {
+    TestSupport::CSilenceStdout quiet;
+    all_kinds = w.world->MakeField_Field(w.base, 2, Fem::Field::SCALAR,
+                                         VALUE | Fem::Field::VELOCITY | Fem::Field::ACCELERATION, CORNER);
+  }
+  CLinearSystem_Field kinds;
+  kinds.AddFieldPattern(all_kinds, *w.world);
+  WriteVector(kinds.SolverSystem(), -2, corner);
+  const int value_kinds[] = {VALUE, Fem::Field::VELOCITY, Fem::Field::ACCELERATION};
+  for (int kind : value_kinds) {
+    SCOPED_TRACE(kind);
+    EXPECT_TRUE(kinds.AddUpdateToField(all_kinds, *w.world, kind));
+    for (int other : value_kinds) {
+      const Fem::Field::CNodeSegment seg =
+          w.world->GetField(all_kinds).NodeSegmentView(CORNER, true, *w.world, other);
+      for (unsigned i = 0; i < seg.Size(); ++i) {
+        EXPECT_EQ(seg.GetValue(i, 0), other <= kind ? corner[i] : 0.0) << "kind " << other;
+      }
+    }
+  }
 }
 
 // A second field on the same nodes is coupled node by node: every row of the
