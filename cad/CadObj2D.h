@@ -8,7 +8,7 @@
 #include "cad/BRep2D.h"
 #include "cad/Cad2D.h"
 #include "cad/CadEdge2D.h"
-#include "cad/ObjSet.h"
+#include "com/ObjSet.h"
 #include "com/Vector2D.h"
 
 namespace Cad {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "cad/ObjSet.h"
+#include "com/ObjSet.h"
 #include "matvec/CrsPattern.h"
 
 namespace Fem {

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "cad/ObjSet.h"
+#include "com/ObjSet.h"
 #include "fem/field/ElemAry.h"
 #include "fem/field/Field.h"
 #include "fem/field/NodeAry.h"
