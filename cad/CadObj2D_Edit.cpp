@@ -35,7 +35,7 @@ CBRep2D::CItrVertex CCadObj2D::FindInsertPosition(unsigned id_v, const CVector2D
 // ---------------------------------------------------------------------------
 // Vertices
 
-unsigned CCadObj2D::InsertVertex(int kind, unsigned id, const CVector2D& point) {
+unsigned CCadObj2D::InsertVertex(CadElemKind kind, unsigned id, const CVector2D& point) {
   if (brep.NewVertexId() > kMaxElementId || !CadGeom::IsFinitePoint(point)) return 0;
   if (kind == CAD_NONE || id == 0) {
     const unsigned id_v = brep.AddVertexInLoop(0);
@@ -142,7 +142,7 @@ unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
       moved = false;
       for (const CBRep2D::CItrLoop& ring : RingsOfLoop(id_l_host)) {
         if (ring.IsOuterRing() || ring.RingId() == other_side.RingId()) continue;
-        if (ClassifyRingVertices(ring, new_rings[0]) != 0) continue;
+        if (ClassifyRingVertices(ring, new_rings[0]) != RING_ALL_INSIDE) continue;
         brep.MoveHoleToLoop(ring, id_l_new);
         moved = true;
         break;
@@ -222,15 +222,15 @@ unsigned CCadObj2D::AddPolygonLoop(const std::vector<CVector2D>& points, unsigne
   // No loop (it crossed edges of the outside), or one that makes the parent or
   // itself invalid: refused as a whole.
   if (id_l_new == 0 || id_l_new == id_l_parent || !loop_set.IsId(id_l_new)) return restore();
-  if (ValidateLoop(id_l_new) != 0) return restore();
-  if (loop_set.IsId(id_l_parent) && ValidateLoop(id_l_parent) != 0) return restore();
+  if (ValidateLoop(id_l_new) != LOOP_VALID) return restore();
+  if (loop_set.IsId(id_l_parent) && ValidateLoop(id_l_parent) != LOOP_VALID) return restore();
   return id_l_new;
 }
 
 // ---------------------------------------------------------------------------
 // Removal
 
-bool CCadObj2D::DeleteElement(int kind, unsigned id) {
+bool CCadObj2D::DeleteElement(CadElemKind kind, unsigned id) {
   if (!HasElement(kind, id)) return false;
   if (kind == CAD_EDGE) {
     unsigned id_l_left = 0, id_l_right = 0;

@@ -31,7 +31,7 @@ bool CCadObj2D_Move::PlaceVertex(unsigned id_v, const CVector2D& position) {
   // 4. Every loop around the vertex must stay valid.
   for (; !around.IsEnd(); ++around) {
     const unsigned id_l = around.CurrentLoop();
-    if (HasElement(CAD_LOOP, id_l) && ValidateLoop(id_l) != 0) {
+    if (HasElement(CAD_LOOP, id_l) && ValidateLoop(id_l) != LOOP_VALID) {
       SetVertexCoord(id_v, old_position);
       return false;
     }
@@ -49,8 +49,8 @@ bool CCadObj2D_Move::ShiftEdge(unsigned id_e, const CVector2D& displacement) {
   SetVertexCoord(id_ve, old_end + displacement);
   unsigned id_l_left = 0, id_l_right = 0;
   LoopsOfEdge(id_l_left, id_l_right, id_e);
-  const bool left_bad = HasElement(CAD_LOOP, id_l_left) && ValidateLoop(id_l_left) != 0;
-  const bool right_bad = !left_bad && HasElement(CAD_LOOP, id_l_right) && ValidateLoop(id_l_right) != 0;
+  const bool left_bad = HasElement(CAD_LOOP, id_l_left) && ValidateLoop(id_l_left) != LOOP_VALID;
+  const bool right_bad = !left_bad && HasElement(CAD_LOOP, id_l_right) && ValidateLoop(id_l_right) != LOOP_VALID;
   if (left_bad || right_bad) {
     SetVertexCoord(id_vs, old_start);
     SetVertexCoord(id_ve, old_end);
@@ -88,7 +88,7 @@ bool CCadObj2D_Move::ShiftLoop(unsigned id_l, const CVector2D& displacement) {
   } while (itr.NextRing());
   // 2. Every touched loop must stay valid.
   for (unsigned id_touched : touched_loops) {
-    if (HasElement(CAD_LOOP, id_touched) && ValidateLoop(id_touched) != 0) {
+    if (HasElement(CAD_LOOP, id_touched) && ValidateLoop(id_touched) != LOOP_VALID) {
       for (const auto& entry : old_positions) SetVertexCoord(entry.first, entry.second);
       return false;
     }

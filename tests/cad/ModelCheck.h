@@ -36,7 +36,7 @@ inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(dou
 // Equal models: the same ids of every kind in the same order, bit-identical vertex
 // coordinates, the same edge ends, loop sides, loop attributes and topology records.
 inline ::testing::AssertionResult ModelsEqual(const Cad::CCadObj2D& a, const Cad::CCadObj2D& b) {
-  for (int kind : {Cad::CAD_VERTEX, Cad::CAD_EDGE, Cad::CAD_LOOP}) {
+  for (Cad::CadElemKind kind : {Cad::CAD_VERTEX, Cad::CAD_EDGE, Cad::CAD_LOOP}) {
     if (a.ElementIds(kind) != b.ElementIds(kind)) return ::testing::AssertionFailure() << "ids of kind " << kind;
   }
   for (unsigned id_v : a.ElementIds(Cad::CAD_VERTEX)) {
