@@ -7,7 +7,7 @@ namespace Msh {
 namespace {
 
 template <class Elem>
-MeshArray3D<Elem> MakeArray(int id, int id_cad, int id_source, int position) {
+MeshArray3D<Elem> MakeArray(int id, int id_cad, int id_source, ExtrudePosition position) {
   MeshArray3D<Elem> array;
   array.id = id;
   array.id_cad = id_cad;

@@ -13,20 +13,13 @@ namespace Msh {
 
 class CMesher2D;
 
-// Extrusion position codes of a 3D array.
-enum ExtrudePosition : int {
-  POS_BOTTOM = 1,  // copy at z = 0
-  POS_SWEPT = 2,   // swept through the thickness
-  POS_TOP = 3,     // copy at the top
-};
-
 // Records of the 3D mesh; connectivity first so that Connectivity copies the
 // leading pnt entries. Neighbour fields the 3D mesh does not fill stay 0.
 struct MeshVertexElem3D {
   int id;
   int id_cad;           // CAD element of the 2D item it was made from
   int id_source_array;  // 2D mesh id of that item
-  int position;         // ExtrudePosition
+  ExtrudePosition position;
   int ipoint;
 };
 struct MeshTri3D {
@@ -37,22 +30,28 @@ struct MeshQuad3D {
   int pnt[4];
   int unfilled[18];
 };
-// Tetrahedron with face links: adj_type[j] is -1 for a boundary face, -2 when face
-// j is shared with tetrahedron adj[j]; then TetRelation[adj_rel[j]][k] is that
-// neighbour's index of node k.
+// What lies across a face of a tetrahedron or hexahedron (the same numbers as the
+// triangles' ADJ_NONE and ADJ_TRI).
+enum SolidFaceLink : int {
+  FACE_OPEN = -1,    // a boundary face
+  FACE_SHARED = -2,  // shared with element adj[j] of the same array
+};
+
+// Tetrahedron with face links: when face j is FACE_SHARED with tetrahedron adj[j],
+// TetRelation[adj_rel[j]][k] is that neighbour's index of node k.
 struct MeshTet {
   int pnt[4];
   int adj[4];
-  int adj_type[4];
+  SolidFaceLink adj_type[4];
   int adj_rel[4];
   int spare;
 };
-// Hexahedron with face links: adj_type[j] -1 or -2; adj[j] the neighbour; adj_rel[j]
-// the neighbour's face index (there is no permutation table for hexahedra).
+// Hexahedron with face links: adj[j] the neighbour across a FACE_SHARED face,
+// adj_rel[j] the neighbour's face index (there is no permutation table for hexahedra).
 struct MeshHex {
   int pnt[8];
   int adj[6];
-  int adj_type[6];
+  SolidFaceLink adj_type[6];
   int adj_rel[6];
   int spare;
 };
@@ -63,7 +62,7 @@ struct MeshArray3D {
   int id;
   int id_cad;
   int id_source_array;
-  int position;
+  ExtrudePosition position;
   std::vector<Elem> elems;
 };
 
@@ -77,7 +76,7 @@ class CMesh3D : public IMesh {
 
   int Dimension() const override { return 3; }
   // (id_cad, id_source_array, position) of the array; extra is set to 0.
-  void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
+  void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, ExtrudePosition& position,
                      int& extra) const override;
   void PointCoords(std::vector<double>& coords) const override;
   MeshElemType Connectivity(unsigned id, std::vector<int>& nodes) const override;
@@ -98,7 +97,7 @@ class CMesh3D : public IMesh {
 
   // MEMBERS
 
-  std::vector<int> type_of_id;
+  std::vector<MeshElemType> type_of_id;
   std::vector<int> index_of_id;
   std::vector<std::vector<unsigned>> included_ids;
   std::vector<MeshVertexElem3D> vertex_elems;

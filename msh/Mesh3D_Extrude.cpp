@@ -30,7 +30,7 @@ MeshTet MakeTet(int p0, int p1, int p2, int p3) {
   tet.pnt[1] = p1;
   tet.pnt[2] = p2;
   tet.pnt[3] = p3;
-  for (int j = 0; j < 4; ++j) tet.adj_type[j] = -1;
+  for (int j = 0; j < 4; ++j) tet.adj_type[j] = FACE_OPEN;
   return tet;
 }
 
@@ -294,7 +294,7 @@ void CMesh3D_Extrude::BuildTetAdjacency() {
   std::vector<int> row(points.size() + 1, 0);
   for (MeshTet& tet : tets) {
     for (int j = 0; j < 4; ++j) {
-      tet.adj_type[j] = -1;
+      tet.adj_type[j] = FACE_OPEN;
       tet.adj[j] = 0;
       tet.adj_rel[j] = 0;
       ++row[tet.pnt[j] + 1];
@@ -311,7 +311,7 @@ void CMesh3D_Extrude::BuildTetAdjacency() {
   std::vector<int> mark(points.size(), 0);
   for (int i = 0; i < ntet; ++i) {
     for (int j = 0; j < 4; ++j) {
-      if (tets[i].adj_type[j] != -1) continue;
+      if (tets[i].adj_type[j] != FACE_OPEN) continue;
       for (int m = 0; m < 3; ++m) mark[tets[i].pnt[TetFaceNodes[j][m]]] = m + 1;
       const int first = tets[i].pnt[TetFaceNodes[j][0]];
       for (int r = row[first]; r < row[first + 1]; ++r) {
@@ -338,10 +338,10 @@ void CMesh3D_Extrude::BuildTetAdjacency() {
         if (rel >= 0 && TetRelation[rel][2] == perm[2] && TetRelation[rel][3] == perm[3]) {
           tets[i].adj[j] = u;
           tets[i].adj_rel[j] = TetRelationInv[rel];
-          tets[i].adj_type[j] = -2;
+          tets[i].adj_type[j] = FACE_SHARED;
           tets[u].adj[g] = i;
           tets[u].adj_rel[g] = rel;
-          tets[u].adj_type[g] = -2;
+          tets[u].adj_type[g] = FACE_SHARED;
           break;
         }
         std::cout << Msg::kInverseElement << i << " " << u << std::endl;

@@ -71,7 +71,7 @@ void CMesh3D_Extrude::BuildHexAdjacency() {
   std::vector<std::pair<std::array<int, 4>, int>> faces;  // (key, hex * 6 + face)
   for (std::size_t h = 0; h < hexes.size(); ++h) {
     for (int f = 0; f < 6; ++f) {
-      hexes[h].adj_type[f] = -1;
+      hexes[h].adj_type[f] = FACE_OPEN;
       hexes[h].adj[f] = 0;
       hexes[h].adj_rel[f] = 0;
       std::array<int, 4> key;
@@ -85,10 +85,10 @@ void CMesh3D_Extrude::BuildHexAdjacency() {
     if (faces[i].first != faces[i + 1].first) continue;
     const int h0 = faces[i].second / 6, f0 = faces[i].second % 6;
     const int h1 = faces[i + 1].second / 6, f1 = faces[i + 1].second % 6;
-    hexes[h0].adj_type[f0] = -2;
+    hexes[h0].adj_type[f0] = FACE_SHARED;
     hexes[h0].adj[f0] = h1;
     hexes[h0].adj_rel[f0] = f1;
-    hexes[h1].adj_type[f1] = -2;
+    hexes[h1].adj_type[f1] = FACE_SHARED;
     hexes[h1].adj[f1] = h0;
     hexes[h1].adj_rel[f1] = f0;
     ++i;

@@ -50,7 +50,7 @@ void CMesher2D::Clear() {
 
 // ---------------------------------------------------------------- IMesh
 
-void CMesher2D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
+void CMesher2D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, ExtrudePosition& position,
                               int& /*extra*/) const {
   unsigned nelem = 0;
   MeshElemType type = MESH_VERTEX;
@@ -59,7 +59,7 @@ void CMesher2D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source
   (void)found;
   assert(found && "ElemArrayInfo needs an id in use");
   id_source_array = 0;
-  position = 0;
+  position = POS_NONE;
 }
 
 void CMesher2D::PointCoords(std::vector<double>& coords) const {
@@ -73,7 +73,7 @@ void CMesher2D::PointCoords(std::vector<double>& coords) const {
 MeshElemType CMesher2D::Connectivity(unsigned id, std::vector<int>& nodes) const {
   assert(IsId(id));
   const int index = index_of_id[id];
-  const MeshElemType type = static_cast<MeshElemType>(type_of_id[id]);
+  const MeshElemType type = type_of_id[id];
   nodes.clear();
   switch (type) {
     case MESH_VERTEX:
@@ -108,7 +108,7 @@ bool CMesher2D::GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, un
                             unsigned& id_cad) const {
   if (!IsId(id)) return false;
   index = static_cast<unsigned>(index_of_id[id]);
-  type = static_cast<MeshElemType>(type_of_id[id]);
+  type = type_of_id[id];
   switch (type) {
     case MESH_VERTEX:
       nelem = 1;
@@ -132,7 +132,7 @@ bool CMesher2D::GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, un
   return true;
 }
 
-bool CMesher2D::LocateByCad(unsigned id_cad, int cad_kind, unsigned& index, MeshElemType& type) const {
+bool CMesher2D::LocateByCad(unsigned id_cad, Cad::CadElemKind cad_kind, unsigned& index, MeshElemType& type) const {
   const int cad = static_cast<int>(id_cad);
   if (cad_kind == Cad::CAD_VERTEX) return FindRecordOfCad(vertex_elems, cad, MESH_VERTEX, index, type);
   if (cad_kind == Cad::CAD_EDGE) return FindRecordOfCad(bar_arrays, cad, MESH_BAR, index, type);
@@ -143,7 +143,7 @@ bool CMesher2D::LocateByCad(unsigned id_cad, int cad_kind, unsigned& index, Mesh
   return false;
 }
 
-unsigned CMesher2D::FindIdByCad(unsigned id_cad, int cad_kind) const {
+unsigned CMesher2D::FindIdByCad(unsigned id_cad, Cad::CadElemKind cad_kind) const {
   unsigned index = 0;
   MeshElemType type = MESH_VERTEX;
   if (!LocateByCad(id_cad, cad_kind, index, type)) return 0;
@@ -177,7 +177,7 @@ unsigned CMesher2D::GetFreeId() const {
 void CMesher2D::RegisterId(unsigned id, MeshElemType type, int index) {
   if (index_of_id.size() < id + 1) {
     index_of_id.resize(id + 1, -1);
-    type_of_id.resize(id + 1, 0);
+    type_of_id.resize(id + 1, MESH_VERTEX);
   }
   index_of_id[id] = index;
   type_of_id[id] = type;

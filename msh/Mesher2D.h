@@ -30,8 +30,9 @@ class CMesher2D : public IMesh {
   // IMESH
 
   int Dimension() const override { return 2; }
-  // Writes id_cad; id_source_array and position become 0; extra is left as it is.
-  void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
+  // Writes id_cad; id_source_array becomes 0 and position POS_NONE; extra is left
+  // as it is.
+  void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, ExtrudePosition& position,
                      int& extra) const override;
   void PointCoords(std::vector<double>& coords) const override;
   MeshElemType Connectivity(unsigned id, std::vector<int>& nodes) const override;
@@ -64,11 +65,11 @@ class CMesher2D : public IMesh {
   // Element count (1 for a vertex element), type, position in its per-type vector
   // and CAD id of the array; false for an id not in use.
   bool GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, unsigned& index, unsigned& id_cad) const;
-  // First array made from the CAD element (kind 1 vertex, 2 edge, 3 loop: triangle
-  // arrays, then quad arrays); 0 when none or for another kind.
-  unsigned FindIdByCad(unsigned id_cad, int cad_kind) const;
+  // First array made from the CAD element (a loop's: triangle arrays, then quad
+  // arrays); 0 when none or for CAD_NONE.
+  unsigned FindIdByCad(unsigned id_cad, Cad::CadElemKind cad_kind) const;
   // The same search, giving the position in the per-type vector and the type.
-  bool LocateByCad(unsigned id_cad, int cad_kind, unsigned& index, MeshElemType& type) const;
+  bool LocateByCad(unsigned id_cad, Cad::CadElemKind cad_kind, unsigned& index, MeshElemType& type) const;
   // Largest id over all arrays, 0 when empty.
   unsigned GetMaxId() const;
   // Smallest id >= 1 no array uses (max + 1 when 1 ... max are all taken).
@@ -105,7 +106,7 @@ class CMesher2D : public IMesh {
 
   // MEMBERS (read directly by the follow-up code, the extrusion and the CAD drawer)
 
-  std::vector<int> type_of_id;                        // MeshElemType per id
+  std::vector<MeshElemType> type_of_id;               // per id
   std::vector<int> index_of_id;                       // position in the per-type vector, -1 free
   std::vector<std::vector<unsigned>> included_ids;    // include list per id
   std::vector<MeshVertexElem> vertex_elems;

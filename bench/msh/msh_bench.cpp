@@ -58,7 +58,7 @@ void BM_FollowVertex(benchmark::State& state, double elen) {
     out = !out;
     cad.PlaceVertex(4, CVector2D(home.x + (out ? 0.5 : 0.0), home.y));
     state.ResumeTiming();
-    int flags = 0;
+    Msh::FollowFlag flags = Msh::FOLLOW_NONE;
     if (!mesh.FollowVertex(cad, 4, flags)) ++failures;
     benchmark::DoNotOptimize(flags);
   }

@@ -22,16 +22,16 @@ int ElemDimension(int elem_type) {
 }
 
 // Dimension of the CAD element an imported array came from, by its element
-// type and extrusion position code (0 plain 2D, 1 bottom, 2 swept, 3 top):
-// sweeping raises the dimension by one, so a swept array's CAD element is one
-// dimension lower than the array.
-int CadDimension(int elem_type, int position) {
+// type and extrusion position: sweeping raises the dimension by one, so a
+// swept array's CAD element is one dimension lower than the array.
+int CadDimension(int elem_type, Msh::ExtrudePosition position) {
+  const bool swept = position == Msh::POS_SWEPT;
   switch (elem_type) {
     case ELEM_POINT: return 0;
-    case ELEM_LINE: return (position == 0 || position % 2 == 1) ? 1 : 0;
+    case ELEM_LINE: return swept ? 0 : 1;
     case ELEM_TRI:
-    case ELEM_QUAD: return (position == 0 || position % 2 == 1) ? 2 : 1;
-    default: return position == 0 ? 3 : 2;
+    case ELEM_QUAD: return swept ? 1 : 2;
+    default: return position == Msh::POS_NONE ? 3 : 2;
   }
 }
 
@@ -42,7 +42,7 @@ struct ImportedArray {
   std::vector<int> nodes;
   unsigned id_cad;
   unsigned id_source;
-  int position;
+  Msh::ExtrudePosition position;
 };
 
 }  // namespace

@@ -8,10 +8,7 @@
 #include "fem/field/ElemAry.h"
 #include "fem/field/Field.h"
 #include "fem/field/NodeAry.h"
-
-namespace Msh {
-class IMesh;
-}
+#include "msh/Mesh.h"
 
 namespace Fem {
 namespace Field {
@@ -32,7 +29,7 @@ class CFieldWorld {
     unsigned id_cad;           // the CAD element it came from
     int dim_cad;               // dimension of that CAD element (0 vertex ... 3 volume)
     unsigned id_source_array;  // the 2D mesh array it was extruded from
-    int position;              // extrusion position code (0 in 2D, 1 bottom, 2 swept, 3 top)
+    Msh::ExtrudePosition position;  // POS_NONE for an array of a 2D mesh
   };
 
   // Prints "CFieldWorld::CFieldWorld".

@@ -23,7 +23,7 @@ class FieldOnTet : public testing::Test {
  protected:
   void SetUp() override {
     mesh.coords = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 2, 3};
-    mesh.arrays[1] = {Msh::MESH_TET, {0, 1, 2, 3}, 1, 1, 0, {}};
+    mesh.arrays[1] = {Msh::MESH_TET, {0, 1, 2, 3}, 1, 1, Msh::POS_NONE, {}};
     testing::internal::CaptureStdout();
     world = new CFieldWorld;
     base = world->ImportMesh(mesh);
@@ -148,7 +148,7 @@ TEST(Random15, FifteenBitResultsFromSeedZero) {
 TEST(Field, FillRandomWithoutValueSegmentPrintsAndChangesNothing) {
   CTestMesh mesh;
   mesh.coords = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-  mesh.arrays[1] = {Msh::MESH_TET, {0, 1, 2, 3}, 1, 1, 0, {}};
+  mesh.arrays[1] = {Msh::MESH_TET, {0, 1, 2, 3}, 1, 1, Msh::POS_NONE, {}};
   testing::internal::CaptureStdout();
   CFieldWorld* world = new CFieldWorld;
   const unsigned base = world->ImportMesh(mesh);

@@ -13,7 +13,7 @@ Msh::CMesher2D MakeHandMesh(const std::vector<Com::CVector2D>& points, int nvert
   Msh::CMesher2D mesh;
   mesh.points = points;
   const int id_tri = 2 * nvertex + 1;
-  mesh.type_of_id.assign(id_tri + 1, 0);
+  mesh.type_of_id.assign(id_tri + 1, Msh::MESH_VERTEX);
   mesh.index_of_id.assign(id_tri + 1, -1);
   for (int i = 0; i < nvertex; ++i) {
     mesh.vertex_elems.push_back(Msh::MeshVertexElem{i + 1, i + 1, i});

@@ -70,7 +70,8 @@ TEST(Extrude, UnitSquareAroundCentre) {
   // Ids: 4 + 4 vertices, 4 + 4 + 4 bars, 2 + 4 triangle arrays, 1 tetrahedron array.
   EXPECT_EQ(mesh.ListElemIds().size(), 27u);
   unsigned id_cad = 0, id_source = 0;
-  int position = 0, extra = 7;
+  Msh::ExtrudePosition position = Msh::POS_NONE;
+  int extra = 7;
   mesh.ElemArrayInfo(27, id_cad, id_source, position, extra);
   EXPECT_EQ(id_cad, 1u);
   EXPECT_EQ(id_source, 9u);

@@ -63,7 +63,7 @@ class FollowBar : public ::testing::Test {
 
 TEST_F(FollowBar, SmallVertexDragFollows) {
   ASSERT_TRUE(cad.PlaceVertex(3, CVector2D(16.5, -49.0)));
-  int flags = -1;
+  Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_TRUE(mesh.FollowVertex(cad, 3, flags));
   EXPECT_EQ(flags, 1);
   EXPECT_TRUE(BoundaryFollowsCad(mesh, cad));
@@ -80,14 +80,14 @@ TEST_F(FollowBar, EdgeAndLoopDragsFollow) {
   }
   ASSERT_NE(edge, 0u);
   ASSERT_TRUE(cad.ShiftEdge(edge, CVector2D(3.0, 0.0)));
-  int flags = -1;
+  Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_TRUE(mesh.FollowEdge(cad, edge, flags));
   EXPECT_EQ(flags & 1, 1);
   EXPECT_TRUE(BoundaryFollowsCad(mesh, cad));
   EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
 
   ASSERT_TRUE(cad.ShiftLoop(1, CVector2D(4.0, -2.5)));
-  flags = -1;
+  flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_TRUE(mesh.FollowLoop(cad, 1, 0, flags));
   EXPECT_EQ(flags & 1, 1);
   EXPECT_TRUE(BoundaryFollowsCad(mesh, cad));
@@ -99,7 +99,7 @@ TEST_F(FollowBar, FoldIsUndoneExactly) {
   // triangles near the old corner now lie outside it and turn over.
   const std::vector<CVector2D> saved = mesh.points;
   ASSERT_TRUE(cad.PlaceVertex(1, CVector2D(10.0, -55.0)));
-  int flags = -1;
+  Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_FALSE(mesh.FollowVertex(cad, 1, flags));
   EXPECT_EQ(flags & 1, 0);
   EXPECT_TRUE(SamePoints(mesh.points, saved));
@@ -107,7 +107,7 @@ TEST_F(FollowBar, FoldIsUndoneExactly) {
 }
 
 TEST_F(FollowBar, FollowAllOnAGoodMeshDoesNotFlip) {
-  int flags = -1;
+  Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_TRUE(mesh.FollowAll(cad, flags));
   EXPECT_EQ(flags, 1);
   EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
@@ -119,7 +119,7 @@ TEST_F(FollowBar, FollowAllOnAGoodMeshDoesNotFlip) {
 }
 
 TEST_F(FollowBar, BadIdsAndLoopsWithoutTriangles) {
-  int flags = 77;
+  Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(77);
   EXPECT_FALSE(mesh.FollowVertex(cad, 99, flags));
   EXPECT_EQ(flags, 77);  // not written
 
@@ -133,17 +133,17 @@ TEST_F(FollowBar, BadIdsAndLoopsWithoutTriangles) {
   ASSERT_TRUE(cad.PlaceVertex(3, CVector2D(16.0, -50.0)));
   struct Call {
     const char* name;
-    bool (*run)(Msh::CMesher2D_Edit&, const Cad::ICad2D&, int&);
+    bool (*run)(Msh::CMesher2D_Edit&, const Cad::ICad2D&, Msh::FollowFlag&);
   };
   const Call calls[] = {
-      {"vertex", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, int& f) { return m.FollowVertex(c, 3, f); }},
-      {"edge", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, int& f) { return m.FollowEdge(c, 2, f); }},
-      {"loop", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, int& f) { return m.FollowLoop(c, 1, 0, f); }},
-      {"all", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, int& f) { return m.FollowAll(c, f); }},
+      {"vertex", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowVertex(c, 3, f); }},
+      {"edge", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowEdge(c, 2, f); }},
+      {"loop", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowLoop(c, 1, 0, f); }},
+      {"all", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowAll(c, f); }},
   };
   for (const Call& call : calls) {
     SCOPED_TRACE(call.name);
-    flags = 77;
+    flags = static_cast<Msh::FollowFlag>(77);
     EXPECT_FALSE(call.run(bare, cad, flags));
     EXPECT_EQ(flags, 0);
     EXPECT_TRUE(SamePoints(bare.points, saved));
@@ -182,9 +182,9 @@ TEST(MeshEdgeDefault, EdgeWithoutEndVerticesIsReportedAndSkipped) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Tessellate(cad, 0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "error edge : 2\n");
-  EXPECT_EQ(mesh.FindIdByCad(2, 2), 0u);
+  EXPECT_EQ(mesh.FindIdByCad(2, Cad::CAD_EDGE), 0u);
   EXPECT_EQ(mesh.bar_arrays.size(), 3u);
-  EXPECT_EQ(mesh.FindIdByCad(1, 3), 0u);  // the loop lacks a bar array: no triangles
+  EXPECT_EQ(mesh.FindIdByCad(1, Cad::CAD_LOOP), 0u);  // the loop lacks a bar array: no triangles
   EXPECT_EQ(mesh.ListElemIds().size(), 7u);
 }
 
@@ -227,7 +227,7 @@ TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
       continue;
     }
     const std::vector<CVector2D> saved = mesh.points;
-    int flags = -1;
+    Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
     bool ok = false;
     if (kind == 0) {
       ok = mesh.FollowVertex(cad, id, flags);

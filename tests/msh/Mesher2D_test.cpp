@@ -35,7 +35,7 @@ TEST(Mesher2D, EmptyMesherQueries) {
   EXPECT_FALSE(mesh.IsId(0));
   EXPECT_FALSE(mesh.IsId(1));
   EXPECT_TRUE(mesh.IncludedIds(1).empty());
-  EXPECT_EQ(mesh.FindIdByCad(1, 1), 0u);
+  EXPECT_EQ(mesh.FindIdByCad(1, Cad::CAD_VERTEX), 0u);
   EXPECT_EQ(mesh.Dimension(), 2);
 }
 
@@ -111,8 +111,8 @@ TEST(Mesher2D, BarByLengthTen) {
   ASSERT_TRUE(mesh.GetElemInfo(21, nelem, type, index, id_cad));
   EXPECT_EQ(type, Msh::MESH_TRI);
   EXPECT_EQ(id_cad, 1u);
-  EXPECT_EQ(mesh.FindIdByCad(1, 3), 21u);
-  EXPECT_EQ(mesh.FindIdByCad(1, 4), 0u);
+  EXPECT_EQ(mesh.FindIdByCad(1, Cad::CAD_LOOP), 21u);
+  EXPECT_EQ(mesh.FindIdByCad(1, static_cast<Cad::CadElemKind>(4)), 0u);
   EXPECT_EQ(mesh.IncludedIds(21).size(), 20u);
   // Refined: far more triangles than the 38 the boundary points alone give.
   EXPECT_GT(nelem, 60u);
@@ -185,7 +185,8 @@ TEST(Mesher2D, TessellateAllLoopsOfTheModel) {
   ASSERT_EQ(mesh.tri_arrays.size(), 2u);
   EXPECT_EQ(mesh.tri_arrays[0].tris.size() + mesh.tri_arrays[1].tris.size(), 3u);
   unsigned id_cad = 0, id_source = 9;
-  int position = 9, extra = 42;
+  Msh::ExtrudePosition position = static_cast<Msh::ExtrudePosition>(9);
+  int extra = 42;
   mesh.ElemArrayInfo(mesh.tri_arrays[1].id, id_cad, id_source, position, extra);
   EXPECT_EQ(id_cad, static_cast<unsigned>(mesh.tri_arrays[1].id_cad));
   EXPECT_EQ(id_source, 0u);
@@ -200,7 +201,7 @@ TEST(Mesher2D, LoopTouchingItselfGetsNoTriangleArray) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Tessellate(cad, 1));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(mesh.FindIdByCad(1, 3), 0u);
+  EXPECT_EQ(mesh.FindIdByCad(1, Cad::CAD_LOOP), 0u);
   EXPECT_TRUE(mesh.tri_arrays.empty());
   // The bar arrays were not touched by the failed loop.
   for (const Msh::MeshBarArray& ba : mesh.bar_arrays) {
@@ -212,7 +213,7 @@ TEST(Mesher2D, LoopTouchingItselfGetsNoTriangleArray) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(analysis.MeshByLength(cad, 100.0, {1}));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Tesselation_Loop Fail\n");
-  EXPECT_EQ(analysis.FindIdByCad(1, 3), 0u);
+  EXPECT_EQ(analysis.FindIdByCad(1, Cad::CAD_LOOP), 0u);
   EXPECT_EQ(analysis.ListElemIds().size(), 10u);
 }
 
