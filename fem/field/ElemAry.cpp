@@ -23,7 +23,8 @@ void CElemSegment::GetNodes(unsigned ielem, int* out) const {
   for (int k = 0; k < len; ++k) out[k] = list[k];
 }
 
-CElemAry::CElemAry(unsigned nelem_in, int elem_type_in) : nelem(nelem_in), elem_type(elem_type_in), nodes_per_elem(0) {
+CElemAry::CElemAry(unsigned nelem_in, ElemType elem_type_in)
+    : nelem(nelem_in), elem_type(elem_type_in), nodes_per_elem(0) {
   assert(elem_type >= ELEM_POINT && elem_type <= ELEM_HEX);
 }
 
@@ -188,9 +189,9 @@ bool CElemAry::BuildFaceNeighbours(unsigned id_seg, std::vector<int>& neighbours
 
 std::unique_ptr<CElemAry> CElemAry::MakeBoundary(unsigned id_seg, unsigned& id_seg_new,
                                                  std::vector<unsigned>& owner_elem) const {
-  const int face_type = FaceElemType(elem_type);
+  const ElemType face_type = FaceElemType(elem_type);
   std::vector<int> neighbours;
-  if (face_type < 0 || !segs.IsId(id_seg) || segs.GetObj(id_seg).node_config != CORNER) return nullptr;
+  if (face_type == ELEM_NONE || !segs.IsId(id_seg) || segs.GetObj(id_seg).node_config != CORNER) return nullptr;
   BuildFaceNeighbours(id_seg, neighbours);
   const CElemSegment seg = GetSegment(id_seg);
   const int nface = FaceCount(elem_type);

@@ -62,14 +62,13 @@ class CFieldWorld {
   // ---- fields ----
   // Prints "CFieldWorld::MakeField_Field" and makes a field from the base
   // field over its element arrays of element dimension elem_dim (-1: all),
-  // with values of value_type (1-4) for derivative_flags (bits 1, 2, 4) on
-  // the corner (1) and/or bubble (4) nodes of node_config. Corner values go
-  // into the coordinate node array, bubble values into a new node array.
-  // Returns the field id; 0 when the flags have none of the bits 1, 2, 4, the
-  // value type is unknown, or the world has no node or element array.
-  // A base id not in use throws "invalid field id".
-  unsigned MakeField_Field(unsigned id_field_base, int elem_dim, int value_type, int derivative_flags,
-                           int node_config);
+  // with values of value_type for derivative_flags on the CORNER and/or BUBBLE
+  // nodes of node_config. Corner values go into the coordinate node array,
+  // bubble values into a new node array. Returns the field id; 0 when the
+  // flags name no derivative, the value type is unknown, or the world has no
+  // node or element array. A base id not in use throws "invalid field id".
+  unsigned MakeField_Field(unsigned id_field_base, int elem_dim, ValueType value_type,
+                           DerivativeFlag derivative_flags, NodeConfig node_config);
   // Re-evaluates the saved value definitions of every field that is not
   // derived from another one.
   void ReevaluateFieldValues(double time);

@@ -36,7 +36,9 @@ class FieldOnTet : public testing::Test {
     testing::internal::GetCapturedStdout();
   }
   CField& Field() { return world->GetField(id); }
-  double Value(unsigned node, int comp) { return Field().NodeSegmentView(CORNER, true, *world, 1).GetValue(node, comp); }
+  double Value(unsigned node, int comp) {
+    return Field().NodeSegmentView(CORNER, true, *world, Fem::Field::VALUE).GetValue(node, comp);
+  }
 
   CTestMesh mesh;
   CFieldWorld* world = nullptr;
@@ -52,7 +54,7 @@ TEST_F(FieldOnTet, ValueSegmentSitsNextToTheCoordinatesAllZero) {
   for (unsigned i = 0; i < 4; ++i) {
     for (int j = 0; j < 3; ++j) EXPECT_EQ(0.0, val.GetValue(i, j));
   }
-  const Fem::Field::CNodeSegment coord = Field().NodeSegmentView(CORNER, false, *world, 0);
+  const Fem::Field::CNodeSegment coord = Field().NodeSegmentView(CORNER, false, *world, Fem::Field::NO_DERIVATIVE);
   EXPECT_EQ("COORD", coord.name);
   EXPECT_EQ(3.0, coord.GetValue(3, 2));
   EXPECT_THROW(Field().NodeSegmentView(CORNER, true, *world, Fem::Field::VELOCITY), int);
@@ -175,7 +177,8 @@ TEST(Field, InterpolationKindOfUnsupportedCombinationsPrints) {
   testing::internal::CaptureStdout();
   CFieldWorld* world = new CFieldWorld;
   const unsigned base = world->ImportMesh(mesh);
-  const unsigned both = world->MakeField_Field(base, 2, Fem::Field::SCALAR, 1, CORNER | Fem::Field::BUBBLE);
+  const unsigned both =
+      world->MakeField_Field(base, 2, Fem::Field::SCALAR, Fem::Field::VALUE, CORNER | Fem::Field::BUBBLE);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(3, world->GetField(both).InterpolationKind(4, *world));
   EXPECT_EQ(3, world->GetField(both).InterpolationKind(5, *world));

@@ -36,7 +36,8 @@ class BarWorld : public testing::Test {
   }
   unsigned Make(int elem_dim) {
     testing::internal::CaptureStdout();
-    const unsigned id = world->MakeField_Field(base, elem_dim, 3, 1, 1);
+    const unsigned id =
+        world->MakeField_Field(base, elem_dim, Fem::Field::VECTOR3, Fem::Field::VALUE, Fem::Field::CORNER);
     testing::internal::GetCapturedStdout();
     return id;
   }
@@ -99,8 +100,9 @@ TEST_F(BarWorld, FieldsOverTetrahedraAndTheDimensionFilter) {
   ASSERT_TRUE(world->RefreshMeshCoords(base, mesh3d));
   world->ReevaluateFieldValues(0.0);
   const Fem::Field::CField& field = world->GetField(rot);
-  const Fem::Field::CNodeSegment coord = field.NodeSegmentView(1, false, *world, 0);
-  const Fem::Field::CNodeSegment val = field.NodeSegmentView(1, true, *world, 1);
+  const Fem::Field::CNodeSegment coord =
+      field.NodeSegmentView(Fem::Field::CORNER, false, *world, Fem::Field::NO_DERIVATIVE);
+  const Fem::Field::CNodeSegment val = field.NodeSegmentView(Fem::Field::CORNER, true, *world, Fem::Field::VALUE);
   for (unsigned i = 0; i < coord.Size(); ++i) {
     EXPECT_EQ(-coord.GetValue(i, 0), val.GetValue(i, 1));
     EXPECT_EQ(-coord.GetValue(i, 2), val.GetValue(i, 2));

@@ -36,7 +36,8 @@ unsigned ImportQuiet(CFieldWorld& world, const Msh::IMesh& mesh) {
   return id;
 }
 
-unsigned MakeQuiet(CFieldWorld& world, unsigned base, int dim, int type, int flags, int config) {
+unsigned MakeQuiet(CFieldWorld& world, unsigned base, int dim, Fem::Field::ValueType type,
+                   Fem::Field::DerivativeFlag flags, Fem::Field::NodeConfig config) {
   testing::internal::CaptureStdout();
   const unsigned id = world.MakeField_Field(base, dim, type, flags, config);
   testing::internal::GetCapturedStdout();
@@ -174,20 +175,22 @@ TEST(FieldWorld, MakeFieldFieldIdsSegmentsAndRefusals) {
 
   // Nothing to make from an empty world.
   testing::internal::CaptureStdout();
-  EXPECT_EQ(0u, world.MakeField_Field(1, 3, 3, 1, 1));
+  EXPECT_EQ(0u, world.MakeField_Field(1, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER));
   EXPECT_EQ("CFieldWorld::MakeField_Field\n", testing::internal::GetCapturedStdout());
 
   const unsigned base = ImportQuiet(world, mesh);
   for (int flags : {0, 8}) {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(0u, world.MakeField_Field(base, 3, 3, flags, 1));
+    EXPECT_EQ(0u, world.MakeField_Field(base, 3, Fem::Field::VECTOR3, static_cast<Fem::Field::DerivativeFlag>(flags),
+                                        CORNER));
     EXPECT_EQ("CFieldWorld::MakeField_Field\n", testing::internal::GetCapturedStdout());
   }
-  EXPECT_EQ(0u, MakeQuiet(world, base, 3, 7, 1, 1));  // unknown value type
+  EXPECT_EQ(0u, MakeQuiet(world, base, 3, static_cast<Fem::Field::ValueType>(7), Fem::Field::VALUE,
+                          CORNER));  // unknown value type
   EXPECT_EQ(3, world.NodeArrayOf(1).Ndof());
 
-  const unsigned f2 = MakeQuiet(world, base, 3, 3, 1, 1);
-  const unsigned f3 = MakeQuiet(world, base, 3, 3, 1, 1);
+  const unsigned f2 = MakeQuiet(world, base, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER);
+  const unsigned f3 = MakeQuiet(world, base, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER);
   EXPECT_EQ(2u, f2);
   EXPECT_EQ(3u, f3);
   EXPECT_EQ(9, world.NodeArrayOf(1).Ndof());
@@ -206,9 +209,10 @@ TEST(FieldWorld, MakeFieldFieldIdsSegmentsAndRefusals) {
   EXPECT_EQ(0u, field.ElemSegmentId(5, CORNER, true, world));
 
   // Element dimension 2 keeps the triangle arrays, -1 keeps everything.
-  const unsigned f4 = MakeQuiet(world, base, 2, 1, 1, 1);
+  const unsigned f4 = MakeQuiet(world, base, 2, Fem::Field::SCALAR, Fem::Field::VALUE, CORNER);
   EXPECT_EQ(std::vector<unsigned>({4, 5}), world.GetField(f4).GetElemAryIds());
-  const unsigned f5 = MakeQuiet(world, base, -1, 2, 1 | 2 | 4, 1);
+  const unsigned f5 = MakeQuiet(world, base, -1, Fem::Field::VECTOR2,
+                                Fem::Field::VALUE | Fem::Field::VELOCITY | Fem::Field::ACCELERATION, CORNER);
   EXPECT_EQ(std::vector<unsigned>({1, 2, 3, 4, 5, 6}), world.GetField(f5).GetElemAryIds());
   const Fem::Field::NodeBlock& b5 = world.GetField(f5).GetNodeBlock(CORNER);
   EXPECT_EQ("VEC2_VAL", world.NodeArrayOf(1).GetSegment(b5.value_seg).name);
@@ -217,7 +221,7 @@ TEST(FieldWorld, MakeFieldFieldIdsSegmentsAndRefusals) {
 
   // A base id not in use throws.
   testing::internal::CaptureStdout();
-  EXPECT_THROW(world.MakeField_Field(99, 3, 3, 1, 1), const char*);
+  EXPECT_THROW(world.MakeField_Field(99, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER), const char*);
   testing::internal::GetCapturedStdout();
   try {
     world.GetField(99);
@@ -234,7 +238,7 @@ TEST(FieldWorld, BubbleNodesAreNumberedArrayByArray) {
   const unsigned base = ImportQuiet(world, mesh);
   // Triangles (1 + 2 elements) and the tetrahedra (3); points and lines have
   // no bubble and are skipped.
-  const unsigned id = MakeQuiet(world, base, -1, 1, 1, BUBBLE);
+  const unsigned id = MakeQuiet(world, base, -1, Fem::Field::SCALAR, Fem::Field::VALUE, BUBBLE);
   ASSERT_NE(0u, id);
   const Fem::Field::CField& field = world.GetField(id);
   const Fem::Field::NodeBlock& bubble = field.GetNodeBlock(BUBBLE);
@@ -308,7 +312,7 @@ TEST(FieldWorld, ClearStartsTheIdsAgain) {
   CFieldWorld& world = *q.world;
   const CTestMesh mesh = MakePrismMesh();
   ImportQuiet(world, mesh);
-  MakeQuiet(world, 1, 3, 3, 1, 1);
+  MakeQuiet(world, 1, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER);
   testing::internal::CaptureStdout();
   world.Clear();
   EXPECT_EQ("Destruction of class CNodeAry\n", testing::internal::GetCapturedStdout());
@@ -316,7 +320,7 @@ TEST(FieldWorld, ClearStartsTheIdsAgain) {
   EXPECT_FALSE(world.HasNodeArray(1));
   EXPECT_FALSE(world.HasElemArray(1));
   EXPECT_EQ(1u, ImportQuiet(world, mesh));
-  EXPECT_EQ(2u, MakeQuiet(world, 1, 3, 3, 1, 1));
+  EXPECT_EQ(2u, MakeQuiet(world, 1, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER));
 }
 
 }  // namespace
