@@ -187,8 +187,8 @@ bool CMatDiaFrac_BlkCrs::AddFillPattern(int lev) {
   return true;
 }
 
-bool CMatDiaFrac_BlkCrs::AddFillPatternFromProduct(int lev, const CMatFrac_BlkCrs& l,
-                                                   const CMatFrac_BlkCrs& u) {
+bool CMatDiaFrac_BlkCrs::AddFillPatternFromProduct(const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u,
+                                                   int lev) {
   if (state == STATE_NEW || state == STATE_SHAPE) return false;
   if (len_row < 0 || l.LenRow() < 0 || u.LenRow() < 0) return false;
   if (l.NBlkRow() != nblk_row || u.NBlkCol() != nblk_col || l.NBlkCol() != u.NBlkRow()) return false;
