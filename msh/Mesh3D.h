@@ -2,6 +2,7 @@
 #define TARNWICK_MSH_MESH3D_H
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "com/Vector2D.h"
@@ -95,6 +96,15 @@ class CMesh3D : public IMesh {
   // Rebuild type_of_id / index_of_id (length GetMaxId() + 1, -1 filled) from the records.
   void MakeIdTables();
 
+  // CHECKING
+
+  // Walks the solid and describes the first broken rule, or returns an empty
+  // string: every tetrahedron positively oriented; every shared face linked both
+  // ways, the neighbour's relation the inverse and the nodes agreeing; every open
+  // face covered by exactly one surface triangle facing outwards, and every
+  // surface triangle on an open face.
+  std::string CheckInvariants() const;
+
   // MEMBERS
 
   std::vector<MeshElemType> type_of_id;
@@ -107,6 +117,12 @@ class CMesh3D : public IMesh {
   std::vector<MeshArray3D<MeshTet>> tet_arrays;
   std::vector<MeshArray3D<MeshHex>> hex_arrays;
   std::vector<Com::CVector3D> points;
+
+ private:
+  // The rule families of CheckInvariants; each gives the first broken rule.
+  std::string CheckTetOrientation() const;
+  std::string CheckTetFaceLinks() const;
+  std::string CheckSurfaceCover() const;
 };
 
 // CMesh3D_Extrude: the 2D mesh swept through a thickness, L layers of prisms cut

@@ -1,6 +1,7 @@
 #ifndef TARNWICK_MSH_MESHER2D_H
 #define TARNWICK_MSH_MESHER2D_H
 
+#include <string>
 #include <vector>
 
 #include "cad/Cad2D.h"
@@ -18,10 +19,11 @@ namespace Msh {
 // (Tessellate: default edge division, boundary points only). The CAD model is read
 // through ICad2D during a call only; no reference is kept.
 //
-// Invariants of a finished mesh: every meshed CAD vertex has one vertex element and
-// one point; triangles are counter-clockwise; ADJ_TRI links are symmetric with the
-// same relation; a triangle edge on a bar and the bar's tri/tri_edge point at each
-// other; index_of_id / type_of_id agree with the per-type vectors.
+// Invariants of a finished mesh (CheckInvariants walks them): every meshed CAD
+// vertex has one vertex element and one point; triangles are counter-clockwise;
+// ADJ_TRI links are symmetric with the same relation; a triangle edge on a bar and
+// the bar's tri/tri_edge point at each other; index_of_id / type_of_id agree with
+// the per-type vectors.
 class CMesher2D : public IMesh {
  public:
   CMesher2D();
@@ -79,6 +81,15 @@ class CMesher2D : public IMesh {
   // start then end vertex element. Only CAD elements with a mesh array contribute.
   void MakeIncludeRelation(const Cad::ICad2D& cad);
 
+  // CHECKING
+
+  // Walks the whole mesh and describes the first broken rule, or returns an empty
+  // string: the id tables against the records, the bar chains and their links to
+  // the triangles on each side, every triangle counter-clockwise with symmetric
+  // neighbour links and bar links (no ADJ_NONE or ADJ_FIXED left), and every point
+  // used by some element.
+  std::string CheckInvariants() const;
+
   // BUILDING STEPS
 
   // Vertex element and point of a CAD vertex; returns its id (0 if not a CAD vertex).
@@ -118,6 +129,16 @@ class CMesher2D : public IMesh {
  protected:
   // Grow the id tables to cover id and register it.
   void RegisterId(unsigned id, MeshElemType type, int index);
+
+ private:
+  // The rule families of CheckInvariants; each gives the first broken rule.
+  std::string CheckIdTables() const;
+  std::string CheckBarArrays() const;
+  std::string CheckTriangleArrays() const;
+  // Edge e of triangle t of the array: a symmetric neighbour link or a bar link
+  // that the bar returns.
+  std::string CheckTriangleEdge(const MeshTriArray& ta, int t, int e) const;
+  std::string CheckPointUse() const;
 };
 
 }  // namespace Msh

@@ -26,9 +26,7 @@ class CUncheckedModel : public Cad::CCadObj2D_Move {
 
 // Topology invariants and the agreement of the record sets with the topology.
 inline ::testing::AssertionResult ModelValid(const Cad::CCadObj2D& cad) {
-  const std::string why = cad.CheckConsistency();
-  if (why.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << why;
+  return TestSupport::Valid(cad.CheckConsistency());
 }
 
 inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }

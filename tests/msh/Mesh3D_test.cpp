@@ -7,11 +7,12 @@
 
 #include "msh/TetTables.h"
 #include "msh/TriTables.h"
+#include "msh/Triangulation.h"
 #include "cad/CadObj2D.h"
 #include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/HandMesh.h"
-#include "tests/msh/MeshInvariants.h"
+#include "tests/support/Valid.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(TetTables, RelationsAreOddPermutationsWithInverses) {
 
 TEST(Extrude, UnitSquareAroundCentre) {
   const Msh::CMesher2D mesher = SquareAroundCentre();
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesher));
+  ASSERT_TRUE(TestSupport::Valid(mesher.CheckInvariants()));
   Msh::CMesh3D_Extrude mesh;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Extrude(mesher, 4.0, 2.0));
@@ -65,7 +66,7 @@ TEST(Extrude, UnitSquareAroundCentre) {
   for (std::size_t i = 2; i < mesh.tri_arrays.size(); ++i) side += mesh.tri_arrays[i].elems.size();
   EXPECT_EQ(side, 16u);
   EXPECT_EQ(CountBadPrisms(mesh), 0);
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
 
   // Ids: 4 + 4 vertices, 4 + 4 + 4 bars, 2 + 4 triangle arrays, 1 tetrahedron array.
   EXPECT_EQ(mesh.ListElemIds().size(), 27u);
@@ -100,14 +101,14 @@ TEST(Extrude, PrismsWithEqualFlagsAreMended) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(MshTest::CheckMesh2D(c.mesher));
+    ASSERT_TRUE(TestSupport::Valid(c.mesher.CheckInvariants()));
     Msh::CMesh3D_Extrude mesh;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(mesh.Extrude(c.mesher, 4.0, 2.0));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(mesh.tet_arrays[0].elems.size(), c.ntet);
     EXPECT_EQ(CountBadPrisms(mesh), 0);
-    EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+    EXPECT_TRUE(MshTest::SolidValid(mesh));
   }
 }
 
@@ -124,7 +125,7 @@ TEST(Extrude, InteriorPrismWithEqualFlagsIsMended) {
   ASSERT_TRUE(mesh.Extrude(mesher, 4.0, 2.0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(CountBadPrisms(mesh), 0);
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
 }
 
 TEST(RelinkBars, EdgeOnAnArrayThatIsNotABarIsReported) {
@@ -183,7 +184,7 @@ TEST(Extrude, UpdateCoordsAndReconnectFollowTheTwoDimensionalMesh) {
   }
   EXPECT_FALSE(mesh.UpdateCoords(std::vector<CVector2D>(4)));
   EXPECT_FALSE(mesh.UpdateCoords(std::vector<CVector2D>()));
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
 
   // Flip the interior edge 1-4 (the quad 0, 1, 2, 4 around it is convex now).
   std::vector<Msh::MeshTri>& tris = mesher.tri_arrays[0].tris;
@@ -200,18 +201,18 @@ TEST(Extrude, UpdateCoordsAndReconnectFollowTheTwoDimensionalMesh) {
   ASSERT_GE(t, 0);
   Msh::FlipEdge(tris, t, e);
   mesher.RelinkBars(0);
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesher));
+  ASSERT_TRUE(TestSupport::Valid(mesher.CheckInvariants()));
   const std::size_t ntet = mesh.tet_arrays[0].elems.size();
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Reconnect(mesher));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(mesh.tet_arrays[0].elems.size(), ntet);
   EXPECT_EQ(CountBadPrisms(mesh), 0);
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
 
   Msh::CMesher2D other = MakeHandMesh({{0, 0}, {2, 0}, {0, 1}}, 3, {{0, 1, 2}});
   EXPECT_FALSE(mesh.Reconnect(other));
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
 }
 
 TEST(Extrude, BarOfTheProgram) {
@@ -233,7 +234,7 @@ TEST(Extrude, BarOfTheProgram) {
   EXPECT_EQ(mesh.Connectivity(63, nodes), Msh::MESH_TET);
   EXPECT_EQ(mesh.tet_arrays[0].elems.size(), 3u * 2u * mesher.tri_arrays[0].tris.size());
   EXPECT_EQ(CountBadPrisms(mesh), 0);
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
   // The tetrahedron array includes, per boundary item, its copies and sweep, then
   // the bottom and top triangle arrays.
   const std::vector<unsigned> incl = mesh.IncludedIds(63);

@@ -9,7 +9,7 @@
 #include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/HandMesh.h"
-#include "tests/msh/MeshInvariants.h"
+#include "tests/support/Valid.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ class FollowBar : public ::testing::Test {
     id_loop = cad.AddPolygonLoop(MshTest::BarOutline(), 0);
     ASSERT_EQ(id_loop, 1u);
     ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {id_loop}));
-    ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+    ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
   }
   Cad::CCadObj2D_Move cad;
   Msh::CMesher2D_Edit mesh;
@@ -67,7 +67,7 @@ TEST_F(FollowBar, SmallVertexDragFollows) {
   EXPECT_TRUE(mesh.FollowVertex(cad, 3, flags));
   EXPECT_EQ(flags, 1);
   EXPECT_TRUE(BoundaryFollowsCad(mesh, cad));
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 }
 
 TEST_F(FollowBar, EdgeAndLoopDragsFollow) {
@@ -84,14 +84,14 @@ TEST_F(FollowBar, EdgeAndLoopDragsFollow) {
   EXPECT_TRUE(mesh.FollowEdge(cad, edge, flags));
   EXPECT_EQ(flags & 1, 1);
   EXPECT_TRUE(BoundaryFollowsCad(mesh, cad));
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 
   ASSERT_TRUE(cad.ShiftLoop(1, CVector2D(4.0, -2.5)));
   flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_TRUE(mesh.FollowLoop(cad, 1, 0, flags));
   EXPECT_EQ(flags & 1, 1);
   EXPECT_TRUE(BoundaryFollowsCad(mesh, cad));
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 }
 
 TEST_F(FollowBar, FoldIsUndoneExactly) {
@@ -103,14 +103,14 @@ TEST_F(FollowBar, FoldIsUndoneExactly) {
   EXPECT_FALSE(mesh.FollowVertex(cad, 1, flags));
   EXPECT_EQ(flags & 1, 0);
   EXPECT_TRUE(SamePoints(mesh.points, saved));
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 }
 
 TEST_F(FollowBar, FollowAllOnAGoodMeshDoesNotFlip) {
   Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_TRUE(mesh.FollowAll(cad, flags));
   EXPECT_EQ(flags, 1);
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
   bool degenerate = true;
   double worst = 0.0;
   mesh.MeasureQuality(10.0, degenerate, worst);
@@ -236,7 +236,7 @@ TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
     } else {
       ok = mesh.FollowLoop(cad, 1, 0, flags);
     }
-    ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+    ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
     if (ok) {
       ++accepted;
       EXPECT_EQ(flags & 1, 1);
@@ -246,13 +246,13 @@ TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
         ASSERT_TRUE(solid.Reconnect(mesh));
       }
       ASSERT_TRUE(solid.UpdateCoords(mesh.points));
-      ASSERT_TRUE(MshTest::CheckTetMesh(solid));
+      ASSERT_TRUE(MshTest::SolidValid(solid));
     } else {
       ++refused;
       EXPECT_EQ(flags & 1, 0);
       ASSERT_TRUE(SamePoints(mesh.points, saved));
       ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
-      ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+      ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
       solid.Clear();
       ASSERT_TRUE(solid.Extrude(mesh, 4.0, 2.0));
     }

@@ -8,7 +8,7 @@
 #include "cad/CadObj2D.h"
 #include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
-#include "tests/msh/MeshInvariants.h"
+#include "tests/support/Valid.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(Mesher2D, BarByLengthTen) {
   ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
   Msh::CMesher2D mesh;
   ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+  ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 
   std::vector<unsigned> expected_ids;
   for (unsigned id = 1; id <= 21; ++id) expected_ids.push_back(id);
@@ -139,7 +139,7 @@ TEST(Mesher2D, ByCountDerivesLengthAndRefusesZero) {
   ASSERT_TRUE(mesh.MeshByCount(cad, 1000, {1}));
   ASSERT_TRUE(by_length.MeshByLength(cad, elen, {1}));
   EXPECT_TRUE(SameMesh(mesh, by_length));
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 
   // Lengths that would never stop refining are refused, mesh unchanged.
   for (double bad : {0.0, -1.0, std::nan("")}) {
@@ -154,7 +154,7 @@ TEST(Mesher2D, SquareTessellationHasTwoTrianglesAndSymmetricDiagonal) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Tessellate(cad, 0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+  ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
   EXPECT_EQ(mesh.ListElemIds().size(), 9u);
   ASSERT_EQ(mesh.tri_arrays.size(), 1u);
   const std::vector<Msh::MeshTri>& tris = mesh.tri_arrays[0].tris;
@@ -179,7 +179,7 @@ TEST(Mesher2D, TessellateAllLoopsOfTheModel) {
   ASSERT_NE(cad.AddPolygonLoop({{3, 0}, {5, 0}, {4, 2}}, 0), 0u);
   Msh::CMesher2D mesh;
   ASSERT_TRUE(mesh.Tessellate(cad, 0));
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+  ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
   EXPECT_EQ(mesh.vertex_elems.size(), 7u);
   EXPECT_EQ(mesh.bar_arrays.size(), 7u);
   ASSERT_EQ(mesh.tri_arrays.size(), 2u);
@@ -221,7 +221,7 @@ TEST(Mesher2D, ShortEdgeIsOneBar) {
   MshTest::FakePolygonCad cad({{0, 0}, {5, 0}, {5, 5}, {0, 5}});
   Msh::CMesher2D mesh;
   ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+  ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
   for (const Msh::MeshBarArray& ba : mesh.bar_arrays) EXPECT_EQ(ba.bars.size(), 1u);
   std::vector<int> nodes;
   EXPECT_EQ(mesh.Connectivity(5, nodes), Msh::MESH_BAR);
