@@ -1,9 +1,9 @@
 // CCadObj2D: adding and removing vertices, edges and polygons.
-#include <cassert>
 #include <map>
 
 #include "cad/CadObj2D.h"
 #include "cad/GeomUtil.h"
+#include "com/Assert.h"
 
 using CadGeom::Cross;
 using CadGeom::Normalized;
@@ -40,16 +40,14 @@ unsigned CCadObj2D::InsertVertex(CadElemKind kind, unsigned id, const CVector2D&
   if (kind == CAD_NONE || id == 0) {
     const unsigned id_v = brep.AddVertexInLoop(0);
     const unsigned stored = vertex_set.AddObj(point, static_cast<int>(id_v));
-    assert(stored == id_v);
-    (void)stored;
+    TARNWICK_ASSERT_CMP(stored, ==, id_v);
     return id_v;
   }
   if (kind == CAD_LOOP) {
     if (!loop_set.IsId(id) || !IsPointInLoop(id, point)) return 0;
     const unsigned id_v = brep.AddVertexInLoop(id);
     const unsigned stored = vertex_set.AddObj(point, static_cast<int>(id_v));
-    assert(stored == id_v);
-    (void)stored;
+    TARNWICK_ASSERT_CMP(stored, ==, id_v);
     return id_v;
   }
   if (kind == CAD_EDGE) {
@@ -61,18 +59,16 @@ unsigned CCadObj2D::InsertVertex(CadElemKind kind, unsigned id, const CVector2D&
     // From here on the model changes.
     unsigned id_e_new = 0;
     const unsigned id_v = brep.AddVertexOnEdge(id, id_e_new);
-    assert(id_v != 0);
+    TARNWICK_ASSERT_CMP(id_v, !=, 0);
     const unsigned stored_v = vertex_set.AddObj(q, static_cast<int>(id_v));
-    assert(stored_v == id_v);
+    TARNWICK_ASSERT_CMP(stored_v, ==, id_v);
     CCadEdge2D& first = edge_set.GetObj(id);
     CCadEdge2D second;
     first.SplitGeometryAt(q, second);
     first.id_v_end = id_v;
     second.id_v_start = id_v;
     const unsigned stored_e = edge_set.AddObj(second, static_cast<int>(id_e_new));
-    assert(stored_e == id_e_new);
-    (void)stored_v;
-    (void)stored_e;
+    TARNWICK_ASSERT_CMP(stored_e, ==, id_e_new);
     return id_v;
   }
   return 0;
@@ -126,8 +122,7 @@ unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
   const unsigned id_e = brep.LinkVertices(itr_s, itr_e, is_left);
   if (id_e == 0) return 0;
   const unsigned stored = edge_set.AddObj(edge, static_cast<int>(id_e));
-  assert(stored == id_e);
-  (void)stored;
+  TARNWICK_ASSERT_CMP(stored, ==, id_e);
   // 7. No new loop.
   unsigned id_l_left = 0, id_l_right = 0;
   brep.LoopsOfEdge(id_e, id_l_left, id_l_right);
@@ -155,8 +150,7 @@ unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
   // 9. The new loop's record.
   const CCadLoop2D record = loop_set.IsId(id_l_host) ? loop_set.GetObj(id_l_host) : CCadLoop2D();
   const unsigned stored_l = loop_set.AddObj(record, static_cast<int>(id_l_new));
-  assert(stored_l == id_l_new);
-  (void)stored_l;
+  TARNWICK_ASSERT_CMP(stored_l, ==, id_l_new);
   return id_e;
 }
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <utility>
 
+#include "com/Assert.h"
 #include "matvec/BlockKernels.h"
 #include "matvec/FillPattern.h"
 #include "matvec/MatFrac_BlkCrs.h"
@@ -392,7 +393,7 @@ bool CMatDiaFrac_BlkCrs::CanSubstitute(const CVector_Blk& v) const {
     return false;
   }
   if (state != STATE_PLAIN || !HasValues()) return false;
-  assert(v.NBlk() == nblk_row);
+  TARNWICK_ASSERT_CMP(v.NBlk(), ==, nblk_row);
   assert(len_row < 0 || v.Len() == len_row);  // fixed blocks of the factor's length
   return true;
 }
@@ -434,7 +435,7 @@ bool CMatDiaFrac_BlkCrs::ForwardSubstitution(CVector_Blk& v) const {
     std::vector<double> t(max_len);
     for (int i = 0; i < nblk_row; ++i) {
       const int ni = RowBlockLen(i);
-      assert(v.BlockLen(i) == ni);
+      TARNWICK_ASSERT_CMP(v.BlockLen(i), ==, ni);
       double* xi = v.Block(i);
       for (int r = 0; r < ni; ++r) t[r] = xi[r];
       for (unsigned p = row_ptr[i]; p < upper_start[i]; ++p) {
@@ -481,7 +482,7 @@ bool CMatDiaFrac_BlkCrs::BackwardSubstitution(CVector_Blk& v) const {
   } else {
     for (int i = nblk_row - 1; i >= 0; --i) {
       const int ni = RowBlockLen(i);
-      assert(v.BlockLen(i) == ni);
+      TARNWICK_ASSERT_CMP(v.BlockLen(i), ==, ni);
       double* xi = v.Block(i);
       for (unsigned q = upper_start[i]; q < row_ptr[i + 1]; ++q) {
         const unsigned k = col_ind[q];

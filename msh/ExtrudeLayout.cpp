@@ -1,6 +1,6 @@
 #include "msh/ExtrudeLayout.h"
 
-#include <cassert>
+#include "com/Assert.h"
 
 namespace Msh {
 
@@ -61,8 +61,8 @@ ExtrudeIds AddExtrudedArrays(const CMesher2D& mesher, int id_face_cad, int id_fa
   }
   ids.id_volume = next_id++;
   volumes.push_back(MakeArray<Volume>(ids.id_volume, id_face_cad, id_face, POS_SWEPT));
-  assert(mesh.vertex_elems.size() == 2 * mesher.vertex_elems.size() &&
-         mesh.bar_arrays.size() == 2 * mesher.bar_arrays.size() + mesher.vertex_elems.size());
+  TARNWICK_ASSERT_CMP(mesh.vertex_elems.size(), ==, 2 * mesher.vertex_elems.size());
+  TARNWICK_ASSERT_CMP(mesh.bar_arrays.size(), ==, 2 * mesher.bar_arrays.size() + mesher.vertex_elems.size());
   return ids;
 }
 
@@ -86,7 +86,7 @@ void BuildBarLayers(const CMesher2D& mesher, int nlayer, std::vector<MeshArray3D
   const int nb = static_cast<int>(mesher.bar_arrays.size());
   const int np = static_cast<int>(mesher.points.size());
   const int top = nlayer * np;
-  assert(static_cast<int>(bar_arrays.size()) == 2 * nb + nv);
+  TARNWICK_ASSERT_CMP(static_cast<int>(bar_arrays.size()), ==, 2 * nb + nv);
   for (int b = 0; b < nb; ++b) {
     std::vector<MeshBar>& bottom = bar_arrays[b].elems;
     std::vector<MeshBar>& upper = bar_arrays[nb + b].elems;

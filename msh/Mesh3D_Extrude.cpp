@@ -5,6 +5,7 @@
 #include <iostream>
 #include <utility>
 
+#include "com/Assert.h"
 #include "msh/ExtrudeLayout.h"
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D.h"
@@ -228,8 +229,10 @@ void CMesh3D_Extrude::BuildConnectivity(const CMesher2D& mesher, int nlayer) {
   const MeshTriArray& tri2d = mesher.tri_arrays[0];
   const int nt = static_cast<int>(tri2d.tris.size());
   // The arrays made by the extrusion of this 2D mesh, in their creation order.
-  assert(static_cast<int>(bar_arrays.size()) == 2 * nb + nv && static_cast<int>(tri_arrays.size()) == 2 + nb &&
-         tet_arrays.size() == 1 && static_cast<int>(diag_flags.size()) == nt);
+  TARNWICK_ASSERT_CMP(static_cast<int>(bar_arrays.size()), ==, 2 * nb + nv);
+  TARNWICK_ASSERT_CMP(static_cast<int>(tri_arrays.size()), ==, 2 + nb);
+  TARNWICK_ASSERT_CMP(tet_arrays.size(), ==, 1u);
+  TARNWICK_ASSERT_CMP(static_cast<int>(diag_flags.size()), ==, nt);
   BuildBarLayers(mesher, nlayer, bar_arrays);
 
   // Bottom (facing -z) and top triangles.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "com/Assert.h"
 #include "fem/field/Evaluator.h"
 #include "fem/field/FieldWorld.h"
 #include "fem/field/Messages.h"
@@ -106,7 +107,7 @@ bool CField::AddValueSegments(ValueType value_type_in, DerivativeFlag derivative
       targets.push_back(segs_of_block[which]);
     }
     const std::vector<unsigned> added = na.AddSegment(requests, 0.0);
-    assert(added.size() == targets.size());
+    TARNWICK_ASSERT_CMP(added.size(), ==, targets.size());
     for (std::size_t k = 0; k < added.size(); ++k) *targets[k] = added[k];
   }
   value_type = value_type_in;
