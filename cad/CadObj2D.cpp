@@ -31,6 +31,7 @@ class CItrVertexOfModel : public ICad2D::CItrVertex {
 CCadObj2D::~CCadObj2D() { Clear(); }
 
 void CCadObj2D::Clear() {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::Clear");
   loop_set.Clear();
   edge_set.Clear();
   vertex_set.Clear();
@@ -74,6 +75,7 @@ bool CCadObj2D::LoopColor(unsigned id_l, double color[3]) const {
 }
 
 bool CCadObj2D::ChangeLoopColor(unsigned id_l, const double color[3]) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::ChangeLoopColor");
   if (!loop_set.IsId(id_l)) return false;
   CCadLoop2D& loop = loop_set.GetObj(id_l);
   for (int k = 0; k < 3; ++k) loop.color[k] = color[k];

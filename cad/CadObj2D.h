@@ -8,6 +8,7 @@
 #include "cad/BRep2D.h"
 #include "cad/Cad2D.h"
 #include "cad/CadEdge2D.h"
+#include "com/CheckOnExit.h"
 #include "com/ObjSet.h"
 #include "com/Vector2D.h"
 
@@ -128,6 +129,11 @@ class CCadObj2D : public ICad2D {
  protected:
   // Moves a vertex; topology and edge records are untouched. The id must be in use.
   void SetVertexCoord(unsigned id_v, const Com::CVector2D& p) { vertex_set.GetObj(id_v) = p; }
+  // A guard for the start of an edit: CheckConsistency runs when it goes out of
+  // scope, in builds with TARNWICK_CHECK_INVARIANTS.
+  auto ConsistencyCheckOnExit(const char* operation) const {
+    return Com::CCheckOnExit([this] { return CheckConsistency(); }, operation);
+  }
 
  private:
   // The vertex position from which a new edge leaving in direction `dir` enters

@@ -36,6 +36,7 @@ CBRep2D::CItrVertex CCadObj2D::FindInsertPosition(unsigned id_v, const CVector2D
 // Vertices
 
 unsigned CCadObj2D::InsertVertex(CadElemKind kind, unsigned id, const CVector2D& point) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::InsertVertex");
   if (brep.NewVertexId() > kMaxElementId || !CadGeom::IsFinitePoint(point)) return 0;
   if (kind == CAD_NONE || id == 0) {
     const unsigned id_v = brep.AddVertexInLoop(0);
@@ -82,6 +83,7 @@ unsigned CCadObj2D::LinkVerticesByLine(unsigned id_v_1, unsigned id_v_2) {
 }
 
 unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::LinkVertices");
   // 1. Two distinct existing vertices.
   const unsigned id_vs = edge_in.id_v_start;
   const unsigned id_ve = edge_in.id_v_end;
@@ -158,6 +160,7 @@ unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
 // Polygons
 
 unsigned CCadObj2D::AddPolygonLoop(const std::vector<CVector2D>& points, unsigned id_l_parent) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::AddPolygonLoop");
   // 1-2. Enough points, and a polygon that does not cross itself.
   const unsigned n = static_cast<unsigned>(points.size());
   if (n < 3) return 0;
@@ -225,6 +228,7 @@ unsigned CCadObj2D::AddPolygonLoop(const std::vector<CVector2D>& points, unsigne
 // Removal
 
 bool CCadObj2D::DeleteElement(CadElemKind kind, unsigned id) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::DeleteElement");
   if (!HasElement(kind, id)) return false;
   if (kind == CAD_EDGE) {
     unsigned id_l_left = 0, id_l_right = 0;

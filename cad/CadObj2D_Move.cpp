@@ -13,6 +13,7 @@ namespace Cad {
 CCadObj2D_Move::~CCadObj2D_Move() {}
 
 bool CCadObj2D_Move::PlaceVertex(unsigned id_v, const CVector2D& position) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D_Move::PlaceVertex");
   // 1-2. Remember, then move. A position that is no number would pass every
   // comparison of the validity checks, so it is refused first.
   if (!HasElement(CAD_VERTEX, id_v) || !IsFinitePoint(position)) return false;
@@ -40,6 +41,7 @@ bool CCadObj2D_Move::PlaceVertex(unsigned id_v, const CVector2D& position) {
 }
 
 bool CCadObj2D_Move::ShiftEdge(unsigned id_e, const CVector2D& displacement) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D_Move::ShiftEdge");
   unsigned id_vs = 0, id_ve = 0;
   if (!VerticesOfEdge(id_vs, id_ve, id_e)) return false;
   const CVector2D old_start = VertexPosition(id_vs);
@@ -60,6 +62,7 @@ bool CCadObj2D_Move::ShiftEdge(unsigned id_e, const CVector2D& displacement) {
 }
 
 bool CCadObj2D_Move::ShiftLoop(unsigned id_l, const CVector2D& displacement) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D_Move::ShiftLoop");
   if (!HasElement(CAD_LOOP, id_l) || !IsFinitePoint(displacement)) return false;
   // 1. Move each vertex of the loop once; collect the loops on both sides of its edges.
   std::map<unsigned, CVector2D> old_positions;

@@ -41,6 +41,7 @@ CMesh3D::CMesh3D() {}
 CMesh3D::~CMesh3D() {}
 
 void CMesh3D::Clear() {
+  const auto check = InvariantsCheckOnExit("CMesh3D::Clear");
   type_of_id.clear();
   index_of_id.clear();
   included_ids.clear();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "com/CheckOnExit.h"
 #include "com/Vector2D.h"
 #include "com/Vector3D.h"
 #include "msh/Mesh.h"
@@ -104,6 +105,9 @@ class CMesh3D : public IMesh {
   // face covered by exactly one surface triangle facing outwards, and every
   // surface triangle on an open face.
   std::string CheckInvariants() const;
+  // The rules that hold whatever the coordinates: face links and surface cover
+  // (CheckInvariants without the orientation of the tetrahedra).
+  std::string CheckConnectivity() const;
 
   // MEMBERS
 
@@ -117,6 +121,16 @@ class CMesh3D : public IMesh {
   std::vector<MeshArray3D<MeshTet>> tet_arrays;
   std::vector<MeshArray3D<MeshHex>> hex_arrays;
   std::vector<Com::CVector3D> points;
+
+ protected:
+  // Guards for the start of an edit: the check runs when the guard goes out of
+  // scope, in builds with TARNWICK_CHECK_INVARIANTS.
+  auto InvariantsCheckOnExit(const char* operation) const {
+    return Com::CCheckOnExit([this] { return CheckInvariants(); }, operation);
+  }
+  auto ConnectivityCheckOnExit(const char* operation) const {
+    return Com::CCheckOnExit([this] { return CheckConnectivity(); }, operation);
+  }
 
  private:
   // The rule families of CheckInvariants; each gives the first broken rule.

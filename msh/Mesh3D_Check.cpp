@@ -32,10 +32,13 @@ std::array<int, 3> Canonical(int a, int b, int c) {
 }  // namespace
 
 std::string CMesh3D::CheckInvariants() const {
-  for (const std::string& why : {CheckTetOrientation(), CheckTetFaceLinks(), CheckSurfaceCover()}) {
-    if (!why.empty()) return why;
-  }
-  return std::string();
+  const std::string orientation = CheckTetOrientation();
+  return orientation.empty() ? CheckConnectivity() : orientation;
+}
+
+std::string CMesh3D::CheckConnectivity() const {
+  const std::string links = CheckTetFaceLinks();
+  return links.empty() ? CheckSurfaceCover() : links;
 }
 
 std::string CMesh3D::CheckTetOrientation() const {

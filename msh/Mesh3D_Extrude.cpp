@@ -86,6 +86,7 @@ CMesh3D_Extrude::CMesh3D_Extrude() {}
 CMesh3D_Extrude::~CMesh3D_Extrude() {}
 
 bool CMesh3D_Extrude::Extrude(const CMesher2D& mesher, double height, double elen) {
+  const auto check = InvariantsCheckOnExit("CMesh3D_Extrude::Extrude");
   // 1. Check everything first.
   if (!(height > 0.0) || !(elen > 0.0) || !std::isfinite(height) || !std::isfinite(elen)) return false;
   const double layers = std::floor(height / elen);
@@ -356,6 +357,7 @@ void CMesh3D_Extrude::BuildTetAdjacency() {
 }
 
 bool CMesh3D_Extrude::UpdateCoords(const std::vector<Com::CVector2D>& points2D) {
+  const auto check = InvariantsCheckOnExit("CMesh3D_Extrude::UpdateCoords");
   const std::size_t np = points2D.size();
   if (np == 0 || points.size() % np != 0) return false;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -366,6 +368,7 @@ bool CMesh3D_Extrude::UpdateCoords(const std::vector<Com::CVector2D>& points2D) 
 }
 
 bool CMesh3D_Extrude::Reconnect(const CMesher2D& mesher) {
+  const auto check = ConnectivityCheckOnExit("CMesh3D_Extrude::Reconnect");
   // The 2D mesh must be the one this mesh was extruded from, up to flipped edges.
   const std::size_t np = mesher.points.size();
   if (np == 0 || points.size() % np != 0 || points.size() / np < 2) return false;

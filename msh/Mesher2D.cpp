@@ -38,6 +38,7 @@ CMesher2D::CMesher2D() {}
 CMesher2D::~CMesher2D() {}
 
 void CMesher2D::Clear() {
+  const auto check = InvariantsCheckOnExit("CMesher2D::Clear");
   type_of_id.clear();
   index_of_id.clear();
   included_ids.clear();
@@ -184,6 +185,7 @@ void CMesher2D::RegisterId(unsigned id, MeshElemType type, int index) {
 }
 
 void CMesher2D::MakeIncludeRelation(const Cad::ICad2D& cad) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::MakeIncludeRelation");
   included_ids.assign(GetMaxId() + 1, std::vector<unsigned>());
   for (unsigned id_loop : cad.ElementIds(Cad::CAD_LOOP)) {
     const unsigned id_tri = FindIdByCad(id_loop, Cad::CAD_LOOP);
@@ -212,6 +214,7 @@ void CMesher2D::MakeIncludeRelation(const Cad::ICad2D& cad) {
 // ---------------------------------------------------------------- building steps
 
 unsigned CMesher2D::AddVertexElem(const Cad::ICad2D& cad, unsigned id_vertex) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::AddVertexElem");
   if (!cad.HasElement(Cad::CAD_VERTEX, id_vertex)) return 0;
   const unsigned id = GetFreeId();
   points.push_back(cad.VertexPosition(id_vertex));
@@ -222,6 +225,7 @@ unsigned CMesher2D::AddVertexElem(const Cad::ICad2D& cad, unsigned id_vertex) {
 }
 
 unsigned CMesher2D::MeshEdge(const Cad::ICad2D& cad, unsigned id_edge, double elen) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::MeshEdge");
   // 1. Check everything first: end vertices, their vertex elements, the division.
   unsigned id_vs = 0;
   unsigned id_ve = 0;
@@ -271,6 +275,7 @@ unsigned CMesher2D::MeshEdgeDefault(const Cad::ICad2D& cad, unsigned id_edge) {
 // ---------------------------------------------------------------- meshing
 
 bool CMesher2D::MeshByLength(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::MeshByLength");
   // A non-positive element length would make the refinement split without end.
   if (!(elen > 0.0) || !std::isfinite(elen)) return false;
   Clear();
@@ -306,6 +311,7 @@ bool CMesher2D::Tessellate(const Cad::ICad2D& cad, unsigned id_loop) {
 }
 
 bool CMesher2D::TessellateLoops(const Cad::ICad2D& cad, const std::vector<unsigned>& loops) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::TessellateLoops");
   const std::vector<unsigned> vertex_ids = cad.ElementIds(Cad::CAD_VERTEX);
   if (points.capacity() < 10 * vertex_ids.size()) points.reserve(10 * vertex_ids.size());
   for (unsigned id_vertex : vertex_ids) AddVertexElem(cad, id_vertex);

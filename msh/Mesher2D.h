@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cad/Cad2D.h"
+#include "com/CheckOnExit.h"
 #include "com/Vector2D.h"
 #include "msh/Mesh.h"
 #include "msh/MeshRecords.h"
@@ -129,6 +130,11 @@ class CMesher2D : public IMesh {
  protected:
   // Grow the id tables to cover id and register it.
   void RegisterId(unsigned id, MeshElemType type, int index);
+  // A guard for the start of an edit: CheckInvariants runs when it goes out of
+  // scope, in builds with TARNWICK_CHECK_INVARIANTS.
+  auto InvariantsCheckOnExit(const char* operation) const {
+    return Com::CCheckOnExit([this] { return CheckInvariants(); }, operation);
+  }
 
  private:
   // The rule families of CheckInvariants; each gives the first broken rule.

@@ -8,10 +8,12 @@
 namespace Msh {
 
 std::string CMesher2D::CheckInvariants() const {
-  for (const std::string& why : {CheckIdTables(), CheckBarArrays(), CheckTriangleArrays(), CheckPointUse()}) {
-    if (!why.empty()) return why;
-  }
-  return std::string();
+  // In this order: each family may index through what the ones before it checked.
+  std::string why = CheckIdTables();
+  if (why.empty()) why = CheckBarArrays();
+  if (why.empty()) why = CheckTriangleArrays();
+  if (why.empty()) why = CheckPointUse();
+  return why;
 }
 
 std::string CMesher2D::CheckIdTables() const {

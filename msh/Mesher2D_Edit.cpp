@@ -217,6 +217,7 @@ bool CMesher2D_Edit::FollowMove(double h, const std::function<void(std::vector<b
 }
 
 bool CMesher2D_Edit::FollowVertex(const Cad::ICad2D& cad, unsigned id_vertex, FollowFlag& flags) {
+  const auto check = InvariantsCheckOnExit("CMesher2D_Edit::FollowVertex");
   unsigned index = 0;
   MeshElemType type = MESH_VERTEX;
   if (!cad.HasElement(Cad::CAD_VERTEX, id_vertex) || !LocateByCad(id_vertex, Cad::CAD_VERTEX, index, type)) {
@@ -235,6 +236,7 @@ bool CMesher2D_Edit::FollowVertex(const Cad::ICad2D& cad, unsigned id_vertex, Fo
 }
 
 bool CMesher2D_Edit::FollowEdge(const Cad::ICad2D& cad, unsigned id_edge, FollowFlag& flags) {
+  const auto check = InvariantsCheckOnExit("CMesher2D_Edit::FollowEdge");
   unsigned id_vs = 0;
   unsigned id_ve = 0;
   if (!cad.VerticesOfEdge(id_vs, id_ve, id_edge)) {
@@ -262,6 +264,7 @@ bool CMesher2D_Edit::FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, int /*
 }
 
 bool CMesher2D_Edit::FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, FollowFlag& flags) {
+  const auto check = InvariantsCheckOnExit("CMesher2D_Edit::FollowLoop");
   const std::vector<LoopStep> steps = WalkLoop(cad, id_loop);
   std::set<unsigned> loop_set;
   for (const LoopStep& step : steps) {
@@ -294,6 +297,7 @@ bool CMesher2D_Edit::FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, Follow
 }
 
 bool CMesher2D_Edit::FollowAll(const Cad::ICad2D& cad, FollowFlag& flags) {
+  const auto check = InvariantsCheckOnExit("CMesher2D_Edit::FollowAll");
   const double h = WorkingLength(cad, cad.ElementIds(Cad::CAD_LOOP));
   auto move = [&](std::vector<bool>& placed) {
     for (unsigned id_edge : cad.ElementIds(Cad::CAD_EDGE)) ResampleEdgeBetween(cad, id_edge, placed);

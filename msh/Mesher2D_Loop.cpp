@@ -37,6 +37,7 @@ void NumberMarkedPoints(const std::vector<Com::CVector2D>& points, std::vector<i
 }  // namespace
 
 bool CMesher2D::TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::TriangulateLoop");
   const std::vector<LoopStep> steps = WalkLoop(cad, id_loop);
   if (steps.empty()) return false;
 
@@ -220,6 +221,7 @@ bool CMesher2D::TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop) {
 }
 
 bool CMesher2D::TriangulateLoopRefined(const Cad::ICad2D& cad, unsigned id_loop, double elen) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::TriangulateLoopRefined");
   if (!TriangulateLoop(cad, id_loop)) {
     std::cout << Msg::kTessellationFail << std::endl;
     return false;
