@@ -92,12 +92,12 @@ bool CMesh3D_Extrude::Extrude(const CMesher2D& mesher, double height, double ele
   const double layers = std::floor(height / elen);
   // Zero layers (thickness below the layer length) leave no prism to build.
   if (!(layers >= 1.0)) return false;
-  const double np = static_cast<double>(mesher.points.size());
+  const double np = static_cast<double>(mesher.Points().size());
   if (np == 0.0 || (layers + 1.0) * np > static_cast<double>(INT_MAX)) return false;
   const int nlayer = static_cast<int>(layers);
   const double dz = height / nlayer;
-  const bool is_tri = mesher.tri_arrays.size() == 1 && mesher.quad_arrays.empty();
-  const bool is_quad = mesher.quad_arrays.size() == 1 && mesher.tri_arrays.empty();
+  const bool is_tri = mesher.TriArrays().size() == 1 && mesher.QuadArrays().empty();
+  const bool is_quad = mesher.QuadArrays().size() == 1 && mesher.TriArrays().empty();
   if (!is_tri && !is_quad) return false;
   // 2. Build.
   Clear();
@@ -105,7 +105,7 @@ bool CMesh3D_Extrude::Extrude(const CMesher2D& mesher, double height, double ele
 }
 
 bool CMesh3D_Extrude::ExtrudeTriangles(const CMesher2D& mesher, int nlayer, double dz) {
-  const MeshTriArray& tri2d = mesher.tri_arrays[0];
+  const MeshTriArray& tri2d = mesher.TriArrays()[0];
   AssignDiagonals(mesher);
   const ExtrudeIds ids = AddExtrudedArrays(mesher, tri2d.id_cad, tri2d.id, nlayer, *this, tri_arrays, tet_arrays);
   // Points before the connectivity: the face search indexes them.
@@ -119,8 +119,8 @@ bool CMesh3D_Extrude::ExtrudeTriangles(const CMesher2D& mesher, int nlayer, doub
 void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
   diag_flags.clear();
   bar_diag_from_start.clear();
-  if (mesher.tri_arrays.size() != 1) return;  // only a single triangle array is extruded
-  const std::vector<MeshTri>& tris = mesher.tri_arrays[0].tris;
+  if (mesher.TriArrays().size() != 1) return;  // only a single triangle array is extruded
+  const std::vector<MeshTri>& tris = mesher.TriArrays()[0].tris;
   const int nt = static_cast<int>(tris.size());
   std::vector<std::array<int, 3>>& f = diag_flags;
   f.assign(nt, std::array<int, 3>{0, 0, 0});
@@ -206,10 +206,10 @@ void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
   }
 
   // 5. Side diagonals follow the triangle on each bar.
-  const int id_tri = mesher.tri_arrays[0].id;
-  bar_diag_from_start.assign(mesher.bar_arrays.size(), std::vector<bool>());
-  for (std::size_t b = 0; b < mesher.bar_arrays.size(); ++b) {
-    const MeshBarArray& ba = mesher.bar_arrays[b];
+  const int id_tri = mesher.TriArrays()[0].id;
+  bar_diag_from_start.assign(mesher.BarArrays().size(), std::vector<bool>());
+  for (std::size_t b = 0; b < mesher.BarArrays().size(); ++b) {
+    const MeshBarArray& ba = mesher.BarArrays()[b];
     const int side = (ba.id_side[0] == id_tri) ? 0 : ((ba.id_side[1] == id_tri) ? 1 : -1);
     bar_diag_from_start[b].assign(ba.bars.size(), true);
     if (side < 0) continue;
@@ -223,11 +223,11 @@ void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
 }
 
 void CMesh3D_Extrude::BuildConnectivity(const CMesher2D& mesher, int nlayer) {
-  const int nv = static_cast<int>(mesher.vertex_elems.size());
-  const int nb = static_cast<int>(mesher.bar_arrays.size());
-  const int np = static_cast<int>(mesher.points.size());
+  const int nv = static_cast<int>(mesher.VertexElems().size());
+  const int nb = static_cast<int>(mesher.BarArrays().size());
+  const int np = static_cast<int>(mesher.Points().size());
   const int top = nlayer * np;
-  const MeshTriArray& tri2d = mesher.tri_arrays[0];
+  const MeshTriArray& tri2d = mesher.TriArrays()[0];
   const int nt = static_cast<int>(tri2d.tris.size());
   // The arrays made by the extrusion of this 2D mesh, in their creation order.
   TARNWICK_ASSERT_CMP(static_cast<int>(bar_arrays.size()), ==, 2 * nb + nv);
@@ -250,7 +250,7 @@ void CMesh3D_Extrude::BuildConnectivity(const CMesher2D& mesher, int nlayer) {
   // away from the loop.
   const int id_tri = tri2d.id;
   for (int b = 0; b < nb; ++b) {
-    const MeshBarArray& ba = mesher.bar_arrays[b];
+    const MeshBarArray& ba = mesher.BarArrays()[b];
     const bool loop_on_right = ba.id_side[0] != id_tri && ba.id_side[1] == id_tri;
     const int nbar = static_cast<int>(ba.bars.size());
     std::vector<MeshTri3D>& side = tri_arrays[2 + b].elems;
@@ -370,19 +370,19 @@ bool CMesh3D_Extrude::UpdateCoords(const std::vector<Com::CVector2D>& points2D) 
 bool CMesh3D_Extrude::Reconnect(const CMesher2D& mesher) {
   const auto check = ConnectivityCheckOnExit("CMesh3D_Extrude::Reconnect");
   // The 2D mesh must be the one this mesh was extruded from, up to flipped edges.
-  const std::size_t np = mesher.points.size();
+  const std::size_t np = mesher.Points().size();
   if (np == 0 || points.size() % np != 0 || points.size() / np < 2) return false;
   const int nlayer = static_cast<int>(points.size() / np) - 1;
-  const std::size_t nv = mesher.vertex_elems.size();
-  const std::size_t nb = mesher.bar_arrays.size();
-  if (mesher.tri_arrays.size() != 1 || !mesher.quad_arrays.empty()) return false;
+  const std::size_t nv = mesher.VertexElems().size();
+  const std::size_t nb = mesher.BarArrays().size();
+  if (mesher.TriArrays().size() != 1 || !mesher.QuadArrays().empty()) return false;
   if (vertex_elems.size() != 2 * nv || bar_arrays.size() != 2 * nb + nv || tri_arrays.size() != 2 + nb ||
       tet_arrays.size() != 1) {
     return false;
   }
-  if (tet_arrays[0].elems.size() != 3 * nlayer * mesher.tri_arrays[0].tris.size()) return false;
+  if (tet_arrays[0].elems.size() != 3 * nlayer * mesher.TriArrays()[0].tris.size()) return false;
   for (std::size_t b = 0; b < nb; ++b) {
-    if (bar_arrays[b].elems.size() != mesher.bar_arrays[b].bars.size()) return false;
+    if (bar_arrays[b].elems.size() != mesher.BarArrays()[b].bars.size()) return false;
   }
   AssignDiagonals(mesher);
   BuildConnectivity(mesher, nlayer);

@@ -116,18 +116,28 @@ class CMesher2D : public IMesh {
   // prints its message and is left.
   void RelinkBars(unsigned itri);
 
-  // MEMBERS (read directly by the follow-up code, the extrusion and the CAD drawer)
+  // READ ACCESS (the extrusion and the drawers walk the records through these;
+  // only the mesher and the edits that follow the CAD change them)
 
-  std::vector<MeshElemType> type_of_id;               // per id
-  std::vector<int> index_of_id;                       // position in the per-type vector, -1 free
-  std::vector<std::vector<unsigned>> included_ids;    // include list per id
+  const std::vector<MeshVertexElem>& VertexElems() const { return vertex_elems; }
+  const std::vector<MeshBarArray>& BarArrays() const { return bar_arrays; }
+  const std::vector<MeshTriArray>& TriArrays() const { return tri_arrays; }
+  const std::vector<MeshQuadArray>& QuadArrays() const { return quad_arrays; }
+  // The point array shared by all element arrays.
+  const std::vector<Com::CVector2D>& Points() const { return points; }
+  // Length of the id tables: one more than the largest id registered (0 when empty).
+  unsigned IdTableLength() const { return static_cast<unsigned>(index_of_id.size()); }
+
+ protected:
+  std::vector<MeshElemType> type_of_id;             // per id
+  std::vector<int> index_of_id;                     // position in the per-type vector, -1 free
+  std::vector<std::vector<unsigned>> included_ids;  // include list per id
   std::vector<MeshVertexElem> vertex_elems;
   std::vector<MeshBarArray> bar_arrays;
   std::vector<MeshTriArray> tri_arrays;
   std::vector<MeshQuadArray> quad_arrays;
-  std::vector<Com::CVector2D> points;                 // shared by all arrays
+  std::vector<Com::CVector2D> points;  // shared by all arrays
 
- protected:
   // Grow the id tables to cover id and register it.
   void RegisterId(unsigned id, MeshElemType type, int index);
   // A guard for the start of an edit: CheckInvariants runs when it goes out of

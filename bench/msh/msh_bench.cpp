@@ -37,10 +37,10 @@ void BM_MeshByLength(benchmark::State& state, double elen) {
   Msh::CMesher2D_Edit mesh;
   for (auto _ : state) {
     mesh.MeshByLength(cad, elen, {1});
-    benchmark::DoNotOptimize(mesh.points.data());
+    benchmark::DoNotOptimize(mesh.Points().data());
   }
-  state.counters["points"] = static_cast<double>(mesh.points.size());
-  state.counters["tris"] = static_cast<double>(mesh.tri_arrays[0].tris.size());
+  state.counters["points"] = static_cast<double>(mesh.Points().size());
+  state.counters["tris"] = static_cast<double>(mesh.TriArrays()[0].tris.size());
 }
 
 // One drag step: a side vertex moves by 0.5 and back on alternate iterations; the
@@ -65,11 +65,11 @@ void BM_FollowVertex(benchmark::State& state, double elen) {
   bool degenerate = false;
   double worst = 0.0;
   mesh.MeasureQuality(mesh.WorkingLength(cad, {1}), degenerate, worst);
-  state.counters["points"] = static_cast<double>(mesh.points.size());
-  state.counters["tris"] = static_cast<double>(mesh.tri_arrays[0].tris.size());
+  state.counters["points"] = static_cast<double>(mesh.Points().size());
+  state.counters["tris"] = static_cast<double>(mesh.TriArrays()[0].tris.size());
   std::size_t boundary = 0;
-  for (const Msh::MeshBarArray& ba : mesh.bar_arrays) boundary += ba.bars.size();
-  state.counters["interior"] = static_cast<double>(mesh.points.size() - boundary);
+  for (const Msh::MeshBarArray& ba : mesh.BarArrays()) boundary += ba.bars.size();
+  state.counters["interior"] = static_cast<double>(mesh.Points().size() - boundary);
   state.counters["failures"] = failures;
   state.counters["worst"] = worst;  // >= 15 makes every step also run the flip sweep
 }

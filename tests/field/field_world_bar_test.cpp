@@ -93,7 +93,7 @@ TEST_F(BarWorld, FieldsOverTetrahedraAndTheDimensionFilter) {
   const unsigned rot = 2;
   ASSERT_TRUE(world->GetField(rot).SetValue("-x", 1, *world, true));
   ASSERT_TRUE(world->GetField(rot).SetValue("-z", 2, *world, true));
-  std::vector<Com::CVector2D> moved = mesher.points;
+  std::vector<Com::CVector2D> moved = mesher.Points();
   for (Com::CVector2D& p : moved) p.x += 1.0;
   ASSERT_TRUE(mesh3d.UpdateCoords(moved));
   EXPECT_FALSE(world->RefreshMeshCoords(base, mesher));  // a 2D mesh does not fit the 3D coordinates
@@ -107,7 +107,7 @@ TEST_F(BarWorld, FieldsOverTetrahedraAndTheDimensionFilter) {
     EXPECT_EQ(-coord.GetValue(i, 0), val.GetValue(i, 1));
     EXPECT_EQ(-coord.GetValue(i, 2), val.GetValue(i, 2));
   }
-  EXPECT_EQ(-(mesher.points[0].x + 1.0), val.GetValue(0, 1));
+  EXPECT_EQ(-(mesher.Points()[0].x + 1.0), val.GetValue(0, 1));
   EXPECT_TRUE(world->RefreshConnectivity(base, mesh3d));
 }
 

@@ -7,9 +7,9 @@
 
 namespace MshTest {
 
-Msh::CMesher2D MakeHandMesh(const std::vector<Com::CVector2D>& points, int nvertex,
-                            const std::vector<std::array<int, 3>>& triangles) {
-  Msh::CMesher2D mesh;
+COpenMesher MakeHandMesh(const std::vector<Com::CVector2D>& points, int nvertex,
+                         const std::vector<std::array<int, 3>>& triangles) {
+  COpenMesher mesh;
   mesh.points = points;
   const int id_tri = 2 * nvertex + 1;
   mesh.type_of_id.assign(id_tri + 1, Msh::MESH_VERTEX);

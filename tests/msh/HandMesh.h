@@ -8,6 +8,7 @@
 
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D.h"
+#include "tests/msh/OpenMesher.h"
 #include "tests/support/Valid.h"
 
 namespace MshTest {
@@ -17,8 +18,8 @@ namespace MshTest {
 // (vertex i to i+1) is one bar (CAD edge i + 1). Triangles are given by their
 // counter-clockwise corners; links, bars and include lists are derived as the
 // mesher would make them (ids: vertices 1 ... n, bars n+1 ... 2n, triangles 2n+1).
-Msh::CMesher2D MakeHandMesh(const std::vector<Com::CVector2D>& points, int nvertex,
-                            const std::vector<std::array<int, 3>>& triangles);
+COpenMesher MakeHandMesh(const std::vector<Com::CVector2D>& points, int nvertex,
+                         const std::vector<std::array<int, 3>>& triangles);
 
 // The solid of an extrusion of one triangle array: exactly one tetrahedron array,
 // and the solid checker (CMesh3D::CheckInvariants) finds nothing broken.

@@ -19,7 +19,7 @@ namespace {
 using Com::CVector2D;
 using MshTest::MakeHandMesh;
 
-Msh::CMesher2D SquareAroundCentre() {
+MshTest::COpenMesher SquareAroundCentre() {
   return MakeHandMesh({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0.5}}, 4, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
 }
 
@@ -129,7 +129,7 @@ TEST(Extrude, InteriorPrismWithEqualFlagsIsMended) {
 }
 
 TEST(RelinkBars, EdgeOnAnArrayThatIsNotABarIsReported) {
-  Msh::CMesher2D mesher = SquareAroundCentre();
+  MshTest::COpenMesher mesher = SquareAroundCentre();
   Msh::MeshTri& tri = mesher.tri_arrays[0].tris[0];
   int e = 0;
   while (tri.adj_type[e] < 0) ++e;
@@ -171,12 +171,12 @@ TEST(Extrude, RefusesBadInputLeavingMeshUnchanged) {
 }
 
 TEST(Extrude, UpdateCoordsAndReconnectFollowTheTwoDimensionalMesh) {
-  Msh::CMesher2D mesher = SquareAroundCentre();
+  MshTest::COpenMesher mesher = SquareAroundCentre();
   Msh::CMesh3D_Extrude mesh;
   ASSERT_TRUE(mesh.Extrude(mesher, 4.0, 2.0));
   // Move the centre point; every layer copy follows in x, y and keeps its z.
   mesher.points[4] = CVector2D(0.4, 0.6);
-  ASSERT_TRUE(mesh.UpdateCoords(mesher.points));
+  ASSERT_TRUE(mesh.UpdateCoords(mesher.Points()));
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(mesh.points[k * 5 + 4].x, 0.4);
     EXPECT_EQ(mesh.points[k * 5 + 4].y, 0.6);
@@ -232,7 +232,7 @@ TEST(Extrude, BarOfTheProgram) {
   for (unsigned id = 21; id <= 50; ++id) EXPECT_EQ(mesh.Connectivity(id, nodes), Msh::MESH_BAR);
   for (unsigned id = 51; id <= 62; ++id) EXPECT_EQ(mesh.Connectivity(id, nodes), Msh::MESH_TRI);
   EXPECT_EQ(mesh.Connectivity(63, nodes), Msh::MESH_TET);
-  EXPECT_EQ(mesh.tet_arrays[0].elems.size(), 3u * 2u * mesher.tri_arrays[0].tris.size());
+  EXPECT_EQ(mesh.tet_arrays[0].elems.size(), 3u * 2u * mesher.TriArrays()[0].tris.size());
   EXPECT_EQ(CountBadPrisms(mesh), 0);
   EXPECT_TRUE(MshTest::SolidValid(mesh));
   // The tetrahedron array includes, per boundary item, its copies and sweep, then
@@ -248,7 +248,7 @@ TEST(Extrude, BarOfTheProgram) {
 }
 
 TEST(Extrude, QuadMeshGivesLinkedHexahedra) {
-  Msh::CMesher2D mesher = MakeHandMesh({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4, {});
+  MshTest::COpenMesher mesher = MakeHandMesh({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4, {});
   mesher.tri_arrays.clear();
   Msh::MeshQuadArray qa;
   qa.id = 9;

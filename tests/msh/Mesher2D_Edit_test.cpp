@@ -26,20 +26,20 @@ bool SamePoints(const std::vector<CVector2D>& a, const std::vector<CVector2D>& b
 // The mesh follows the CAD exactly on its boundary: vertex points at the CAD
 // positions, bar points at the CAD's division for the same number of bars.
 ::testing::AssertionResult BoundaryFollowsCad(const Msh::CMesher2D& mesh, const Cad::ICad2D& cad) {
-  for (const Msh::MeshVertexElem& v : mesh.vertex_elems) {
+  for (const Msh::MeshVertexElem& v : mesh.VertexElems()) {
     const CVector2D& p = cad.VertexPosition(v.id_cad);
-    if (mesh.points[v.ipoint].x != p.x || mesh.points[v.ipoint].y != p.y) {
+    if (mesh.Points()[v.ipoint].x != p.x || mesh.Points()[v.ipoint].y != p.y) {
       return ::testing::AssertionFailure() << "vertex " << v.id_cad << " not at the CAD position";
     }
   }
-  for (const Msh::MeshBarArray& ba : mesh.bar_arrays) {
+  for (const Msh::MeshBarArray& ba : mesh.BarArrays()) {
     unsigned vs = 0, ve = 0;
     cad.VerticesOfEdge(vs, ve, ba.id_cad);
     std::vector<CVector2D> division;
     const int n = static_cast<int>(ba.bars.size());
     cad.EdgeDivisionPointsBetween(ba.id_cad, division, n, cad.VertexPosition(vs), cad.VertexPosition(ve));
     for (int i = 1; i < n; ++i) {
-      const CVector2D& p = mesh.points[ba.bars[i].pnt[0]];
+      const CVector2D& p = mesh.Points()[ba.bars[i].pnt[0]];
       if (p.x != division[i - 1].x || p.y != division[i - 1].y) {
         return ::testing::AssertionFailure() << "edge " << ba.id_cad << " bar point " << i << " off the division";
       }
@@ -97,12 +97,12 @@ TEST_F(FollowBar, EdgeAndLoopDragsFollow) {
 TEST_F(FollowBar, FoldIsUndoneExactly) {
   // The corner moves inside the bar: the CAD outline stays valid, but the
   // triangles near the old corner now lie outside it and turn over.
-  const std::vector<CVector2D> saved = mesh.points;
+  const std::vector<CVector2D> saved = mesh.Points();
   ASSERT_TRUE(cad.PlaceVertex(1, CVector2D(10.0, -55.0)));
   Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_FALSE(mesh.FollowVertex(cad, 1, flags));
   EXPECT_EQ(flags & 1, 0);
-  EXPECT_TRUE(SamePoints(mesh.points, saved));
+  EXPECT_TRUE(SamePoints(mesh.Points(), saved));
   EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 }
 
@@ -129,7 +129,7 @@ TEST_F(FollowBar, BadIdsAndLoopsWithoutTriangles) {
   for (unsigned v : cad.ElementIds(Cad::CAD_VERTEX)) bare.AddVertexElem(cad, v);
   for (unsigned e : cad.ElementIds(Cad::CAD_EDGE)) ASSERT_NE(bare.MeshEdge(cad, e, 10.0), 0u);
   EXPECT_EQ(bare.WorkingLength(cad, {1}), 0.0);
-  const std::vector<CVector2D> saved = bare.points;
+  const std::vector<CVector2D> saved = bare.Points();
   ASSERT_TRUE(cad.PlaceVertex(3, CVector2D(16.0, -50.0)));
   struct Call {
     const char* name;
@@ -146,7 +146,7 @@ TEST_F(FollowBar, BadIdsAndLoopsWithoutTriangles) {
     flags = static_cast<Msh::FollowFlag>(77);
     EXPECT_FALSE(call.run(bare, cad, flags));
     EXPECT_EQ(flags, 0);
-    EXPECT_TRUE(SamePoints(bare.points, saved));
+    EXPECT_TRUE(SamePoints(bare.Points(), saved));
   }
 }
 
@@ -183,7 +183,7 @@ TEST(MeshEdgeDefault, EdgeWithoutEndVerticesIsReportedAndSkipped) {
   ASSERT_TRUE(mesh.Tessellate(cad, 0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "error edge : 2\n");
   EXPECT_EQ(mesh.FindIdByCad(2, Cad::CAD_EDGE), 0u);
-  EXPECT_EQ(mesh.bar_arrays.size(), 3u);
+  EXPECT_EQ(mesh.BarArrays().size(), 3u);
   EXPECT_EQ(mesh.FindIdByCad(1, Cad::CAD_LOOP), 0u);  // the loop lacks a bar array: no triangles
   EXPECT_EQ(mesh.ListElemIds().size(), 7u);
 }
@@ -226,7 +226,7 @@ TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
       ++cad_refused;
       continue;
     }
-    const std::vector<CVector2D> saved = mesh.points;
+    const std::vector<CVector2D> saved = mesh.Points();
     Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
     bool ok = false;
     if (kind == 0) {
@@ -245,12 +245,12 @@ TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
         ++flipped;
         ASSERT_TRUE(solid.Reconnect(mesh));
       }
-      ASSERT_TRUE(solid.UpdateCoords(mesh.points));
+      ASSERT_TRUE(solid.UpdateCoords(mesh.Points()));
       ASSERT_TRUE(MshTest::SolidValid(solid));
     } else {
       ++refused;
       EXPECT_EQ(flags & 1, 0);
-      ASSERT_TRUE(SamePoints(mesh.points, saved));
+      ASSERT_TRUE(SamePoints(mesh.Points(), saved));
       ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
       ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
       solid.Clear();
