@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fem/field/Messages.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -134,9 +135,7 @@ TEST(ExpressionEvaluator, CommandIndicesTellWhichVariablesAreUsed) {
   ASSERT_TRUE(eval.SetExpression("2.5"));
   EXPECT_TRUE(eval.FindVariable("x")->command_indices.empty());
   EXPECT_EQ(2.5, eval.Evaluate());
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(eval.SetExpression("q"));
-  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(TestSupport::Quietly([&] { return eval.SetExpression("q"); }));
   EXPECT_FALSE(eval.IsValid());
   EXPECT_EQ(0.0, eval.Evaluate());
 }

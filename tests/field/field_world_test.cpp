@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "test_mesh.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -16,32 +17,21 @@ using Fem::Field::BUBBLE;
 // The world prints construction lines; tests that do not check them keep
 // them out of the way.
 struct QuietWorld {
-  QuietWorld() {
-    testing::internal::CaptureStdout();
-    world = new CFieldWorld;
-    testing::internal::GetCapturedStdout();
-  }
+  QuietWorld() : world(TestSupport::Quietly([] { return new CFieldWorld; })) {}
   ~QuietWorld() {
-    testing::internal::CaptureStdout();
+    TestSupport::CSilenceStdout quiet;
     delete world;
-    testing::internal::GetCapturedStdout();
   }
   CFieldWorld* world;
 };
 
 unsigned ImportQuiet(CFieldWorld& world, const Msh::IMesh& mesh) {
-  testing::internal::CaptureStdout();
-  const unsigned id = world.ImportMesh(mesh);
-  testing::internal::GetCapturedStdout();
-  return id;
+  return TestSupport::Quietly([&] { return world.ImportMesh(mesh); });
 }
 
 unsigned MakeQuiet(CFieldWorld& world, unsigned base, int dim, Fem::Field::ValueType type,
                    Fem::Field::DerivativeFlag flags, Fem::Field::NodeConfig config) {
-  testing::internal::CaptureStdout();
-  const unsigned id = world.MakeField_Field(base, dim, type, flags, config);
-  testing::internal::GetCapturedStdout();
-  return id;
+  return TestSupport::Quietly([&] { return world.MakeField_Field(base, dim, type, flags, config); });
 }
 
 TEST(FieldWorld, ConstructionAndDestructionLines) {
@@ -220,9 +210,10 @@ TEST(FieldWorld, MakeFieldFieldIdsSegmentsAndRefusals) {
   EXPECT_EQ("VEC2_ACC", world.NodeArrayOf(1).GetSegment(b5.accel_seg).name);
 
   // A base id not in use throws.
-  testing::internal::CaptureStdout();
-  EXPECT_THROW(world.MakeField_Field(99, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER), const char*);
-  testing::internal::GetCapturedStdout();
+  {
+    TestSupport::CSilenceStdout quiet;
+    EXPECT_THROW(world.MakeField_Field(99, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER), const char*);
+  }
   try {
     world.GetField(99);
     ADD_FAILURE() << "no exception";
