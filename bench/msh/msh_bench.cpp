@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/CadObj2D_Move.h"
+#include "cad/InitialBar.h"
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D_Edit.h"
 
@@ -20,9 +21,7 @@ const double kLengths[] = {10.0, 5.0, 2.5};
 
 void MakeBar(Cad::CCadObj2D_Move& cad) {
   cad.Clear();
-  cad.AddPolygonLoop({{-15, -100}, {15, -100}, {15, -50}, {15, 0}, {15, 50},
-                      {15, 100}, {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}},
-                     0);
+  cad.AddPolygonLoop(Cad::InitialBarOutline(), 0);
 }
 
 std::string Name(const char* what, double elen) {

@@ -8,15 +8,10 @@
 
 #include "cad/CadObj2D.h"
 #include "cad/CadObj2D_Move.h"
+#include "cad/InitialBar.h"
 #include "tests/cad/KernelCheck.h"
 
 // Shared fixtures and checks for the CAD model tests.
-
-// The set-up bar: 30 x 200, ten vertices, counter-clockwise.
-inline std::vector<Com::CVector2D> BarPoints() {
-  return {{-15, -100}, {15, -100}, {15, -50}, {15, 0},  {15, 50},
-          {15, 100},   {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}};
-}
 
 // A model whose vertices can be placed without any check, to build invalid shapes.
 class CUncheckedModel : public Cad::CCadObj2D_Move {

@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/CadObj2D.h"
 #include "com/Vector2D.h"
 #include "fem/field/FieldWorld.h"
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D.h"
+#include "tests/support/MeshedBar.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -18,33 +19,24 @@ using Fem::Field::CFieldWorld;
 class BarWorld : public testing::Test {
  protected:
   void SetUp() override {
-    const std::vector<Com::CVector2D> outline = {{-15, -100}, {15, -100}, {15, -50}, {15, 0},   {15, 50},
-                                                 {15, 100},   {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}};
-    testing::internal::CaptureStdout();
-    const unsigned id_loop = cad.AddPolygonLoop(outline, 0);
-    ASSERT_NE(0u, id_loop);
-    ASSERT_TRUE(mesher.MeshByLength(cad, 10.0, {id_loop}));
-    ASSERT_TRUE(mesh3d.Extrude(mesher, 4.0, 2.0));
+    ASSERT_TRUE(bar.MeshAndExtrude());
+    TestSupport::CSilenceStdout quiet;
     world = new CFieldWorld;
     base = world->ImportMesh(mesh3d);
-    testing::internal::GetCapturedStdout();
   }
   void TearDown() override {
-    testing::internal::CaptureStdout();
+    TestSupport::CSilenceStdout quiet;
     delete world;
-    testing::internal::GetCapturedStdout();
   }
   unsigned Make(int elem_dim) {
-    testing::internal::CaptureStdout();
-    const unsigned id =
-        world->MakeField_Field(base, elem_dim, Fem::Field::VECTOR3, Fem::Field::VALUE, Fem::Field::CORNER);
-    testing::internal::GetCapturedStdout();
-    return id;
+    return TestSupport::Quietly([&] {
+      return world->MakeField_Field(base, elem_dim, Fem::Field::VECTOR3, Fem::Field::VALUE, Fem::Field::CORNER);
+    });
   }
 
-  Cad::CCadObj2D cad;
-  Msh::CMesher2D mesher;
-  Msh::CMesh3D_Extrude mesh3d;
+  TestSupport::CMeshedBar bar;
+  const Msh::CMesher2D& mesher = bar.mesh;
+  Msh::CMesh3D_Extrude& mesh3d = bar.solid;
   CFieldWorld* world = nullptr;
   unsigned base = 0;
 };

@@ -9,9 +9,9 @@
 #include "msh/TriTables.h"
 #include "msh/Triangulation.h"
 #include "cad/CadObj2D.h"
-#include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/HandMesh.h"
+#include "tests/support/MeshedBar.h"
 #include "tests/support/Valid.h"
 
 namespace {
@@ -116,11 +116,10 @@ TEST(Extrude, InteriorPrismWithEqualFlagsIsMended) {
   // The bar meshed at element length 3.9099: the flag repair leaves two prisms with
   // three equal flags, one of them with no edge on the boundary, so no bar flag can
   // be given up and the whole assignment is taken from the point order instead.
-  Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
-  Msh::CMesher2D mesher;
-  ASSERT_TRUE(mesher.MeshByLength(cad, 3.9099, {1}));
-  Msh::CMesh3D_Extrude mesh;
+  TestSupport::CMeshedBar bar;
+  ASSERT_TRUE(bar.Mesh(3.9099));
+  const Msh::CMesher2D& mesher = bar.mesh;
+  Msh::CMesh3D_Extrude& mesh = bar.solid;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Extrude(mesher, 4.0, 2.0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -216,11 +215,10 @@ TEST(Extrude, UpdateCoordsAndReconnectFollowTheTwoDimensionalMesh) {
 }
 
 TEST(Extrude, BarOfTheProgram) {
-  Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
-  Msh::CMesher2D mesher;
-  ASSERT_TRUE(mesher.MeshByLength(cad, 10.0, {1}));
-  Msh::CMesh3D_Extrude mesh;
+  TestSupport::CMeshedBar bar;
+  ASSERT_TRUE(bar.Mesh());
+  const Msh::CMesher2D& mesher = bar.mesh;
+  Msh::CMesh3D_Extrude& mesh = bar.solid;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Extrude(mesher, 4.0, 2.0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");

@@ -6,9 +6,9 @@
 
 #include "cad/CadObj2D_Move.h"
 #include "msh/Mesh3D.h"
-#include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/HandMesh.h"
+#include "tests/support/MeshedBar.h"
 #include "tests/support/Valid.h"
 
 namespace {
@@ -51,14 +51,12 @@ bool SamePoints(const std::vector<CVector2D>& a, const std::vector<CVector2D>& b
 class FollowBar : public ::testing::Test {
  protected:
   void SetUp() override {
-    id_loop = cad.AddPolygonLoop(MshTest::BarOutline(), 0);
-    ASSERT_EQ(id_loop, 1u);
-    ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {id_loop}));
+    ASSERT_TRUE(bar.Mesh());
     ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
   }
-  Cad::CCadObj2D_Move cad;
-  Msh::CMesher2D_Edit mesh;
-  unsigned id_loop = 0;
+  TestSupport::CMeshedBar bar;
+  Cad::CCadObj2D_Move& cad = bar.cad;
+  Msh::CMesher2D_Edit& mesh = bar.mesh;
 };
 
 TEST_F(FollowBar, SmallVertexDragFollows) {
@@ -193,12 +191,11 @@ TEST(MeshEdgeDefault, EdgeWithoutEndVerticesIsReportedAndSkipped) {
 // boundary exactly on the CAD, and a refused call leaves the points as saved (the
 // caller then re-meshes, as the analysis does).
 TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
-  Cad::CCadObj2D_Move cad;
-  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
-  Msh::CMesher2D_Edit mesh;
-  ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
-  Msh::CMesh3D_Extrude solid;
-  ASSERT_TRUE(solid.Extrude(mesh, 4.0, 2.0));
+  TestSupport::CMeshedBar bar;
+  ASSERT_TRUE(bar.MeshAndExtrude());
+  Cad::CCadObj2D_Move& cad = bar.cad;
+  Msh::CMesher2D_Edit& mesh = bar.mesh;
+  Msh::CMesh3D_Extrude& solid = bar.solid;
   std::mt19937 rng(20261222u);
   std::uniform_int_distribution<int> pick_kind(0, 2);
   std::uniform_int_distribution<int> pick_id(1, 10);

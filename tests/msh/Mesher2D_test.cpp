@@ -6,9 +6,9 @@
 
 #include "msh/TriTables.h"
 #include "cad/CadObj2D.h"
-#include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/OpenMesher.h"
+#include "tests/support/MeshedBar.h"
 #include "tests/support/Valid.h"
 
 namespace {
@@ -50,10 +50,10 @@ TEST(Mesher2D, FreeIdFillsGaps) {
 
 // The bar of the program meshed at element length 10.
 TEST(Mesher2D, BarByLengthTen) {
-  Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
-  Msh::CMesher2D mesh;
-  ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
+  TestSupport::CMeshedBar bar;
+  ASSERT_TRUE(bar.Mesh());
+  const Cad::CCadObj2D& cad = bar.cad;
+  Msh::CMesher2D& mesh = bar.mesh;
   ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 
   std::vector<unsigned> expected_ids;
@@ -126,10 +126,10 @@ TEST(Mesher2D, BarByLengthTen) {
 }
 
 TEST(Mesher2D, ByCountDerivesLengthAndRefusesZero) {
-  Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
-  Msh::CMesher2D mesh;
-  ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
+  TestSupport::CMeshedBar bar;
+  ASSERT_TRUE(bar.Mesh());
+  const Cad::CCadObj2D& cad = bar.cad;
+  Msh::CMesher2D& mesh = bar.mesh;
   Msh::CMesher2D by_length;
   EXPECT_FALSE(mesh.MeshByCount(cad, 0, {1}));
   ASSERT_TRUE(by_length.MeshByLength(cad, 10.0, {1}));
