@@ -26,7 +26,7 @@ enum CadCurveKind : int {
 // ICad2D: the read-only view of a 2D CAD model (vertices with coordinates, edges
 // with curve geometry, loops with holes) through which the mesher and the drawers
 // read it. Ids are unsigned and 0 means none; a bool result is false for an id not
-// in use. The virtual slots below are in their fixed order.
+// in use.
 class ICad2D {
  public:
   // Walks the edges and vertices around one loop, ring by ring: first the outer

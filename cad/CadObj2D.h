@@ -58,7 +58,7 @@ class CCadObj2D : public ICad2D {
   CCadObj2D() {}
   ~CCadObj2D() override;
 
-  // ICAD2D (see Cad2D.h; slot order)
+  // ICAD2D (see Cad2D.h)
 
   bool LoopsOfEdge(unsigned& id_l_left, unsigned& id_l_right, unsigned id_e) const override;
   bool VerticesOfEdge(unsigned& id_v_start, unsigned& id_v_end, unsigned id_e) const override;

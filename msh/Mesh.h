@@ -26,7 +26,7 @@ enum ExtrudePosition : int {
 
 // IMesh: a mesh as a set of element arrays, each of one element type, each made
 // from one CAD element and addressed by a positive id (0 is never an id). This is
-// how meshes are handed to the field world. The virtual slots are in fixed order.
+// how meshes are handed to the field world.
 class IMesh {
  public:
   // 2 for the 2D mesher, 3 for the 3D mesh.
