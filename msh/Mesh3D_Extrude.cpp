@@ -1,7 +1,6 @@
-#include <cassert>
+#include <array>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <utility>
 
@@ -35,49 +34,132 @@ MeshTet MakeTet(int p0, int p1, int p2, int p3) {
   return tet;
 }
 
-// The three tetrahedra of the prism over triangle (p0, p1, p2) for the mixed flag
-// triples; pi is pi on the lower layer, qi the same point on the upper layer.
+// The three tetrahedra of the prism over a triangle for each mixed flag triple
+// (f[0], f[1], f[2]), indexed by f[0] * 4 + f[1] * 2 + f[2] - 1. A node is 0-2 for
+// corner 0-2 on the lower layer and 3-5 for the same corner on the upper one. The
+// triples (0,0,0) and (1,1,1) have no cut.
+constexpr int kPrismCuts[6][3][4] = {
+    {{0, 1, 2, 3}, {1, 2, 3, 5}, {5, 4, 3, 1}},  // (0,0,1)
+    {{0, 1, 2, 5}, {0, 1, 5, 4}, {5, 4, 3, 0}},  // (0,1,0)
+    {{0, 1, 2, 5}, {0, 1, 5, 3}, {5, 4, 3, 1}},  // (0,1,1)
+    {{0, 1, 2, 4}, {2, 0, 4, 3}, {5, 4, 3, 2}},  // (1,0,0)
+    {{0, 1, 2, 3}, {1, 2, 3, 4}, {5, 4, 3, 2}},  // (1,0,1)
+    {{0, 1, 2, 4}, {2, 0, 4, 5}, {5, 4, 3, 0}},  // (1,1,0)
+};
+
+// The three tetrahedra of the prism over triangle (p0, p1, p2) for its flags; pi
+// is pi on the lower layer, qi the same point on the upper layer.
 void CutPrism(const int p[3], const int q[3], const std::array<int, 3>& f, MeshTet out[3]) {
   const int code = f[0] * 4 + f[1] * 2 + f[2];
-  switch (code) {
-    case 1:  // (0,0,1)
-      out[0] = MakeTet(p[0], p[1], p[2], q[0]);
-      out[1] = MakeTet(p[1], p[2], q[0], q[2]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[1]);
-      break;
-    case 2:  // (0,1,0)
-      out[0] = MakeTet(p[0], p[1], p[2], q[2]);
-      out[1] = MakeTet(p[0], p[1], q[2], q[1]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[0]);
-      break;
-    case 3:  // (0,1,1)
-      out[0] = MakeTet(p[0], p[1], p[2], q[2]);
-      out[1] = MakeTet(p[0], p[1], q[2], q[0]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[1]);
-      break;
-    case 4:  // (1,0,0)
-      out[0] = MakeTet(p[0], p[1], p[2], q[1]);
-      out[1] = MakeTet(p[2], p[0], q[1], q[0]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[2]);
-      break;
-    case 5:  // (1,0,1)
-      out[0] = MakeTet(p[0], p[1], p[2], q[0]);
-      out[1] = MakeTet(p[1], p[2], q[0], q[1]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[2]);
-      break;
-    case 6:  // (1,1,0)
-      out[0] = MakeTet(p[0], p[1], p[2], q[1]);
-      out[1] = MakeTet(p[2], p[0], q[1], q[2]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[0]);
-      break;
-    default:
-      // AssignDiagonals leaves no prism with three equal flags.
-      assert(false && "prism without a cut");
-      std::abort();
+  // AssignDiagonals leaves no prism with three equal flags.
+  TARNWICK_ASSERT_CMP(code, >=, 1);
+  TARNWICK_ASSERT_CMP(code, <=, 6);
+  const int node[6] = {p[0], p[1], p[2], q[0], q[1], q[2]};
+  for (int k = 0; k < 3; ++k) {
+    const int* cut = kPrismCuts[code - 1][k];
+    out[k] = MakeTet(node[cut[0]], node[cut[1]], node[cut[2]], node[cut[3]]);
   }
 }
 
 bool AllEqual(const std::array<int, 3>& f) { return f[0] == f[1] && f[1] == f[2]; }
+
+
+// Interior edges: the lower-indexed triangle gets 0, the other 1; boundary
+// edges keep 0.
+void InitialDiagonals(const std::vector<MeshTri>& tris, std::vector<std::array<int, 3>>& f) {
+  f.assign(tris.size(), std::array<int, 3>{0, 0, 0});
+  for (int t = 0; t < static_cast<int>(tris.size()); ++t) {
+    for (int e = 0; e < 3; ++e) {
+      if (tris[t].adj_type[e] != ADJ_TRI) continue;
+      f[tris[t].adj[e]][TriRelation[tris[t].adj_rel[e]][e]] = 1 - f[t][e];
+    }
+  }
+}
+
+// Hands the equal flag v of bad triangle t to a neighbour across an ADJ_TRI edge
+// that is not done: first one whose two other flags are not both v (so that it
+// does not turn bad by it), failing that any. Marks t done. False when no
+// neighbour can take it.
+bool HandOverEqualFlag(const std::vector<MeshTri>& tris, std::vector<std::array<int, 3>>& f,
+                       std::vector<bool>& done, int t) {
+  const int v = f[t][0];
+  int chosen = -1;
+  for (int round = 0; round < 2 && chosen < 0; ++round) {
+    for (int e = 0; e < 3; ++e) {
+      if (tris[t].adj_type[e] != ADJ_TRI) continue;
+      const int u = tris[t].adj[e];
+      if (done[u]) continue;
+      const int g = TriRelation[tris[t].adj_rel[e]][e];
+      if (round == 0 && f[u][TriNext[g]] == v && f[u][TriPrev[g]] == v) continue;
+      chosen = e;
+      break;
+    }
+  }
+  if (chosen < 0) return false;
+  const int u = tris[t].adj[chosen];
+  f[u][TriRelation[tris[t].adj_rel[chosen]][chosen]] = v;
+  f[t][chosen] = 1 - v;
+  done[t] = true;
+  return true;
+}
+
+// The repair sweeps: up to ten rounds of up to three passes, each pass handing
+// the equal flag of every bad triangle that is not done to a neighbour. Stops
+// when a pass finds no bad triangle; a round starts afresh (done marks cleared)
+// when a pass after the first finds fewer than half the bad triangles of the
+// pass before.
+void RepairSweeps(const std::vector<MeshTri>& tris, std::vector<std::array<int, 3>>& f) {
+  const int nt = static_cast<int>(tris.size());
+  std::vector<bool> done(nt, false);
+  int prev = 0;
+  bool first_pass = true;
+  for (int outer = 0; outer < 10; ++outer) {
+    for (int pass = 0; pass < 3; ++pass) {
+      int nbad = 0;
+      for (int t = 0; t < nt; ++t) {
+        if (done[t] || !AllEqual(f[t])) continue;
+        ++nbad;
+        HandOverEqualFlag(tris, f, done, t);
+      }
+      if (nbad == 0) return;
+      const bool restart = !first_pass && nbad < 0.5 * prev;
+      first_pass = false;
+      if (restart) {
+        done.assign(nt, false);
+        break;
+      }
+      prev = nbad;
+    }
+  }
+}
+
+// Mends the prisms still without a cut. A triangle on the boundary gives up its
+// first bar edge's flag: nothing lies across a bar, and the side surface of that
+// bar is cut to match. If an interior one is left, every diagonal is taken from
+// the lower-numbered point upwards instead: that orientation has no cycle, so no
+// prism is left uncut and shared faces still match.
+void MendUncutPrisms(const std::vector<MeshTri>& tris, std::vector<std::array<int, 3>>& f) {
+  const int nt = static_cast<int>(tris.size());
+  bool interior_bad = false;
+  for (int t = 0; t < nt; ++t) {
+    if (!AllEqual(f[t])) continue;
+    int bar_edge = -1;
+    for (int e = 0; e < 3 && bar_edge < 0; ++e) {
+      if (tris[t].adj_type[e] >= 0) bar_edge = e;
+    }
+    if (bar_edge >= 0) {
+      f[t][bar_edge] = 1 - f[t][bar_edge];
+    } else {
+      interior_bad = true;
+    }
+  }
+  if (!interior_bad) return;
+  for (int t = 0; t < nt; ++t) {
+    for (int e = 0; e < 3; ++e) {
+      f[t][e] = (tris[t].pnt[TriEdgeNodes[e][0]] < tris[t].pnt[TriEdgeNodes[e][1]]) ? 0 : 1;
+    }
+  }
+}
 
 }  // namespace
 
@@ -121,91 +203,14 @@ void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
   bar_diag_from_start.clear();
   if (mesher.TriArrays().size() != 1) return;  // only a single triangle array is extruded
   const std::vector<MeshTri>& tris = mesher.TriArrays()[0].tris;
-  const int nt = static_cast<int>(tris.size());
   std::vector<std::array<int, 3>>& f = diag_flags;
-  f.assign(nt, std::array<int, 3>{0, 0, 0});
 
-  // 1. Interior edges: the lower-indexed triangle 0, the other 1.
-  for (int t = 0; t < nt; ++t) {
-    for (int e = 0; e < 3; ++e) {
-      if (tris[t].adj_type[e] != ADJ_TRI) continue;
-      f[tris[t].adj[e]][TriRelation[tris[t].adj_rel[e]][e]] = 1 - f[t][e];
-    }
-  }
+  // 1. - 3. A flag per edge, repaired so that every prism is cut into three.
+  InitialDiagonals(tris, f);
+  RepairSweeps(tris, f);
+  MendUncutPrisms(tris, f);
 
-  // 2. Repair sweeps: hand the equal flag of a bad triangle to a neighbour, best to
-  //    one that does not turn bad by it.
-  std::vector<bool> done(nt, false);
-  int prev = 0;
-  bool first_pass = true;
-  bool finished = false;
-  for (int outer = 0; outer < 10 && !finished; ++outer) {
-    for (int pass = 0; pass < 3; ++pass) {
-      int nbad = 0;
-      for (int t = 0; t < nt; ++t) {
-        if (done[t] || !AllEqual(f[t])) continue;
-        ++nbad;
-        const int v = f[t][0];
-        int chosen = -1;
-        for (int round = 0; round < 2 && chosen < 0; ++round) {
-          for (int e = 0; e < 3; ++e) {
-            if (tris[t].adj_type[e] != ADJ_TRI) continue;
-            const int u = tris[t].adj[e];
-            if (done[u]) continue;
-            const int g = TriRelation[tris[t].adj_rel[e]][e];
-            if (round == 0 && f[u][TriNext[g]] == v && f[u][TriPrev[g]] == v) continue;
-            chosen = e;
-            break;
-          }
-        }
-        if (chosen < 0) continue;
-        const int u = tris[t].adj[chosen];
-        f[u][TriRelation[tris[t].adj_rel[chosen]][chosen]] = v;
-        f[t][chosen] = 1 - v;
-        done[t] = true;
-      }
-      if (nbad == 0) {
-        finished = true;
-        break;
-      }
-      const bool restart = !first_pass && nbad < 0.5 * prev;
-      first_pass = false;
-      if (restart) {
-        done.assign(nt, false);
-        break;
-      }
-      prev = nbad;
-    }
-  }
-
-  // 3. Mend the prisms still without a cut. A triangle on the boundary gives up its
-  //    first bar edge's flag: nothing lies across a bar, and the side surface of
-  //    that bar is cut to match below.
-  bool interior_bad = false;
-  for (int t = 0; t < nt; ++t) {
-    if (!AllEqual(f[t])) continue;
-    int bar_edge = -1;
-    for (int e = 0; e < 3 && bar_edge < 0; ++e) {
-      if (tris[t].adj_type[e] >= 0) bar_edge = e;
-    }
-    if (bar_edge >= 0) {
-      f[t][bar_edge] = 1 - f[t][bar_edge];
-    } else {
-      interior_bad = true;
-    }
-  }
-  // 4. An interior triangle still bad: take every diagonal from the lower-numbered
-  //    point upwards. That orientation has no cycle, so no prism is left uncut and
-  //    shared faces still match.
-  if (interior_bad) {
-    for (int t = 0; t < nt; ++t) {
-      for (int e = 0; e < 3; ++e) {
-        f[t][e] = (tris[t].pnt[TriEdgeNodes[e][0]] < tris[t].pnt[TriEdgeNodes[e][1]]) ? 0 : 1;
-      }
-    }
-  }
-
-  // 5. Side diagonals follow the triangle on each bar.
+  // 4. Side diagonals follow the triangle on each bar.
   const int id_tri = mesher.TriArrays()[0].id;
   bar_diag_from_start.assign(mesher.BarArrays().size(), std::vector<bool>());
   for (std::size_t b = 0; b < mesher.BarArrays().size(); ++b) {
