@@ -149,6 +149,13 @@ class CCadObj2D : public ICad2D {
   bool IsPointInRing(const CBRep2D::CItrLoop& ring, const Com::CVector2D& p) const;
   // Where the vertices of ring_a lie with respect to ring_b.
   RingPlacement ClassifyRingVertices(const CBRep2D::CItrLoop& ring_a, const CBRep2D::CItrLoop& ring_b) const;
+  // True when a line edge joins the two vertices (either way round).
+  bool HasLineBetween(unsigned id_v_1, unsigned id_v_2) const;
+  // After a new edge split loop id_l_host and made loop id_l_new: moves every hole
+  // of the host whose vertices all lie inside the new loop's outer ring into the
+  // new loop, except the host's outer ring and ring id_ring_skip (the ring on the
+  // new edge's other side).
+  void MoveEnclosedHoles(unsigned id_l_host, unsigned id_l_new, unsigned id_ring_skip);
   // True when the edge-order check (LOOP_EDGE_ORDER) of ValidateLoop fails anywhere on the loop.
   bool HasBrokenEdgeOrder(unsigned id_l) const;
   // Tangent of the edge where it leaves vertex id_v.

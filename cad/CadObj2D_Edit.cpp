@@ -82,6 +82,34 @@ unsigned CCadObj2D::LinkVerticesByLine(unsigned id_v_1, unsigned id_v_2) {
   return LinkVertices(CCadEdge2D(id_v_1, id_v_2));
 }
 
+bool CCadObj2D::HasLineBetween(unsigned id_v_1, unsigned id_v_2) const {
+  for (CBRep2D::CItrVertex around(brep, id_v_1); !around.IsEnd(); ++around) {
+    unsigned id_e;
+    bool starts_here;
+    if (!around.EdgeAfter(id_e, starts_here)) continue;
+    const CCadEdge2D& other = GetEdge(id_e);
+    const unsigned far = starts_here ? other.id_v_end : other.id_v_start;
+    if (far == id_v_2 && other.curve_type == CURVE_LINE) return true;
+  }
+  return false;
+}
+
+void CCadObj2D::MoveEnclosedHoles(unsigned id_l_host, unsigned id_l_new, unsigned id_ring_skip) {
+  const std::vector<CBRep2D::CItrLoop> new_rings = RingsOfLoop(id_l_new);
+  // Each move changes the host's rings, so the look-through starts again after it.
+  bool moved = true;
+  while (moved) {
+    moved = false;
+    for (const CBRep2D::CItrLoop& ring : RingsOfLoop(id_l_host)) {
+      if (ring.IsOuterRing() || ring.RingId() == id_ring_skip) continue;
+      if (ClassifyRingVertices(ring, new_rings[0]) != RING_ALL_INSIDE) continue;
+      brep.MoveHoleToLoop(ring, id_l_new);
+      moved = true;
+      break;
+    }
+  }
+}
+
 unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
   const auto check = ConsistencyCheckOnExit("CCadObj2D::LinkVertices");
   // 1. Two distinct existing vertices.
@@ -89,17 +117,7 @@ unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
   const unsigned id_ve = edge_in.id_v_end;
   if (!vertex_set.IsId(id_vs) || !vertex_set.IsId(id_ve) || id_vs == id_ve) return 0;
   // 2. No second line between the same two vertices.
-  if (edge_in.curve_type == CURVE_LINE) {
-    CBRep2D::CItrVertex around(brep, id_vs);
-    for (; !around.IsEnd(); ++around) {
-      unsigned id_e;
-      bool starts_here;
-      if (!around.EdgeAfter(id_e, starts_here)) continue;
-      const CCadEdge2D& other = GetEdge(id_e);
-      const unsigned far = starts_here ? other.id_v_end : other.id_v_start;
-      if (far == id_ve && other.curve_type == CURVE_LINE) return 0;
-    }
-  }
+  if (edge_in.curve_type == CURVE_LINE && HasLineBetween(id_vs, id_ve)) return 0;
   // 3. The curve itself must not cross itself.
   CCadEdge2D edge = edge_in;
   edge.p_start = vertex_set.GetObj(id_vs);
@@ -132,19 +150,7 @@ unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
   // 8. A new loop: holes of the host that now lie inside it move in.
   const unsigned id_l_new = is_left ? id_l_left : id_l_right;
   if (loop_set.IsId(id_l_host)) {
-    const CBRep2D::CItrLoop other_side = brep.LoopIteratorAtEdge(id_e, !is_left);
-    const std::vector<CBRep2D::CItrLoop> new_rings = RingsOfLoop(id_l_new);
-    bool moved = true;
-    while (moved) {
-      moved = false;
-      for (const CBRep2D::CItrLoop& ring : RingsOfLoop(id_l_host)) {
-        if (ring.IsOuterRing() || ring.RingId() == other_side.RingId()) continue;
-        if (ClassifyRingVertices(ring, new_rings[0]) != RING_ALL_INSIDE) continue;
-        brep.MoveHoleToLoop(ring, id_l_new);
-        moved = true;
-        break;
-      }
-    }
+    MoveEnclosedHoles(id_l_host, id_l_new, brep.LoopIteratorAtEdge(id_e, !is_left).RingId());
   } else if (LoopHasCrossing(id_l_new)) {
     brep.RemoveLoopId(id_l_new);
     return id_e;
