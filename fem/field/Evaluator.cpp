@@ -80,30 +80,35 @@ std::string StripBrackets(std::string text) {
   }
 }
 
-// Finds the operator at which text is split (see the class comment). Returns
-// SPLIT_OK and fills sp, or prints the error line and returns why.
-SplitError FindOperator(const std::string& text, SplitPoint& sp) {
+// What one left-to-right pass over a text at bracket depth 0 finds: the
+// winning operator candidate (see the class comment) and what the text looks
+// like without one.
+struct OperatorScan {
+  bool balanced = true;   // brackets pair up
+  int first_open = -1;    // position of the first "(", -1 when none
+  bool numeric = true;    // no brackets and only digits and "." outside operators
+  int pos = -1;           // position of the winning operator, -1 when none
+  TokenKind kind = TOKEN_NUMBER;
+  int code = 0;           // UnaryOpCode or BinaryOpCode of the winner
+};
+
+OperatorScan ScanOperators(const std::string& text) {
+  OperatorScan scan;
   const int n = static_cast<int>(text.size());
   int depth = 0;
-  int first_open = -1;
-  bool numeric = true;
-  bool unbalanced = false;
-  int best_pos = -1;
   int best_priority = PRIORITY_NONE;
-  TokenKind best_kind = TOKEN_NUMBER;
-  int best_code = 0;
   for (int i = 0; i < n; ++i) {
     const char c = text[i];
     if (c == '(') {
-      if (first_open < 0) first_open = i;
+      if (scan.first_open < 0) scan.first_open = i;
       ++depth;
-      numeric = false;
+      scan.numeric = false;
       continue;
     }
     if (c == ')') {
       --depth;
-      numeric = false;
-      if (depth < 0) { unbalanced = true; break; }
+      scan.numeric = false;
+      if (depth < 0) break;
       continue;
     }
     if (depth > 0) continue;
@@ -111,17 +116,17 @@ SplitError FindOperator(const std::string& text, SplitPoint& sp) {
       if (i == 0) {
         if (PRIORITY_SIGN < best_priority) {
           best_priority = PRIORITY_SIGN;
-          best_pos = 0;
-          best_kind = TOKEN_UNARY_OP;
-          best_code = (c == '+') ? UNARY_PLUS : UNARY_MINUS;
+          scan.pos = 0;
+          scan.kind = TOKEN_UNARY_OP;
+          scan.code = (c == '+') ? UNARY_PLUS : UNARY_MINUS;
         }
         continue;
       }
       const char prev = text[i - 1];
       if (prev == '*' || prev == '/' || prev == '^') continue;  // signs the next operand
-      best_pos = i;
-      best_kind = TOKEN_BINARY_OP;
-      best_code = (c == '+') ? BINARY_ADD : BINARY_SUBTRACT;
+      scan.pos = i;
+      scan.kind = TOKEN_BINARY_OP;
+      scan.code = (c == '+') ? BINARY_ADD : BINARY_SUBTRACT;
       break;  // the first such sign wins at once
     }
     OperatorPriority priority = PRIORITY_NONE;
@@ -130,42 +135,35 @@ SplitError FindOperator(const std::string& text, SplitPoint& sp) {
     else if (c == '/') { priority = PRIORITY_DIVIDE; code = BINARY_DIVIDE; }
     else if (c == '^') { priority = PRIORITY_POWER; code = BINARY_POWER; }
     else {
-      if (!((c >= '0' && c <= '9') || c == '.')) numeric = false;
+      if (!((c >= '0' && c <= '9') || c == '.')) scan.numeric = false;
       continue;
     }
     if (priority < best_priority) {
       best_priority = priority;
-      best_pos = i;
-      best_kind = TOKEN_BINARY_OP;
-      best_code = code;
+      scan.pos = i;
+      scan.kind = TOKEN_BINARY_OP;
+      scan.code = code;
     }
   }
-  if (unbalanced || depth != 0) {
-    std::cout << Msg::kBracketMismatch << std::endl;
-    return SPLIT_BAD_BRACKETS;
-  }
-  if (best_pos >= 0) {
-    if (best_kind == TOKEN_BINARY_OP && (best_pos == 0 || best_pos == n - 1)) {
-      std::cout << Msg::kBinaryMisplaced << std::endl;
-      return SPLIT_BINARY_MISPLACED;
-    }
-    sp.kind = best_kind;
-    sp.code = best_code;
-    sp.op_text = text.substr(best_pos, 1);
-    sp.operand = text.substr(best_pos + 1);
-    if (best_kind == TOKEN_BINARY_OP) sp.left = text.substr(0, best_pos);
-    return SPLIT_OK;
-  }
+  scan.balanced = depth == 0;
+  return scan;
+}
+
+// A text without an operator: a number, a named operand, or a call of one of
+// the functions on a bracketed operand. Returns SPLIT_OK and fills sp, or
+// prints the error line and returns why.
+SplitError ClassifyOperand(const std::string& text, const OperatorScan& scan, SplitPoint& sp) {
+  const int n = static_cast<int>(text.size());
   if (text[0] == '(') {
     std::cout << Msg::kBracketThenText << std::endl;
     return SPLIT_BRACKET_THEN_TEXT;
   }
-  if (numeric) {
+  if (scan.numeric) {
     sp.kind = TOKEN_NUMBER;
     sp.code = 0;
     return SPLIT_OK;
   }
-  if (first_open < 0) {
+  if (scan.first_open < 0) {
     sp.kind = TOKEN_NAMED_OPERAND;
     sp.code = (text == "PI") ? NAMED_PI : NAMED_VARIABLE;
     return SPLIT_OK;
@@ -174,22 +172,44 @@ SplitError FindOperator(const std::string& text, SplitPoint& sp) {
     std::cout << Msg::kNoClosingBracket << std::endl;
     return SPLIT_BAD_CALL;
   }
-  if (first_open + 1 == n - 1) {
+  if (scan.first_open + 1 == n - 1) {
     std::cout << Msg::kEmptyBrackets << std::endl;
     return SPLIT_BAD_BRACKETS;
   }
-  const std::string name = text.substr(0, first_open);
+  const std::string name = text.substr(0, scan.first_open);
   for (int code = 0; code < static_cast<int>(sizeof(kFunctionNames) / sizeof(kFunctionNames[0])); ++code) {
     if (name == kFunctionNames[code]) {
       sp.kind = TOKEN_UNARY_OP;
       sp.code = code;
       sp.op_text = name;
-      sp.operand = text.substr(first_open);
+      sp.operand = text.substr(scan.first_open);
       return SPLIT_OK;
     }
   }
   std::cout << Msg::kUnregisteredUnary << std::endl;
   return SPLIT_BAD_CALL;
+}
+
+// Finds the operator at which text is split (see the class comment). Returns
+// SPLIT_OK and fills sp, or prints the error line and returns why.
+SplitError FindOperator(const std::string& text, SplitPoint& sp) {
+  const OperatorScan scan = ScanOperators(text);
+  if (!scan.balanced) {
+    std::cout << Msg::kBracketMismatch << std::endl;
+    return SPLIT_BAD_BRACKETS;
+  }
+  if (scan.pos < 0) return ClassifyOperand(text, scan, sp);
+  const int n = static_cast<int>(text.size());
+  if (scan.kind == TOKEN_BINARY_OP && (scan.pos == 0 || scan.pos == n - 1)) {
+    std::cout << Msg::kBinaryMisplaced << std::endl;
+    return SPLIT_BINARY_MISPLACED;
+  }
+  sp.kind = scan.kind;
+  sp.code = scan.code;
+  sp.op_text = text.substr(scan.pos, 1);
+  sp.operand = text.substr(scan.pos + 1);
+  if (scan.kind == TOKEN_BINARY_OP) sp.left = text.substr(0, scan.pos);
+  return SPLIT_OK;
 }
 
 // Splits the whole text into a postfix token list: right operand first, then
