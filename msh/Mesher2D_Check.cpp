@@ -17,38 +17,28 @@ std::string CMesher2D::CheckInvariants() const {
 }
 
 std::string CMesher2D::CheckIdTables() const {
-  std::ostringstream why;
   if (type_of_id.size() != index_of_id.size()) return "id tables differ in length";
   unsigned records = 0;
-  auto registered = [&](int id, MeshElemType type, std::size_t index) {
-    ++records;
-    return id > 0 && static_cast<std::size_t>(id) < index_of_id.size() && type_of_id[id] == type &&
-           index_of_id[id] == static_cast<int>(index);
+  // Every record of the per-type vector is registered under its id at its position.
+  auto check_records = [&](const auto& arrays, MeshElemType type, const char* what) {
+    std::ostringstream why;
+    for (std::size_t i = 0; i < arrays.size(); ++i) {
+      ++records;
+      const int id = arrays[i].id;
+      if (id > 0 && static_cast<std::size_t>(id) < index_of_id.size() && type_of_id[id] == type &&
+          index_of_id[id] == static_cast<int>(i)) {
+        continue;
+      }
+      why << what << " " << i;
+      break;
+    }
+    return why.str();
   };
-  for (std::size_t i = 0; i < vertex_elems.size(); ++i) {
-    if (!registered(vertex_elems[i].id, MESH_VERTEX, i)) {
-      why << "vertex elem " << i;
-      return why.str();
-    }
-  }
-  for (std::size_t i = 0; i < bar_arrays.size(); ++i) {
-    if (!registered(bar_arrays[i].id, MESH_BAR, i)) {
-      why << "bar array " << i;
-      return why.str();
-    }
-  }
-  for (std::size_t i = 0; i < tri_arrays.size(); ++i) {
-    if (!registered(tri_arrays[i].id, MESH_TRI, i)) {
-      why << "tri array " << i;
-      return why.str();
-    }
-  }
-  for (std::size_t i = 0; i < quad_arrays.size(); ++i) {
-    if (!registered(quad_arrays[i].id, MESH_QUAD, i)) {
-      why << "quad array " << i;
-      return why.str();
-    }
-  }
+  std::string why = check_records(vertex_elems, MESH_VERTEX, "vertex elem");
+  if (why.empty()) why = check_records(bar_arrays, MESH_BAR, "bar array");
+  if (why.empty()) why = check_records(tri_arrays, MESH_TRI, "tri array");
+  if (why.empty()) why = check_records(quad_arrays, MESH_QUAD, "quad array");
+  if (!why.empty()) return why;
   if (ListElemIds().size() != records) return "id table holds ids without a record";
   return std::string();
 }
