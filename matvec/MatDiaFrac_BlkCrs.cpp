@@ -199,12 +199,8 @@ bool CMatDiaFrac_BlkCrs::AddFillPatternFromProduct(const CMatFrac_BlkCrs& l, con
   }
   if (lev == 0) return true;  // no candidate qualifies
   if (state == STATE_PLAIN) ToLevelListForm();
-  CFillPattern fill(nblk_row, nblk_col);
-  for (int r = 0; r < nblk_row; ++r) {
-    CFillRow& row = fill.BeginRow(row_ptr, col_ind, lev_list, r);
-    AddProductFill(row, r, l, u, lev, r);  // the diagonal block lives apart
-    fill.EndRow(r);
-  }
+  // The diagonal blocks live apart from the pattern.
+  CFillPattern fill = ProductFillPattern(nblk_row, nblk_col, row_ptr, col_ind, lev_list, l, u, lev, true);
   ReplacePattern(std::move(fill.row_ptr), std::move(fill.col_ind));
   lev_list.swap(fill.levels);
   ComputeUpperStart();
