@@ -81,7 +81,7 @@ bool CPreconditioner_ILU::SetupPattern(const CLinearSystem& ls) {
       if (k == j) {
         for (int l = 0; l < j; ++l) {
           if (off_factors[j][l] != nullptr && off_factors[l][j] != nullptr) {
-            diag_factors[j]->AddFillPatternFromProduct(lev, *off_factors[j][l], *off_factors[l][j]);
+            diag_factors[j]->AddFillPatternFromProduct(*off_factors[j][l], *off_factors[l][j], lev);
           }
         }
         std::cout << kMsgAddFracPatternDia << j << " " << j << " " << j << std::endl;

@@ -46,10 +46,6 @@ class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk, public CF
   // otherwise prints "Error!-->Not Implemente" and adds nothing (true).
   // Fixed lengths only (false otherwise).
   bool AddFillPatternFromProduct(const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u, int lev);
-  // The same with the level first, as the multi-segment preconditioner calls it.
-  bool AddFillPatternFromProduct(int lev, const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u) {
-    return AddFillPatternFromProduct(l, u, lev);
-  }
   // From level-list form: drops the levels, builds the value offsets (per-block
   // lengths) and allocates the values (unspecified), STATE_PLAIN. True without
   // change in STATE_PLAIN; false in STATE_NEW and STATE_SHAPE.
