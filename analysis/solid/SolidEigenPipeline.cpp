@@ -20,6 +20,19 @@ constexpr CRigidComponent kRigidComponents[] = {
 
 }  // namespace
 
+CPipelineSettings AccuracySettings() {
+  CPipelineSettings settings;
+  settings.element_order = 2;
+  // Measured on the initial bar (modes 1 and 2 against the continuum's
+  // 294.32 and 811.84 Hz): element length 10 gives -2.07 / -1.11 cents with
+  // one layer and -2.05 / -1.90 with two, 9 gives -2.05 / +0.34; 8 with one
+  // layer is the cheapest mesh within 2 cents: -1.28 / -0.45 (4113 unknowns).
+  settings.elem_length = 8.0;
+  settings.layer_length = 4.0;  // one layer through the thickness
+  settings.fill_level = -1;
+  return settings;
+}
+
 CSolidEigenPipeline::CSolidEigenPipeline(const CPipelineSettings& settings_in) : settings(settings_in) {}
 
 bool CSolidEigenPipeline::BuildFromOutline(const std::vector<Com::CVector2D>& outline) {
@@ -49,10 +62,11 @@ void CSolidEigenPipeline::Remesh() {
 }
 
 void CSolidEigenPipeline::BuildFields() {
-  using Fem::Field::CORNER;
   using Fem::Field::VALUE;
   using Fem::Field::VECTOR3;
   constexpr int kSolidDimension = 3;  // tetrahedra only
+  const Fem::Field::NodeConfig nodes =
+      settings.element_order == 2 ? Fem::Field::CORNER | Fem::Field::EDGE : Fem::Field::CORNER;
   world.Clear();
   id_field_coord = world.ImportMesh(mesh3d);
   id_field_mode = 0;
@@ -60,10 +74,10 @@ void CSolidEigenPipeline::BuildFields() {
   id_field_anim = 0;
   if (id_field_coord == 0) return;
   // The mode field starts from the pseudo-random fill, the rigid modes at 0.
-  id_field_mode = world.MakeField_Field(id_field_coord, kSolidDimension, VECTOR3, VALUE, CORNER);
+  id_field_mode = world.MakeField_Field(id_field_coord, kSolidDimension, VECTOR3, VALUE, nodes);
   if (id_field_mode != 0) world.GetField(id_field_mode).FillRandom(world);
   for (unsigned& id : id_field_rigid) {
-    id = world.MakeField_Field(id_field_coord, kSolidDimension, VECTOR3, VALUE, CORNER);
+    id = world.MakeField_Field(id_field_coord, kSolidDimension, VECTOR3, VALUE, nodes);
   }
   for (const CRigidComponent& rc : kRigidComponents) {
     const unsigned id = id_field_rigid[rc.field];
@@ -75,7 +89,7 @@ void CSolidEigenPipeline::BuildFields() {
       field.SetValue(rc.expression, rc.component, world, true);
     }
   }
-  id_field_anim = world.MakeField_Field(id_field_coord, kSolidDimension, VECTOR3, VALUE, CORNER);
+  id_field_anim = world.MakeField_Field(id_field_coord, kSolidDimension, VECTOR3, VALUE, nodes);
 }
 
 void CSolidEigenPipeline::BuildPattern() {
@@ -104,7 +118,7 @@ bool CSolidEigenPipeline::UpdateMeshCoords() {
 
 bool CSolidEigenPipeline::UpdateConnectivity() {
   if (!mesh3d.Reconnect(mesher)) return false;
-  world.RefreshConnectivity(id_field_coord, mesh3d);
+  if (!world.RefreshConnectivity(id_field_coord, mesh3d)) return false;  // the edges could not follow
   BuildPattern();
   return true;
 }

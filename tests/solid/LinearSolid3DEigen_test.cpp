@@ -15,6 +15,7 @@
 #include "tests/field/test_mesh.h"
 #include "tests/support/ScalarEntries.h"
 #include "tests/support/SilenceStdout.h"
+#include "tests/support/SolidReference.h"
 
 namespace {
 
@@ -208,40 +209,19 @@ struct CPrismP2 {
     nc = ls.SolverSystem().Segment(ic).nblk;
     ne = ls.SolverSystem().Segment(ie).nblk;
   }
-  // Global dof of component c of node n of segment iseg: corners first.
-  int Dof(int iseg, int n, int c) const { return (iseg == ic ? 0 : 3 * nc) + 3 * n + c; }
-  // K over both segments as one dense matrix, and the lumped mass diagonal.
-  void Dense(Eigen::MatrixXd& k, Eigen::VectorXd& m) const {
-    const int n = 3 * (nc + ne);
-    k = Eigen::MatrixXd::Zero(n, n);
-    m = Eigen::VectorXd::Zero(n);
-    for (int r : {ic, ie}) {
-      const MatVec::CDiaMat_Blk& mass = *ls.MassMatrix(r);
-      for (unsigned b = 0; b < mass.NBlk(); ++b) {
-        for (int c = 0; c < 3; ++c) m[Dof(r, b, c)] = mass.Val()[9 * b + 4 * c];
-      }
-      for (int c : {ic, ie}) {
-        const MatVec::CMat_BlkCrs* mat = r == c ? ls.SolverSystem().DiagonalMatrixPtr(r)
-                                                : ls.SolverSystem().OffDiagonalMatrixPtr(r, c);
-        ASSERT_NE(mat, nullptr);
-        for (int g = 0; g < mat->NBlkRow(); ++g) {
-          for (unsigned q = mat->RowPtr()[g]; q < mat->RowPtr()[g + 1]; ++q) {
-            for (int i = 0; i < 9; ++i) k(Dof(r, g, i / 3), Dof(c, mat->ColInd()[q], i % 3)) = mat->BlockVal(q)[i];
-          }
-          if (r == c) {
-            const double* dia = ls.SolverSystem().DiagonalMatrixPtr(r)->DiaBlock(g);
-            for (int i = 0; i < 9; ++i) k(Dof(r, g, i / 3), Dof(r, g, i % 3)) = dia[i];
-          }
-        }
-      }
-    }
+  // K over both segments as one dense matrix and the lumped mass diagonal,
+  // unknowns in segment order.
+  void Dense(Eigen::MatrixXd& k, Eigen::VectorXd& m) {
+    const TestSupport::CRawEigenProblem raw = TestSupport::RawProblemOf(ls, world, id_field);
+    k = Eigen::MatrixXd(raw.k);
+    m = raw.m;
   }
-  // The node positions in dof order: corners, then edge midpoints.
+  // The node positions in the same order: corners and edge midpoints.
   std::vector<Eigen::Vector3d> Positions() {
     std::vector<Eigen::Vector3d> out;
-    for (NodeConfig config : {CORNER, EDGE}) {
-      const Fem::Field::CNodeSegment xyz =
-          world.GetField(id_field).NodeSegmentView(config, false, world, Fem::Field::NO_DERIVATIVE);
+    for (const Fem::Ls::CFieldSegment& seg : ls.FieldSegments()) {
+      const Fem::Field::CNodeSegment xyz = world.GetField(id_field).NodeSegmentView(
+          static_cast<NodeConfig>(seg.node_kind), false, world, Fem::Field::NO_DERIVATIVE);
       for (unsigned i = 0; i < xyz.Size(); ++i) {
         out.emplace_back(xyz.GetValue(i, 0), xyz.GetValue(i, 1), xyz.GetValue(i, 2));
       }
