@@ -16,7 +16,7 @@
 #include "app/Tone.h"
 #include "app/ToneRule.h"
 
-ShellAnalysis Analysis;
+CAnalysisResponsive_SolidEigen3DExt Analysis;
 Com::View::CViewCamera MainCamera;
 Com::View::CViewCamera PanelCamera;
 

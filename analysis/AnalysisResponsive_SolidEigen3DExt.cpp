@@ -1,0 +1,220 @@
+#include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
+
+#include <cmath>
+#include <limits>
+
+#include "analysis/solid/SolidEigenSolve.h"
+#include "cad/InitialBar.h"
+#include "fem/field/ElemAry.h"
+#include "fem/field/Field.h"
+
+int CAnalysisResponsive_SolidEigen3DExt::refactor_counter = 0;
+
+namespace {
+
+constexpr double kNoPitch = std::numeric_limits<double>::quiet_NaN();
+
+// The rigid-body modes as field definitions in the node coordinates: per mode, the
+// component set and its value (a constant or an expression).
+struct RigidComponent {
+  int mode;  // 0 ... 5: x, y, z translation; rotation about x, y, z
+  int component;
+  const char* expression;  // nullptr: the constant 1.0
+};
+constexpr RigidComponent kRigidComponents[] = {
+    {0, 0, nullptr}, {1, 1, nullptr}, {2, 2, nullptr},  // translations
+    {3, 1, "-z"},    {3, 2, "y"},                       // rotation about x
+    {4, 0, "z"},     {4, 2, "-x"},                      // rotation about y
+    {5, 0, "-y"},    {5, 1, "x"},                       // rotation about z
+};
+
+}  // namespace
+
+CAnalysisResponsive_SolidEigen3DExt::CAnalysisResponsive_SolidEigen3DExt()
+    : id_field_coord(0),
+      id_field_mode(0),
+      n_iter(1),
+      shift(0.0),
+      id_field_rigid{},
+      frequency(0.0),
+      id_field_anim(0),
+      phase(0.0) {}
+
+CAnalysisResponsive_SolidEigen3DExt::~CAnalysisResponsive_SolidEigen3DExt() { DeleteFieldDrawers(); }
+
+// ---- building ----
+
+void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
+  cad.Clear();
+  loop_ids.clear();
+  const unsigned id_loop = cad.AddPolygonLoop(Cad::InitialBarOutline(), 0);
+  loop_ids.insert(id_loop);
+  elem_length = kElementLength;
+  mesh_mode = MESH_BY_LENGTH;
+  RebuildAll();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::RebuildAll() {
+  Remesh();
+  BuildFields();
+  BuildPattern();
+  n_iter = kStepsAfterRebuild;
+  SetValueLinearSystem();
+  RefactorNumeric();
+  SolveEigenStep();
+  n_iter = 1;
+  BuildDrawers();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::Remesh() {
+  CAnalysisResponsive::Remesh();
+  mesh3d.Clear();
+  mesh3d.Extrude(mesher, kExtrusionHeight, kLayerLength);
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::BuildFields() {
+  using namespace Fem::Field;
+  world.Clear();
+  id_field_coord = id_field_mode = id_field_anim = 0;
+  for (unsigned& id : id_field_rigid) id = 0;
+  if (mesh3d.tet_arrays.empty()) return;  // no solid: no fields to make
+  const unsigned id_coord = world.ImportMesh(mesh3d);
+  if (id_coord == 0) return;
+  // Every field: the tetrahedra, three values per corner node, no derivatives.
+  auto make_field = [&]() { return world.MakeField_Field(id_coord, 3, VECTOR3, VALUE, CORNER); };
+  const unsigned id_mode = make_field();
+  if (id_mode == 0) return;
+  world.GetField(id_mode).FillRandom(world);  // the iteration's start vector
+  std::array<unsigned, Solid::kRigidModeCount> id_rigid{};
+  for (unsigned& id : id_rigid) id = make_field();
+  for (const RigidComponent& c : kRigidComponents) {
+    CField& field = world.GetField(id_rigid[c.mode]);
+    if (c.expression == nullptr) {
+      field.SetValue(1.0, c.component, world, true);
+    } else {
+      field.SetValue(c.expression, c.component, world, true);
+    }
+  }
+  id_field_anim = make_field();
+  id_field_coord = id_coord;
+  id_field_mode = id_mode;
+  id_field_rigid = id_rigid;
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::BuildPattern() {
+  ls.Clear();
+  if (HasSolid()) ls.AddFieldPattern(id_field_mode, world);
+  SetupPreconditionerPattern();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::BuildFieldsAndPattern() {
+  BuildFields();
+  BuildPattern();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::ClearSolver() {
+  ls.Clear();
+  prec.Clear();
+}
+
+bool CAnalysisResponsive_SolidEigen3DExt::HasSolid() const {
+  return id_field_mode != 0 && world.HasField(id_field_mode);
+}
+
+// ---- the preconditioner ----
+
+LsSol::CPreconditioner& CAnalysisResponsive_SolidEigen3DExt::ActivePreconditioner() {
+  if (prec_other != nullptr) return *prec_other;
+  return prec;
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::SetPreconditioner(std::unique_ptr<LsSol::CPreconditioner> other) {
+  prec_other = std::move(other);
+  SetupPreconditionerPattern();
+  RefactorNumeric();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::SetupPreconditionerPattern() {
+  if (prec_other == nullptr) {
+    prec.Clear();
+    prec.fill_levels.emplace_back(kFillLevel, -1);
+  }
+  if (HasSolid()) ActivePreconditioner().SetupPattern(ls.SolverSystem());
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::RefactorNumeric() {
+  refactor_counter = 0;  // the factor now belongs to the current matrix
+  if (HasSolid()) ActivePreconditioner().SetValue(ls.SolverSystem());
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::RefactorPreconditioner() {
+  SetupPreconditionerPattern();
+  SetValueLinearSystem();
+  RefactorNumeric();
+}
+
+// ---- the numeric steps ----
+
+void CAnalysisResponsive_SolidEigen3DExt::SetValueLinearSystem() {
+  if (!HasSolid()) return;
+  Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift);
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::SolveEigenStep() {
+  if (!HasSolid()) {
+    frequency = kNoPitch;
+    return;
+  }
+  Solid::SolveEigenStep(ls, ActivePreconditioner(), world, id_field_mode, deflation_ids, shift, n_iter, frequency);
+}
+
+// ---- the idle pass ----
+
+void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
+  // 0. The drag is over and the mesh had only followed it: the outline's own mesh.
+  if (TakeRemeshRequest()) {
+    is_cad_moved = false;
+    ForgetMeshChanges();
+    RebuildAll();
+    return;
+  }
+  // 1. The outline changed and the mesh did not follow it incrementally.
+  if (is_cad_moved && !is_mesh_moved && !is_mesh_remeshed) {
+    is_cad_moved = false;
+    RebuildAll();
+    return;
+  }
+  if (is_mesh_moved || is_mesh_remeshed) {
+    // 2. Incremental update: the mesh followed the outline.
+    is_cad_moved = false;
+    bool is_in_step = HasSolid();
+    bool is_pattern_new = false;
+    if (is_mesh_remeshed) {
+      is_mesh_remeshed = false;
+      is_in_step = is_in_step && mesh3d.Reconnect(mesher) && world.RefreshConnectivity(id_field_coord, mesh3d);
+      if (is_in_step) {
+        BuildPattern();
+        is_pattern_new = true;
+      }
+    }
+    if (is_mesh_moved) {
+      is_mesh_moved = false;
+      is_in_step = is_in_step && mesh3d.UpdateCoords(mesher.points) && world.RefreshMeshCoords(id_field_coord, mesh3d);
+    }
+    if (!is_in_step) {
+      // The solid no longer fits the 2D mesh: rebuild it rather than analyse a stale one.
+      RebuildAll();
+      return;
+    }
+    SetValueLinearSystem();
+    // A new pattern has an empty factor: it is factorised at once, not three updates later.
+    if (is_pattern_new || ++refactor_counter == kUpdatesPerRefactor) RefactorNumeric();
+    BuildDrawers();
+  } else if (refactor_counter != 0) {
+    // 3. Quiet pass after updates: the factor catches up with the matrix.
+    RefactorNumeric();
+  }
+  n_iter = kStepsPerIdlePass;
+  SolveEigenStep();
+  drawers.RefreshFromWorld(world);
+}
