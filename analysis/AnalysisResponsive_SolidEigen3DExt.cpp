@@ -209,12 +209,18 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
     SetValueLinearSystem();
     // A new pattern has an empty factor: it is factorised at once, not three updates later.
     if (is_pattern_new || ++refactor_counter == kUpdatesPerRefactor) RefactorNumeric();
-    BuildDrawers();
+    // Moved points only: the drawers keep their element lists and take the new
+    // geometry (the field drawers below); new connectivity: new drawers.
+    if (is_pattern_new) {
+      BuildDrawers();
+    } else {
+      UpdateOutlineDrawer();
+    }
   } else if (refactor_counter != 0) {
     // 3. Quiet pass after updates: the factor catches up with the matrix.
     RefactorNumeric();
   }
   n_iter = kStepsPerIdlePass;
   SolveEigenStep();
-  drawers.RefreshFromWorld(world);
+  if (!drawers.RefreshFromWorld(world)) BuildDrawers();  // they no longer fit the world
 }

@@ -125,6 +125,11 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   void RefactorNumeric();
   // Symbolic set-up of the active preconditioner for ls's current pattern.
   void SetupPreconditionerPattern();
+  // The outline's drawer takes the outline's new geometry (same CAD elements).
+  void UpdateOutlineDrawer();
+  // Marks the picked CAD element in the outline's drawer, if any.
+  void MarkPickedInDrawer();
+  // Deletes the field drawers and empties the list.
   void DeleteFieldDrawers();
 
   std::unique_ptr<LsSol::CPreconditioner> prec_other;  // replaces prec when set; owned

@@ -58,12 +58,22 @@ void CAnalysisResponsive_SolidEigen3DExt::DrawView(int view) {
 void CAnalysisResponsive_SolidEigen3DExt::BuildDrawers() {
   delete cad_drawer;
   cad_drawer = new Cad::View::CDrawer_Cad2D(cad);
-  // The element being dragged stays marked across the rebuilds of a drag.
-  if (picked_kind != Cad::CAD_NONE) cad_drawer->SelectElement(picked_kind, picked_id);
+  MarkPickedInDrawer();
   DeleteFieldDrawers();
   drawers.Append(new Fem::Field::View::CDrawerEdge(id_field_anim, false, world));  // deformed
   drawers.Append(new Fem::Field::View::CDrawerEdge(id_field_anim, true, world));   // undeformed
   drawers.Append(new Fem::Field::View::CDrawerFace(id_field_anim, false, world));  // deformed
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::UpdateOutlineDrawer() {
+  if (cad_drawer == nullptr) return;
+  cad_drawer->UpdateCadTopologyGeometry(cad);
+  MarkPickedInDrawer();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::MarkPickedInDrawer() {
+  // The element being dragged stays marked while the drawer follows the drag.
+  if (cad_drawer != nullptr && picked_kind != Cad::CAD_NONE) cad_drawer->SelectElement(picked_kind, picked_id);
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::DeleteFieldDrawers() {

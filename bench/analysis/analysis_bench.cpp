@@ -34,7 +34,8 @@ void StartBar(CAnalysisResponsive_SolidEigen3DExt& analysis, double elen) {
   analysis.BuildInitialModel();
   analysis.elem_length = elen;
   analysis.RebuildAll();
-  AnalysisDriver::SettleFrequency(analysis, 1e-6, 100);
+  // Finer meshes cost up to seconds per pass: a few passes are enough to time one.
+  AnalysisDriver::SettleFrequency(analysis, 1e-6, elen >= 10.0 ? 100 : 3);
 }
 
 size_t TetCount(const CAnalysisResponsive_SolidEigen3DExt& analysis) {
@@ -79,9 +80,9 @@ void BM_IdlePassQuiet(benchmark::State& state, double elen) {
 }
 
 // A drag of the vertex at (15, 0) to (25, 0) in 20 steps with idle passes between,
-// then idle passes until the pitch is within 1 cent of the settled pitch of a fresh
-// analysis rebuilt on the dragged outline: passes and milliseconds after the last
-// drag step.
+// the button released with the last step, then idle passes until the pitch is
+// within 1 cent of the settled pitch of a fresh analysis rebuilt on the dragged
+// outline: passes and milliseconds after the last drag step.
 void BM_ResettleAfterDrag(benchmark::State& state) {
   TestSupport::CSilenceStdout quiet;
   CAnalysisResponsive_SolidEigen3DExt reference;
@@ -111,6 +112,7 @@ void BM_ResettleAfterDrag(benchmark::State& state) {
       analysis.MovePicked(Cad::CAD_VERTEX, id_v, from, to, -1.0);
       if (step < 20) AnalysisDriver::IdlePass(analysis);
     }
+    analysis.RequestRemesh();  // the button is released with the last step
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
     int n = 0;
@@ -134,8 +136,14 @@ class TableReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      times_ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-      for (const auto& counter : r.counters) counters[r.benchmark_name()][counter.first] = counter.second.value;
+      // The names carry "/manual_time" and the like after the registered name.
+      std::string name = r.benchmark_name();
+      for (const char* suffix : {"/manual_time", "/iterations:5"}) {
+        const size_t at = name.find(suffix);
+        if (at != std::string::npos) name.erase(at, std::string(suffix).size());
+      }
+      times_ms[name] = r.GetAdjustedRealTime();
+      for (const auto& counter : r.counters) counters[name][counter.first] = counter.second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }

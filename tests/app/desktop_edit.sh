@@ -108,8 +108,9 @@ if [ -n "$SWAPS" ]; then
      xdotool mousemove --window "$WID" $((vx + (s % 10 < 5 ? s % 5 : 5 - s % 5) * 4)) "$vy"
      sleep 0.05
    done) &
+  dragger=$!
   frame_rate dragging
-  wait
+  wait "$dragger"
 fi
 for ((s = 1; s <= 8; s++)); do xdotool mousemove --window "$WID" $((vx + 5 * s)) "$vy"; sleep 0.02; done
 xdotool mouseup 1

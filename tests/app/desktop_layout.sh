@@ -87,9 +87,15 @@ done
 ok "middle panel spins ($changed pixels changed)"
 # The vibrating solid: grey faces and the black edges of the deformed and the
 # undeformed surface.
-faces=$(count_colour spin2 300x232+701+235 CCCCCC)
-edges=$(count_colour spin2 300x232+701+235 000000)
-((faces > 200 && edges > 50)) || fail "middle panel shows $faces grey and $edges black pixels"
+# Seen edge-on the slab shows little face, so a few frames are tried.
+for ((i = 0; i < 20; i++)); do
+  shoot solid
+  faces=$(count_colour solid 300x232+701+235 CCCCCC)
+  edges=$(count_colour solid 300x232+701+235 000000)
+  ((faces > 100 && edges > 100)) && break
+  sleep 0.07
+done
+((faces > 100 && edges > 100)) || fail "middle panel shows $faces grey and $edges black pixels"
 ok "middle panel: the solid in grey faces ($faces pixels) and black edges ($edges pixels)"
 
 # Middle-button drag 70 pixels to the right pans the outline by 70 pixels.
