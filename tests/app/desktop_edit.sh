@@ -19,10 +19,6 @@ OUT=${DESKTOP_TEST_OUT:-$PWD/desktop_out}/edit
 mkdir -p "$OUT" && rm -rf "${OUT:?}"/*
 source "$(dirname "$0")/desktop_lib.sh"
 
-BURST=720  # 15 ms at 48 kHz
-CAPTURE=$OUT/tone.raw
-size() { stat -c %s "$CAPTURE" 2>/dev/null || echo 0; }
-
 # World point (x, y) of the main view in window pixels, for the camera fitted to the
 # initial bar (centre 0, half height 150 world units over 350 pixels).
 px() { awk -v x="$1" 'BEGIN { printf "%d", 350 + x * 350 / 150 }'; }
