@@ -51,6 +51,9 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
   loop_ids.insert(id_loop);
   elem_length = kElementLength;
   mesh_mode = MESH_BY_LENGTH;
+  // Whatever an interrupted drag left to do is void: everything follows the new outline.
+  is_cad_moved = false;
+  ForgetMeshChanges();
   RebuildAll();
 }
 
@@ -222,5 +225,5 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
   }
   n_iter = kStepsPerIdlePass;
   SolveEigenStep();
-  if (!drawers.RefreshFromWorld(world)) BuildDrawers();  // they no longer fit the world
+  if (!drawers.RefreshFromWorld(world) && HasSolid()) BuildDrawers();  // they no longer fit the world
 }

@@ -49,7 +49,8 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // THE SLOTS (order of the base, then BuildPattern and BuildFields)
 
   // The initial 30 x 200 bar (Cad::InitialBarOutline), meshed by element length
-  // 10, and the whole pipeline run once (three iteration steps).
+  // 10, and the whole pipeline run once (three iteration steps). Also the reset:
+  // the change flags and pending vertices of an earlier outline are dropped.
   void BuildInitialModel() override;
   // Advances the mode animation one step, then draws: 0 the outline (every CAD
   // element shown), 1 the solid (deformed edges, undeformed edges, deformed

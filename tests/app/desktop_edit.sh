@@ -78,7 +78,17 @@ start_app "$APP" TARNWICK_PCM=tonecapture TONE_CAPTURE_FILE="$CAPTURE" "${preloa
 # 1. Start: the key, and the tone of the first second (the start counts as interaction).
 expect_key "$start_key"
 sleep 1.2
-bursts_since 0 "$start_hz" "tone of the first second"
+if (($(size) > 0)); then
+  bursts_since 0 "$start_hz" "tone of the first second"
+else
+  # A slow start (a sanitizer build) can spend the whole first second before the
+  # first frame: then the pitch is heard at the next interaction.
+  ok "no tone in the first second: the start took it all"
+  mark=$(size)
+  poke
+  sleep 1.2
+  bursts_since "$mark" "$start_hz" "tone at the first click"
+fi
 
 # frame_rate WHAT: frames per second over about a second, from the swap counter.
 frame_rate() {

@@ -2,7 +2,8 @@
 # desktop_soak.sh TARNWICK [SEED] [SECONDS]: a seeded random session. For SECONDS
 # (default 30) it presses on outline vertices, edge midpoints and the bar's inside
 # (after drags they may have moved: then the press finds an edge, the region or
-# nothing), drags in random directions with random step counts, pauses, and resets
+# nothing), drags in random directions with random step counts (now and then a
+# long sweep that the outline often refuses), pauses, and resets
 # the bar by the picture now and then. Fails on a crash, a sanitizer report or a
 # line beginning with "Error!". With SECONDS > 90 it samples the resident memory
 # every 5 s and fails when it still grows after the first minute (more than 10 %
@@ -46,8 +47,13 @@ while (($(now_ms) < end)); do
          x=$(((vertex_x[k] + vertex_x[j]) / 2)) y=$(((vertex_y[k] + vertex_y[j]) / 2)) ;;
       2) x=$((330 + RANDOM % 40)) y=$((150 + RANDOM % 400)) ;;        # inside the bar
     esac
-    dx=$((RANDOM % 9 - 4))
-    dy=$((RANDOM % 9 - 4))
+    if ((RANDOM % 5 == 0)); then  # a long sweep: across the bar, often refused
+      dx=$((RANDOM % 41 - 20))
+      dy=$((RANDOM % 41 - 20))
+    else
+      dx=$((RANDOM % 9 - 4))
+      dy=$((RANDOM % 9 - 4))
+    fi
     steps=$((1 + RANDOM % 12))
     xdotool mousemove --window "$WID" "$x" "$y" mousedown 1
     for ((s = 1; s <= steps; s++)); do
