@@ -21,13 +21,14 @@ int SettleFrequency(CAnalysisResponsive_SolidEigen3DExt& analysis, double rel_to
 }
 
 bool Drag(CAnalysisResponsive_SolidEigen3DExt& analysis, int kind, unsigned id, const Com::CVector2D& from,
-          const Com::CVector2D& to, int nsteps) {
+          const Com::CVector2D& to, int nsteps, int* flips) {
   Com::CVector2D previous = from;
   bool is_all_moved = true;
   for (int step = 1; step <= nsteps; ++step) {
     const double t = static_cast<double>(step) / nsteps;
     const Com::CVector2D current(from.x + t * (to.x - from.x), from.y + t * (to.y - from.y));
     if (!analysis.MovePicked(kind, id, previous, current, -1.0)) is_all_moved = false;
+    if (flips != nullptr && analysis.is_mesh_remeshed) ++*flips;
     IdlePass(analysis);
     previous = current;
   }

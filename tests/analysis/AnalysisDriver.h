@@ -21,9 +21,9 @@ int SettleFrequency(CAnalysisResponsive_SolidEigen3DExt& analysis, double rel_to
 
 // Drags CAD element (kind, id) with the pointer from `from` to `to` in nsteps equal
 // pointer steps, one MovePicked and one idle pass per step. False when a step was
-// refused.
+// refused. flips, when given, counts the steps after which the mesh flipped edges.
 bool Drag(CAnalysisResponsive_SolidEigen3DExt& analysis, int kind, unsigned id, const Com::CVector2D& from,
-          const Com::CVector2D& to, int nsteps);
+          const Com::CVector2D& to, int nsteps, int* flips = nullptr);
 
 // Replaces the outline by the polygon (counter-clockwise points), meshed as the
 // initial bar, and rebuilds. False when the CAD refuses the polygon.

@@ -373,11 +373,13 @@ TEST(AnalysisIncrementalTest, DragsGiveTheRebuildsPitch) {
     CVector2D p0, p1;  // the vertex, or the edge's ends; unused for the loop
     CVector2D from, to;
     bool changes_shape;
+    bool flips;  // the mesh flips edges on the way (connectivity updates)
   };
   const Case cases[] = {
-      {"vertex (15, 0) to (25, 0)", Cad::CAD_VERTEX, {15, 0}, {}, {15, 0}, {25, 0}, true},
-      {"edge (15, -50)-(15, 0) out by 8", Cad::CAD_EDGE, {15, -50}, {15, 0}, {15, -25}, {23, -25}, true},
-      {"loop by (12, -30)", Cad::CAD_LOOP, {}, {}, {0, 0}, {12, -30}, false},
+      {"vertex (15, 0) to (25, 0)", Cad::CAD_VERTEX, {15, 0}, {}, {15, 0}, {25, 0}, true, false},
+      {"vertex (15, 0) in to (-9, 60)", Cad::CAD_VERTEX, {15, 0}, {}, {15, 0}, {-9, 60}, true, true},
+      {"edge (15, -50)-(15, 0) out by 8", Cad::CAD_EDGE, {15, -50}, {15, 0}, {15, -25}, {23, -25}, true, false},
+      {"loop by (12, -30)", Cad::CAD_LOOP, {}, {}, {0, 0}, {12, -30}, false, false},
   };
   CAnalysisResponsive_SolidEigen3DExt initial;
   initial.BuildInitialModel();
@@ -391,7 +393,11 @@ TEST(AnalysisIncrementalTest, DragsGiveTheRebuildsPitch) {
     if (c.kind == Cad::CAD_EDGE) id = EdgeBetween(dragged, c.p0, c.p1);
     if (c.kind == Cad::CAD_LOOP) id = *dragged.loop_ids.begin();
     ASSERT_NE(id, 0u);
-    ASSERT_TRUE(AnalysisDriver::Drag(dragged, c.kind, id, c.from, c.to, 20));
+    int flips = 0;
+    ASSERT_TRUE(AnalysisDriver::Drag(dragged, c.kind, id, c.from, c.to, 40, &flips));
+    if (c.flips) {
+      EXPECT_GT(flips, 0);
+    }
     ASSERT_GT(AnalysisDriver::SettleFrequency(dragged), 0);
     const double followed = SettledOnMesh(dragged.mesher);
     EXPECT_LT(std::fabs(Cents(dragged.frequency, followed)), 0.1)
