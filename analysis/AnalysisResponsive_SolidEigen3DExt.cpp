@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/solid/SolidEigenPipeline.h"
 #include "analysis/solid/SolidEigenSolve.h"
 #include "cad/InitialBar.h"
 #include "fem/field/ElemAry.h"
@@ -13,20 +14,6 @@ int CAnalysisResponsive_SolidEigen3DExt::refactor_counter = 0;
 namespace {
 
 constexpr double kNoPitch = std::numeric_limits<double>::quiet_NaN();
-
-// The rigid-body modes as field definitions in the node coordinates: per mode, the
-// component set and its value (a constant or an expression).
-struct RigidComponent {
-  int mode;  // 0 ... 5: x, y, z translation; rotation about x, y, z
-  int component;
-  const char* expression;  // nullptr: the constant 1.0
-};
-constexpr RigidComponent kRigidComponents[] = {
-    {0, 0, nullptr}, {1, 1, nullptr}, {2, 2, nullptr},  // translations
-    {3, 1, "-z"},    {3, 2, "y"},                       // rotation about x
-    {4, 0, "z"},     {4, 2, "-x"},                      // rotation about y
-    {5, 0, "-y"},    {5, 1, "x"},                       // rotation about z
-};
 
 }  // namespace
 
@@ -76,32 +63,11 @@ void CAnalysisResponsive_SolidEigen3DExt::Remesh() {
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::BuildFields() {
-  using namespace Fem::Field;
-  world.Clear();
-  id_field_coord = id_field_mode = id_field_anim = 0;
-  for (unsigned& id : id_field_rigid) id = 0;
-  if (mesh3d.tet_arrays.empty()) return;  // no solid: no fields to make
-  const unsigned id_coord = world.ImportMesh(mesh3d);
-  if (id_coord == 0) return;
-  // Every field: the tetrahedra, three values per corner node, no derivatives.
-  auto make_field = [&]() { return world.MakeField_Field(id_coord, 3, VECTOR3, VALUE, CORNER); };
-  const unsigned id_mode = make_field();
-  if (id_mode == 0) return;
-  world.GetField(id_mode).FillRandom(world);  // the iteration's start vector
-  std::array<unsigned, Solid::kRigidModeCount> id_rigid{};
-  for (unsigned& id : id_rigid) id = make_field();
-  for (const RigidComponent& c : kRigidComponents) {
-    CField& field = world.GetField(id_rigid[c.mode]);
-    if (c.expression == nullptr) {
-      field.SetValue(1.0, c.component, world, true);
-    } else {
-      field.SetValue(c.expression, c.component, world, true);
-    }
-  }
-  id_field_anim = make_field();
-  id_field_coord = id_coord;
-  id_field_mode = id_mode;
-  id_field_rigid = id_rigid;
+  const Solid::CSolidFieldIds ids = Solid::BuildSolidFields(world, mesh3d);
+  id_field_coord = ids.coord;
+  id_field_mode = ids.mode;
+  id_field_rigid = ids.rigid;
+  id_field_anim = ids.anim;
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::BuildPattern() {
