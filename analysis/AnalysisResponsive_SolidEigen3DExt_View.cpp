@@ -41,7 +41,9 @@ void CAnalysisResponsive_SolidEigen3DExt::DrawView(int view) {
   // 3. The view.
   if (view == 0) {
     if (cad_drawer == nullptr) return;
-    for (Cad::CadElemKind kind : {Cad::CAD_LOOP, Cad::CAD_EDGE, Cad::CAD_VERTEX}) SetShown(*cad_drawer, cad, kind, true);
+    for (Cad::CadElemKind kind : {Cad::CAD_LOOP, Cad::CAD_EDGE, Cad::CAD_VERTEX}) {
+      SetShown(*cad_drawer, cad, kind, true);
+    }
     cad_drawer->Draw();
   } else if (view == 1) {
     drawers.Draw();
