@@ -45,15 +45,15 @@ void CAnalysisResponsive::SetPickedObject(const std::vector<Com::View::CPickedOb
   picked_y = nearest.point.y;
 }
 
-void CAnalysisResponsive::GetPickedObject(int& kind, unsigned& id, double& x, double& y) const {
+void CAnalysisResponsive::GetPickedObject(Cad::CadElemKind& kind, unsigned& id, double& x, double& y) const {
   kind = picked_kind;
   id = picked_id;
   x = picked_x;
   y = picked_y;
 }
 
-bool CAnalysisResponsive::MovePicked(int kind, unsigned id, const Com::CVector2D& from, const Com::CVector2D& to,
-                                     double /*ratio*/) {
+bool CAnalysisResponsive::MovePicked(Cad::CadElemKind kind, unsigned id, const Com::CVector2D& from,
+                                     const Com::CVector2D& to, double /*ratio*/) {
   if (kind != Cad::CAD_VERTEX && kind != Cad::CAD_EDGE && kind != Cad::CAD_LOOP) return true;
   if (!cad.HasElement(kind, id)) return true;
   const Com::CVector2D displacement(to.x - from.x, to.y - from.y);
@@ -71,11 +71,11 @@ bool CAnalysisResponsive::MovePicked(int kind, unsigned id, const Com::CVector2D
   }
   is_cad_moved = true;
 
-  int flags = 0;
+  Msh::FollowFlag flags = Msh::FOLLOW_NONE;
   if (kind == Cad::CAD_VERTEX) {
     if (mesher.FollowVertex(cad, id, flags)) {
       pending_vertex_ids.erase(id);
-    } else if (flags == 0) {
+    } else if (flags == Msh::FOLLOW_NONE) {
       RebuildAll();  // the mesh cannot follow: everything from the new outline
       return true;
     } else {
@@ -117,9 +117,9 @@ void CAnalysisResponsive::FollowMshToCad_ifNeeded() {
   const std::vector<unsigned> pending(pending_vertex_ids.begin(), pending_vertex_ids.end());
   std::vector<unsigned> followed;
   for (unsigned id_vertex : pending) {
-    int flags = 0;
+    Msh::FollowFlag flags = Msh::FOLLOW_NONE;
     if (mesher.FollowVertex(cad, id_vertex, flags)) followed.push_back(id_vertex);
-    if (flags == 0) {
+    if (flags == Msh::FOLLOW_NONE) {
       RebuildAll();
       ForgetMeshChanges();
       break;
@@ -177,8 +177,8 @@ unsigned CAnalysisResponsive::JoinVerticesWithEdge(const Cad::CCadEdge2D& edge) 
   return result;
 }
 
-void CAnalysisResponsive::RecordFollowFlags(int flags) {
-  if (flags != 0) is_mesh_followed = true;
+void CAnalysisResponsive::RecordFollowFlags(Msh::FollowFlag flags) {
+  if (flags != Msh::FOLLOW_NONE) is_mesh_followed = true;
   if ((flags & Msh::FOLLOW_MOVED) != 0) is_mesh_moved = true;
   if ((flags & Msh::FOLLOW_FLIPPED) != 0) is_mesh_remeshed = true;
 }

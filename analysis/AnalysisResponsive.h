@@ -109,14 +109,15 @@ class CAnalysisResponsive {
   void SetPickedObject(const std::vector<Com::View::CPickedObject>& hits);
   // The picked element's kind (CAD_NONE, CAD_VERTEX, CAD_EDGE, CAD_LOOP), its id
   // and the world point of the pick.
-  void GetPickedObject(int& kind, unsigned& id, double& x, double& y) const;
+  void GetPickedObject(Cad::CadElemKind& kind, unsigned& id, double& x, double& y) const;
   // Moves CAD element (kind, id) by the pointer step from -> to (world
   // coordinates): a vertex is placed at `to`, an edge or a loop is shifted by
   // to - from. Then the mesh follows; what changed goes into the flags. False,
   // with "Cad false" printed and outline, mesh and flags unchanged, when the CAD
   // refuses the move. Kind CAD_NONE, another kind or an id the CAD does not hold
   // for it: true, nothing done. `ratio` is not used (the shell passes -1.0).
-  bool MovePicked(int kind, unsigned id, const Com::CVector2D& from, const Com::CVector2D& to, double ratio);
+  bool MovePicked(Cad::CadElemKind kind, unsigned id, const Com::CVector2D& from, const Com::CVector2D& to,
+                  double ratio);
   // The drag is over (the shell calls it when the left button is released). A mesh
   // that followed the outline keeps its point count and only approximates the mesh
   // the outline itself would get, and at the program's element length the pitch
@@ -147,7 +148,7 @@ class CAnalysisResponsive {
 
  protected:
   // Ors the mesher's follow flags into is_mesh_moved / is_mesh_remeshed.
-  void RecordFollowFlags(int flags);
+  void RecordFollowFlags(Msh::FollowFlag flags);
   // Clears the mesh flags and the pending vertices after a full rebuild.
   void ForgetMeshChanges();
   // Takes a remesh request (RequestRemesh): true once, then false until the next.

@@ -168,7 +168,7 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
     }
     if (is_mesh_moved) {
       is_mesh_moved = false;
-      is_in_step = is_in_step && mesh3d.UpdateCoords(mesher.points) && world.RefreshMeshCoords(id_field_coord, mesh3d);
+      is_in_step = is_in_step && mesh3d.UpdateCoords(mesher.Points()) && world.RefreshMeshCoords(id_field_coord, mesh3d);
     }
     if (!is_in_step) {
       // The solid no longer fits the 2D mesh: rebuild it rather than analyse a stale one.

@@ -20,7 +20,7 @@ int SettleFrequency(CAnalysisResponsive_SolidEigen3DExt& analysis, double rel_to
   return -1;
 }
 
-bool Drag(CAnalysisResponsive_SolidEigen3DExt& analysis, int kind, unsigned id, const Com::CVector2D& from,
+bool Drag(CAnalysisResponsive_SolidEigen3DExt& analysis, Cad::CadElemKind kind, unsigned id, const Com::CVector2D& from,
           const Com::CVector2D& to, int nsteps, int* flips) {
   Com::CVector2D previous = from;
   bool is_all_moved = true;

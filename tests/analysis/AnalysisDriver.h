@@ -22,7 +22,7 @@ int SettleFrequency(CAnalysisResponsive_SolidEigen3DExt& analysis, double rel_to
 // Drags CAD element (kind, id) with the pointer from `from` to `to` in nsteps equal
 // pointer steps, one MovePicked and one idle pass per step. False when a step was
 // refused. flips, when given, counts the steps after which the mesh flipped edges.
-bool Drag(CAnalysisResponsive_SolidEigen3DExt& analysis, int kind, unsigned id, const Com::CVector2D& from,
+bool Drag(CAnalysisResponsive_SolidEigen3DExt& analysis, Cad::CadElemKind kind, unsigned id, const Com::CVector2D& from,
           const Com::CVector2D& to, int nsteps, int* flips = nullptr);
 
 // Replaces the outline by the polygon (counter-clockwise points), meshed as the

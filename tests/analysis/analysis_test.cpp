@@ -20,6 +20,7 @@
 #include "linsys/LinearSystem.h"
 #include "tests/analysis/AnalysisDriver.h"
 #include "tests/support/SilenceStdout.h"
+#include "tests/support/Valid.h"
 #include "view/DrawerCad2D.h"
 
 namespace {
@@ -79,7 +80,7 @@ struct Snapshot {
 
 Snapshot Take(const CAnalysisResponsive_SolidEigen3DExt& a) {
   return {AnalysisDriver::OutlinePoints(a),
-          a.mesher.points,
+          a.mesher.Points(),
           a.mesh3d.points.size(),
           a.is_cad_moved,
           a.is_mesh_moved,
@@ -258,7 +259,7 @@ TEST_F(AnalysisTest, PickingTakesTheNearestHit) {
   vertex_hit.point = Com::CVector3D(15.2, -0.1, 0.1);
   other_hit.names[1] = 0;
   analysis.SetPickedObject({vertex_hit, other_hit});
-  int kind = 0;
+  Cad::CadElemKind kind = Cad::CAD_NONE;
   unsigned id = 0;
   double x = 0, y = 0;
   analysis.GetPickedObject(kind, id, x, y);
@@ -398,6 +399,10 @@ TEST(AnalysisIncrementalTest, DragsGiveTheRebuildsPitch) {
     if (c.flips) {
       EXPECT_GT(flips, 0);
     }
+    // The followed outline, its mesh and the solid extruded from it are sound.
+    EXPECT_TRUE(TestSupport::Valid(dragged.cad.CheckConsistency()));
+    EXPECT_TRUE(TestSupport::Valid(dragged.mesher.CheckInvariants()));
+    EXPECT_TRUE(TestSupport::Valid(dragged.mesh3d.CheckInvariants()));
     ASSERT_GT(AnalysisDriver::SettleFrequency(dragged), 0);
     const double followed = SettledOnMesh(dragged.mesher);
     EXPECT_LT(std::fabs(Cents(dragged.frequency, followed)), 0.1)
