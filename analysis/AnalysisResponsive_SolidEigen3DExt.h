@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/AnalysisResponsive.h"
+#include "analysis/solid/SolidEigenPipeline.h"
 #include "analysis/solid/SolidEigenSolve.h"
 #include "fem/field/FieldWorld.h"
 #include "linsys/LinearSystem_Eigen.h"
@@ -101,6 +102,21 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // Whether the current mesh gave a solid to analyse (fields made, tetrahedra).
   bool HasSolid() const;
 
+  // THE ACCURACY MODE
+  // Linear tetrahedra lock in bending: on the initial bar their pitch is far
+  // above the real bar's. The accuracy mode analyses the same outline with
+  // 10-node tetrahedra on the mesh of `settings` (element length, layers, an
+  // exact factor as preconditioner; by default Solid::AccuracySettings(): the
+  // initial bar within 2 cents of the continuum). on false returns to the
+  // design's linear elements and ILU(2). A change of mode rebuilds everything
+  // from the current outline (the iteration restarts); setting the current
+  // mode again changes nothing. The reset (BuildInitialModel) keeps the mode.
+  void SetAccuracyMode(bool on, const Solid::CPipelineSettings& settings = Solid::AccuracySettings());
+  bool IsAccuracyMode() const { return is_accuracy_mode; }
+  // The mesh (element length, thickness, layers), element order and fill level
+  // of the current mode.
+  Solid::CPipelineSettings ModeSettings() const;
+
   // MEMBERS
 
   Msh::CMesh3D_Extrude mesh3d;         // the solid extruded from mesher's triangles
@@ -134,6 +150,8 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   void DeleteFieldDrawers();
 
   std::unique_ptr<LsSol::CPreconditioner> prec_other;  // replaces prec when set; owned
+  bool is_accuracy_mode;
+  Solid::CPipelineSettings accuracy_settings;  // of the accuracy mode
 };
 
 #endif
