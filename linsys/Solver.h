@@ -17,6 +17,8 @@ enum EPcgOutcome {
                       // (indefinite operator or preconditioner): stopped before
                       // dividing by it
   PCG_INVALID_RHS,    // the right-hand side's squared norm is not finite
+  PCG_PRECONDITIONER_FAILED,  // the preconditioner refused to apply (it holds
+                              // no valid factor); x is the last iterate
 };
 
 // Everything a caller may want to know about a solve.
@@ -34,8 +36,9 @@ struct CPcgReport {
 // reached ratio and max_iter <- the 0-based index of the converging iteration
 // (an exactly zero residual also counts, so a requested ratio of 0 can converge).
 // A right-hand side with squared norm below 1e-30 counts as solved (x = 0,
-// ratio 0, 0 iterations). Returns false on reaching the limit, on breakdown or
-// on a non-finite right-hand side (x = 0 then), leaving conv_ratio and max_iter
+// ratio 0, 0 iterations). Returns false on reaching the limit, on breakdown, on
+// a non-finite right-hand side (x = 0 then) or when the preconditioner refuses
+// to apply (ApplyPreconditioner false), leaving conv_ratio and max_iter
 // as they came in; report, when given, says which and where it stopped.
 bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls,
             CPcgReport* report = nullptr);
