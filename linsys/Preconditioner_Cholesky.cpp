@@ -1,6 +1,7 @@
 #include "linsys/Preconditioner_Cholesky.h"
 
 #include <cholmod.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cassert>
@@ -15,41 +16,17 @@
 
 namespace LsSol {
 
-// The library's state: its settings, the scalar matrix, the factor and the
-// dense vectors of the solve (allocated once, reused by every solve).
-struct CPreconditioner_Cholesky::CCholmod {
-  cholmod_common common;
-  cholmod_sparse* matrix = nullptr;
-  cholmod_factor* factor = nullptr;
-  cholmod_dense* rhs = nullptr;
-  cholmod_dense* solution = nullptr;
-  cholmod_dense* work_y = nullptr;
-  cholmod_dense* work_e = nullptr;
-
-  CCholmod() {
-    cholmod_start(&common);
-    // Library code prints nothing of its own: failures are results.
-    common.print = 0;
-    // A simplicial factorisation is then L L^T from the start, which stops
-    // at the first pivot that is not positive, so an indefinite or singular
-    // matrix is reported instead of being factored as L D L^T.
-    common.final_ll = 1;
-    common.quick_return_if_not_posdef = 1;
-  }
-  ~CCholmod() {
-    cholmod_free_dense(&work_e, &common);
-    cholmod_free_dense(&work_y, &common);
-    cholmod_free_dense(&solution, &common);
-    cholmod_free_dense(&rhs, &common);
-    cholmod_free_factor(&factor, &common);
-    cholmod_free_sparse(&matrix, &common);
-    cholmod_finish(&common);
-  }
-  CCholmod(const CCholmod&) = delete;
-  CCholmod& operator=(const CCholmod&) = delete;
-};
-
 namespace {
+
+// The library, when built with OpenMP, runs parts of its factorisation on
+// worker threads. The program is single-threaded by design (one toolkit
+// thread, nothing else), so OpenMP's parallel regions are switched off; the
+// look-up keeps this a no-op where OpenMP is not in the process.
+void KeepSingleThreaded() {
+  using SetMaxActiveLevels = void (*)(int);
+  void* symbol = dlsym(RTLD_DEFAULT, "omp_set_max_active_levels");
+  if (symbol != nullptr) reinterpret_cast<SetMaxActiveLevels>(symbol)(0);
+}
 
 // One stored scalar entry of the lower triangle while the pattern is gathered.
 struct CLowerEntry {
@@ -72,6 +49,41 @@ void AppendBlock(int row0, int col0, int nrow, int ncol, int source, int offset,
 }
 
 }  // namespace
+
+// The library's state: its settings, the scalar matrix, the factor and the
+// dense vectors of the solve (allocated once, reused by every solve).
+struct CPreconditioner_Cholesky::CCholmod {
+  cholmod_common common;
+  cholmod_sparse* matrix = nullptr;
+  cholmod_factor* factor = nullptr;
+  cholmod_dense* rhs = nullptr;
+  cholmod_dense* solution = nullptr;
+  cholmod_dense* work_y = nullptr;
+  cholmod_dense* work_e = nullptr;
+
+  CCholmod() {
+    KeepSingleThreaded();
+    cholmod_start(&common);
+    // Library code prints nothing of its own: failures are results.
+    common.print = 0;
+    // A simplicial factorisation is then L L^T from the start, which stops
+    // at the first pivot that is not positive, so an indefinite or singular
+    // matrix is reported instead of being factored as L D L^T.
+    common.final_ll = 1;
+    common.quick_return_if_not_posdef = 1;
+  }
+  ~CCholmod() {
+    cholmod_free_dense(&work_e, &common);
+    cholmod_free_dense(&work_y, &common);
+    cholmod_free_dense(&solution, &common);
+    cholmod_free_dense(&rhs, &common);
+    cholmod_free_factor(&factor, &common);
+    cholmod_free_sparse(&matrix, &common);
+    cholmod_finish(&common);
+  }
+  CCholmod(const CCholmod&) = delete;
+  CCholmod& operator=(const CCholmod&) = delete;
+};
 
 CPreconditioner_Cholesky::CPreconditioner_Cholesky() = default;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -292,6 +294,32 @@ TEST(PreconditionerCholesky, ReportsMatricesThatAreNotPositiveDefinite) {
     good_ls.ResizeTmpVectors(1);
     EXPECT_LT(RelativeResidualOfSolve(good_ls, prec, v), 1e-12);
   }
+}
+
+// Threads of this process, from /proc.
+int ThreadCount() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/task");
+  if (dir == nullptr) return -1;
+  while (const dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+  closedir(dir);
+  return count;
+}
+
+// The program is single-threaded: the factorisation must not start worker
+// threads of its own (the library would, for a matrix of this size already).
+TEST(PreconditionerCholesky, RunsOnTheCallingThreadOnly) {
+  const int before = ThreadCount();
+  ASSERT_GT(before, 0);
+  const int n = 6;
+  CLinearSystem ls;
+  SplitIntoSegments(TestSupport::MakeGridMatrix(n, Stencil::kCube27, BlockKind::kElasticityLike),
+                    IdentityOrder(n * n * n), {n * n * n}, ls);
+  CPreconditioner_Cholesky prec;
+  ASSERT_TRUE(prec.SetupPattern(ls));
+  ASSERT_TRUE(prec.SetValue(ls));
+  ASSERT_TRUE(prec.ApplyPreconditioner(ls, -1));
+  EXPECT_EQ(ThreadCount(), before);
 }
 
 TEST(PreconditionerCholesky, RefusesSystemsItCannotFactorAndAcceptsAnEmptyOne) {
