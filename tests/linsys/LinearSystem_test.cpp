@@ -13,14 +13,15 @@
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
 #include "tests/linsys/LinsysTestUtil.h"
+#include "tests/support/SplitSystem.h"
 #include "tests/support/PatternFromRows.h"
 
 namespace {
 
 using LsSol::CLinearSystem;
-using LsSolTest::ReadAll;
+using TestSupport::ReadAll;
 using LsSolTest::ReadVector;
-using LsSolTest::WriteAll;
+using TestSupport::WriteAll;
 using LsSolTest::WriteVector;
 using TestSupport::MakePattern;
 

@@ -15,15 +15,16 @@
 #include "linsys/Solver.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "tests/linsys/LinsysTestUtil.h"
+#include "tests/support/SplitSystem.h"
 #include "tests/support/GridMatrix.h"
 
 namespace {
 
 using LsSol::CLinearSystem;
 using LsSol::CPreconditioner_Cholesky;
-using LsSolTest::ReadAll;
-using LsSolTest::SplitIntoSegments;
-using LsSolTest::WriteAll;
+using TestSupport::ReadAll;
+using TestSupport::SplitIntoSegments;
+using TestSupport::WriteAll;
 using TestSupport::BlockKind;
 using TestSupport::Stencil;
 

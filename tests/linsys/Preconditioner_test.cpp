@@ -14,16 +14,17 @@
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
 #include "tests/linsys/LinsysTestUtil.h"
+#include "tests/support/SplitSystem.h"
 #include "tests/support/GridMatrix.h"
 
 namespace {
 
 using LsSol::CLinearSystem;
 using LsSol::CPreconditioner_ILU;
-using LsSolTest::ReadAll;
+using TestSupport::ReadAll;
 using LsSolTest::ReadVector;
-using LsSolTest::SplitIntoSegments;
-using LsSolTest::WriteAll;
+using TestSupport::SplitIntoSegments;
+using TestSupport::WriteAll;
 using LsSolTest::WriteVector;
 
 using Dense = std::vector<std::vector<double>>;
