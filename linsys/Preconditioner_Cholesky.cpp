@@ -28,24 +28,27 @@ void KeepSingleThreaded() {
   if (symbol != nullptr) reinterpret_cast<SetMaxActiveLevels>(symbol)(0);
 }
 
-// One stored scalar entry of the lower triangle while the pattern is gathered.
-struct CLowerEntry {
-  int row;
-  int col;
-  int source;
-  int offset;
-};
-
-// Appends the entries of block (row0.., col0..) of nrow x ncol values at
-// `offset` (row-major) in source `source`; lower_only keeps r >= c (a
-// diagonal block).
-void AppendBlock(int row0, int col0, int nrow, int ncol, int source, int offset, bool lower_only,
-                 std::vector<CLowerEntry>& entries) {
-  for (int r = 0; r < nrow; ++r) {
-    for (int c = 0; c < (lower_only ? r + 1 : ncol); ++c) {
-      entries.push_back({row0 + r, col0 + c, source, offset + r * ncol + c});
+// The entries of one column from `first` on, rows ascending. They come
+// ascending from block patterns whose rows list their columns in order; a
+// pattern that does not is put in order here. Two entries at one position
+// would mean a block stored twice (assert).
+template <class Source>
+void SortColumn(size_t first, std::vector<int>& rows, std::vector<Source>& sources) {
+  const size_t end = rows.size();
+  if (!std::is_sorted(rows.begin() + first, rows.end())) {
+    std::vector<size_t> order(end - first);
+    for (size_t k = 0; k < order.size(); ++k) order[k] = first + k;
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return rows[x] < rows[y]; });
+    std::vector<int> sorted_rows;
+    std::vector<Source> sorted_sources;
+    for (size_t k : order) {
+      sorted_rows.push_back(rows[k]);
+      sorted_sources.push_back(sources[k]);
     }
+    std::copy(sorted_rows.begin(), sorted_rows.end(), rows.begin() + first);
+    std::copy(sorted_sources.begin(), sorted_sources.end(), sources.begin() + first);
   }
+  for (size_t k = first + 1; k < end; ++k) assert(rows[k] != rows[k - 1] && "one matrix position stored twice");
 }
 
 }  // namespace
@@ -109,7 +112,7 @@ std::vector<const double*> CPreconditioner_Cholesky::SourceArrays(const CLinearS
     arrays.push_back(ls.DiagonalMatrixPtr(s)->DiaVal());
   }
   for (int s = 0; s < nseg; ++s) {
-    for (int t = 0; t < s; ++t) {
+    for (int t = s + 1; t < nseg; ++t) {
       const MatVec::CMat_BlkCrs* m = ls.OffDiagonalMatrixPtr(s, t);
       arrays.push_back(m != nullptr ? m->Val() : nullptr);
     }
@@ -126,7 +129,7 @@ std::vector<int> CPreconditioner_Cholesky::PatternSignature(const CLinearSystem&
     sig.push_back(ls.DiagonalMatrixPtr(s)->NCrs());
   }
   for (int s = 0; s < nseg; ++s) {
-    for (int t = 0; t < s; ++t) {
+    for (int t = s + 1; t < nseg; ++t) {
       const MatVec::CMat_BlkCrs* m = ls.OffDiagonalMatrixPtr(s, t);
       sig.push_back(m != nullptr ? m->NCrs() : -1);
     }
@@ -158,71 +161,65 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   }
   const int n = offsets[nseg];
 
-  // 3. The lower triangle's entries with the value each one is read from
-  //    (source numbers as in SourceArrays).
-  std::vector<CLowerEntry> entries;
+  // 3. Compressed columns of the lower triangle, read as the compressed rows
+  //    of the upper one (the same numbers for a symmetric matrix): scalar
+  //    row r lists its entries at columns >= r in the order the blocks are
+  //    stored, which is ascending (the diagonal block, the stored blocks to
+  //    its right, the couplings to later segments), so nothing is sorted.
+  //    Each entry keeps the value it is read from (sources as in SourceArrays).
+  std::vector<int> column_start{0};
+  column_start.reserve(n + 1);
+  std::vector<int> rows;
+  std::vector<CValueSource> sources;
+  std::vector<int> coupling_source(nseg * nseg, -1);
+  for (int s = 0, next = 2 * nseg; s < nseg; ++s) {
+    for (int t = s + 1; t < nseg; ++t, ++next) coupling_source[s * nseg + t] = next;
+  }
   for (int s = 0; s < nseg; ++s) {
     const MatVec::CMatDia_BlkCrs& m = *ls.DiagonalMatrixPtr(s);
     const int len = ls.Segment(s).len;
     const int blk = len * len;
     for (int i = 0; i < m.NBlkRow(); ++i) {
-      const int row0 = offsets[s] + i * len;
-      AppendBlock(row0, row0, len, len, 2 * s + 1, i * blk, true, entries);
-      for (unsigned k = m.RowPtr()[i]; k < m.RowPtr()[i + 1]; ++k) {
-        const int j = static_cast<int>(m.ColInd()[k]);
-        if (j < i) AppendBlock(row0, offsets[s] + j * len, len, len, 2 * s, static_cast<int>(k) * blk, false, entries);
-      }
-    }
-  }
-  int source = 2 * nseg;
-  for (int s = 0; s < nseg; ++s) {
-    for (int t = 0; t < s; ++t, ++source) {
-      const MatVec::CMat_BlkCrs* m = ls.OffDiagonalMatrixPtr(s, t);
-      if (m == nullptr) continue;
-      const int len_row = ls.Segment(s).len;
-      const int len_col = ls.Segment(t).len;
-      for (int i = 0; i < m->NBlkRow(); ++i) {
-        for (unsigned k = m->RowPtr()[i]; k < m->RowPtr()[i + 1]; ++k) {
-          AppendBlock(offsets[s] + i * len_row, offsets[t] + static_cast<int>(m->ColInd()[k]) * len_col,
-                      len_row, len_col, source, static_cast<int>(k) * len_row * len_col, false, entries);
+      for (int a = 0; a < len; ++a) {
+        const size_t first = rows.size();
+        auto add = [&](int col, int source, int offset) {
+          assert(rows.size() < static_cast<size_t>(INT_MAX) && "too many entries for the factor's index type");
+          rows.push_back(col);
+          sources.push_back({source, offset});
+        };
+        for (int b = a; b < len; ++b) add(offsets[s] + i * len + b, 2 * s + 1, i * blk + a * len + b);
+        for (unsigned k = m.RowPtr()[i]; k < m.RowPtr()[i + 1]; ++k) {
+          const int j = static_cast<int>(m.ColInd()[k]);
+          if (j <= i) continue;
+          for (int b = 0; b < len; ++b) add(offsets[s] + j * len + b, 2 * s, static_cast<int>(k) * blk + a * len + b);
         }
+        for (int t = s + 1; t < nseg; ++t) {
+          const MatVec::CMat_BlkCrs* c = ls.OffDiagonalMatrixPtr(s, t);
+          if (c == nullptr) continue;
+          const int len_col = ls.Segment(t).len;
+          for (unsigned k = c->RowPtr()[i]; k < c->RowPtr()[i + 1]; ++k) {
+            const int j = static_cast<int>(c->ColInd()[k]);
+            for (int b = 0; b < len_col; ++b) {
+              add(offsets[t] + j * len_col + b, coupling_source[s * nseg + t],
+                  static_cast<int>(k) * len * len_col + a * len_col + b);
+            }
+          }
+        }
+        SortColumn(first, rows, sources);
+        column_start.push_back(static_cast<int>(rows.size()));
       }
     }
   }
-  assert(entries.size() <= static_cast<size_t>(INT_MAX) && "too many entries for the factor's index type");
 
-  // 4. Compressed columns: bucket by column, then rows ascending per column.
-  std::vector<int> column_start(n + 1, 0);
-  for (const CLowerEntry& e : entries) ++column_start[e.col + 1];
-  for (int c = 0; c < n; ++c) column_start[c + 1] += column_start[c];
-  std::vector<CLowerEntry> by_column(entries.size());
-  {
-    std::vector<int> next(column_start.begin(), column_start.end() - 1);
-    for (const CLowerEntry& e : entries) by_column[next[e.col]++] = e;
-  }
-  entries.clear();
-  entries.shrink_to_fit();
-  for (int c = 0; c < n; ++c) {
-    std::sort(by_column.begin() + column_start[c], by_column.begin() + column_start[c + 1],
-              [](const CLowerEntry& a, const CLowerEntry& b) { return a.row < b.row; });
-  }
-
-  // 5. The library's matrix (pattern only, values refilled by SetValue) and
+  // 4. The library's matrix (pattern only, values refilled by SetValue) and
   //    the symbolic factor with its fill-reducing ordering.
   auto state = std::make_unique<CCholmod>();
-  const size_t nnz = by_column.size();
+  const size_t nnz = rows.size();
   if (n > 0) {
-    state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, -1, CHOLMOD_REAL,
-                                            &state->common);
+    state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, -1, CHOLMOD_REAL, &state->common);
     if (state->matrix == nullptr) return false;
-    int* p = static_cast<int*>(state->matrix->p);
-    int* rows = static_cast<int*>(state->matrix->i);
-    std::memcpy(p, column_start.data(), sizeof(int) * (n + 1));
-    for (size_t k = 0; k < nnz; ++k) {
-      assert((k == 0 || by_column[k].col != by_column[k - 1].col || by_column[k].row != by_column[k - 1].row) &&
-             "one matrix position stored twice");
-      rows[k] = by_column[k].row;
-    }
+    std::memcpy(state->matrix->p, column_start.data(), sizeof(int) * (n + 1));
+    std::memcpy(state->matrix->i, rows.data(), sizeof(int) * nnz);
     std::fill_n(static_cast<double*>(state->matrix->x), nnz, 0.0);
     state->factor = cholmod_analyze(state->matrix, &state->common);
     if (state->factor == nullptr) return false;
@@ -232,9 +229,8 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
     factor_flops = state->common.fl;
   }
 
-  // 6. From here on nothing can fail: keep the set-up.
-  value_source.resize(nnz);
-  for (size_t k = 0; k < nnz; ++k) value_source[k] = {by_column[k].source, by_column[k].offset};
+  // 5. From here on nothing can fail: keep the set-up.
+  value_source = std::move(sources);
   size = n;
   segment_offset = offsets;
   signature = PatternSignature(ls);

@@ -14,12 +14,13 @@ namespace LsSol {
 // elements), and wherever an exact solve is wanted.
 //
 // All segments and coupling matrices are numbered as one scalar matrix:
-// segment after segment, node after node, component after component. Only
-// the lower triangle is read (the diagonal blocks' lower halves, the stored
-// blocks below the diagonal, the coupling matrices (i, j) with i > j), so the
-// system must be symmetric; the blocks above the diagonal are never looked at.
+// segment after segment, node after node, component after component. The
+// factor needs one triangle; it reads the upper one (the diagonal blocks'
+// upper halves, the stored blocks right of the diagonal, the coupling
+// matrices (i, j) with i < j), so the system must be symmetric: the blocks
+// below the diagonal are never looked at.
 //
-// Owner protocol: SetupPattern once per matrix pattern (gathers the lower
+// Owner protocol: SetupPattern once per matrix pattern (gathers the
 // triangle's positions and keeps where each value comes from, then orders and
 // analyses) -> SetValue whenever the values change (refills and factorises) ->
 // ApplyPreconditioner any number of times. Between two SetValue calls the
@@ -34,11 +35,11 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   // Releases the pattern, the factor and the work vectors.
   void Clear();
 
-  // Gathers the scalar lower-triangular pattern of ls (its current matrix
+  // Gathers the scalar pattern of ls's upper triangle (its current matrix
   // patterns; values need not be set) and computes the fill-reducing ordering
   // and the symbolic factor. Anything from an earlier call is released first.
   // False, with nothing set up, when a segment has no square matrix, when a
-  // coupling matrix (i, j), i < j, has no partner (j, i) (the system cannot be
+  // coupling matrix (i, j) has no partner (j, i) (the system cannot be
   // symmetric), or when the analysis fails (out of memory). A system with no
   // unknowns is set up trivially.
   bool SetupPattern(const CLinearSystem& ls) override;
@@ -56,7 +57,7 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   // ---- inspection ----
   // Scalar unknowns of the set-up pattern (0 before SetupPattern).
   int Size() const { return size; }
-  // Stored entries of the scalar lower triangle of A.
+  // Stored entries of one triangle of A (the diagonal included).
   long MatrixNonzeros() const { return static_cast<long>(value_source.size()); }
   // Entries of the factor L and floating-point operations of one numeric
   // factorisation, as the analysis counts them (0 before SetupPattern).
@@ -90,14 +91,14 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   int ScanPivots();
 
   // The value arrays of ls in a fixed order: per segment its stored blocks
-  // and its diagonal blocks, then the coupling matrices (i, j), i > j, by rows.
+  // and its diagonal blocks, then the coupling matrices (i, j), i < j, by rows.
   std::vector<const double*> SourceArrays(const CLinearSystem& ls) const;
   // Block counts of every source matrix, to recognise the set-up pattern.
   std::vector<int> PatternSignature(const CLinearSystem& ls) const;
 
   int size = 0;
-  // Source of each stored entry of the scalar lower triangle, in the order of
-  // the library's compressed columns (rows ascending per column).
+  // Source of each stored entry of the triangle, in the order of the
+  // library's compressed columns of the lower triangle (rows ascending).
   std::vector<CValueSource> value_source;
   std::vector<int> segment_offset;  // first scalar unknown of each segment, +1 entry
   std::vector<int> signature;       // PatternSignature at SetupPattern

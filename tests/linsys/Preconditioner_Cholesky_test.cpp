@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "tests/linsys/LinsysTestUtil.h"
 #include "tests/support/SplitSystem.h"
 #include "tests/support/GridMatrix.h"
+#include "tests/support/PatternFromRows.h"
 
 namespace {
 
@@ -104,7 +106,7 @@ TEST(PreconditionerCholesky, SolvesGridSystemsExactlyInOneOrSeveralSegments) {
       {"two segments, even nodes first", &even_first, {(nnode + 1) / 2, nnode / 2}},
       {"three segments, outer two uncoupled", &middle_first, {n * n, n / 2 * n * n, (n - 1 - n / 2) * n * n}},
   };
-  long lower_entries = -1;
+  long triangle_entries = -1;
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     CLinearSystem ls;
@@ -116,11 +118,11 @@ TEST(PreconditionerCholesky, SolvesGridSystemsExactlyInOneOrSeveralSegments) {
     CPreconditioner_Cholesky prec;
     ASSERT_TRUE(prec.SetupPattern(ls));
     EXPECT_EQ(prec.Size(), 3 * nnode);
-    // However it is cut, the lower triangle of the same matrix has the same
-    // entries: 6 per diagonal block, 9 per stored block below the diagonal.
+    // However it is cut, one triangle of the same matrix has the same
+    // entries: 6 per diagonal block, 9 per stored block above the diagonal.
     EXPECT_EQ(prec.MatrixNonzeros(), 6L * nnode + 9L * m.NCrs() / 2);
-    if (lower_entries < 0) lower_entries = prec.MatrixNonzeros();
-    EXPECT_EQ(prec.MatrixNonzeros(), lower_entries);
+    if (triangle_entries < 0) triangle_entries = prec.MatrixNonzeros();
+    EXPECT_EQ(prec.MatrixNonzeros(), triangle_entries);
     EXPECT_GE(prec.FactorNonzeros(), prec.MatrixNonzeros());
     ASSERT_TRUE(prec.SetValue(ls));
     EXPECT_TRUE(prec.HasFactor());
@@ -129,6 +131,30 @@ TEST(PreconditionerCholesky, SolvesGridSystemsExactlyInOneOrSeveralSegments) {
     for (double phase : {0.0, 1.3}) {
       EXPECT_LT(RelativeResidualOfSolve(ls, prec, TestVector(3 * nnode, phase)), 1e-12);
     }
+  }
+
+  // The same matrix with every pattern row listed in descending column order
+  // gives the same factor.
+  {
+    CLinearSystem ascending, descending;
+    SplitIntoSegments(m, identity, {nnode}, ascending);
+    std::vector<std::vector<unsigned>> rows(nnode);
+    const MatVec::CMatDia_BlkCrs& a = *ascending.DiagonalMatrixPtr(0);
+    for (int i = 0; i < nnode; ++i) rows[i].assign(a.ColInd() + a.RowPtr()[i], a.ColInd() + a.RowPtr()[i + 1]);
+    for (auto& row : rows) std::reverse(row.begin(), row.end());
+    descending.AddSegment(nnode, 3);
+    descending.AddDiagonalPattern(0, TestSupport::MakePattern(rows));
+    descending.BeginAssembly();
+    ASSERT_TRUE(descending.DiagonalMatrixPtr(0)->SetValue(a, true));
+    CPreconditioner_Cholesky p_asc, p_desc;
+    ASSERT_TRUE(p_asc.SetupPattern(ascending) && p_asc.SetValue(ascending));
+    ASSERT_TRUE(p_desc.SetupPattern(descending) && p_desc.SetValue(descending));
+    const std::vector<double> b = TestVector(3 * nnode, 0.7);
+    WriteAll(ascending, -1, b);
+    WriteAll(descending, -1, b);
+    p_asc.ApplyPreconditioner(ascending, -1);
+    p_desc.ApplyPreconditioner(descending, -1);
+    EXPECT_EQ(ReadAll(ascending, -1), ReadAll(descending, -1));
   }
 
   // A vector Laplacian assembled through Merge on a grid that is not a cube.
@@ -252,9 +278,9 @@ TEST(PreconditionerCholesky, ReportsMatricesThatAreNotPositiveDefinite) {
          }
        },
        true},
-      // Entry (1, 0) of a diagonal block: in the lower triangle, which is read.
+      // Entry (0, 1) of a diagonal block: in the upper triangle, which is read.
       {"a value that is not a number", 0.1,
-       [](MatVec::CMatDia_BlkCrs& d) { d.DiaBlock(3)[3] = std::numeric_limits<double>::quiet_NaN(); }, false},
+       [](MatVec::CMatDia_BlkCrs& d) { d.DiaBlock(3)[1] = std::numeric_limits<double>::quiet_NaN(); }, false},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -331,14 +357,14 @@ TEST(PreconditionerCholesky, RefusesSystemsItCannotFactorAndAcceptsAnEmptyOne) {
   EXPECT_FALSE(prec.SetupPattern(bare));
   EXPECT_EQ(prec.Size(), 0);
 
-  // A coupling above the diagonal without its partner below: the system
-  // cannot be symmetric, and the lower triangle would lose the coupling.
+  // A coupling below the diagonal without its partner above: the system
+  // cannot be symmetric, and the triangle that is read would lose it.
   CLinearSystem one_sided;
   for (int s = 0; s < 2; ++s) {
     one_sided.AddSegment(2, 3);
     one_sided.AddDiagonalPattern(s, MatVec::CCrsPattern{2, {0, 0, 0}, {}});
   }
-  one_sided.AddOffDiagonalPattern(0, 1, MatVec::CCrsPattern{2, {0, 1, 1}, {0}});
+  one_sided.AddOffDiagonalPattern(1, 0, MatVec::CCrsPattern{2, {0, 1, 1}, {0}});
   EXPECT_FALSE(prec.SetupPattern(one_sided));
 
   // A system with no unknowns is solved by doing nothing.
