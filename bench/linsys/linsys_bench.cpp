@@ -27,7 +27,7 @@
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
 #include "tests/support/GridMatrix.h"
-#include "tests/support/ReferenceEigen.h"
+#include "tests/support/EigenSparse.h"
 #include "tests/support/SilenceStdout.h"
 
 namespace {
