@@ -78,6 +78,7 @@ std::unique_ptr<CBar> BuildBar(double elen) {
   TestSupport::CSilenceStdout quiet;
   Solid::CPipelineSettings settings;
   settings.elem_length = elen;
+  settings.preconditioner = Solid::PRECONDITIONER_ILU;  // the design's ILU(2) at every length
   bar->p = TestSupport::BuildInitialBar(settings);
   bar->standard = TestSupport::StandardForm(TestSupport::AssembleRawProblem(*bar->p));
   bar->lambda_ref = TestSupport::SpectraLowestElastic(bar->standard);
