@@ -127,6 +127,7 @@ void CSolidEigenPipeline::BuildPattern() {
   ls.AddFieldPattern(id_field_mode, world);
   prec.Clear();
   prec_cholesky.Clear();
+  factor_is_current = false;
   uses_cholesky = UsesCholesky(settings);
   if (uses_cholesky) {
     prec_cholesky.SetupPattern(ls.SolverSystem());
@@ -142,18 +143,24 @@ LsSol::CPreconditioner& CSolidEigenPipeline::Preconditioner() {
 }
 
 const LsSol::CInverseIterationSettings& CSolidEigenPipeline::IterationSettings() const {
-  return uses_cholesky ? settings.exact_iteration : settings.iteration;
+  if (!uses_cholesky) return settings.iteration;
+  return factor_is_current ? settings.exact_iteration : settings.stale_iteration;
 }
 
 bool CSolidEigenPipeline::SetValueLinearSystem() {
+  factor_is_current = false;
   return Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift);
 }
 
 bool CSolidEigenPipeline::FactorPreconditioner() {
-  if (!uses_cholesky) return prec.SetValue(ls.SolverSystem());
+  if (!uses_cholesky) {
+    factor_is_current = prec.SetValue(ls.SolverSystem());
+    return factor_is_current;
+  }
   prec_cholesky_projected.outer_ids = deflation_ids;
   prec_cholesky_projected.inner_ids.clear();
-  if (!prec_cholesky.SetValue(ls.SolverSystem())) return false;
+  factor_is_current = prec_cholesky.SetValue(ls.SolverSystem());
+  if (!factor_is_current) return false;
   if (ls.GetTmpVectorCount() >= kTmpVectorCount) {
     prec_cholesky_projected.inner_ids = OrthonormalCopies(ls.SolverSystem(), deflation_ids, kFactorRigidVectorId);
   }

@@ -35,11 +35,14 @@ struct CPipelineSettings {
   EPreconditionerChoice preconditioner = PRECONDITIONER_AUTO;
   // Each solve with the ILU: ratio 0.001, 300 iterations.
   LsSol::CInverseIterationSettings iteration;
-  // Each solve with the Cholesky factor. A fresh factor reaches a ratio near
-  // 1e-10 in one iteration, so this costs nothing over the loose ratio and
-  // makes the published frequency the discrete eigenvalue (it settles within
-  // 1e-8); a stale factor takes a few iterations more.
+  // Each solve with a Cholesky factor of the current matrix. It reaches a
+  // ratio near 1e-10 in one iteration, so this costs nothing over the loose
+  // ratio and makes the published frequency the discrete eigenvalue (it
+  // settles within 1e-8).
   LsSol::CInverseIterationSettings exact_iteration{1e-8, 100};
+  // Each solve with a stale Cholesky factor (the matrix was reassembled
+  // since): only a preconditioner then, as the ILU is, and as loose.
+  LsSol::CInverseIterationSettings stale_iteration{0.001, 100};
 };
 
 // True where the block ILU(2) preconditions the bar's solves well enough for
@@ -125,8 +128,11 @@ class CSolidEigenPipeline {
   // (deflation_ids) and off those of the matrix it was factored from.
   LsSol::CPreconditioner_Projected prec_cholesky_projected{prec_cholesky};
   bool uses_cholesky = false;  // the choice of the last BuildPattern
+  // The preconditioner is of the current values: FactorPreconditioner
+  // succeeded after the last SetValueLinearSystem or BuildPattern.
+  bool factor_is_current = false;
   // The preconditioner the solves use after BuildPattern's choice, and the
-  // solve settings for it.
+  // solve settings for it (for the Cholesky factor: exact or stale).
   LsSol::CPreconditioner& Preconditioner();
   const LsSol::CInverseIterationSettings& IterationSettings() const;
   unsigned id_field_coord = 0;  // base field of mesh3d in world

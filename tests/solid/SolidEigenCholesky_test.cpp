@@ -64,6 +64,7 @@ TEST(PreconditionerChoice, IluOnTheProgramsMeshCholeskyElsewhereOrWhenChosen) {
     EXPECT_EQ(p->prec.FactorSegmentCount(), cholesky ? 0 : 1);
     EXPECT_EQ(p->prec_cholesky.Size(), cholesky ? 3 * p->ls.SolverSystem().Segment(0).nblk : 0);
     EXPECT_EQ(p->IterationSettings().conv_ratio, cholesky ? 1e-8 : 0.001);
+    EXPECT_TRUE(p->factor_is_current);
   }
 }
 
@@ -136,8 +137,9 @@ TEST(CholeskyOnTheBar, SettlesOnTheDenseEigenvalueAtLength10) {
 }
 
 // Three drag passes precondition with the factor of the matrix before the
-// first move (no refactorisation), and their solves still converge (the
-// exact factor is projected off its own and the current rigid modes); the
+// first move (no refactorisation), and their solves still converge (to the
+// loose ratio of a stale factor; the exact factor is projected off its own
+// and the current rigid modes); the
 // next quiet pass refactors, and its pitch is the settled pitch of the moved
 // bar within one cent. The program's ILU(2) at element length 10 and the
 // Cholesky factor at 5.
@@ -159,6 +161,7 @@ TEST(CholeskyOnTheBar, StaleFactorKeepsThePitchWithinACentAfterTheQuietPass) {
     for (int pass = 0; pass < 3; ++pass, x += 0.5) {
       ASSERT_TRUE(TestSupport::DragVertex(*p, {x, 0.0}, {x + 0.5, 0.0})) << pass;
       ASSERT_TRUE(p->SetValueLinearSystem());
+      EXPECT_FALSE(p->factor_is_current);
       p->n_iter = 2;
       Solid::CEigenStepReport report;
       ASSERT_EQ(p->SolveEigenStep(&report), Solid::EIGEN_STEP_DONE) << pass;
@@ -167,6 +170,7 @@ TEST(CholeskyOnTheBar, StaleFactorKeepsThePitchWithinACentAfterTheQuietPass) {
       }
     }
     ASSERT_TRUE(p->FactorPreconditioner());
+    EXPECT_TRUE(p->factor_is_current);
     p->n_iter = 2;
     ASSERT_EQ(p->SolveEigenStep(), Solid::EIGEN_STEP_DONE);
     const double after_quiet_pass = p->frequency;
