@@ -100,6 +100,7 @@ void CPreconditioner_Cholesky::Clear() {
   signature.clear();
   factor_nonzeros = 0.0;
   factor_flops = 0.0;
+  smallest_pivot_ratio = 0.0;
   has_factor = false;
   failed_column = -1;
 }
@@ -171,6 +172,22 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   column_start.reserve(n + 1);
   std::vector<int> rows;
   std::vector<CValueSource> sources;
+  {
+    // Every diagonal block's upper half, the stored blocks right of the
+    // diagonal (half of them in a symmetric pattern), the couplings upwards.
+    size_t expected = 0;
+    for (int s = 0; s < nseg; ++s) {
+      const int len = ls.Segment(s).len;
+      expected += static_cast<size_t>(ls.Segment(s).nblk) * len * (len + 1) / 2 +
+                  static_cast<size_t>(ls.DiagonalMatrixPtr(s)->NCrs() + 1) / 2 * len * len;
+      for (int t = s + 1; t < nseg; ++t) {
+        const MatVec::CMat_BlkCrs* c = ls.OffDiagonalMatrixPtr(s, t);
+        if (c != nullptr) expected += static_cast<size_t>(c->NCrs()) * len * ls.Segment(t).len;
+      }
+    }
+    rows.reserve(expected);
+    sources.reserve(expected);
+  }
   std::vector<int> coupling_source(nseg * nseg, -1);
   for (int s = 0, next = 2 * nseg; s < nseg; ++s) {
     for (int t = s + 1; t < nseg; ++t, ++next) coupling_source[s * nseg + t] = next;
@@ -240,6 +257,7 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
 
 int CPreconditioner_Cholesky::ScanPivots() {
   const cholmod_factor& f = *cholmod->factor;
+  assert(f.is_ll && "the factor is L L^T (final_ll)");
   const int* perm = static_cast<const int*>(f.Perm);
   const int* a_start = static_cast<const int*>(cholmod->matrix->p);
   const double* a_val = static_cast<const double*>(cholmod->matrix->x);
