@@ -101,7 +101,7 @@ class CSolidEigenPipeline {
   // (mode field and frequency unchanged) until a factorisation succeeds. The
   // ILU always reports true (its near-singular pivots are only printed).
   // With the Cholesky factor the rigid modes of this matrix are kept beside
-  // it (vectors kFactorRigidVectorId..), so that a stale factor can be
+  // it (orthonormal, in temporaries 3..8), so that a stale factor can be
   // projected off them.
   bool FactorPreconditioner();
   // Solid::SolveEigenStep on the members with n_iter steps.
