@@ -213,7 +213,7 @@ void BM_IdlePass(benchmark::State& state) {
     // pass, and the 2D mesh follows (the motion callback's work, untimed).
     const double x = 15.0 + 0.1 * (pass % 20 < 10 ? pass % 10 + 1 : 9 - pass % 10);
     ++pass;
-    int follow = 0;
+    Msh::FollowFlag follow = Msh::FOLLOW_NONE;
     const bool followed = p->cad.PlaceVertex(id_vertex, Com::CVector2D(x, 0.0)) &&
                           p->mesher.FollowVertex(p->cad, id_vertex, follow);
     if (!followed) ++refused;

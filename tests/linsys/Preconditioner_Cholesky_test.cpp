@@ -17,7 +17,7 @@
 #include "matvec/MatDia_BlkCrs.h"
 #include "tests/linsys/LinsysTestUtil.h"
 #include "tests/support/SplitSystem.h"
-#include "tests/support/GridMatrix.h"
+#include "tests/support/GridSystem.h"
 #include "tests/support/PatternFromRows.h"
 
 namespace {
@@ -27,7 +27,6 @@ using LsSol::CPreconditioner_Cholesky;
 using TestSupport::ReadAll;
 using TestSupport::SplitIntoSegments;
 using TestSupport::WriteAll;
-using TestSupport::BlockKind;
 using TestSupport::Stencil;
 
 std::vector<int> IdentityOrder(int n) {
@@ -91,7 +90,7 @@ std::vector<double> TestVector(int n, double phase) {
 TEST(PreconditionerCholesky, SolvesGridSystemsExactlyInOneOrSeveralSegments) {
   const int n = 5;
   const int nnode = n * n * n;
-  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(n, Stencil::kCube27, BlockKind::kElasticityLike);
+  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeElasticityGridMatrix(n);
   const std::vector<int> identity = IdentityOrder(nnode);
   const std::vector<int> even_first = EvenFirstOrder(nnode);
   const std::vector<int> middle_first = MiddleLayerFirstOrder(n);
@@ -179,7 +178,7 @@ TEST(PreconditionerCholesky, SolvesGridSystemsExactlyInOneOrSeveralSegments) {
 TEST(PreconditionerCholesky, RefactorisationRefillsTheValues) {
   const int n = 4;
   const int nnode = n * n * n;
-  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(n, Stencil::kCube27, BlockKind::kElasticityLike);
+  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeElasticityGridMatrix(n);
   CLinearSystem ls;
   SplitIntoSegments(m, EvenFirstOrder(nnode), {nnode / 2, nnode / 2}, ls);
   ls.ResizeTmpVectors(1);
@@ -227,8 +226,7 @@ TEST(PreconditionerCholesky, RefactorisationRefillsTheValues) {
 TEST(PreconditionerCholesky, PreconditionsConjugateGradients) {
   const int n = 5;
   CLinearSystem ls;
-  SplitIntoSegments(TestSupport::MakeGridMatrix(n, Stencil::kCube27, BlockKind::kElasticityLike),
-                    IdentityOrder(n * n * n), {n * n * n}, ls);
+  SplitIntoSegments(TestSupport::MakeElasticityGridMatrix(n), IdentityOrder(n * n * n), {n * n * n}, ls);
   CPreconditioner_Cholesky prec;
   ASSERT_TRUE(prec.SetupPattern(ls));
   ASSERT_TRUE(prec.SetValue(ls));
@@ -259,17 +257,22 @@ TEST(PreconditionerCholesky, PreconditionsConjugateGradients) {
 TEST(PreconditionerCholesky, ReportsMatricesThatAreNotPositiveDefinite) {
   const int n = 4;
   const int nnode = n * n * n;
+  // The vector Laplacian of the 27-point grid with the shift given, and the
+  // elasticity grid (springs at the bottom layer), both SPD as made.
+  auto laplacian = [n](double shift) { return TestSupport::MakeGridMatrix(n, Stencil::kCube27, shift); };
+  auto elasticity = [n](double) { return TestSupport::MakeElasticityGridMatrix(n); };
   struct Case {
     const char* name;
-    double shift;
-    std::function<void(MatVec::CMatDia_BlkCrs&)> spoil;  // applied to segment 0
+    std::function<MatVec::CMatDia_BlkCrs(double)> make;
+    double shift;                                        // of the bad matrix
+    std::function<void(MatVec::CMatDia_BlkCrs&)> spoil;  // of the bad matrix
     bool has_pivot;                                      // a column is named
   };
   const Case cases[] = {
       // Rows summing to zero: the constant vectors span the null space.
-      {"singular, no shift", 0.0, nullptr, true},
-      {"indefinite, negative shift", -2.0, nullptr, true},
-      {"one zeroed row", 0.1,
+      {"singular, no shift", laplacian, 0.0, nullptr, true},
+      {"indefinite, negative shift", laplacian, -2.0, nullptr, true},
+      {"one zeroed row", elasticity, 0.0,
        [](MatVec::CMatDia_BlkCrs& d) {
          const int i = 5, c = 1;  // component 1 of node 5
          for (int k = 0; k < 3; ++k) d.DiaBlock(i)[3 * c + k] = 0.0;
@@ -279,17 +282,16 @@ TEST(PreconditionerCholesky, ReportsMatricesThatAreNotPositiveDefinite) {
        },
        true},
       // Entry (0, 1) of a diagonal block: in the upper triangle, which is read.
-      {"a value that is not a number", 0.1,
+      {"a value that is not a number", elasticity, 0.0,
        [](MatVec::CMatDia_BlkCrs& d) { d.DiaBlock(3)[1] = std::numeric_limits<double>::quiet_NaN(); }, false},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
+    MatVec::CMatDia_BlkCrs bad = tc.make(tc.shift);
+    if (tc.spoil) tc.spoil(bad);
     CLinearSystem good_ls, bad_ls;
-    SplitIntoSegments(TestSupport::MakeGridMatrix(n, Stencil::kCube27, BlockKind::kElasticityLike, 0.1),
-                      EvenFirstOrder(nnode), {30, nnode - 30}, good_ls);
-    SplitIntoSegments(TestSupport::MakeGridMatrix(n, Stencil::kCube27, BlockKind::kElasticityLike, tc.shift),
-                      EvenFirstOrder(nnode), {30, nnode - 30}, bad_ls);
-    if (tc.spoil) tc.spoil(*bad_ls.DiagonalMatrixPtr(0));
+    SplitIntoSegments(tc.make(0.1), EvenFirstOrder(nnode), {30, nnode - 30}, good_ls);
+    SplitIntoSegments(bad, EvenFirstOrder(nnode), {30, nnode - 30}, bad_ls);
 
     CPreconditioner_Cholesky prec;
     ASSERT_TRUE(prec.SetupPattern(bad_ls));
@@ -340,8 +342,7 @@ TEST(PreconditionerCholesky, RunsOnTheCallingThreadOnly) {
   ASSERT_GT(before, 0);
   const int n = 6;
   CLinearSystem ls;
-  SplitIntoSegments(TestSupport::MakeGridMatrix(n, Stencil::kCube27, BlockKind::kElasticityLike),
-                    IdentityOrder(n * n * n), {n * n * n}, ls);
+  SplitIntoSegments(TestSupport::MakeElasticityGridMatrix(n), IdentityOrder(n * n * n), {n * n * n}, ls);
   CPreconditioner_Cholesky prec;
   ASSERT_TRUE(prec.SetupPattern(ls));
   ASSERT_TRUE(prec.SetValue(ls));

@@ -11,7 +11,7 @@
 #include "linsys/Solver.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "tests/linsys/LinsysTestUtil.h"
-#include "tests/support/GridMatrix.h"
+#include "tests/support/GridSystem.h"
 #include "tests/support/SplitSystem.h"
 
 namespace {
@@ -24,13 +24,12 @@ constexpr int kN = 5;                 // grid of kN^3 nodes
 constexpr int kNodes = kN * kN * kN;
 constexpr double kShift = 1e-5;       // lifts the null space, as the bar's shift does
 
-// K = S K0 S + kShift I with K0 the elasticity-like grid matrix without shift
-// (its blocks rows sum to zero: the three constant vectors span its null
-// space) and S = diag(s_i) per node. The null space of S K0 S is S^-1 times
+// K = S K0 S + kShift I with K0 the vector Laplacian of the 27-point grid
+// without shift (its rows sum to zero: the three constant vectors span its
+// null space) and S = diag(s_i) per node. The null space of S K0 S is S^-1 times
 // the constant vectors: eigenvectors of K with eigenvalue kShift.
 void BuildScaled(const std::vector<double>& s, CLinearSystem& ls) {
-  const MatVec::CMatDia_BlkCrs k0 = TestSupport::MakeGridMatrix(kN, TestSupport::Stencil::kCube27,
-                                                                TestSupport::BlockKind::kElasticityLike, 0.0);
+  const MatVec::CMatDia_BlkCrs k0 = TestSupport::MakeGridMatrix(kN, TestSupport::Stencil::kCube27, 0.0);
   std::vector<int> identity(kNodes);
   for (int i = 0; i < kNodes; ++i) identity[i] = i;
   TestSupport::SplitIntoSegments(k0, identity, {kNodes}, ls);
@@ -111,7 +110,7 @@ TEST(PreconditionerProjected, FreshFactorSolvesInTheComplement) {
 // the changed one: plain, its 1/kShift on the old null space stalls the
 // solve; projected off the old and the new null space it converges quickly.
 TEST(PreconditionerProjected, StaleFactorConvergesWhenProjected) {
-  const std::vector<double> s_old = Scaling(0.1), s_new = Scaling(0.12);
+  const std::vector<double> s_old = Scaling(0.1), s_new = Scaling(0.2);
   CLinearSystem old_ls, ls;
   BuildScaled(s_old, old_ls);
   BuildScaled(s_new, ls);

@@ -39,7 +39,7 @@ bool DragVertex(Solid::CSolidEigenPipeline& p, const Com::CVector2D& from, const
     const Com::CVector2D& v = p.cad.VertexPosition(id);
     if (v.x == from.x && v.y == from.y) id_vertex = id;
   }
-  int flags = 0;
+  Msh::FollowFlag flags = Msh::FOLLOW_NONE;
   return id_vertex != 0 && p.cad.PlaceVertex(id_vertex, to) && p.mesher.FollowVertex(p.cad, id_vertex, flags) &&
          (flags & Msh::FOLLOW_FLIPPED) == 0 && p.UpdateMeshCoords();
 }
