@@ -35,6 +35,7 @@
 #include "cad/InitialBar.h"
 #include "matvec/MatDiaFrac_BlkCrs.h"
 #include "tests/support/SilenceStdout.h"
+#include "tests/support/BarFixture.h"
 #include "tests/support/ShiftInvertReference.h"
 #include "tests/support/SolidReference.h"
 
@@ -73,7 +74,7 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 // A bar at one element length, built with the program's settings.
 struct CBar {
   std::unique_ptr<CSolidEigenPipeline> p;
-  CStandardProblem standard;  // of the reference
+  TestSupport::CStandardProblem standard;  // of the reference
   double lambda_ref = 0.0;
   double hz_ref = 0.0;
   int nodes = 0;
@@ -83,8 +84,7 @@ struct CBar {
 std::unique_ptr<CBar> BuildBar(const Solid::CPipelineSettings& settings) {
   auto bar = std::make_unique<CBar>();
   TestSupport::CSilenceStdout quiet;
-  bar->p = std::make_unique<CSolidEigenPipeline>(settings);
-  bar->p->BuildFromOutline(Cad::InitialBarOutline());
+  bar->p = TestSupport::BuildInitialBar(settings);
   bar->standard = StandardForm(TestSupport::AssembleRawProblem(*bar->p));
   bar->lambda_ref = SpectraLowestElastic(bar->standard);
   bar->hz_ref = TestSupport::FrequencyOf(bar->lambda_ref);
@@ -97,6 +97,7 @@ std::unique_ptr<CBar> BuildBar(const Solid::CPipelineSettings& settings) {
 std::unique_ptr<CBar> BuildBar(double elen) {
   Solid::CPipelineSettings settings;
   settings.elem_length = elen;
+  settings.preconditioner = Solid::PRECONDITIONER_ILU;  // the design's ILU(2) at every length
   return BuildBar(settings);
 }
 
@@ -264,7 +265,7 @@ void BM_ColdStart_Spectra(benchmark::State& state) {
   double lambda = 0.0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    lambda = SpectraLowestElastic(bar.standard);
+    lambda = TestSupport::SpectraLowestElastic(bar.standard);
     const double s = Seconds(t0);
     state.SetIterationTime(s);
     total += s;
@@ -295,21 +296,10 @@ CMovedBar& MovedBar(double elen, bool refactor) {
   TestSupport::CSilenceStdout quiet;
   p.n_iter = 2;
   for (int call = 0; call < 15; ++call) p.SolveEigenStep();
-  unsigned id_vertex = 0;
-  for (unsigned id : p.cad.ElementIds(Cad::CAD_VERTEX)) {
-    const Com::CVector2D& v = p.cad.VertexPosition(id);
-    if (v.x == 15.0 && v.y == 0.0) id_vertex = id;
-  }
-  Msh::FollowFlag flags = Msh::FOLLOW_NONE;
-  m->followed = id_vertex != 0 && p.cad.PlaceVertex(id_vertex, Com::CVector2D(16.0, 0.0)) &&
-                p.mesher.FollowVertex(p.cad, id_vertex, flags) && (flags & Msh::FOLLOW_FLIPPED) == 0 &&
-                p.UpdateMeshCoords();
-  const Fem::Field::CNodeSegment seg =
-      p.world.GetField(p.id_field_mode).NodeSegmentView(Fem::Field::CORNER, true, p.world, Fem::Field::VALUE);
-  m->settled_mode.resize(3 * seg.Size());
-  for (unsigned i = 0; i < seg.Size(); ++i) seg.GetValues(i, &m->settled_mode[3 * i]);
+  m->followed = TestSupport::DragVertex(p, {15.0, 0.0}, {16.0, 0.0});
+  m->settled_mode = TestSupport::ModeFieldValues(p);
   m->hz_moved_ref =
-      TestSupport::FrequencyOf(SpectraLowestElastic(StandardForm(TestSupport::AssembleRawProblem(p))));
+      TestSupport::FrequencyOf(TestSupport::SpectraLowestElastic(TestSupport::StandardForm(TestSupport::AssembleRawProblem(p))));
   return *m;
 }
 
@@ -329,11 +319,7 @@ void BM_WarmResettle(benchmark::State& state) {
   int count = 0;
   int steps = 0;
   for (auto _ : state) {
-    Fem::Field::CNodeSegment seg =
-        p.world.GetField(p.id_field_mode).NodeSegmentView(Fem::Field::CORNER, true, p.world, Fem::Field::VALUE);
-    for (unsigned i = 0; i < seg.Size(); ++i) {
-      for (int k = 0; k < 3; ++k) seg.SetValue(i, k, m.settled_mode[3 * i + k]);
-    }
+    TestSupport::SetModeFieldValues(p, m.settled_mode);
     const auto t0 = std::chrono::steady_clock::now();
     p.SetValueLinearSystem();
     if (refactor) p.FactorPreconditioner();
@@ -549,7 +535,7 @@ void PrintSummary() {
 
   std::printf("\nCold start to one cent (%.2e) of the reference: ours (symbolic + numeric ILU(2) + steps) "
               "beside Spectra (SimplicialLDLT shift-invert Lanczos, the eigenvalue nearest %g off the rigid modes)\n",
-              kCent, kSigma);
+              kCent, TestSupport::kShiftInvertSigma);
   std::printf("%5s | %10s %6s | %12s | %12s\n", "elen", "ours ms", "steps", "Spectra ms", "ours/Spectra");
   for (double elen : kLengths) {
     const double ours = Get(Key("cold_s", elen));

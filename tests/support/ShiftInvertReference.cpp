@@ -1,30 +1,17 @@
 #include "tests/support/ShiftInvertReference.h"
 
-#include <algorithm>
-#include <limits>
-
 #include <Eigen/SparseCholesky>
 #include <Spectra/SymEigsShiftSolver.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace TestSupport {
-
-CStandardProblem StandardForm(const CRawEigenProblem& raw) {
-  CStandardProblem out;
-  const Eigen::VectorXd d = raw.m.cwiseSqrt().cwiseInverse();
-  out.khat = d.asDiagonal() * raw.k * d.asDiagonal();
-  const Eigen::MatrixXd scaled = raw.m.cwiseSqrt().asDiagonal() * raw.rigid;
-  out.rigid = Eigen::HouseholderQR<Eigen::MatrixXd>(scaled).householderQ() * Eigen::MatrixXd::Identity(raw.m.size(), 6);
-  return out;
-}
-
 
 namespace {
 
 // y = P (K^ - sigma I)^-1 P x, P the projection off the rigid modes, through
 // Eigen's SimplicialLDLT: the operation Spectra's shift-invert mode asks for.
-// The six-fold null space would otherwise be found one copy at a time
-// (Lanczos sees one vector per eigenvalue), mixing higher modes into the
-// nearest seven.
 class CShiftInvertLDLT {
  public:
   using Scalar = double;
@@ -51,21 +38,40 @@ class CShiftInvertLDLT {
 
 }  // namespace
 
-// The nev lowest elastic eigenvalues, ascending (the ones nearest sigma off
-// the rigid modes). NaN when Spectra fails.
-Eigen::VectorXd SpectraLowestElastics(const CStandardProblem& problem, int nev) {
+CStandardProblem StandardForm(const CRawEigenProblem& raw) {
+  CStandardProblem out;
+  const Eigen::VectorXd d = raw.m.cwiseSqrt().cwiseInverse();
+  out.khat = d.asDiagonal() * raw.k * d.asDiagonal();
+  const Eigen::MatrixXd scaled = raw.m.cwiseSqrt().asDiagonal() * raw.rigid;
+  out.rigid = Eigen::HouseholderQR<Eigen::MatrixXd>(scaled).householderQ() * Eigen::MatrixXd::Identity(raw.m.size(), 6);
+  return out;
+}
+
+namespace {
+
+// The nev eigenvalues nearest the shift off the rigid modes, ascending; NaN
+// when Spectra fails.
+Eigen::VectorXd NearestElastics(const CStandardProblem& problem, int nev, double tol) {
   CShiftInvertLDLT op(problem);
   Spectra::SymEigsShiftSolver<CShiftInvertLDLT> eigs(op, nev, std::max(8, 2 * nev + 4), kShiftInvertSigma);
   eigs.init();
-  eigs.compute(Spectra::SortRule::LargestMagn);
+  eigs.compute(Spectra::SortRule::LargestMagn, 1000, tol);
   if (eigs.info() != Spectra::CompInfo::Successful) {
     return Eigen::VectorXd::Constant(nev, std::numeric_limits<double>::quiet_NaN());
   }
   Eigen::VectorXd values = eigs.eigenvalues();
-  std::sort(values.data(), values.data() + nev);
+  std::sort(values.data(), values.data() + values.size());
   return values;
 }
 
-double SpectraLowestElastic(const CStandardProblem& problem) { return SpectraLowestElastics(problem, 1)[0]; }
+}  // namespace
+
+double SpectraLowestElastic(const CStandardProblem& problem, double tol) {
+  return NearestElastics(problem, 1, tol)[0];
+}
+
+Eigen::VectorXd SpectraLowestElastics(const CStandardProblem& problem, int nev) {
+  return NearestElastics(problem, nev, 1e-10);
+}
 
 }  // namespace TestSupport

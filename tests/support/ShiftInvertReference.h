@@ -2,8 +2,8 @@
 #define TARNWICK_TESTS_SUPPORT_SHIFTINVERTREFERENCE_H
 
 // The reference for the bar's larger meshes: Spectra's shift-invert Lanczos
-// for the lowest elastic modes of K u = lambda M u, each solve by Eigen's
-// SimplicialLDLT.
+// for the lowest elastic mode of K u = lambda M u, each solve by Eigen's
+// SimplicialLDLT. Built only where Spectra is installed (TARNWICK_HAVE_SPECTRA).
 #include <Eigen/Dense>
 #include <Eigen/SparseCore>
 
@@ -20,17 +20,18 @@ struct CStandardProblem {
 CStandardProblem StandardForm(const CRawEigenProblem& raw);
 
 // The shift of the shift-invert: below the rigid modes (about 0) and the
-// lowest elastic eigenvalue of the bar, so K^ - sigma I is positive definite.
+// lowest elastic eigenvalue of the bar (about 1e-3), so K^ - sigma I is SPD.
 constexpr double kShiftInvertSigma = -1e-3;
 
-// The nev lowest elastic eigenvalues, ascending: the ones nearest
-// kShiftInvertSigma, with the rigid modes projected out of every solve
-// (Lanczos would otherwise find the six-fold null space one copy at a time,
-// mixing higher modes into the nearest ones). Tolerance 1e-10. NaN when
-// Spectra fails.
+// The lowest elastic eigenvalue: the one nearest kShiftInvertSigma, with the
+// rigid modes projected out of every solve (Lanczos would otherwise find the
+// six-fold null space one copy at a time, mixing higher modes into the
+// nearest ones). tol is Spectra's relative tolerance on the Ritz residual.
+// The factorisation of K^ - sigma I is part of the call. NaN when Spectra
+// fails.
+double SpectraLowestElastic(const CStandardProblem& problem, double tol = 1e-10);
+// The nev lowest elastic eigenvalues in the same way, ascending (tolerance 1e-10).
 Eigen::VectorXd SpectraLowestElastics(const CStandardProblem& problem, int nev);
-// The lowest one.
-double SpectraLowestElastic(const CStandardProblem& problem);
 
 }  // namespace TestSupport
 
