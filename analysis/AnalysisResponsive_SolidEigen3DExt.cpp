@@ -49,6 +49,7 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
 Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() const {
   if (is_accuracy_mode) return accuracy_settings;
   Solid::CPipelineSettings design;
+  design.preconditioner = Solid::PRECONDITIONER_ILU;
   design.elem_length = kElementLength;
   design.height = kExtrusionHeight;
   design.layer_length = kLayerLength;
@@ -108,6 +109,7 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildFieldsAndPattern() {
 void CAnalysisResponsive_SolidEigen3DExt::ClearSolver() {
   ls.Clear();
   prec.Clear();
+  cholesky.Clear();
 }
 
 bool CAnalysisResponsive_SolidEigen3DExt::HasSolid() const {
@@ -118,6 +120,7 @@ bool CAnalysisResponsive_SolidEigen3DExt::HasSolid() const {
 
 LsSol::CPreconditioner& CAnalysisResponsive_SolidEigen3DExt::ActivePreconditioner() {
   if (prec_other != nullptr) return *prec_other;
+  if (Solid::UsesCholesky(ModeSettings())) return cholesky;
   return prec;
 }
 
@@ -130,6 +133,7 @@ void CAnalysisResponsive_SolidEigen3DExt::SetPreconditioner(std::unique_ptr<LsSo
 void CAnalysisResponsive_SolidEigen3DExt::SetupPreconditionerPattern() {
   if (prec_other == nullptr) {
     prec.Clear();
+    cholesky.Clear();
     prec.fill_levels.emplace_back(ModeSettings().fill_level, -1);
   }
   if (HasSolid()) ActivePreconditioner().SetupPattern(ls.SolverSystem());

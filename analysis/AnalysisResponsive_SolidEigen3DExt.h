@@ -11,6 +11,7 @@
 #include "fem/field/FieldWorld.h"
 #include "linsys/LinearSystem_Eigen.h"
 #include "linsys/Preconditioner.h"
+#include "linsys/Preconditioner_Cholesky.h"
 #include "msh/Mesh3D.h"
 #include "view/DrawerField.h"
 
@@ -92,8 +93,9 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
 
   // THE PRECONDITIONER
 
-  // The preconditioner the iteration uses: `prec` (ILU(2)) unless another one was
-  // installed.
+  // The preconditioner the iteration uses: `prec` (ILU(2)) with linear elements,
+  // `cholesky` (the exact sparse factor) in accuracy mode, unless another one
+  // was installed.
   LsSol::CPreconditioner& ActivePreconditioner();
   // Installs another preconditioner (owned) in place of prec; nullptr goes back to
   // prec. The current system's pattern and values are set up in it at once.
@@ -125,6 +127,7 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   Fem::Field::CFieldWorld world;       // the solid's mesh and fields
   Fem::Ls::CLinearSystem_Eigen ls;     // stiffness (scaled, shifted) and lumped mass
   LsSol::CPreconditioner_ILU prec;     // ILU(2) of ls
+  LsSol::CPreconditioner_Cholesky cholesky;  // exact factor of ls in accuracy mode
   int n_iter;                          // steps of the next SolveEigenStep
   std::vector<int> deflation_ids;      // solver vectors of the rigid modes: 10 ... 15
   double shift;                        // diagonal shift, -1e-5 after the first assembly

@@ -423,27 +423,27 @@ TEST(AnalysisIncrementalTest, DragsGiveTheRebuildsPitch) {
   }
 }
 
-// The accuracy mode on a coarse mesh (element length 20: quick with the exact
-// factor, the same 10-node element and code paths as the program's mesh).
+// The accuracy mode on its own mesh (element length 8, one layer, the exact
+// sparse Cholesky factor).
 TEST(AnalysisAccuracyModeTest, SwitchingRebuildsAndDragsFollow) {
   TestSupport::CSilenceStdout quiet;
-  Solid::CPipelineSettings coarse = Solid::AccuracySettings();
-  coarse.elem_length = 20.0;
+  const Solid::CPipelineSettings accuracy = Solid::AccuracySettings();
   CAnalysisResponsive_SolidEigen3DExt a;
   a.BuildInitialModel();
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
   const double linear = a.frequency;
   EXPECT_FALSE(a.IsAccuracyMode());
 
-  a.SetAccuracyMode(true, coarse);
+  a.SetAccuracyMode(true, accuracy);
   ASSERT_TRUE(a.IsAccuracyMode());
-  EXPECT_EQ(20.0, a.elem_length);
+  EXPECT_EQ(accuracy.elem_length, a.elem_length);
+  EXPECT_EQ(&a.cholesky, &a.ActivePreconditioner());
   EXPECT_NE(0u, a.world.GetField(a.id_field_mode).GetNodeBlock(Fem::Field::EDGE).value_node_ary);
   EXPECT_EQ(3u, a.drawers.Drawers().size());
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
   const double accurate = a.frequency;
   EXPECT_LT(Cents(accurate, linear), -1000.0) << accurate << " Hz against the linear elements' " << linear;
-  a.SetAccuracyMode(true, coarse);  // the mode it is in: nothing is rebuilt
+  a.SetAccuracyMode(true, accuracy);  // the mode it is in: nothing is rebuilt
   EXPECT_EQ(accurate, a.frequency);
 
   // A drag in accuracy mode and its release give the pitch of a rebuild.
@@ -454,7 +454,7 @@ TEST(AnalysisAccuracyModeTest, SwitchingRebuildsAndDragsFollow) {
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
   CAnalysisResponsive_SolidEigen3DExt rebuilt;
   rebuilt.BuildInitialModel();
-  rebuilt.SetAccuracyMode(true, coarse);
+  rebuilt.SetAccuracyMode(true, accuracy);
   ASSERT_TRUE(AnalysisDriver::SetOutline(rebuilt, AnalysisDriver::OutlinePoints(a)));
   ASSERT_GT(AnalysisDriver::SettleFrequency(rebuilt), 0);
   EXPECT_LT(std::fabs(Cents(a.frequency, rebuilt.frequency)), 1.0) << a.frequency << " " << rebuilt.frequency;
@@ -463,6 +463,7 @@ TEST(AnalysisAccuracyModeTest, SwitchingRebuildsAndDragsFollow) {
   a.SetAccuracyMode(false);
   a.BuildInitialModel();
   EXPECT_EQ(CAnalysisResponsive_SolidEigen3DExt::kElementLength, a.elem_length);
+  EXPECT_EQ(&a.prec, &a.ActivePreconditioner());
   EXPECT_EQ(0u, a.world.GetField(a.id_field_mode).GetNodeBlock(Fem::Field::EDGE).value_node_ary);
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
   EXPECT_NEAR(a.frequency / linear, 1.0, 1e-6);

@@ -48,9 +48,9 @@ expect_key "$linear_key" 40
 mode_line linear
 (( $(count_colour keys 130x13+10+34 000000) > 20 )) || fail "no mode line"
 
-# The switch rebuilds the analysis (an exact factorisation: seconds) before the next frame.
+# The switch rebuilds the analysis before the next frame.
 xdotool key --window "$WID" a
-expect_key "$accurate_key" 900
+expect_key "$accurate_key" 100
 mode_line accurate
 changed=$(compare -metric AE "$OUT/linear.png" "$OUT/accurate.png" null: 2>&1)
 changed=${changed%%[!0-9]*}
