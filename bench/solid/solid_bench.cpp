@@ -375,9 +375,7 @@ void BM_AccuracyMeshes(benchmark::State& state) {
   const CAccuracyMesh& mesh = kAccuracyMeshes[state.range(0)];
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    Solid::CPipelineSettings settings = AccuracyAt(mesh.elen, mesh.layers);
-    settings.fill_level = 0;  // the table needs K and M only, not a good preconditioner
-    std::unique_ptr<CBar> bar = BuildBar(settings);
+    std::unique_ptr<CBar> bar = BuildBar(AccuracyAt(mesh.elen, mesh.layers));
     const Eigen::VectorXd lambda = SpectraLowestElastics(bar->standard, 2);
     state.SetIterationTime(Seconds(t0));
     g_figures[MeshKey("unknowns", mesh)] = 3.0 * bar->nodes;
@@ -417,7 +415,8 @@ void BM_AccuracyIdlePass(benchmark::State& state) {
 }
 
 // Cold start in accuracy mode: from the assembled system to one cent of the
-// reference (symbolic and numeric exact factor, steps) beside Spectra.
+// reference (pattern, symbolic and numeric Cholesky factor, steps) beside
+// Spectra.
 void BM_AccuracyColdStart(benchmark::State& state) {
   const bool spectra = state.range(0) != 0;
   CBar& bar = AccuracyBar();
