@@ -1,0 +1,32 @@
+#ifndef TARNWICK_APP_MODESOLVE_H
+#define TARNWICK_APP_MODESOLVE_H
+
+#include <string>
+#include <vector>
+
+#include "app/SolidExport.h"
+#include "app/SolveOptions.h"
+#include "com/Vector2D.h"
+
+// The numeric pipeline of tarnwick-solve: outline -> triangle mesh -> extruded
+// tetrahedra -> stiffness and lumped mass -> the lowest elastic modes.
+
+namespace Solve {
+
+struct ModeSolveResult {
+  SolidMesh mesh;
+  SolidMatrices matrices;           // the assembled (unshifted) K and lumped M
+  std::vector<double> eigenvalues;  // of K u = lambda M u, lowest elastic first
+  std::vector<ModeShape> shapes;    // u of each mode, u^T M u = 1, named mode_1, ...
+  long steps = 0;                   // inverse-iteration steps of all modes
+};
+
+// Solves options.modes modes of the counter-clockwise outline with the options'
+// lengths, material and solver. False, with error saying which part failed (empty
+// mesh, no convergence), otherwise.
+bool SolveModes(const std::vector<Com::CVector2D>& outline, const SolveOptions& options, ModeSolveResult& result,
+                std::string& error);
+
+}  // namespace Solve
+
+#endif

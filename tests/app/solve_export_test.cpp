@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/MatrixExport.h"
+#include "app/VtkExport.h"
+
+namespace {
+
+// One tetrahedron on the unit corner: four nodes, twelve unknowns.
+Solve::SolidMesh UnitTet() {
+  Solve::SolidMesh mesh;
+  mesh.coords = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0.1};
+  mesh.tets = {0, 1, 2, 3};
+  return mesh;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+TEST(MatrixExport, SymmetricLowerTriangleOneBasedColumnByColumn) {
+  // Both triangles given, out of order, one position twice: the upper entries are
+  // dropped and the repeated one summed.
+  const std::vector<Solve::MatrixEntry> entries = {
+      {2, 0, -1.5}, {0, 2, -1.5}, {0, 0, 4.0}, {1, 1, 0.1}, {2, 2, 3.0}, {2, 2, 1.0}, {1, 0, 1e-300}, {0, 1, 1e-300}};
+  std::ostringstream out;
+  Solve::WriteMatrixMarketSymmetric(out, 3, entries);
+  EXPECT_EQ(out.str(),
+            "%%MatrixMarket matrix coordinate real symmetric\n"
+            "3 3 5\n"
+            "1 1 4\n"
+            "2 1 1e-300\n"
+            "3 1 -1.5\n"
+            "2 2 0.10000000000000001\n"
+            "3 3 4\n");
+}
+
+TEST(MatrixExport, WritesTheFourFilesOrNamesTheOneItCannot) {
+  const std::string dir = testing::TempDir();
+  Solve::SolidMatrices matrices;
+  matrices.size = 12;
+  matrices.stiffness = {{0, 0, 2.0}, {5, 3, -1.0}};
+  matrices.mass_diagonal.assign(12, 1.0 / 24.0);
+  std::string error;
+  ASSERT_TRUE(Solve::ExportMatrices(dir, UnitTet(), matrices, error)) << error;
+  EXPECT_EQ(ReadFile(dir + "K.mtx"), "%%MatrixMarket matrix coordinate real symmetric\n12 12 2\n1 1 2\n6 4 -1\n");
+  const std::string mass = ReadFile(dir + "M.mtx");
+  EXPECT_EQ(mass.substr(0, 82), "%%MatrixMarket matrix coordinate real symmetric\n12 12 12\n1 1 0.041666666666666664\n");
+  EXPECT_EQ(mass.substr(mass.size() - 28), "\n12 12 0.041666666666666664\n");
+  EXPECT_EQ(ReadFile(dir + "nodes.txt"), "0 0 0\n1 0 0\n0 1 0\n0 0 0.10000000000000001\n");
+  EXPECT_EQ(ReadFile(dir + "tets.txt"), "0 1 2 3\n");
+
+  EXPECT_FALSE(Solve::ExportMatrices(dir + "no/such/dir", UnitTet(), matrices, error));
+  EXPECT_EQ(error, "cannot write " + dir + "no/such/dir/K.mtx: No such file or directory");
+}
+
+TEST(VtkExport, LegacyUnstructuredGridWithOneVectorArrayPerMode) {
+  const std::vector<Solve::ModeShape> shapes = {{"mode_1", std::vector<double>(12, 0.5)},
+                                                {"mode_2", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}};
+  std::ostringstream out;
+  Solve::WriteVtkSolid(out, "two\nlines", UnitTet(), shapes);
+  EXPECT_EQ(out.str(),
+            "# vtk DataFile Version 3.0\n"
+            "two lines\n"
+            "ASCII\n"
+            "DATASET UNSTRUCTURED_GRID\n"
+            "POINTS 4 double\n"
+            "0 0 0\n1 0 0\n0 1 0\n0 0 0.10000000000000001\n"
+            "CELLS 1 5\n"
+            "4 0 1 2 3\n"
+            "CELL_TYPES 1\n"
+            "10\n"
+            "POINT_DATA 4\n"
+            "VECTORS mode_1 double\n"
+            "0.5 0.5 0.5\n0.5 0.5 0.5\n0.5 0.5 0.5\n0.5 0.5 0.5\n"
+            "VECTORS mode_2 double\n"
+            "1 2 3\n4 5 6\n7 8 9\n10 11 12\n");
+  std::string error;
+  EXPECT_FALSE(Solve::ExportVtk(testing::TempDir() + "no/such.vtk", "t", UnitTet(), shapes, error));
+  EXPECT_EQ(error, "cannot write " + testing::TempDir() + "no/such.vtk: No such file or directory");
+}
