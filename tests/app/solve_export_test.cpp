@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/MatrixExport.h"
+#include "app/MatrixGather.h"
 #include "app/VtkExport.h"
+#include "matvec/DiaMat_Blk.h"
+#include "matvec/MatDia_BlkCrs.h"
+#include "matvec/Vector_Blk.h"
+#include "tests/support/GridMatrix.h"
 
 namespace {
 
@@ -86,4 +92,32 @@ TEST(VtkExport, LegacyUnstructuredGridWithOneVectorArrayPerMode) {
   std::string error;
   EXPECT_FALSE(Solve::ExportVtk(testing::TempDir() + "no/such.vtk", "t", UnitTet(), shapes, error));
   EXPECT_EQ(error, "cannot write " + testing::TempDir() + "no/such.vtk: No such file or directory");
+}
+
+TEST(MatrixGather, EntriesReproduceTheBlockMatrixProduct) {
+  // Every block entry of the elasticity-like grid matrix is nonzero, so a lost or
+  // misplaced entry shows in the product.
+  const MatVec::CMatDia_BlkCrs k =
+      TestSupport::MakeGridMatrix(3, TestSupport::Stencil::kCube27, TestSupport::BlockKind::kElasticityLike);
+  const int n = k.NBlkRow() * 3;
+  MatVec::CDiaMat_Blk mass(k.NBlkRow(), 3);
+  mass.SetZero();
+  for (int b = 0; b < k.NBlkRow(); ++b) {
+    const double block[9] = {1.0 + b, 0.5, 0.5, 0.5, 2.0 + b, 0.5, 0.5, 0.5, 3.0 + b};
+    mass.AddBlock(b, 9, block);
+  }
+  const Solve::SolidMatrices matrices = Solve::GatherSolidMatrices(k, mass);
+  ASSERT_EQ(matrices.size, n);
+
+  MatVec::CVector_Blk x(k.NBlkRow(), 3), y(k.NBlkRow(), 3);
+  for (int i = 0; i < n; ++i) x[i] = std::sin(0.3 * i + 1.0);
+  y.SetZero();
+  k.MultiplyAdd(1.0, x, 0.0, y);
+  std::vector<double> from_entries(n, 0.0);
+  for (const Solve::MatrixEntry& e : matrices.stiffness) from_entries[e.row] += e.value * x[e.col];
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(from_entries[i], y[i], 1e-12 * (1.0 + std::fabs(y[i]))) << i;
+
+  ASSERT_EQ(matrices.mass_diagonal.size(), static_cast<std::size_t>(n));
+  for (int b = 0; b < k.NBlkRow(); ++b)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(matrices.mass_diagonal[3 * b + c], c + 1.0 + b) << b << " " << c;
 }

@@ -1,0 +1,23 @@
+#ifndef TARNWICK_APP_MATRIXGATHER_H
+#define TARNWICK_APP_MATRIXGATHER_H
+
+#include "app/SolidExport.h"
+
+namespace MatVec {
+class CMatDia_BlkCrs;
+class CDiaMat_Blk;
+}  // namespace MatVec
+
+// The block matrices of the solver as plain entries, for the exports.
+
+namespace Solve {
+
+// Every entry of the square block matrix k (fixed block length: its diagonal
+// blocks and stored off-diagonal blocks, both triangles) and the diagonal of
+// every block of mass (same node count and block length as k). Unknown
+// len * node + component.
+SolidMatrices GatherSolidMatrices(const MatVec::CMatDia_BlkCrs& k, const MatVec::CDiaMat_Blk& mass);
+
+}  // namespace Solve
+
+#endif
