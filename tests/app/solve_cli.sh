@@ -26,5 +26,22 @@ status=$?
 grep -q '^Usage: tarnwick-solve' "$work/out" || fail "--help: no usage"
 [ -s "$work/err" ] && fail "--help: standard error not empty"
 
+# The initial bar: the table and the JSON hold the same numbers; the exports
+# read back (a dense solve of K and M, meshio for the VTK file).
+python=${PYTHON:-/usr/bin/python3}
+check="$python $(dirname "$0")/solve_cli_check.py"
+mkdir -p "$work/matrices"
+"$solve" >"$work/table.txt" 2>"$work/err" || fail "table run: status $?"
+"$solve" --json --export-matrices "$work/matrices" --vtk "$work/bar.vtk" >"$work/report.json" 2>"$work/err" \
+  || fail "json run: status $? $(cat "$work/err")"
+[ -s "$work/err" ] && fail "json run: standard error not empty: $(cat "$work/err")"
+$check json "$work/report.json" "$work/table.txt" || fail "json"
+$check matrices "$work/report.json" "$work/matrices" || fail "matrices"
+$check vtk "$work/report.json" "$work/bar.vtk" || fail "vtk"
+
+# The example outline of the README, from standard input.
+"$solve" --json - <"$data/waisted_bar.txt" >"$work/waisted.json" 2>"$work/err" || fail "waisted bar: status $?"
+$check json "$work/waisted.json" - || fail "waisted bar: json"
+
 [ $failures -eq 0 ] && echo "all solve_cli checks passed"
 exit $failures
