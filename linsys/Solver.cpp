@@ -22,11 +22,18 @@ constexpr int kIdKeep = 2;
 // A quantity that is about to be divided by, or square-rooted and divided by.
 bool IsPositiveFinite(double value) { return value > 0.0 && std::isfinite(value); }
 
-void FillReport(CPcgReport* report, EPcgOutcome outcome, unsigned iterations, double ratio) {
+// (r, M^-1 r) is divided by in the next beta: only an exact zero or a
+// non-finite value stops the iteration. A negative one means M is not
+// positive definite; CG goes on through it.
+bool IsUsableRz(double rz) { return rz != 0.0 && std::isfinite(rz); }
+
+void FillReport(CPcgReport* report, EPcgOutcome outcome, unsigned iterations, double ratio,
+                bool preconditioner_indefinite) {
   if (report == nullptr) return;
   report->outcome = outcome;
   report->iterations = iterations;
   report->residual_ratio = ratio;
+  report->preconditioner_indefinite = preconditioner_indefinite;
 }
 
 }  // namespace
@@ -42,12 +49,12 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
   if (rr0 < 1e-30) {
     conv_ratio = 0.0;
     max_iter = 0;
-    FillReport(report, PCG_CONVERGED, 0, 0.0);
+    FillReport(report, PCG_CONVERGED, 0, 0.0, false);
     return true;
   }
   if (!std::isfinite(rr0)) {
     // Its norm overflows: no ratio can be formed; x stays 0.
-    FillReport(report, PCG_INVALID_RHS, 0, 1.0);
+    FillReport(report, PCG_INVALID_RHS, 0, 1.0, false);
     return false;
   }
 
@@ -57,8 +64,9 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
   ls.ApplyPreconditioner(kIdZ);
   ls.Copy(kIdZ, kIdP);
   double rz = ls.Dot(kIdResidual, kIdZ);
-  if (!IsPositiveFinite(rz)) {
-    FillReport(report, PCG_BREAKDOWN, 0, 1.0);  // M is not positive definite
+  bool indefinite = rz < 0.0;
+  if (!IsUsableRz(rz)) {
+    FillReport(report, PCG_BREAKDOWN, 0, 1.0, indefinite);
     return false;
   }
 
@@ -69,7 +77,7 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
     ls.MultiplyAdd(1.0, kIdP, 0.0, kIdZ);                  // Ap = A p
     const double pap = ls.Dot(kIdP, kIdZ);                  // (A p, p)
     if (!IsPositiveFinite(pap)) {
-      FillReport(report, PCG_BREAKDOWN, iter, ratio);       // A is not positive definite
+      FillReport(report, PCG_BREAKDOWN, iter, ratio, indefinite);  // A is not positive definite
       return false;
     }
     const double alpha = rz / pap;
@@ -81,14 +89,15 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
     if (rr * inv_rr0 < tol2 || rr == 0.0) {
       conv_ratio = ratio;
       max_iter = iter;
-      FillReport(report, PCG_CONVERGED, iter + 1, ratio);
+      FillReport(report, PCG_CONVERGED, iter + 1, ratio, indefinite);
       return true;
     }
     ls.Copy(kIdResidual, kIdZ);
     ls.ApplyPreconditioner(kIdZ);                           // z = M^-1 r
     const double rz_new = ls.Dot(kIdResidual, kIdZ);
-    if (!IsPositiveFinite(rz_new)) {
-      FillReport(report, PCG_BREAKDOWN, iter + 1, ratio);   // M not positive definite
+    if (rz_new < 0.0) indefinite = true;
+    if (!IsUsableRz(rz_new)) {
+      FillReport(report, PCG_BREAKDOWN, iter + 1, ratio, indefinite);
       return false;
     }
     const double beta = rz_new / rz;
@@ -96,12 +105,18 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
     ls.Scale(beta, kIdP);
     ls.AddScaled(1.0, kIdZ, kIdP);                          // p = z + beta p
   }
-  FillReport(report, PCG_NOT_CONVERGED, max_iter, ratio);
+  FillReport(report, PCG_NOT_CONVERGED, max_iter, ratio, indefinite);
   return false;
 }
 
 double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
-                              const std::vector<int>& deflation_ids, unsigned& n_steps) {
+                              const std::vector<int>& deflation_ids, unsigned& n_steps,
+                              CInverseIterationReport* report,
+                              const CInverseIterationSettings& settings) {
+  CInverseIterationReport local_report;
+  CInverseIterationReport& out = report != nullptr ? *report : local_report;
+  out = CInverseIterationReport();
+  out.failed = true;  // until the preparation has succeeded
   const unsigned steps = n_steps;
   n_steps = steps + 1;
   if (ls.GetTmpVectorCount() < 3) ls.ResizeTmpVectors(3);
@@ -136,29 +151,43 @@ double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
   if (!IsPositiveFinite(xx)) return 0.0;
   ls.Copy(kIdKeep, kIdUpdate);
   ls.Scale(1.0 / std::sqrt(xx), kIdUpdate);                 // x = x / |x|
+  out.failed = false;
 
   // 3. Inverse iteration: y = A^-1 x, projected; estimate 1 / (x, y).
   double estimate = 0.0;
   for (unsigned step = 0; step < steps; ++step) {
     ls.Copy(kIdUpdate, kIdResidual);                        // right-hand side x
     ls.Copy(kIdUpdate, kIdKeep);                            // keep x
-    double conv_ratio = 0.001;
-    unsigned max_iter = 300;
+    double conv_ratio = settings.conv_ratio;
+    unsigned max_iter = settings.max_iter;
     CLinearSystemPreconditioner lsp(ls, prec);
-    RunPCG(conv_ratio, max_iter, lsp);                      // vector -2 = y ~ A^-1 x
+    CPcgReport solve;
+    RunPCG(conv_ratio, max_iter, lsp, &solve);              // vector -2 = y ~ A^-1 x
     std::cout << kMsgPcgIter << max_iter << " " << conv_ratio << std::endl;
-    for (int id : deflation_ids) {
-      const double d = ls.Dot(id, kIdUpdate);
-      ls.AddScaled(-d, id, kIdUpdate);                      // y = y - (q, y) q
+    out.solves.push_back(solve);
+    if (solve.preconditioner_indefinite) out.preconditioner_indefinite = true;
+    // A solve that only missed its ratio is still a step of the iteration; one
+    // that broke down (or never started) is not.
+    bool usable = solve.outcome == PCG_CONVERGED || solve.outcome == PCG_NOT_CONVERGED;
+    double s = 0.0;
+    double yy = 0.0;
+    if (usable) {
+      for (int id : deflation_ids) {
+        const double d = ls.Dot(id, kIdUpdate);
+        ls.AddScaled(-d, id, kIdUpdate);                    // y = y - (q, y) q
+      }
+      s = ls.Dot(kIdKeep, kIdUpdate);                       // s = (x, y)
+      yy = ls.Dot(kIdUpdate, kIdUpdate);
+      usable = IsPositiveFinite(yy) && s != 0.0 && std::isfinite(s) && std::isfinite(1.0 / s);
     }
-    const double s = ls.Dot(kIdKeep, kIdUpdate);            // s = (x, y)
-    const double yy = ls.Dot(kIdUpdate, kIdUpdate);
-    if (!IsPositiveFinite(yy) || s == 0.0 || !std::isfinite(s) || !std::isfinite(1.0 / s)) {
+    if (!usable) {
       ls.Copy(kIdKeep, kIdUpdate);  // back to the unit iterate the last estimate belongs to
+      out.failed = true;
       return estimate;              // that estimate, or 0.0 when this was the first step
     }
     ls.Scale(1.0 / std::sqrt(yy), kIdUpdate);               // x = y / |y|
     estimate = 1.0 / s;
+    ++out.steps_done;
   }
   return estimate;
 }

@@ -13,9 +13,9 @@ class ILinearSystemPreconditioner_Sol;
 enum EPcgOutcome {
   PCG_CONVERGED,      // the requested residual ratio was reached
   PCG_NOT_CONVERGED,  // the iteration limit was reached first
-  PCG_BREAKDOWN,      // (A p, p) or (r, M^-1 r) was not positive and finite
-                      // (indefinite operator or preconditioner): stopped before
-                      // dividing by it
+  PCG_BREAKDOWN,      // stopped before dividing by it: (A p, p) was not
+                      // positive and finite (the operator is not positive
+                      // definite), or (r, M^-1 r) was exactly zero or not finite
   PCG_INVALID_RHS,    // the right-hand side's squared norm is not finite
 };
 
@@ -24,6 +24,10 @@ struct CPcgReport {
   EPcgOutcome outcome = PCG_NOT_CONVERGED;
   unsigned iterations = 0;      // iterations performed (a converged solve at index i did i+1)
   double residual_ratio = 0.0;  // ||r|| / ||r0|| when the solve stopped (0 for a zero rhs)
+  // (r, M^-1 r) came out negative at least once: the preconditioner is not
+  // positive definite (an incomplete factor of an SPD matrix often is not).
+  // The iteration went on through it.
+  bool preconditioner_indefinite = false;
 };
 
 // Preconditioned conjugate gradients for A x = b on ls, started from x = 0.
@@ -34,18 +38,42 @@ struct CPcgReport {
 // reached ratio and max_iter <- the 0-based index of the converging iteration
 // (an exactly zero residual also counts, so a requested ratio of 0 can converge).
 // A right-hand side with squared norm below 1e-30 counts as solved (x = 0,
-// ratio 0, 0 iterations). Returns false on reaching the limit, on breakdown or
-// on a non-finite right-hand side (x = 0 then), leaving conv_ratio and max_iter
-// as they came in; report, when given, says which and where it stopped.
+// ratio 0, 0 iterations). A negative (r, M^-1 r) does not stop the iteration
+// (the report notes it); a non-positive (A p, p), or an (r, M^-1 r) that is
+// exactly zero or not finite, does: a breakdown. Returns false on reaching the
+// limit, on breakdown (x then holds the last iterate) or on a non-finite
+// right-hand side (x = 0 then), leaving conv_ratio and max_iter as they came
+// in; report, when given, says which and where it stopped.
 bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls,
             CPcgReport* report = nullptr);
+
+// The solve settings of each inverse-iteration step.
+struct CInverseIterationSettings {
+  double conv_ratio = 0.001;  // residual ratio each solve is to reach
+  unsigned max_iter = 300;    // iteration limit of each solve
+};
+
+// How an inverse iteration went.
+struct CInverseIterationReport {
+  // Steps whose iterate and estimate were kept (the last of them is what the
+  // call returns and leaves in vector -2).
+  unsigned steps_done = 0;
+  // The preparation or a step could not be completed (see below); the steps
+  // after it were not taken.
+  bool failed = false;
+  // Some solve met a preconditioner that is not positive definite.
+  bool preconditioner_indefinite = false;
+  // One report per solve attempted, in step order.
+  std::vector<CPcgReport> solves;
+};
 
 // Inverse iteration for the smallest eigenvalue of ls's matrix on the
 // orthogonal complement of the vectors named in deflation_ids (each id a
 // temporary >= 3, e.g. the rigid-body modes). Each step solves A y = x with
-// RunPCG (ratio 0.001, at most 300 iterations, preconditioner prec), prints
-// "PCG iter : <iterations> <ratio>", projects y out of the deflation vectors
-// and normalises it.
+// RunPCG (settings: by default ratio 0.001, at most 300 iterations;
+// preconditioner prec), prints "PCG iter : <iterations> <ratio>", projects y
+// out of the deflation vectors and normalises it. A solve that merely misses
+// its ratio is used as it is.
 // Vector -2 holds the start vector on entry and the last normalised iterate on
 // return; the deflation vectors are orthonormalised in place (Gram-Schmidt in
 // list order); vectors -1 and temporaries 0, 1, 2 are overwritten. Writes the
@@ -59,12 +87,16 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
 //  - an iterate of zero (or non-finite) length after projection: vector -2 is
 //    left as it came in;
 //  - n_steps == 0: the vectors are prepared, no step is taken;
-//  - a step whose y cannot be normalised or whose x . y is zero or not finite:
-//    vector -2 is restored to that step's x and the iteration ends; the result
-//    is the previous step's estimate (which belongs to that x), or 0.0 when it
-//    was the first step.
+//  - a step whose solve broke down or had a non-finite right-hand side, or
+//    whose y cannot be normalised, or whose x . y is zero or not finite: that
+//    step is not used. Vector -2 is restored to the step's x and the iteration
+//    ends; the result is the previous step's estimate (which belongs to that
+//    x), or 0.0 when it was the first step.
+// report, when given, is filled in: steps kept, whether it failed, the solves.
 double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
-                              const std::vector<int>& deflation_ids, unsigned& n_steps);
+                              const std::vector<int>& deflation_ids, unsigned& n_steps,
+                              CInverseIterationReport* report = nullptr,
+                              const CInverseIterationSettings& settings = CInverseIterationSettings());
 
 }  // namespace LsSol
 

@@ -122,15 +122,21 @@ std::vector<std::vector<unsigned>> CElemAry::NodeToElements(const CElemSegment& 
 }
 
 bool CElemAry::MakePattern(unsigned id_seg, MatVec::CCrsPattern& pattern) const {
-  return MakePattern(id_seg, id_seg, pattern);
+  if (!segs.IsId(id_seg)) return false;
+  const CElemSegment seg = GetSegment(id_seg);
+  // A square pattern keeps the row's own node out: its block is the diagonal.
+  BuildPattern(seg, seg, OwnNode::kLeaveOut, pattern);
+  return true;
 }
 
 bool CElemAry::MakePattern(unsigned id_seg_a, unsigned id_seg_b, MatVec::CCrsPattern& pattern) const {
   if (!segs.IsId(id_seg_a) || !segs.IsId(id_seg_b)) return false;
-  const CElemSegment a = GetSegment(id_seg_a);
-  const CElemSegment b = GetSegment(id_seg_b);
-  // A square pattern keeps the row's own node out: its block is the diagonal.
-  const bool square = (id_seg_a == id_seg_b);
+  BuildPattern(GetSegment(id_seg_a), GetSegment(id_seg_b), OwnNode::kKeep, pattern);
+  return true;
+}
+
+void CElemAry::BuildPattern(const CElemSegment& a, const CElemSegment& b, OwnNode own,
+                            MatVec::CCrsPattern& pattern) const {
   const std::vector<std::vector<unsigned>> elems_of_node = NodeToElements(a);
   std::vector<unsigned> stamp(b.max_node, 0);  // row number + 1 that last took the column
   pattern.size = a.max_node;
@@ -138,7 +144,7 @@ bool CElemAry::MakePattern(unsigned id_seg_a, unsigned id_seg_b, MatVec::CCrsPat
   pattern.array.clear();
   for (unsigned row = 0; row < a.max_node; ++row) {
     const std::size_t row_start = pattern.array.size();
-    if (square) stamp[row] = row + 1;
+    if (own == OwnNode::kLeaveOut) stamp[row] = row + 1;  // counts as already taken
     for (unsigned e : elems_of_node[row]) {
       for (int k = 0; k < b.len; ++k) {
         const unsigned col = static_cast<unsigned>(b.GetNode(e, k));
@@ -150,7 +156,6 @@ bool CElemAry::MakePattern(unsigned id_seg_a, unsigned id_seg_b, MatVec::CCrsPat
     std::sort(pattern.array.begin() + row_start, pattern.array.end());
     pattern.index[row + 1] = static_cast<unsigned>(pattern.array.size());
   }
-  return true;
 }
 
 bool CElemAry::BuildFaceNeighbours(unsigned id_seg, std::vector<int>& neighbours) const {

@@ -100,8 +100,9 @@ class CElemAry {
   // False for a segment id not in use.
   virtual bool MakePattern(unsigned id_seg, MatVec::CCrsPattern& pattern) const;
   // Rows of segment a's nodes (a's max_node rows) against columns of segment
-  // b's nodes sharing an element with them (a row may hold its own number).
-  // False when either id is not in use.
+  // b's nodes sharing an element with them. A row keeps its own number, also
+  // when a and b are the same segment (a coupling matrix between two fields
+  // on the same nodes needs it). False when either id is not in use.
   virtual bool MakePattern(unsigned id_seg_a, unsigned id_seg_b, MatVec::CCrsPattern& pattern) const;
 
   // ---- edges ----
@@ -148,6 +149,12 @@ class CElemAry {
   bool BuildFaceNeighbours(unsigned id_seg, std::vector<int>& neighbours) const;
 
  private:
+  // Whether a pattern row lists its own node number.
+  enum class OwnNode { kLeaveOut, kKeep };
+  // The rows of segment a against the columns of segment b; kLeaveOut needs
+  // a == b (a square pattern, whose diagonal blocks live apart).
+  void BuildPattern(const CElemSegment& a, const CElemSegment& b, OwnNode own,
+                    MatVec::CCrsPattern& pattern) const;
   // For every node of the segment (max_node lists), the elements using it.
   std::vector<std::vector<unsigned>> NodeToElements(const CElemSegment& seg) const;
 

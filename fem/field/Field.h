@@ -111,6 +111,9 @@ class CField {
   bool IsDerived() const { return is_derived; }
   unsigned SourceFieldId() const { return id_field_source; }
   bool IsValid() const { return is_valid; }
+  // The coordinate node of each value node when the corner values live in
+  // another node array than the coordinates (-1: none); empty otherwise.
+  const std::vector<int>& ValueToCoordMap() const { return value_to_coord_map; }
 
   // ---- values ----
   // Sets component icomp (< ncomp) of every value node to the constant; does

@@ -74,6 +74,11 @@ const CField& CFieldWorld::GetField(unsigned id) const {
   return *fields.GetObj(id);
 }
 
+unsigned CFieldWorld::AddField(std::unique_ptr<CField> field) {
+  if (!field || !field->IsValid()) return 0;
+  return fields.AddObj(field.release());
+}
+
 unsigned CFieldWorld::NewNodeArray(unsigned nnode) { return node_arys.AddObj(new CNodeAry(nnode)); }
 
 const std::vector<CFieldWorld::MeshTableRecord>* CFieldWorld::MeshTable(unsigned id_field_base) const {

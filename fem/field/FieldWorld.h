@@ -2,6 +2,7 @@
 #define TARNWICK_FEM_FIELD_FIELDWORLD_H
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "cad/ObjSet.h"
@@ -73,6 +74,11 @@ class CFieldWorld {
   // A base id not in use throws "invalid field id".
   unsigned MakeField_Field(unsigned id_field_base, int elem_dim, int value_type, int derivative_flags,
                            int node_config);
+  // Registers a field built by the caller (for instance one that shares a
+  // parent field's segments) under the next free field id, which it returns;
+  // the world owns it from then on. 0 (and the field deleted) for nullptr or
+  // a field that is not valid.
+  unsigned AddField(std::unique_ptr<CField> field);
   // Re-evaluates the saved value definitions of every field that is not
   // derived from another one.
   void ReevaluateFieldValues(double time);

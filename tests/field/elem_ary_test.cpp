@@ -98,6 +98,12 @@ TEST(ElemAry, PatternsOfOneAndOfTwoSegments) {
   EXPECT_EQ(std::vector<unsigned>({0, 2, 3}), Row(p, 1));
   EXPECT_EQ(std::vector<unsigned>({0, 1, 3}), Row(p, 2));
   EXPECT_EQ(std::vector<unsigned>({1, 2}), Row(p, 3));
+  // The two-segment form with the same segment keeps each node's own number
+  // (a coupling between two fields on the same nodes needs it).
+  MatVec::CCrsPattern own;
+  ASSERT_TRUE(ea.MakePattern(1, 1, own));
+  EXPECT_EQ(std::vector<unsigned>({0, 1, 2}), Row(own, 0));
+  EXPECT_EQ(std::vector<unsigned>({0, 1, 2, 3}), Row(own, 1));
 
   // Corner rows against bubble columns (element numbers), and the reverse,
   // where a row may hold its own number.

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/CadObj2D.h"
 #include "com/Vector2D.h"
 #include "fem/field/FieldWorld.h"
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D.h"
+#include "tests/support/ExtrudedBar.h"
 
 namespace {
 
@@ -17,23 +17,7 @@ using Fem::Field::CFieldWorld;
 
 class BarWorld : public testing::Test {
  protected:
-  void SetUp() override {
-    const std::vector<Com::CVector2D> outline = {{-15, -100}, {15, -100}, {15, -50}, {15, 0},   {15, 50},
-                                                 {15, 100},   {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}};
-    testing::internal::CaptureStdout();
-    const unsigned id_loop = cad.AddPolygonLoop(outline, 0);
-    ASSERT_NE(0u, id_loop);
-    ASSERT_TRUE(mesher.MeshByLength(cad, 10.0, {id_loop}));
-    ASSERT_TRUE(mesh3d.Extrude(mesher, 4.0, 2.0));
-    world = new CFieldWorld;
-    base = world->ImportMesh(mesh3d);
-    testing::internal::GetCapturedStdout();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStdout();
-    delete world;
-    testing::internal::GetCapturedStdout();
-  }
+  void SetUp() override { ASSERT_TRUE(bar.IsBuilt()); }
   unsigned Make(int elem_dim) {
     testing::internal::CaptureStdout();
     const unsigned id = world->MakeField_Field(base, elem_dim, 3, 1, 1);
@@ -41,11 +25,11 @@ class BarWorld : public testing::Test {
     return id;
   }
 
-  Cad::CCadObj2D cad;
-  Msh::CMesher2D mesher;
-  Msh::CMesh3D_Extrude mesh3d;
-  CFieldWorld* world = nullptr;
-  unsigned base = 0;
+  TestSupport::CExtrudedBar bar;
+  Msh::CMesher2D& mesher = bar.mesher;
+  Msh::CMesh3D_Extrude& mesh3d = bar.mesh3d;
+  CFieldWorld* world = bar.world.get();
+  unsigned base = bar.id_field_base;
 };
 
 TEST_F(BarWorld, ImportGivesOneNodeArrayAndTheArraysInMeshOrder) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "linsys/LinearSystem.h"
@@ -212,6 +213,59 @@ TEST(RunPCG, IndefiniteOperatorDoesNotReportConvergence) {
   EXPECT_TRUE(AllFinite(ReadVector(ls, -2)));
 }
 
+// M^-1 = diag(w): a diagonal preconditioner, indefinite when a weight is negative.
+class CPreconditioner_Diagonal : public LsSol::CPreconditioner {
+ public:
+  explicit CPreconditioner_Diagonal(std::vector<double> w) : weights(std::move(w)) {}
+  bool SetupPattern(const CLinearSystem&) override { return true; }
+  bool SetValue(const CLinearSystem&) override { return true; }
+  bool ApplyPreconditioner(CLinearSystem& ls, int iv) override {
+    std::vector<double> v = ReadVector(ls, iv);
+    for (size_t k = 0; k < v.size(); ++k) v[k] *= weights[k];
+    WriteVector(ls, iv, v);
+    return true;
+  }
+
+ private:
+  std::vector<double> weights;
+};
+
+// A preconditioner that is not positive definite makes (r, M^-1 r) negative;
+// the iteration goes on through it (an incomplete factor of an SPD matrix
+// often is indefinite) and reports it. Only an exactly zero (r, M^-1 r) stops it.
+TEST(RunPCG, RunsThroughAnIndefinitePreconditioner) {
+  {
+    CLinearSystem ls;
+    MakeDiagonalSystem({1.0, 2.0, 3.0, 4.0}, ls);
+    const std::vector<double> b = {1.0, 1.0, 1.0, 1.0};
+    WriteVector(ls, -1, b);
+    CPreconditioner_Diagonal prec({1.0, -1.0, 1.0, 1.0});
+    CLinearSystemPreconditioner lsp(ls, prec);
+    double ratio = 1e-10;
+    unsigned iter = 20;
+    CPcgReport report;
+    EXPECT_TRUE(LsSol::RunPCG(ratio, iter, lsp, &report));
+    EXPECT_EQ(report.outcome, LsSol::PCG_CONVERGED);
+    EXPECT_TRUE(report.preconditioner_indefinite);
+    const std::vector<double> x = ReadVector(ls, -2);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(x[k], 1.0 / (k + 1.0), 1e-9);
+  }
+  {
+    CLinearSystem ls;
+    MakeDiagonalSystem({1.0, 1.0}, ls);
+    WriteVector(ls, -1, {1.0, 1.0});
+    CPreconditioner_Diagonal prec({1.0, -1.0});  // (r, M^-1 r) = 0 at once
+    CLinearSystemPreconditioner lsp(ls, prec);
+    double ratio = 1e-6;
+    unsigned iter = 20;
+    CPcgReport report;
+    EXPECT_FALSE(LsSol::RunPCG(ratio, iter, lsp, &report));
+    EXPECT_EQ(report.outcome, LsSol::PCG_BREAKDOWN);
+    EXPECT_EQ(report.iterations, 0u);
+    EXPECT_EQ(ReadVector(ls, -2), (std::vector<double>{0.0, 0.0}));
+  }
+}
+
 // Tiny and huge right-hand sides.
 TEST(RunPCG, ExtremeRightHandSides) {
   const std::vector<double> diag = {2.0, 3.0, 4.0};
@@ -391,6 +445,30 @@ TEST(SolveMinEigenDeflated, DegenerateInputsReturnZeroWithoutTouchingThem) {
       }
     }
   }
+}
+
+// A solve that breaks down after some progress leaves a finite y; that step
+// is still not used: 0.0, vector -2 back at the normalised start, and the
+// report says why. Here (A p, p) turns negative in the second iteration.
+TEST(SolveMinEigenDeflated, BrokenDownSolveIsNotPublished) {
+  CLinearSystem ls;
+  MakeDiagonalSystem({1.0, 2.0, -3.0}, ls);
+  WriteVector(ls, -2, {2.0, 2.0, 1.0});
+  CPreconditioner_Identity prec;
+  unsigned n_steps = 3;
+  LsSol::CInverseIterationReport report;
+  testing::internal::CaptureStdout();
+  const double lambda = LsSol::SolveMinEigen_Deflated(ls, prec, {}, n_steps, &report);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "PCG iter : 300 0.001\n");
+  EXPECT_EQ(lambda, 0.0);
+  EXPECT_TRUE(report.failed);
+  EXPECT_EQ(report.steps_done, 0u);
+  ASSERT_EQ(report.solves.size(), 1u);
+  EXPECT_EQ(report.solves[0].outcome, LsSol::PCG_BREAKDOWN);
+  EXPECT_EQ(report.solves[0].iterations, 1u);
+  const std::vector<double> x = ReadVector(ls, -2);
+  EXPECT_NEAR(x[0], 2.0 / 3.0, 1e-15);
+  EXPECT_NEAR(x[2], 1.0 / 3.0, 1e-15);
 }
 
 // A step whose solve produces nothing usable (the matrix went bad after the

@@ -1,21 +1,12 @@
 #include "view/Picking.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define TARNWICK_HAS_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define TARNWICK_HAS_LSAN 1
-#endif
-#endif
+#include "tests/view/GLTestWindow.h"
 
 namespace {
 
@@ -129,28 +120,11 @@ TEST(Picking, NoHitsOverflowAndShortBuffers) {
 }
 
 // BeginPick / EndPick against a real GL context. They need an X display: ctest runs
-// them on a private Xvfb (view_pick_gl) and skips them where there is no display.
+// them on a private Xvfb (view_gl) and skips them where there is no display.
 class PickingWithGL : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    static bool window_made = false;
-    if (!window_made) {
-#ifdef TARNWICK_HAS_LSAN
-      // The software GL driver keeps allocations until exit that the leak checker would
-      // report, so this process stops checking for leaks once GL is in use.
-      __lsan_disable();
-#endif
-      int argc = 1;
-      char name[] = "view_tests";
-      char* argv[] = {name, nullptr};
-      glutInit(&argc, argv);
-      glutInitDisplayMode(GLUT_RGB | GLUT_DEPTH);
-      glutInitWindowSize(700, 700);
-      glutCreateWindow("view_tests");
-      window_made = true;
-    }
-    glViewport(0, 0, 700, 700);
+    if (!ViewTest::MakeTestWindowCurrent()) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(camera.FitToExtents(CBox3D(0, 30, 0, 200, -2, 2)));
     // A projection of the caller's own that the pick must hand back.
     glMatrixMode(GL_PROJECTION);

@@ -1,0 +1,113 @@
+#include "analysis/solid/LinearSolid3DEigen.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "analysis/solid/Messages.h"
+#include "fem/field/FieldWorld.h"
+#include "linsys/LinearSystem_Eigen.h"
+#include "matvec/DiaMat_Blk.h"
+#include "matvec/MatDia_BlkCrs.h"
+
+namespace Fem {
+namespace Eqn {
+
+namespace {
+
+// The element's volume factor: this 13-digit truncation of one sixth, not
+// the double nearest 1/6.
+constexpr double kSixth = 0.1666666666666;
+
+}  // namespace
+
+bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
+                                const Field::CFieldWorld& world, unsigned id_field) {
+  if (!world.HasField(id_field)) return false;
+  const Field::CField& field = world.GetField(id_field);
+  if (field.ValueTypeOf() != Field::VECTOR3) return false;
+  for (unsigned id_ea : field.GetElemAryIds()) {
+    if (world.ElemArrayOf(id_ea).GetElemType() != Field::ELEM_TET) continue;
+    AssembleLinearSolid3DEigenTetP1(ls, lambda, myu, rho, world, id_field, id_ea);
+  }
+  return true;
+}
+
+bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
+                                     const Field::CFieldWorld& world, unsigned id_field,
+                                     unsigned id_elem_ary) {
+  if (!world.HasField(id_field)) return false;
+  const Field::CField& field = world.GetField(id_field);
+  const unsigned es_value = field.ElemSegmentId(id_elem_ary, Field::CORNER, true, world);
+  const unsigned es_coord = field.ElemSegmentId(id_elem_ary, Field::CORNER, false, world);
+  const Field::NodeBlock& corner = field.GetNodeBlock(Field::CORNER);
+  if (es_value == 0 || es_coord == 0 || corner.coord_node_ary == 0 ||
+      world.ElemArrayOf(id_elem_ary).GetElemType() != Field::ELEM_TET) {
+    return false;
+  }
+
+  // 1. - 2.
+  std::cout << Solid::kMsgLinearSolid3DEigenTetP1 << std::endl;
+  MatVec::CMatDia_BlkCrs& mat_k = ls.DiagonalMatrix(id_field, Field::CORNER, world);
+  MatVec::CDiaMat_Blk& mat_m = ls.MassMatrixOf(id_field, Field::CORNER, world);
+  const Field::CElemAry& ea = world.ElemArrayOf(id_elem_ary);
+  const Field::CElemSegment value_seg = ea.GetSegment(es_value);
+  const Field::CElemSegment coord_seg = ea.GetSegment(es_coord);
+  const Field::CNodeSegment coords = world.NodeArrayOf(corner.coord_node_ary).GetSegment(corner.coord_seg);
+
+  // 3. Element by element on fixed-size arrays.
+  double emat[4][4][3][3];   // stiffness block (a, b), row-major 3 x 3
+  double mass_blk[3][3] = {};  // off-diagonal entries stay 0
+  for (unsigned ielem = 0; ielem < ea.Size(); ++ielem) {
+    unsigned nodes[4];
+    double p[4][3];
+    for (int a = 0; a < 4; ++a) {
+      nodes[a] = static_cast<unsigned>(std::abs(value_seg.GetNode(ielem, a)));
+      coords.GetValues(static_cast<unsigned>(std::abs(coord_seg.GetNode(ielem, a))), p[a]);
+    }
+    // Edge vectors from p0 and the volume.
+    double e[3][3];
+    for (int k = 0; k < 3; ++k) {
+      for (int i = 0; i < 3; ++i) e[k][i] = p[k + 1][i] - p[0][i];
+    }
+    // Cofactors: c[k] = e[k+1] x e[k+2], so that e[j] . c[k] = det delta_jk.
+    double c[3][3];
+    for (int k = 0; k < 3; ++k) {
+      const double* u = e[(k + 1) % 3];
+      const double* w = e[(k + 2) % 3];
+      c[k][0] = u[1] * w[2] - u[2] * w[1];
+      c[k][1] = u[2] * w[0] - u[0] * w[2];
+      c[k][2] = u[0] * w[1] - u[1] * w[0];
+    }
+    const double det = e[0][0] * c[0][0] + e[0][1] * c[0][1] + e[0][2] * c[0][2];
+    const double vol = det * kSixth;
+    // Shape gradients: grad N_a = cofactor / (6 V) for a = 1..3; N_0 makes
+    // the sum vanish.
+    double dn[4][3];
+    const double inv_6v = 1.0 / (6.0 * vol);
+    for (int i = 0; i < 3; ++i) {
+      for (int a = 1; a < 4; ++a) dn[a][i] = c[a - 1][i] * inv_6v;
+      dn[0][i] = -(dn[1][i] + dn[2][i] + dn[3][i]);
+    }
+    // 4. K_ab(i, j) = V (lambda dN_a,i dN_b,j + myu dN_a,j dN_b,i + myu delta_ij gradN_a.gradN_b)
+    for (int a = 0; a < 4; ++a) {
+      for (int b = 0; b < 4; ++b) {
+        const double dot = dn[a][0] * dn[b][0] + dn[a][1] * dn[b][1] + dn[a][2] * dn[b][2];
+        for (int i = 0; i < 3; ++i) {
+          for (int j = 0; j < 3; ++j) {
+            emat[a][b][i][j] = vol * (lambda * dn[a][i] * dn[b][j] + myu * dn[a][j] * dn[b][i] +
+                                      (i == j ? myu * dot : 0.0));
+          }
+        }
+      }
+    }
+    // 5. - 7. Lumped mass: a quarter of rho V per node and direction.
+    const double mass = rho * vol * 0.25;
+    mass_blk[0][0] = mass_blk[1][1] = mass_blk[2][2] = mass;
+    mat_k.Merge(4, nodes, 4, nodes, 9, &emat[0][0][0][0]);
+    for (int a = 0; a < 4; ++a) mat_m.AddBlock(nodes[a], 9, &mass_blk[0][0]);
+  }
+  return true;
+}
+
+}  // namespace Eqn
+}  // namespace Fem

@@ -1,0 +1,45 @@
+#ifndef TARNWICK_ANALYSIS_SOLID_LINEARSOLID3DEIGEN_H
+#define TARNWICK_ANALYSIS_SOLID_LINEARSOLID3DEIGEN_H
+
+namespace Fem {
+namespace Field {
+class CFieldWorld;
+}  // namespace Field
+namespace Ls {
+class CLinearSystem_Eigen;
+}  // namespace Ls
+
+namespace Eqn {
+
+// Free vibration of an isotropic linear-elastic solid on linear tetrahedra:
+// adds the stiffness K and the row-sum lumped mass M (a quarter of each
+// element's mass on each of its nodes, in each direction) into ls. No
+// boundary conditions: K keeps the six rigid-body modes in its null space.
+// lambda, myu: Lame constants; rho: density. ls must hold the field's pattern
+// (AddFieldPattern) with its values zeroed (BeginAssembly).
+//
+// Every element array of the field whose type is the tetrahedron is
+// assembled; other arrays are skipped (so a field on triangles only assembles
+// nothing and gives true). False, nothing assembled, when the world has no
+// such field or it is not a VECTOR3 field. Degenerate or inverted elements
+// are not detected here (their volume enters with its sign).
+bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
+                                const Field::CFieldWorld& world, unsigned id_field);
+
+// One tetrahedron array of the field: prints "LinearSolid3D Eigen TetP1",
+// then per element V = det[p1-p0, p2-p0, p3-p0] * 0.1666666666666, the shape
+// gradients from the cofactors over 6V, the 12 x 12 stiffness
+// K_ab(i, j) = V (lambda dN_a/dx_i dN_b/dx_j + myu dN_a/dx_j dN_b/dx_i
+//                 + myu delta_ij grad N_a . grad N_b)
+// merged into the corner segment's square matrix, and rho V / 4 on the
+// diagonal of each node's mass block. Works on fixed-size local arrays (no
+// allocation per element). False when the field or its corner segments are
+// missing in this array; throws the int 0 when ls has no segment for it.
+bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
+                                     const Field::CFieldWorld& world, unsigned id_field,
+                                     unsigned id_elem_ary);
+
+}  // namespace Eqn
+}  // namespace Fem
+
+#endif

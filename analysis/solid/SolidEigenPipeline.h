@@ -1,0 +1,100 @@
+#ifndef TARNWICK_ANALYSIS_SOLID_SOLIDEIGENPIPELINE_H
+#define TARNWICK_ANALYSIS_SOLID_SOLIDEIGENPIPELINE_H
+
+#include <array>
+#include <vector>
+
+#include "analysis/solid/SolidEigenSolve.h"
+#include "cad/CadObj2D_Move.h"
+#include "com/Vector2D.h"
+#include "fem/field/FieldWorld.h"
+#include "linsys/LinearSystem_Eigen.h"
+#include "linsys/Preconditioner.h"
+#include "linsys/Solver.h"
+#include "msh/Mesh3D.h"
+#include "msh/Mesher2D_Edit.h"
+
+namespace Solid {
+
+// Settings of a pipeline; the defaults are the program's.
+struct CPipelineSettings {
+  double elem_length = 10.0;   // 2D element length
+  double height = 4.0;         // thickness of the bar
+  double layer_length = 2.0;   // extrusion layer length
+  int fill_level = 2;          // ILU fill level of every segment; -1 = complete factor
+  LsSol::CInverseIterationSettings iteration;  // each solve: ratio 0.001, 300 iterations
+};
+
+// The whole numeric pipeline of the bar, without a display: outline (CAD) ->
+// triangle mesh -> extruded tetrahedra -> field world (coordinates, mode,
+// six rigid modes, animation field) -> eigen system and its pattern -> ILU ->
+// assembly and transformation -> inverse iteration -> frequency in hertz.
+// It owns every stage by value and keeps them public, so that its owner (the
+// analysis object, a test, a benchmark, a tool) can read any of them and
+// drive the steps in its own order.
+class CSolidEigenPipeline {
+ public:
+  explicit CSolidEigenPipeline(const CPipelineSettings& settings = CPipelineSettings());
+  CSolidEigenPipeline(const CSolidEigenPipeline&) = delete;
+  CSolidEigenPipeline& operator=(const CSolidEigenPipeline&) = delete;
+
+  // ---- whole rebuilds ----
+  // Replaces the CAD model by this polygon (one loop, no parent) and runs
+  // RebuildAll. False when the CAD refuses the polygon; the pipeline is then
+  // rebuilt empty and the frequency is "no pitch" (NaN).
+  bool BuildFromOutline(const std::vector<Com::CVector2D>& outline);
+  // Remesh; BuildFields; BuildPattern; n_iter = 3; SetValueLinearSystem;
+  // FactorPreconditioner; SolveEigenStep; n_iter = 1. The mode restarts from
+  // the pseudo-random fill.
+  void RebuildAll();
+
+  // ---- the steps ----
+  // Meshes loop_ids at settings.elem_length, then clears and extrudes mesh3d
+  // (settings.height, settings.layer_length). An extrusion that fails leaves
+  // mesh3d empty; the later steps then build an empty system.
+  void Remesh();
+  // Clears the world and imports mesh3d; makes the mode field (pseudo-random
+  // start vector), the six rigid-mode fields (constants and saved
+  // expressions in x, y, z) and the animation field, all VECTOR3 values on
+  // the corner nodes of the tetrahedra. Ids of fields that could not be made
+  // stay 0.
+  void BuildFields();
+  // Clears ls and adds the mode field's pattern; clears prec, asks for
+  // settings.fill_level on every segment and builds its pattern.
+  void BuildPattern();
+  // Solid::SetValueLinearSystem on the members; true when the system is usable.
+  bool SetValueLinearSystem();
+  // Numeric factorisation of prec from ls's current values.
+  void FactorPreconditioner();
+  // Solid::SolveEigenStep on the members with n_iter steps.
+  EEigenStepOutcome SolveEigenStep(CEigenStepReport* report = nullptr);
+  // After mesher's points moved: mesh3d's coordinates and the world's
+  // coordinate field follow. False (nothing changed) when they do not fit.
+  bool UpdateMeshCoords();
+  // After mesher's edges were flipped: mesh3d reconnects, the world copies the
+  // connectivity, and the pattern is rebuilt (BuildPattern). False when the 2D
+  // mesh does not fit the extrusion.
+  bool UpdateConnectivity();
+
+  // ---- state ----
+  CPipelineSettings settings;
+  Cad::CCadObj2D_Move cad;
+  std::vector<unsigned> loop_ids;  // CAD loops that are meshed
+  Msh::CMesher2D_Edit mesher;
+  Msh::CMesh3D_Extrude mesh3d;
+  Fem::Field::CFieldWorld world;
+  Fem::Ls::CLinearSystem_Eigen ls;
+  LsSol::CPreconditioner_ILU prec;
+  unsigned id_field_coord = 0;  // base field of mesh3d in world
+  unsigned id_field_mode = 0;   // the eigenvector estimate (physical, times kModeScale)
+  std::array<unsigned, kRigidModeCount> id_field_rigid{};  // x, y, z translation; rotation about x, y, z
+  unsigned id_field_anim = 0;   // for drawing the mode
+  int n_iter = 1;               // steps of the next SolveEigenStep
+  std::vector<int> deflation_ids;
+  double shift = 0.0;
+  double frequency = 0.0;       // hertz; NaN is "no pitch"
+};
+
+}  // namespace Solid
+
+#endif

@@ -1,0 +1,136 @@
+#include "analysis/solid/SolidEigenSolve.h"
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include "analysis/solid/LinearSolid3DEigen.h"
+#include "analysis/solid/Messages.h"
+#include "fem/field/FieldWorld.h"
+#include "linsys/LinearSystem_Eigen.h"
+#include "linsys/Preconditioner.h"
+#include "matvec/Vector_Blk.h"
+
+namespace Solid {
+
+namespace {
+
+bool AllFinite(const MatVec::CVector_Blk& v) {
+  for (int k = 0; k < v.Size(); ++k) {
+    if (!std::isfinite(v[k])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double FrequencyOfEstimate(double estimate, double shift) {
+  return std::sqrt(estimate + shift) * kFrequencyFactor;
+}
+
+bool IsUsableEigenSystem(const Fem::Ls::CLinearSystem_Eigen& ls, const std::vector<int>& deflation_ids) {
+  if (deflation_ids.size() != static_cast<size_t>(kRigidModeCount)) return false;
+  const LsSol::CLinearSystem& system = ls.SolverSystem();
+  const MatVec::CDiaMat_Blk* mass = ls.FirstMassMatrix();
+  if (system.SegmentCount() == 0 || system.Segment(0).nblk == 0 || mass == nullptr) return false;
+  if (system.DiagonalMatrixPtr(0) == nullptr || static_cast<int>(mass->NBlk()) != system.Segment(0).nblk) {
+    return false;
+  }
+  const int len = mass->Len();
+  const double* m = mass->Val();
+  for (unsigned iblk = 0; iblk < mass->NBlk(); ++iblk) {
+    for (int i = 0; i < len; ++i) {
+      const double d = m[(iblk * len + i) * len + i];
+      if (!(d > 0.0) || !std::isfinite(d)) return false;
+    }
+  }
+  for (int id : deflation_ids) {
+    if (id < 0 || static_cast<unsigned>(id) >= system.GetTmpVectorCount()) return false;
+  }
+  return true;
+}
+
+bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world,
+                          unsigned id_field_mode, const std::array<unsigned, kRigidModeCount>& id_field_rigid,
+                          std::vector<int>& deflation_ids, double& shift) {
+  // 1. - 4. Assemble K and the lumped M.
+  std::cout << kMsgSetValueLinearSystem << std::endl;
+  ls.BeginAssembly();
+  Fem::Eqn::AssembleLinearSolid3DEigen(ls, kLameLambda, kLameMu, kDensity, world, id_field_mode);
+  ls.EndAssembly();
+
+  // 5. - 6. Scale first, then shift: K~ = D K D + 1e-5 I has exactly the
+  //    eigenvalues of K u = lambda M u plus 1e-5, so sqrt(lambda~ + shift) is
+  //    the iteration's estimate for the unshifted problem. Shifting K before
+  //    the scaling would add 1e-5 M^-1 instead, a mode-dependent error.
+  shift = kShift;
+  deflation_ids.clear();
+  if (ls.SolverSystem().SegmentCount() == 0 || ls.SolverSystem().Segment(0).nblk == 0 ||
+      !ls.ScaleByInverseSqrtMass()) {
+    return false;  // nothing to iterate on: empty, or a mass that would divide by zero
+  }
+  ls.ShiftDiagonal(shift);
+
+  // 7. - 11. The rigid modes at the current coordinates, in the scaled space.
+  world.ReevaluateFieldValues(0.0);
+  ls.ResizeTmpVectors(kTmpVectorCount);
+  for (int i = 0; i < kRigidModeCount; ++i) {
+    const int iv = kFirstRigidVectorId + i;
+    ls.Scale(0.0, iv);  // a rigid field that is missing stays a zero vector
+    ls.LoadVectorFromField(iv, id_field_rigid[i], world, Fem::Field::VALUE);
+  }
+  for (int i = 0; i < kRigidModeCount; ++i) deflation_ids.push_back(kFirstRigidVectorId + i);
+  for (int id : deflation_ids) ls.DivideByMassDiagonal(id);
+  return true;
+}
+
+EEigenStepOutcome SolveEigenStep(Fem::Ls::CLinearSystem_Eigen& ls, LsSol::CPreconditioner& prec,
+                                 Fem::Field::CFieldWorld& world, unsigned id_field_mode,
+                                 const std::vector<int>& deflation_ids, double shift, int n_iter,
+                                 double& frequency, CEigenStepReport* report,
+                                 const LsSol::CInverseIterationSettings& settings) {
+  CEigenStepReport local_report;
+  CEigenStepReport& out = report != nullptr ? *report : local_report;
+  out = CEigenStepReport();
+  if (!IsUsableEigenSystem(ls, deflation_ids) || !world.HasField(id_field_mode)) {
+    frequency = std::numeric_limits<double>::quiet_NaN();  // no pitch
+    out.outcome = EIGEN_NO_SYSTEM;
+    return out.outcome;
+  }
+
+  // 1. The last estimate, physical -> scaled space.
+  if (!ls.LoadVectorFromField(LsSol::kIdUpdate, id_field_mode, world, Fem::Field::VALUE)) {
+    out.outcome = EIGEN_STEP_FAILED;
+    return out.outcome;
+  }
+  ls.DivideByMassDiagonal(LsSol::kIdUpdate);
+
+  // 2. Inverse iteration on a copy of the step count.
+  unsigned n_steps = n_iter < 0 ? 0u : static_cast<unsigned>(n_iter);
+  const double estimate =
+      LsSol::SolveMinEigen_Deflated(ls.SolverSystem(), prec, deflation_ids, n_steps, &out.iteration, settings);
+  if (out.iteration.steps_done == 0 || !std::isfinite(estimate)) {
+    out.outcome = EIGEN_STEP_FAILED;
+    return out.outcome;
+  }
+
+  // 4. Back to physical displacements, checked before anything is published.
+  ls.MultiplyByMassMatrix();
+  ls.Scale(kModeScale, LsSol::kIdUpdate);
+  if (!AllFinite(ls.SolverSystem().UpdateVector(0))) {
+    out.outcome = EIGEN_STEP_FAILED;
+    return out.outcome;
+  }
+
+  // 3., 5. - 7. Publish: the frequency, then the field's values replaced by
+  //    1000 M^-1/2 v.
+  frequency = FrequencyOfEstimate(estimate, shift);
+  Fem::Field::CField& mode = world.GetField(id_field_mode);
+  for (int icomp = 0; icomp < 3; ++icomp) mode.SetValue(0.0, icomp, world, false);
+  ls.AddUpdateToField(id_field_mode, world, Fem::Field::VALUE);
+  out.estimate = estimate;
+  out.outcome = out.iteration.failed ? EIGEN_STEP_PARTIAL : EIGEN_STEP_DONE;
+  return out.outcome;
+}
+
+}  // namespace Solid

@@ -1,0 +1,117 @@
+#ifndef TARNWICK_ANALYSIS_SOLID_SOLIDEIGENSOLVE_H
+#define TARNWICK_ANALYSIS_SOLID_SOLIDEIGENSOLVE_H
+
+#include <array>
+#include <vector>
+
+#include "linsys/Solver.h"
+
+namespace Fem {
+namespace Field {
+class CFieldWorld;
+}  // namespace Field
+namespace Ls {
+class CLinearSystem_Eigen;
+}  // namespace Ls
+}  // namespace Fem
+
+namespace LsSol {
+class CPreconditioner;
+}  // namespace LsSol
+
+// The numbers of the bar: K u = lambda M u of the free solid, turned into the
+// standard problem of K~ = M^-1/2 K M^-1/2 + 1e-5 I, the six rigid-body modes
+// deflated, the lowest remaining mode found a few inverse-iteration steps at a
+// time and its frequency published in hertz.
+//
+// The state belongs to the caller (the analysis object, a test, a tool): the
+// eigen system ls, a preconditioner of it, the field world, the mode and
+// rigid-mode field ids, the deflation ids, the shift, the step count and the
+// frequency. These two operations only read and write what they are given.
+namespace Solid {
+
+// ---- constants of the analysis ----
+constexpr double kLameLambda = 864.1975308641973;  // E 1000, nu 0.35
+constexpr double kLameMu = 370.3703703703703;
+constexpr double kDensity = 1.0;
+// K~'s diagonal gets -kShift = +1e-5: the free solid's K alone is singular.
+constexpr double kShift = -1e-5;
+constexpr unsigned kTmpVectorCount = 16;
+// Solver vectors of the six rigid modes: x, y, z translation, rotation about x, y, z.
+constexpr int kFirstRigidVectorId = 10;
+constexpr int kRigidModeCount = 6;
+// Hertz per square root of eigenvalue: 90500 / 6.28.
+constexpr double kFrequencyFactor = 14410.828025477706;
+// The mode field stores 1000 x the physical mode of the unit scaled eigenvector.
+constexpr double kModeScale = 1000.0;
+
+// Assembles and transforms, in this order: prints "SetValueLinearSystem";
+// zeroes ls; assembles the solid (kLameLambda, kLameMu, kDensity) on
+// id_field_mode; EndAssembly; mass-scales (mass <- M^-1/2, K <- D K D);
+// shift <- kShift and ShiftDiagonal(shift), so that K~ = D K D + 1e-5 I and
+// the shift is removed exactly in the frequency formula; re-evaluates the
+// world's saved field definitions (the rigid modes follow the mesh); 16
+// temporaries; the six rigid-mode fields into vectors 10..15, mapped into the
+// scaled space (times M^1/2); deflation_ids <- 10..15.
+// Returns true when ls holds a usable system. False when it is empty (no
+// tetrahedra, no mode field) or a lumped mass is not positive and finite:
+// then nothing is scaled, deflation_ids is emptied, and SolveEigenStep
+// reports EIGEN_NO_SYSTEM.
+bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world,
+                          unsigned id_field_mode, const std::array<unsigned, kRigidModeCount>& id_field_rigid,
+                          std::vector<int>& deflation_ids, double& shift);
+
+// How a SolveEigenStep call went.
+enum EEigenStepOutcome {
+  EIGEN_STEP_DONE,     // every step was taken and published
+  EIGEN_STEP_PARTIAL,  // a later step failed; the last good step was published
+  EIGEN_STEP_FAILED,   // the first step (or the preparation) failed: nothing
+                       // published, mode field and frequency unchanged
+  EIGEN_NO_SYSTEM,     // empty or unusable system: nothing iterated, the
+                       // frequency is "no pitch" (not a number)
+};
+
+struct CEigenStepReport {
+  EEigenStepOutcome outcome = EIGEN_STEP_FAILED;
+  // The eigenvalue estimate of K~ that was published (lambda~), 0 if none.
+  double estimate = 0.0;
+  LsSol::CInverseIterationReport iteration;
+};
+
+// n_iter inverse-iteration steps continuing from the mode field, then
+// publishes. In order: the mode field into the update vector, times M^1/2;
+// SolveMinEigen_Deflated on ls's block system with prec and deflation_ids
+// (settings: tolerance and iteration limit of each solve), on a copy of
+// n_iter; frequency <- sqrt(lambda~ + shift) * kFrequencyFactor; the update
+// times M^-1/2, times kModeScale, replaces the mode field's values.
+//
+// What the caller sees:
+//  - DONE / PARTIAL: frequency and mode field belong to the last good step.
+//    lambda~ + shift < 0 (lambda~ below 1e-5) gives a frequency that is not a
+//    number, lambda~ = 1e-5 gives exactly 0.
+//  - FAILED (a breakdown of the first solve, a non-finite estimate or
+//    iterate): the mode field keeps its last finite values, frequency its
+//    last value. Nothing non-finite is ever written into a field.
+//  - NO_SYSTEM: frequency becomes NaN ("no pitch"); no field is touched.
+// report, when given, receives the outcome, the estimate and the solves.
+EEigenStepOutcome SolveEigenStep(Fem::Ls::CLinearSystem_Eigen& ls, LsSol::CPreconditioner& prec,
+                                 Fem::Field::CFieldWorld& world, unsigned id_field_mode,
+                                 const std::vector<int>& deflation_ids, double shift, int n_iter,
+                                 double& frequency, CEigenStepReport* report = nullptr,
+                                 const LsSol::CInverseIterationSettings& settings =
+                                     LsSol::CInverseIterationSettings());
+
+// The published frequency of an estimate lambda~ of K~: sqrt(lambda~ + shift)
+// * kFrequencyFactor. lambda~ = -shift gives exactly 0, a smaller lambda~ a
+// frequency that is not a number ("no pitch").
+double FrequencyOfEstimate(double estimate, double shift);
+
+// True when SolveEigenStep can iterate: ls has a first segment with nodes and
+// a mass matrix whose diagonal entries are all positive and finite, and the
+// rigid modes are listed in deflation_ids (SetValueLinearSystem empties the
+// list when it refuses a system).
+bool IsUsableEigenSystem(const Fem::Ls::CLinearSystem_Eigen& ls, const std::vector<int>& deflation_ids);
+
+}  // namespace Solid
+
+#endif

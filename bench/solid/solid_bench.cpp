@@ -1,0 +1,483 @@
+// The eigen engine on the program's own meshes (the initial bar at element
+// lengths 10, 5 and 2.5, extruded to 4 in layers of 2):
+//  - how the program's iteration (ILU(2), ratio 0.001, 300 iterations, two
+//    steps per call) settles against a reference eigenvalue of the same K
+//    and M, how many ILU(2) pivots are not positive definite, and PCG
+//    iterations per step;
+//  - SetValueLinearSystem (assembly and transformation) per tetrahedron;
+//  - one SolveEigenStep of two steps;
+//  - cold start: from the assembled system to a frequency within one cent
+//    of the reference (symbolic and numeric ILU(2) plus steps) beside
+//    Spectra's shift-invert Lanczos on Eigen's SimplicialLDLT;
+//  - warm re-settle after one outline vertex moved by 1 unit, with the ILU
+//    refactored and kept stale.
+// The reference eigenvalue is Spectra's (tolerance 1e-10); at element length
+// 10 it is also checked against a dense generalized solver. After the run a
+// table prints every figure beside its reference from the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <Eigen/Eigenvalues>
+#include <Eigen/SparseCholesky>
+#include <Spectra/SymEigsShiftSolver.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/solid/SolidEigenPipeline.h"
+#include "cad/Cad2D.h"
+#include "cad/InitialBar.h"
+#include "matvec/MatDiaFrac_BlkCrs.h"
+#include "tests/support/SilenceStdout.h"
+#include "tests/support/SolidReference.h"
+
+namespace {
+
+using Solid::CSolidEigenPipeline;
+
+// One cent, as a frequency ratio.
+const double kCent = std::pow(2.0, 1.0 / 1200.0) - 1.0;
+// Steps after which a run that has not reached one cent counts as failed.
+constexpr int kMaxSteps = 200;
+// Shift of the reference's shift-invert: below the rigid modes (about 0) and
+// the lowest elastic eigenvalue (about 2e-3), so K^ - sigma I is SPD.
+constexpr double kSigma = -1e-3;
+
+const double kLengths[] = {10.0, 5.0, 2.5};
+
+std::string Key(const char* what, double elen) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s/%g", what, elen);
+  return buf;
+}
+std::map<std::string, double> g_figures;
+double Get(const std::string& key) {
+  const auto it = g_figures.find(key);
+  return it == g_figures.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
+}
+
+// The standard form of the raw problem: K^ = D K D (D = M^-1/2) and an
+// orthonormal basis of its null space, the rigid modes times M^1/2.
+struct CStandardProblem {
+  Eigen::SparseMatrix<double> khat;
+  Eigen::MatrixXd rigid;  // n x 6, orthonormal columns
+};
+CStandardProblem StandardForm(const TestSupport::CRawEigenProblem& raw) {
+  CStandardProblem out;
+  const Eigen::VectorXd d = raw.m.cwiseSqrt().cwiseInverse();
+  out.khat = d.asDiagonal() * raw.k * d.asDiagonal();
+  const Eigen::MatrixXd scaled = raw.m.cwiseSqrt().asDiagonal() * raw.rigid;
+  out.rigid = Eigen::HouseholderQR<Eigen::MatrixXd>(scaled).householderQ() * Eigen::MatrixXd::Identity(raw.m.size(), 6);
+  return out;
+}
+
+// y = P (K^ - sigma I)^-1 P x, P the projection off the rigid modes, through
+// Eigen's SimplicialLDLT: the operation Spectra's shift-invert mode asks for.
+// The six-fold null space would otherwise be found one copy at a time
+// (Lanczos sees one vector per eigenvalue), mixing higher modes into the
+// nearest seven.
+class CShiftInvertLDLT {
+ public:
+  using Scalar = double;
+  explicit CShiftInvertLDLT(const CStandardProblem& problem_in) : problem(problem_in) {}
+  Eigen::Index rows() const { return problem.khat.rows(); }
+  Eigen::Index cols() const { return problem.khat.cols(); }
+  void set_shift(const double& sigma) {
+    Eigen::SparseMatrix<double> id(rows(), cols());
+    id.setIdentity();
+    ldlt.compute(problem.khat - sigma * id);
+  }
+  void perform_op(const double* x_in, double* y_out) const {
+    const Eigen::Map<const Eigen::VectorXd> x(x_in, rows());
+    Eigen::Map<Eigen::VectorXd> y(y_out, rows());
+    const Eigen::VectorXd px = x - problem.rigid * (problem.rigid.transpose() * x);
+    y = ldlt.solve(px);
+    y -= problem.rigid * (problem.rigid.transpose() * y);
+  }
+
+ private:
+  const CStandardProblem& problem;
+  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt;
+};
+
+// The lowest elastic eigenvalue, the one nearest sigma off the rigid modes.
+// NaN when Spectra fails.
+double SpectraLowestElastic(const CStandardProblem& problem) {
+  CShiftInvertLDLT op(problem);
+  Spectra::SymEigsShiftSolver<CShiftInvertLDLT> eigs(op, 1, 8, kSigma);
+  eigs.init();
+  eigs.compute(Spectra::SortRule::LargestMagn);
+  if (eigs.info() != Spectra::CompInfo::Successful) return std::numeric_limits<double>::quiet_NaN();
+  return eigs.eigenvalues()[0];
+}
+
+double Seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A bar at one element length, built with the program's settings.
+struct CBar {
+  std::unique_ptr<CSolidEigenPipeline> p;
+  CStandardProblem standard;  // of the reference
+  double lambda_ref = 0.0;
+  double hz_ref = 0.0;
+  int nodes = 0;
+  int tets = 0;
+};
+
+std::unique_ptr<CBar> BuildBar(double elen) {
+  auto bar = std::make_unique<CBar>();
+  TestSupport::CSilenceStdout quiet;
+  Solid::CPipelineSettings settings;
+  settings.elem_length = elen;
+  bar->p = std::make_unique<CSolidEigenPipeline>(settings);
+  bar->p->BuildFromOutline(Cad::InitialBarOutline());
+  bar->standard = StandardForm(TestSupport::AssembleRawProblem(*bar->p));
+  bar->lambda_ref = SpectraLowestElastic(bar->standard);
+  bar->hz_ref = TestSupport::FrequencyOf(bar->lambda_ref);
+  bar->nodes = bar->p->ls.SolverSystem().Segment(0).nblk;
+  for (const auto& a : bar->p->mesh3d.tet_arrays) bar->tets += static_cast<int>(a.elems.size());
+  return bar;
+}
+
+// Shared bars for the timing benchmarks, by element length.
+CBar& Bar(double elen) {
+  static std::map<double, std::unique_ptr<CBar>> bars;
+  std::unique_ptr<CBar>& bar = bars[elen];
+  if (!bar) bar = BuildBar(elen);
+  return *bar;
+}
+
+bool WithinOneCent(double hz, double hz_ref) { return std::fabs(hz / hz_ref - 1.0) < kCent; }
+
+// ILU(2) block pivots whose symmetric part is not positive definite. The
+// factor keeps the inverted pivots, which are definite exactly when the
+// pivots are.
+int IndefinitePivots(const LsSol::CPreconditioner_ILU& prec) {
+  const MatVec::CMatDiaFrac_BlkCrs& f = *prec.DiagonalFactor(0);
+  int count = 0;
+  for (int i = 0; i < f.NBlkRow(); ++i) {
+    const Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>> inv(f.DiaBlock(i));
+    const Eigen::Matrix3d sym = 0.5 * (inv + inv.transpose());
+    if (Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(sym, Eigen::EigenvaluesOnly).eigenvalues()[0] <= 0.0) ++count;
+  }
+  return count;
+}
+
+// Runs SolveEigenStep one step at a time from the current mode field until
+// the frequency is within one cent of hz_ref; the number of steps, or -1.
+int StepsToOneCent(CSolidEigenPipeline& p, double hz_ref) {
+  p.n_iter = 1;
+  for (int step = 1; step <= kMaxSteps; ++step) {
+    p.SolveEigenStep();
+    if (WithinOneCent(p.frequency, hz_ref)) return step;
+  }
+  return -1;
+}
+
+// ---- how the program's iteration settles ----
+void BM_Settle(benchmark::State& state) {
+  const double elen = kLengths[state.range(0)];
+  for (auto _ : state) {
+    std::unique_ptr<CBar> bar = BuildBar(elen);  // a fresh start from the random fill
+    CSolidEigenPipeline& p = *bar->p;
+    double max_error = 0.0;
+    double sum_iterations = 0.0;
+    int steps = 0;
+    int max_iterations = 0;
+    int hits_limit = 0;
+    bool indefinite = false;
+    p.n_iter = 2;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int call = 2; call <= 30; ++call) {
+      Solid::CEigenStepReport report;
+      {
+        TestSupport::CSilenceStdout quiet;
+        p.SolveEigenStep(&report);
+      }
+      for (const LsSol::CPcgReport& solve : report.iteration.solves) {
+        sum_iterations += solve.iterations;
+        max_iterations = std::max(max_iterations, static_cast<int>(solve.iterations));
+        if (solve.outcome != LsSol::PCG_CONVERGED) ++hits_limit;
+        ++steps;
+      }
+      indefinite = indefinite || report.iteration.preconditioner_indefinite;
+      if (call >= 5) max_error = std::max(max_error, std::fabs(p.frequency / bar->hz_ref - 1.0));
+    }
+    const double seconds = Seconds(t0);
+    state.SetIterationTime(seconds);
+    g_figures[Key("nodes", elen)] = bar->nodes;
+    g_figures[Key("tets", elen)] = bar->tets;
+    g_figures[Key("pivots_bad", elen)] = IndefinitePivots(p.prec);
+    g_figures[Key("indefinite", elen)] = indefinite ? 1.0 : 0.0;
+    g_figures[Key("iter_mean", elen)] = sum_iterations / steps;
+    g_figures[Key("iter_max", elen)] = max_iterations;
+    g_figures[Key("iter_limit", elen)] = hits_limit;
+    g_figures[Key("steps", elen)] = steps;
+    g_figures[Key("settle_error", elen)] = max_error;
+    g_figures[Key("hz_ref", elen)] = bar->hz_ref;
+    g_figures[Key("hz_settled", elen)] = p.frequency;
+    if (elen == 10.0) {
+      const Eigen::VectorXd dense =
+          TestSupport::DenseGeneralizedEigenvalues(TestSupport::AssembleRawProblem(p));
+      g_figures["dense_hz"] = TestSupport::FrequencyOf(dense[6]);
+    }
+  }
+}
+
+// ---- assembly and transformation per tetrahedron ----
+void BM_SetValueLinearSystem(benchmark::State& state) {
+  const double elen = kLengths[state.range(0)];
+  CBar& bar = Bar(elen);
+  TestSupport::CSilenceStdout quiet;
+  double total = 0.0;
+  int count = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    bar.p->SetValueLinearSystem();
+    const double s = Seconds(t0);
+    state.SetIterationTime(s);
+    total += s;
+    ++count;
+  }
+  g_figures[Key("setvalue_s", elen)] = total / count;
+  g_figures[Key("tets", elen)] = bar.tets;
+  g_figures[Key("nodes", elen)] = bar.nodes;
+}
+
+// ---- one call of two steps ----
+void BM_SolveEigenStep(benchmark::State& state) {
+  const double elen = kLengths[state.range(0)];
+  CBar& bar = Bar(elen);
+  TestSupport::CSilenceStdout quiet;
+  bar.p->n_iter = 2;
+  double total = 0.0;
+  double iterations = 0.0;
+  int count = 0;
+  for (auto _ : state) {
+    Solid::CEigenStepReport report;
+    const auto t0 = std::chrono::steady_clock::now();
+    bar.p->SolveEigenStep(&report);
+    const double s = Seconds(t0);
+    state.SetIterationTime(s);
+    total += s;
+    for (const LsSol::CPcgReport& solve : report.iteration.solves) iterations += solve.iterations;
+    ++count;
+  }
+  g_figures[Key("step2_s", elen)] = total / count;
+  g_figures[Key("step2_iter", elen)] = iterations / (2.0 * count);
+}
+
+// ---- cold start: assembled system -> one cent ----
+void BM_ColdStart_Ours(benchmark::State& state) {
+  const double elen = kLengths[state.range(0)];
+  CBar& bar = Bar(elen);
+  CSolidEigenPipeline& p = *bar.p;
+  TestSupport::CSilenceStdout quiet;
+  double total = 0.0;
+  int count = 0;
+  int steps = 0;
+  for (auto _ : state) {
+    p.world.GetField(p.id_field_mode).FillRandom(p.world);  // the start of a rebuild
+    const auto t0 = std::chrono::steady_clock::now();
+    p.prec.Clear();
+    p.prec.fill_levels.push_back({p.settings.fill_level, -1});
+    p.prec.SetupPattern(p.ls.SolverSystem());
+    p.FactorPreconditioner();
+    steps = StepsToOneCent(p, bar.hz_ref);
+    const double s = Seconds(t0);
+    state.SetIterationTime(s);
+    total += s;
+    ++count;
+  }
+  if (steps < 0) state.SkipWithError("did not reach one cent");
+  state.counters["steps"] = steps;
+  g_figures[Key("cold_s", elen)] = total / count;
+  g_figures[Key("cold_steps", elen)] = steps;
+}
+
+void BM_ColdStart_Spectra(benchmark::State& state) {
+  const double elen = kLengths[state.range(0)];
+  CBar& bar = Bar(elen);
+  double total = 0.0;
+  int count = 0;
+  double lambda = 0.0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    lambda = SpectraLowestElastic(bar.standard);
+    const double s = Seconds(t0);
+    state.SetIterationTime(s);
+    total += s;
+    ++count;
+  }
+  if (!WithinOneCent(TestSupport::FrequencyOf(lambda), bar.hz_ref)) state.SkipWithError("Spectra off");
+  g_figures[Key("spectra_s", elen)] = total / count;
+}
+
+// ---- warm re-settle after a drag step ----
+// A settled bar whose vertex (15, 0) has just been moved to (16, 0) and
+// followed by the mesh: its settled mode, the reference of the moved bar and,
+// unless refreshed, the ILU factor of the bar before the move.
+struct CMovedBar {
+  std::unique_ptr<CBar> bar;
+  std::vector<double> settled_mode;
+  double hz_moved_ref = 0.0;
+  bool followed = false;
+};
+
+CMovedBar& MovedBar(double elen, bool refactor) {
+  static std::map<std::pair<double, bool>, std::unique_ptr<CMovedBar>> moved;
+  std::unique_ptr<CMovedBar>& m = moved[{elen, refactor}];
+  if (m) return *m;
+  m = std::make_unique<CMovedBar>();
+  m->bar = BuildBar(elen);
+  CSolidEigenPipeline& p = *m->bar->p;
+  TestSupport::CSilenceStdout quiet;
+  p.n_iter = 2;
+  for (int call = 0; call < 15; ++call) p.SolveEigenStep();
+  unsigned id_vertex = 0;
+  for (unsigned id : p.cad.ElementIds(Cad::CAD_VERTEX)) {
+    const Com::CVector2D& v = p.cad.VertexPosition(id);
+    if (v.x == 15.0 && v.y == 0.0) id_vertex = id;
+  }
+  int flags = 0;
+  m->followed = id_vertex != 0 && p.cad.PlaceVertex(id_vertex, Com::CVector2D(16.0, 0.0)) &&
+                p.mesher.FollowVertex(p.cad, id_vertex, flags) && (flags & Msh::FOLLOW_FLIPPED) == 0 &&
+                p.UpdateMeshCoords();
+  const Fem::Field::CNodeSegment seg =
+      p.world.GetField(p.id_field_mode).NodeSegmentView(Fem::Field::CORNER, true, p.world, Fem::Field::VALUE);
+  m->settled_mode.resize(3 * seg.Size());
+  for (unsigned i = 0; i < seg.Size(); ++i) seg.GetValues(i, &m->settled_mode[3 * i]);
+  m->hz_moved_ref =
+      TestSupport::FrequencyOf(SpectraLowestElastic(StandardForm(TestSupport::AssembleRawProblem(p))));
+  return *m;
+}
+
+void BM_WarmResettle(benchmark::State& state) {
+  const double elen = kLengths[state.range(0)];
+  const bool refactor = state.range(1) != 0;
+  CMovedBar& m = MovedBar(elen, refactor);
+  if (!m.followed) {
+    state.SkipWithError("the mesh did not follow the move without flips");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  CSolidEigenPipeline& p = *m.bar->p;
+  TestSupport::CSilenceStdout quiet;
+  double total = 0.0;
+  int count = 0;
+  int steps = 0;
+  for (auto _ : state) {
+    Fem::Field::CNodeSegment seg =
+        p.world.GetField(p.id_field_mode).NodeSegmentView(Fem::Field::CORNER, true, p.world, Fem::Field::VALUE);
+    for (unsigned i = 0; i < seg.Size(); ++i) {
+      for (int k = 0; k < 3; ++k) seg.SetValue(i, k, m.settled_mode[3 * i + k]);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    p.SetValueLinearSystem();
+    if (refactor) p.FactorPreconditioner();
+    steps = StepsToOneCent(p, m.hz_moved_ref);
+    const double s = Seconds(t0);
+    state.SetIterationTime(s);
+    total += s;
+    ++count;
+  }
+  if (steps < 0) state.SkipWithError("did not reach one cent");
+  state.counters["steps"] = steps;
+  const char* tag = refactor ? "warm_fresh" : "warm_stale";
+  g_figures[Key(tag, elen)] = total / count;
+  g_figures[Key(refactor ? "warm_fresh_steps" : "warm_stale_steps", elen)] = steps;
+  g_figures[Key("hz_moved", elen)] = m.hz_moved_ref;
+  g_figures[Key("hz_before_move", elen)] = m.bar->hz_ref;
+}
+
+void Lengths(benchmark::internal::Benchmark* b) {
+  for (int i = 0; i < 3; ++i) b->Arg(i);
+  b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Settle)->Apply(Lengths)->Iterations(1);
+BENCHMARK(BM_SetValueLinearSystem)->Apply(Lengths);
+BENCHMARK(BM_SolveEigenStep)->Apply(Lengths)->Iterations(5);
+BENCHMARK(BM_ColdStart_Ours)->Apply(Lengths)->Iterations(2);
+BENCHMARK(BM_ColdStart_Spectra)->Apply(Lengths)->Iterations(3);
+BENCHMARK(BM_WarmResettle)
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+void PrintSummary() {
+  std::printf("\nThe program's iteration (ILU(2), ratio 0.001, <= 300 iterations, 2 steps per call) on the "
+              "initial bar; reference: Spectra shift-invert Lanczos (SimplicialLDLT, tol 1e-10), same K, M\n");
+  std::printf("%5s %6s %6s | %11s %9s | %9s %8s %6s | %12s %12s %10s %8s\n", "elen", "nodes", "tets",
+              "bad pivots", "(r,z)<0", "iter/step", "max", "at300", "ref Hz", "settled Hz", "max err",
+              "<=1e-4");
+  for (double elen : kLengths) {
+    if (std::isnan(Get(Key("steps", elen)))) continue;
+    std::printf("%5g %6.0f %6.0f | %5.0f/%-5.0f %9s | %9.1f %8.0f %6.0f | %12.6f %12.6f %10.2e %8s\n", elen,
+                Get(Key("nodes", elen)), Get(Key("tets", elen)), Get(Key("pivots_bad", elen)),
+                Get(Key("nodes", elen)), Get(Key("indefinite", elen)) != 0.0 ? "yes" : "no",
+                Get(Key("iter_mean", elen)), Get(Key("iter_max", elen)), Get(Key("iter_limit", elen)),
+                Get(Key("hz_ref", elen)), Get(Key("hz_settled", elen)), Get(Key("settle_error", elen)),
+                Get(Key("settle_error", elen)) <= 1e-4 ? "yes" : "NO");
+  }
+  if (!std::isnan(Get("dense_hz"))) {
+    std::printf("elen 10: dense generalized solver %.9f Hz, reference %.9f Hz (relative %.1e)\n",
+                Get("dense_hz"), Get(Key("hz_ref", 10.0)), Get("dense_hz") / Get(Key("hz_ref", 10.0)) - 1.0);
+  }
+  std::printf("max err: largest |f / f_ref - 1| over calls 5..30; at300: solves that hit the limit\n");
+
+  std::printf("\nSetValueLinearSystem and one SolveEigenStep of two steps\n");
+  std::printf("%5s %6s | %12s %12s | %12s %10s\n", "elen", "tets", "SetValue ms", "ns per tet", "2 steps ms",
+              "iter/step");
+  for (double elen : kLengths) {
+    const double sv = Get(Key("setvalue_s", elen));
+    if (std::isnan(sv) && std::isnan(Get(Key("step2_s", elen)))) continue;
+    std::printf("%5g %6.0f | %12.3f %12.1f | %12.3f %10.1f\n", elen, Get(Key("tets", elen)), sv * 1e3,
+                sv * 1e9 / Get(Key("tets", elen)), Get(Key("step2_s", elen)) * 1e3, Get(Key("step2_iter", elen)));
+  }
+
+  std::printf("\nCold start to one cent (%.2e) of the reference: ours (symbolic + numeric ILU(2) + steps) "
+              "beside Spectra (SimplicialLDLT shift-invert Lanczos, the eigenvalue nearest %g off the rigid modes)\n",
+              kCent, kSigma);
+  std::printf("%5s | %10s %6s | %12s | %12s\n", "elen", "ours ms", "steps", "Spectra ms", "ours/Spectra");
+  for (double elen : kLengths) {
+    const double ours = Get(Key("cold_s", elen));
+    const double ref = Get(Key("spectra_s", elen));
+    if (std::isnan(ours) && std::isnan(ref)) continue;
+    std::printf("%5g | %10.2f %6.0f | %12.2f | %12.2f\n", elen, ours * 1e3, Get(Key("cold_steps", elen)),
+                ref * 1e3, ours / ref);
+  }
+
+  std::printf("\nWarm re-settle: vertex (15, 0) moved to (16, 0), coordinates updated, reassembled, steps "
+              "until one cent of the moved bar's reference\n");
+  std::printf("%5s | %12s %12s | %12s %6s | %12s %6s\n", "elen", "Hz before", "Hz after", "refactor ms",
+              "steps", "stale ms", "steps");
+  for (double elen : kLengths) {
+    if (std::isnan(Get(Key("hz_moved", elen)))) continue;
+    std::printf("%5g | %12.6f %12.6f | %12.2f %6.0f | %12.2f %6.0f\n", elen, Get(Key("hz_before_move", elen)),
+                Get(Key("hz_moved", elen)), Get(Key("warm_fresh", elen)) * 1e3,
+                Get(Key("warm_fresh_steps", elen)), Get(Key("warm_stale", elen)) * 1e3,
+                Get(Key("warm_stale_steps", elen)));
+  }
+  std::printf("steps -1: not within one cent after %d steps\n", kMaxSteps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  PrintSummary();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,262 @@
+#include "analysis/solid/SolidEigenSolve.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/solid/SolidEigenPipeline.h"
+#include "cad/InitialBar.h"
+#include "matvec/MatDia_BlkCrs.h"
+#include "tests/support/SilenceStdout.h"
+#include "tests/support/SolidReference.h"
+
+namespace {
+
+using Solid::CEigenStepReport;
+using Solid::CPipelineSettings;
+using Solid::CSolidEigenPipeline;
+
+// The initial bar at element length 10 (two layers through the thickness,
+// 234 nodes): the dense generalized solver's lowest elastic eigenvalue of its
+// K and M, as a frequency, and where the program's iteration (ILU(2), ratio
+// 0.001, 300 iterations per solve, two steps per call) settles.
+constexpr double kDenseHz = 660.82714420;
+constexpr double kSettledHz = 660.8273;  // calls 5..30 within 6e-7 of kDenseHz
+
+std::unique_ptr<CSolidEigenPipeline> BuildBar(const CPipelineSettings& settings = CPipelineSettings()) {
+  TestSupport::CSilenceStdout quiet;
+  auto p = std::make_unique<CSolidEigenPipeline>(settings);
+  p->BuildFromOutline(Cad::InitialBarOutline());
+  return p;
+}
+
+// Reference of the bar, computed once: K, M and lambda_1 (the seventh
+// eigenvalue, after the six rigid ones).
+struct CBarReference {
+  TestSupport::CRawEigenProblem raw;
+  Eigen::VectorXd eigenvalues;
+  double lambda1 = 0.0;
+};
+const CBarReference& BarReference() {
+  static const CBarReference ref = [] {
+    CBarReference r;
+    std::unique_ptr<CSolidEigenPipeline> p = BuildBar();
+    r.raw = TestSupport::AssembleRawProblem(*p);
+    r.eigenvalues = TestSupport::DenseGeneralizedEigenvalues(r.raw);
+    r.lambda1 = r.eigenvalues[6];
+    return r;
+  }();
+  return ref;
+}
+
+// The corner values of the mode field, node after node.
+std::vector<double> ModeValues(CSolidEigenPipeline& p) {
+  const Fem::Field::CNodeSegment seg =
+      p.world.GetField(p.id_field_mode).NodeSegmentView(Fem::Field::CORNER, true, p.world, Fem::Field::VALUE);
+  std::vector<double> values(3 * seg.Size());
+  for (unsigned i = 0; i < seg.Size(); ++i) seg.GetValues(i, &values[3 * i]);
+  return values;
+}
+
+void SetModeValues(CSolidEigenPipeline& p, const std::vector<double>& values) {
+  Fem::Field::CNodeSegment seg =
+      p.world.GetField(p.id_field_mode).NodeSegmentView(Fem::Field::CORNER, true, p.world, Fem::Field::VALUE);
+  for (unsigned i = 0; i < seg.Size(); ++i) {
+    for (int k = 0; k < 3; ++k) seg.SetValue(i, k, values[3 * i + k]);
+  }
+}
+
+CEigenStepReport QuietStep(CSolidEigenPipeline& p) {
+  CEigenStepReport report;
+  TestSupport::CSilenceStdout quiet;
+  p.SolveEigenStep(&report);
+  return report;
+}
+
+TEST(BarPitch, DenseReferenceHasSixRigidModesAndTheRecordedPitch) {
+  const CBarReference& ref = BarReference();
+  ASSERT_EQ(ref.eigenvalues.size(), 702);
+  for (int i = 0; i < 6; ++i) EXPECT_LT(std::fabs(ref.eigenvalues[i]), 1e-9 * ref.lambda1) << i;
+  EXPECT_GT(ref.eigenvalues[7], 2.0 * ref.lambda1);
+  EXPECT_NEAR(TestSupport::FrequencyOf(ref.lambda1), kDenseHz, 1e-9 * kDenseHz);
+}
+
+// The pitch of the real bar, call after call, against the dense value. The
+// ILU(2) factor of this bar's scaled stiffness is not positive definite, so
+// this also shows that the solves run through it. With an exact factor or a
+// tight tolerance the iteration is exact to 1e-8: the shift is removed
+// exactly (it is applied in the mass-scaled space).
+TEST(BarPitch, SettlesOnTheDenseEigenvalue) {
+  struct Case {
+    const char* name;
+    int fill_level;
+    double conv_ratio;
+    double tolerance;  // relative, calls 5..last_call
+    int last_call;
+  };
+  const Case cases[] = {
+      {"program settings: ILU(2), ratio 0.001", 2, 0.001, 1e-4, 30},
+      {"complete factor", -1, 0.001, 1e-8, 12},
+      {"tight tolerance", 2, 1e-10, 1e-8, 12},
+  };
+  const double dense_hz = TestSupport::FrequencyOf(BarReference().lambda1);
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    CPipelineSettings settings;
+    settings.fill_level = tc.fill_level;
+    settings.iteration.conv_ratio = tc.conv_ratio;
+    std::unique_ptr<CSolidEigenPipeline> p = BuildBar(settings);
+    p->n_iter = 2;
+    bool indefinite = false;
+    for (int call = 2; call <= tc.last_call; ++call) {
+      const CEigenStepReport report = QuietStep(*p);
+      ASSERT_EQ(report.outcome, Solid::EIGEN_STEP_DONE) << call;
+      for (const LsSol::CPcgReport& solve : report.iteration.solves) {
+        EXPECT_EQ(solve.outcome, LsSol::PCG_CONVERGED) << call;
+      }
+      indefinite = indefinite || report.iteration.preconditioner_indefinite;
+      if (call >= 5) {
+        EXPECT_NEAR(p->frequency / dense_hz, 1.0, tc.tolerance) << call;
+      }
+    }
+    if (tc.fill_level == 2) {
+      EXPECT_TRUE(indefinite);
+      if (tc.conv_ratio == 0.001) {
+        EXPECT_NEAR(p->frequency, kSettledHz, 1e-6 * kSettledHz);
+      }
+    }
+  }
+}
+
+// After a call the mode field holds 1000 M^-1/2 v for the unit scaled
+// eigenvector v: u^T M u = 1000^2, M-orthogonal to the six rigid modes, with
+// the Rayleigh quotient of the dense eigenvalue.
+TEST(BarPitch, ModeFieldHoldsTheScaledEigenvector) {
+  std::unique_ptr<CSolidEigenPipeline> p = BuildBar();
+  p->n_iter = 2;
+  for (int call = 0; call < 3; ++call) QuietStep(*p);
+  const CBarReference& ref = BarReference();
+  const std::vector<double> values = ModeValues(*p);
+  const Eigen::Map<const Eigen::VectorXd> u(values.data(), static_cast<Eigen::Index>(values.size()));
+  const Eigen::VectorXd mu = ref.raw.m.cwiseProduct(u);
+  EXPECT_NEAR(u.dot(mu), 1e6, 1e-8 * 1e6);
+  for (int mode = 0; mode < 6; ++mode) {
+    const Eigen::VectorXd r = ref.raw.rigid.col(mode);
+    EXPECT_LT(std::fabs(r.dot(mu)), 1e-9 * std::sqrt(u.dot(mu) * r.dot(ref.raw.m.cwiseProduct(r)))) << mode;
+  }
+  EXPECT_NEAR(u.dot(ref.raw.k * u) / u.dot(mu) / ref.lambda1, 1.0, 1e-4);
+}
+
+// A rigid translation added to the mode field is projected out: the estimate
+// changes only within rounding. Compared with a complete factor, so that every
+// solve is exact: an inexact solve (ILU(2), ratio 0.001) stops at an iteration
+// count that a change in the last bits can move, which alone moves the
+// estimate by up to about 1e-6 relative.
+TEST(BarPitch, RigidTranslationOfTheStartIsProjectedOut) {
+  CPipelineSettings settings;
+  settings.fill_level = -1;
+  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(settings);
+  p->n_iter = 2;
+  const std::vector<double> start = ModeValues(*p);
+  const double plain = QuietStep(*p).estimate;
+  std::vector<double> moved = start;
+  for (size_t i = 0; i < moved.size(); i += 3) {
+    moved[i] += 2.0;
+    moved[i + 1] -= 1.0;
+    moved[i + 2] += 3.0;
+  }
+  SetModeValues(*p, moved);
+  const double translated = QuietStep(*p).estimate;
+  ASSERT_GT(plain, 0.0);
+  EXPECT_NEAR(translated / plain, 1.0, 1e-10);
+}
+
+// The fixed lines, byte for byte, and the step count left as it was.
+TEST(BarPitch, PrintsItsLinesAndKeepsTheStepCount) {
+  std::unique_ptr<CSolidEigenPipeline> p = BuildBar();
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(p->SetValueLinearSystem());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "SetValueLinearSystem\nLinearSolid3D Eigen TetP1\n");
+  {
+    TestSupport::CSilenceStdout quiet;
+    p->FactorPreconditioner();
+  }
+  for (int n_iter : {2, 3}) {
+    SCOPED_TRACE(n_iter);
+    p->n_iter = n_iter;
+    CEigenStepReport report;
+    testing::internal::CaptureStdout();
+    p->SolveEigenStep(&report);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(p->n_iter, n_iter);
+    ASSERT_EQ(report.iteration.solves.size(), static_cast<size_t>(n_iter));
+    std::ostringstream expected;
+    for (const LsSol::CPcgReport& solve : report.iteration.solves) {
+      ASSERT_EQ(solve.outcome, LsSol::PCG_CONVERGED);
+      expected << "PCG iter : " << solve.iterations - 1 << " " << solve.residual_ratio << "\n";
+    }
+    EXPECT_EQ(printed, expected.str());
+  }
+}
+
+// A step that cannot be used (here: the matrix went bad after the
+// factorisation, so the first solve breaks down) publishes nothing.
+TEST(BarPitch, FailedStepKeepsTheLastValues) {
+  std::unique_ptr<CSolidEigenPipeline> p = BuildBar();
+  const double frequency = p->frequency;
+  const std::vector<double> mode = ModeValues(*p);
+  p->ls.SolverSystem().DiagonalMatrixPtr(0)->DiaVal()[4] = std::nan("");
+  p->n_iter = 2;
+  const CEigenStepReport report = QuietStep(*p);
+  EXPECT_EQ(report.outcome, Solid::EIGEN_STEP_FAILED);
+  ASSERT_EQ(report.iteration.solves.size(), 1u);
+  EXPECT_EQ(report.iteration.solves[0].outcome, LsSol::PCG_BREAKDOWN);
+  EXPECT_EQ(p->frequency, frequency);
+  EXPECT_EQ(ModeValues(*p), mode);
+}
+
+// No tetrahedra: nothing assembled or iterated, "no pitch"; a later valid
+// rebuild works again.
+TEST(BarPitch, EmptyMeshGivesNoPitch) {
+  struct Case {
+    const char* name;
+    std::vector<Com::CVector2D> outline;
+    double height;
+  };
+  const Case cases[] = {
+      {"no outline", {}, 4.0},
+      {"thinner than one layer: no extrusion", Cad::InitialBarOutline(), 1.0},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    CPipelineSettings settings;
+    settings.height = tc.height;
+    TestSupport::CSilenceStdout quiet;
+    CSolidEigenPipeline p(settings);
+    p.BuildFromOutline(tc.outline);
+    EXPECT_TRUE(std::isnan(p.frequency));
+    EXPECT_FALSE(p.SetValueLinearSystem());
+    EXPECT_TRUE(p.deflation_ids.empty());
+    p.frequency = 0.0;
+    EXPECT_EQ(p.SolveEigenStep(), Solid::EIGEN_NO_SYSTEM);
+    EXPECT_TRUE(std::isnan(p.frequency));
+
+    p.settings.height = 4.0;
+    p.BuildFromOutline(Cad::InitialBarOutline());
+    p.n_iter = 2;
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(p.SolveEigenStep(), Solid::EIGEN_STEP_DONE);
+    EXPECT_NEAR(p.frequency / kDenseHz, 1.0, 1e-4);
+  }
+}
+
+TEST(FrequencyOfEstimate, ShiftIsAddedBackUnderTheRoot) {
+  EXPECT_EQ(Solid::FrequencyOfEstimate(1e-5, Solid::kShift), 0.0);
+  EXPECT_TRUE(std::isnan(Solid::FrequencyOfEstimate(0.99e-5, Solid::kShift)));
+  EXPECT_DOUBLE_EQ(Solid::FrequencyOfEstimate(0.25 + 1e-5, Solid::kShift), 0.5 * Solid::kFrequencyFactor);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#ifndef TARNWICK_TESTS_SUPPORT_SOLIDREFERENCE_H
+#define TARNWICK_TESTS_SUPPORT_SOLIDREFERENCE_H
+
+// Independent references for the bar's eigenproblem: the unshifted, unscaled
+// K and lumped M of a pipeline's current mesh as Eigen objects, and the
+// lowest elastic eigenvalue of K u = lambda M u from a dense generalized
+// solver. Test and benchmark use only.
+#include <Eigen/Dense>
+#include <Eigen/SparseCore>
+
+namespace Solid {
+class CSolidEigenPipeline;
+}
+
+namespace TestSupport {
+
+struct CRawEigenProblem {
+  Eigen::SparseMatrix<double> k;  // stiffness, n x n (n = 3 x nodes)
+  Eigen::VectorXd m;              // lumped mass diagonal, n entries
+  // The six rigid-body modes at the nodes, n x 6: x, y, z translation,
+  // rotation about x, y, z (omega x p at the node's coordinates p).
+  Eigen::MatrixXd rigid;
+};
+
+// Assembles K and M of the pipeline's mode field on its current mesh into a
+// separate eigen system (the pipeline's own system is left alone), with the
+// rigid modes at the current coordinates.
+CRawEigenProblem AssembleRawProblem(Solid::CSolidEigenPipeline& pipeline);
+
+// All eigenvalues of K u = lambda M u, ascending, from a dense generalized
+// symmetric solver. O(n^3): meant for the small meshes.
+Eigen::VectorXd DenseGeneralizedEigenvalues(const CRawEigenProblem& problem);
+
+// The frequency in hertz of eigenvalue lambda, as the program converts it.
+double FrequencyOf(double lambda);
+
+}  // namespace TestSupport
+
+#endif
