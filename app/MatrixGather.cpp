@@ -4,6 +4,7 @@
 
 #include "matvec/DiaMat_Blk.h"
 #include "matvec/MatDia_BlkCrs.h"
+#include "msh/Mesh3D.h"
 
 namespace Solve {
 
@@ -26,6 +27,15 @@ SolidMatrices GatherSolidMatrices(const MatVec::CMatDia_BlkCrs& k, const MatVec:
   for (int b = 0; b < nblk; ++b)
     for (int i = 0; i < len; ++i) matrices.mass_diagonal.push_back(mass.Val()[(b * len + i) * len + i]);
   return matrices;
+}
+
+SolidMesh SolidMeshOf(const Msh::CMesh3D& mesh3d) {
+  SolidMesh solid;
+  for (const Com::CVector3D& p : mesh3d.points) solid.coords.insert(solid.coords.end(), {p.x, p.y, p.z});
+  for (const auto& array : mesh3d.tet_arrays)
+    for (const Msh::MeshTet& tet : array.elems)
+      solid.tets.insert(solid.tets.end(), {tet.pnt[0], tet.pnt[1], tet.pnt[2], tet.pnt[3]});
+  return solid;
 }
 
 }  // namespace Solve

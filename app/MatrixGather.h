@@ -7,8 +7,11 @@ namespace MatVec {
 class CMatDia_BlkCrs;
 class CDiaMat_Blk;
 }  // namespace MatVec
+namespace Msh {
+class CMesh3D;
+}  // namespace Msh
 
-// The block matrices of the solver as plain entries, for the exports.
+// The solver's mesh and block matrices in the plain forms of the exports.
 
 namespace Solve {
 
@@ -17,6 +20,10 @@ namespace Solve {
 // every block of mass (same node count and block length as k). Unknown
 // len * node + component.
 SolidMatrices GatherSolidMatrices(const MatVec::CMatDia_BlkCrs& k, const MatVec::CDiaMat_Blk& mass);
+
+// The nodes (in point order, as the field world numbers them) and the
+// tetrahedra of every tetrahedron array of mesh3d.
+SolidMesh SolidMeshOf(const Msh::CMesh3D& mesh3d);
 
 }  // namespace Solve
 

@@ -1,8 +1,11 @@
 #include "app/ModeIteration.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/SmallEigen.h"
 #include "linsys/LinearSystem.h"
+#include "linsys/LinearSystemPreconditioner.h"
 #include "linsys/Preconditioner.h"
 #include "linsys/Solver.h"
 #include "matvec/Vector_Blk.h"
@@ -11,18 +14,21 @@ namespace Solve {
 
 namespace {
 
+constexpr int kIdResidual = -1;
 constexpr int kIdUpdate = -2;
-// Relative change of an estimate that is rounding noise, not convergence.
-constexpr double kRoundingLevel = 1e-13;
+// A change this far below the tolerance ends the iteration whatever the rate:
+// even at q = 0.99 the steps to come would add less than the tolerance, and
+// Ritz values that have settled only move by rounding noise, whose "rate" means
+// nothing.
+constexpr double kSettledFraction = 0.01;
+// Attempts to replace a block vector that has become dependent on the others.
+constexpr int kMaxRestarts = 3;
 
-// Vector -2 <- pseudo-random entries in [-1, 1), a fixed sequence per seed. Every
-// mode needs its own start: a mode repeated by symmetry (a square rod bends alike
-// in both directions) has one direction of the earlier start in its eigenspace,
-// and once that copy is found the start has no part left in the others.
-void FillPseudoRandom(LsSol::CLinearSystem& ls, unsigned seed) {
+// Vector iv <- pseudo-random entries in [-1, 1), a fixed sequence per seed.
+void FillPseudoRandom(LsSol::CLinearSystem& ls, int iv, unsigned seed) {
   unsigned long long state = 0x9E3779B97F4A7C15ull * (seed + 1);
   for (int iseg = 0; iseg < ls.SegmentCount(); ++iseg) {
-    MatVec::CVector_Blk& x = ls.Vector(kIdUpdate, iseg);
+    MatVec::CVector_Blk& x = ls.Vector(iv, iseg);
     for (int i = 0; i < x.Size(); ++i) {
       state ^= state << 13;  // xorshift64
       state ^= state >> 7;
@@ -32,51 +38,123 @@ void FillPseudoRandom(LsSol::CLinearSystem& ls, unsigned seed) {
   }
 }
 
+// Vector iv <- iv minus its parts along the orthonormal vectors ids, twice (the
+// second pass removes what rounding left of the first).
+void ProjectOut(LsSol::CLinearSystem& ls, int iv, const std::vector<int>& ids) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (int id : ids) ls.AddScaled(-ls.Dot(id, iv), id, iv);  // x = x - (q, x) q
+}
+
+// Convergence record of one wanted mode.
+struct CModeTrack {
+  double value = 0.0;
+  double change = 0.0;
+  bool converged = false;
+  // Takes this step's value: converged when the change and the change still to
+  // come (change * q / (1 - q) at the observed rate q) are within tolerance.
+  void Update(double next, long step, double relative_change) {
+    const double new_change = std::fabs(next - value);
+    const double tolerance = relative_change * std::fabs(next);
+    const double q = change > 0.0 ? new_change / change : 1.0;
+    converged = step > 0 && (new_change <= kSettledFraction * tolerance ||
+                             (step > 1 && new_change <= tolerance && q < 1.0 && new_change * q / (1.0 - q) <= tolerance));
+    value = next;
+    change = new_change;
+  }
+};
+
 }  // namespace
 
-bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, std::vector<int> deflation_ids,
+bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, const std::vector<int>& deflation_ids,
                      double added_diagonal, int modes, int first_mode_id, const ModeIterationSettings& settings,
                      ModeIterationResult& result, std::string& error) {
-  if (ls.GetTmpVectorCount() < static_cast<unsigned>(first_mode_id + modes)) ls.ResizeTmpVectors(first_mode_id + modes);
-  for (int k = 0; k < modes; ++k) {
-    if (k > 0) FillPseudoRandom(ls, k);
-    const std::string which = "mode " + std::to_string(k + 1) + ": ";
-    double previous = 0.0, previous_change = 0.0;
-    bool converged = false;
-    for (unsigned step = 0; step < settings.max_steps && !converged; ++step) {
-      unsigned one_step = 1;
-      const double estimate = LsSol::SolveMinEigen_Deflated(ls, prec, deflation_ids, one_step);
-      ++result.steps;
-      // 0 is never an estimate: the preparation or the step failed.
-      if (estimate == 0.0 || !std::isfinite(estimate)) {
-        error = which + "the inverse iteration broke down (no finite estimate)";
-        return false;
-      }
-      const double eigenvalue = estimate - added_diagonal;  // lambda = (lambda + s) - s
-      const double change = std::fabs(eigenvalue - previous);
-      const double tolerance = settings.relative_change * std::fabs(eigenvalue);
-      if (step > 0) {
-        // The estimate approaches its limit geometrically, by the factor q per
-        // step, so the distance still to go is change * q / (1 - q): for modes
-        // close to the next one (q near 1) much more than the last change.
-        // Changes at rounding level end the iteration whatever q does.
-        const double q = previous_change > 0.0 ? change / previous_change : 1.0;
-        converged = change <= kRoundingLevel * std::fabs(eigenvalue) ||
-                    (step > 1 && change <= tolerance && q < 1.0 && change * q / (1.0 - q) <= tolerance);
-      }
-      previous = eigenvalue;
-      previous_change = change;
-    }
-    if (!converged) {
-      error = which + "no convergence in " + std::to_string(settings.max_steps) + " steps";
+  // 1. Room: the block X, its images Y = A^-1 X, and the orthonormal deflation
+  //    vectors; a block no larger than the space left to it.
+  long unknowns = 0;
+  for (int iseg = 0; iseg < ls.SegmentCount(); ++iseg) unknowns += ls.Segment(iseg).nblk * ls.Segment(iseg).len;
+  const int p = static_cast<int>(std::min<long>(modes + kGuardVectors, unknowns - static_cast<long>(deflation_ids.size())));
+  if (p < modes) {
+    error = "the mesh has only " + std::to_string(unknowns) + " unknowns";
+    return false;
+  }
+  const int x0 = first_mode_id, y0 = first_mode_id + p;
+  if (ls.GetTmpVectorCount() < static_cast<unsigned>(y0 + p)) ls.ResizeTmpVectors(y0 + p);
+  std::vector<int> rigid;
+  for (int id : deflation_ids) {
+    ProjectOut(ls, id, rigid);
+    const double nn = ls.Dot(id, id);
+    if (!(nn > 0.0) || !std::isfinite(nn)) {
+      error = "a deflation vector has no length";
       return false;
     }
-    result.eigenvalues.push_back(previous);
-    // The converged vector joins the deflation list for the modes after it.
-    ls.Copy(kIdUpdate, first_mode_id + k);
-    deflation_ids.push_back(first_mode_id + k);
+    ls.Scale(1.0 / std::sqrt(nn), id);
+    rigid.push_back(id);
   }
-  return true;
+  ls.Copy(kIdUpdate, x0);
+  for (int j = 1; j < p; ++j) FillPseudoRandom(ls, x0 + j, j);
+
+  // 2. Block steps.
+  LsSol::CLinearSystemPreconditioner lsp(ls, prec);
+  std::vector<CModeTrack> tracks(modes);
+  std::vector<double> h(p * p), g(p * p), mu, s;
+  for (unsigned step = 0; step < settings.max_steps; ++step) {
+    // 2a. Y = A^-1 X, kept out of the deflation space; a vector that lost its
+    //     independence (its image has no part outside the others) restarts
+    //     pseudo-random.
+    bool independent = false;
+    for (int attempt = 0; attempt <= kMaxRestarts && !independent; ++attempt) {
+      for (int j = 0; j < p; ++j) {
+        ls.Copy(x0 + j, kIdResidual);
+        double ratio = settings.solve.conv_ratio;
+        unsigned max_iter = settings.solve.max_iter;
+        LsSol::CPcgReport report;
+        LsSol::RunPCG(ratio, max_iter, lsp, &report);
+        ++result.steps;
+        if (report.outcome != LsSol::PCG_CONVERGED && report.outcome != LsSol::PCG_NOT_CONVERGED) {
+          error = "mode " + std::to_string(std::min(j, modes - 1) + 1) + ": the solve broke down";
+          return false;
+        }
+        ls.Copy(kIdUpdate, y0 + j);
+        ProjectOut(ls, y0 + j, rigid);
+      }
+      // 2b. Rayleigh-Ritz in span(Y): A Y = X, so h = Y^T X and g = Y^T Y.
+      for (int i = 0; i < p; ++i)
+        for (int j = 0; j <= i; ++j) {
+          h[i * p + j] = h[j * p + i] = 0.5 * (ls.Dot(y0 + i, x0 + j) + ls.Dot(y0 + j, x0 + i));
+          g[i * p + j] = g[j * p + i] = ls.Dot(y0 + i, y0 + j);
+        }
+      independent = GeneralizedSymmetricEigen(p, h, g, mu, s);
+      if (!independent) {
+        for (int j = 0; j < p; ++j) {
+          FillPseudoRandom(ls, x0 + j, 97 * (attempt + 1) + j);
+          ProjectOut(ls, x0 + j, rigid);
+        }
+      }
+    }
+    if (!independent) {
+      error = "the block of vectors cannot be kept independent";
+      return false;
+    }
+    // 2c. X = Y S: the Ritz vectors, orthonormal, lowest first.
+    for (int j = 0; j < p; ++j) {
+      ls.Scale(0.0, x0 + j);
+      for (int i = 0; i < p; ++i) ls.AddScaled(s[i * p + j], y0 + i, x0 + j);
+    }
+    bool all_converged = true;
+    for (int k = 0; k < modes; ++k) {
+      tracks[k].Update(mu[k] - added_diagonal, step, settings.relative_change);  // lambda = (lambda + s) - s
+      all_converged = all_converged && tracks[k].converged;
+    }
+    if (all_converged) {
+      for (int k = 0; k < modes; ++k) result.eigenvalues.push_back(tracks[k].value);
+      return true;
+    }
+  }
+  int first_open = 0;
+  while (tracks[first_open].converged) ++first_open;
+  error = "mode " + std::to_string(first_open + 1) + ": no convergence in " + std::to_string(settings.max_steps) +
+          " block steps";
+  return false;
 }
 
 }  // namespace Solve

@@ -19,13 +19,15 @@ struct ModeSolveResult {
   std::vector<double> eigenvalues;  // of K u = lambda M u, lowest elastic first
   std::vector<ModeShape> shapes;    // u of each mode, u^T M u = 1, named mode_1, ...
   long steps = 0;                   // inverse-iteration steps of all modes
+  double eigen_seconds = 0.0;       // of these: factorisation and iteration
 };
 
 // Solves options.modes modes of the counter-clockwise outline with the options'
-// lengths, material and solver. False, with error saying which part failed (empty
-// mesh, no convergence), otherwise.
+// lengths, material and solver; with_matrices also fills result.matrices. False,
+// with error saying which part failed (the CAD refusal, empty mesh, a factor that
+// fails, no convergence), otherwise. Prints the libraries' progress lines.
 bool SolveModes(const std::vector<Com::CVector2D>& outline, const SolveOptions& options, ModeSolveResult& result,
-                std::string& error);
+                std::string& error, bool with_matrices);
 
 }  // namespace Solve
 

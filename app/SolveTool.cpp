@@ -105,7 +105,7 @@ ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out,
   const auto start = std::chrono::steady_clock::now();
   {
     CQuietStdout quiet;
-    solved = SolveModes(outline, options, result, error);
+    solved = SolveModes(outline, options, result, error, !options.export_dir.empty());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!solved) {

@@ -87,7 +87,8 @@ void CSolidEigenPipeline::BuildPattern() {
 }
 
 bool CSolidEigenPipeline::SetValueLinearSystem() {
-  return Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift);
+  return Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift,
+                                     settings.lame_lambda, settings.lame_mu, settings.density);
 }
 
 void CSolidEigenPipeline::FactorPreconditioner() { prec.SetValue(ls.SolverSystem()); }

@@ -22,6 +22,9 @@ struct CPipelineSettings {
   double height = 4.0;         // thickness of the bar
   double layer_length = 2.0;   // extrusion layer length
   int fill_level = 2;          // ILU fill level of every segment; -1 = complete factor
+  double lame_lambda = kLameLambda;  // material of the assembly
+  double lame_mu = kLameMu;
+  double density = kDensity;
   LsSol::CInverseIterationSettings iteration;  // each solve: ratio 0.001, 300 iterations
 };
 
@@ -62,7 +65,8 @@ class CSolidEigenPipeline {
   // Clears ls and adds the mode field's pattern; clears prec, asks for
   // settings.fill_level on every segment and builds its pattern.
   void BuildPattern();
-  // Solid::SetValueLinearSystem on the members; true when the system is usable.
+  // Solid::SetValueLinearSystem on the members with the settings' material; true
+  // when the system is usable.
   bool SetValueLinearSystem();
   // Numeric factorisation of prec from ls's current values.
   void FactorPreconditioner();

@@ -38,17 +38,19 @@ void FillStart(LsSol::CLinearSystem& ls) {
 }  // namespace
 
 TEST(ModeIteration, FindsRepeatedAndDistinctEigenvaluesInOrder) {
-  TestSupport::CSilenceStdout quiet;  // the iteration's "PCG iter" lines
   // Three components per node make every eigenvalue threefold: modes 1-3 share
-  // one value, modes 4-6 the next; deflation must find each copy once.
+  // one value, modes 4-6 the next; the block must find each copy once.
   TestSupport::CGrid grid{6, 5, 4};
   grid.shift = -0.5;  // K + 0.5 I: the added diagonal is taken off again
   LsSol::CLinearSystem ls;
   TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
   prec.fill_levels.push_back({-1, -1});  // complete factor: exact solves
-  ASSERT_TRUE(prec.SetupPattern(ls));
-  ASSERT_TRUE(prec.SetValue(ls));
+  {
+    TestSupport::CSilenceStdout quiet;  // the factor's fill lines
+    ASSERT_TRUE(prec.SetupPattern(ls));
+    ASSERT_TRUE(prec.SetValue(ls));
+  }
   FillStart(ls);
 
   Solve::ModeIterationResult result;
@@ -56,34 +58,43 @@ TEST(ModeIteration, FindsRepeatedAndDistinctEigenvaluesInOrder) {
   ASSERT_TRUE(Solve::FindLowestModes(ls, prec, {}, 0.5, 6, 3, Solve::ModeIterationSettings(), result, error)) << error;
   const std::vector<double> expected = GridEigenvalues({6, 5, 4}, 6);
   ASSERT_EQ(result.eigenvalues.size(), 6u);
-  // Modes 4-6 converge by only 0.84 per step (1.903 against the next 2.080): the
-  // last change alone would leave 5 times the tolerance to go.
-  for (int k = 0; k < 6; ++k) EXPECT_NEAR(result.eigenvalues[k], expected[k], 1.5e-9 * expected[k]) << k;
-  EXPECT_GT(result.steps, 6);
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(result.eigenvalues[k], expected[k], 1e-9 * expected[k]) << k;
+  EXPECT_EQ(result.steps % (6 + Solve::kGuardVectors), 0);  // whole block steps
   // The modes are left orthonormal in temporaries 3..8.
   for (int a = 3; a < 9; ++a)
     for (int b = 3; b <= a; ++b) EXPECT_NEAR(ls.Dot(a, b), a == b ? 1.0 : 0.0, 1e-9) << a << " " << b;
 }
 
-TEST(ModeIteration, SaysWhichModeFailsToConverge) {
-  TestSupport::CSilenceStdout quiet;
+TEST(ModeIteration, RecoversFromAZeroStartAndSaysWhatFails) {
   TestSupport::CGrid grid{4, 4, 4};
   LsSol::CLinearSystem ls;
   TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
   prec.fill_levels.push_back({-1, -1});
-  ASSERT_TRUE(prec.SetupPattern(ls));
-  ASSERT_TRUE(prec.SetValue(ls));
+  {
+    TestSupport::CSilenceStdout quiet;
+    ASSERT_TRUE(prec.SetupPattern(ls));
+    ASSERT_TRUE(prec.SetValue(ls));
+  }
+  // A zero start vector leaves the block dependent: it restarts pseudo-random.
+  ls.UpdateVector(0).SetZero();
+  Solve::ModeIterationResult result;
+  std::string error;
+  ASSERT_TRUE(Solve::FindLowestModes(ls, prec, {}, 0.0, 2, 3, Solve::ModeIterationSettings(), result, error)) << error;
+  const std::vector<double> expected = GridEigenvalues(grid, 2);
+  for (int k = 0; k < 2; ++k) EXPECT_NEAR(result.eigenvalues[k], expected[k], 1e-9 * expected[k]) << k;
+
   FillStart(ls);
   Solve::ModeIterationSettings settings;
   settings.max_steps = 2;  // never enough for 1e-9
-  Solve::ModeIterationResult result;
-  std::string error;
+  result = Solve::ModeIterationResult();
   EXPECT_FALSE(Solve::FindLowestModes(ls, prec, {}, 0.0, 2, 3, settings, result, error));
-  EXPECT_EQ(error, "mode 1: no convergence in 2 steps");
+  EXPECT_EQ(error, "mode 1: no convergence in 2 block steps");
 
-  // A zero start vector leaves nothing to iterate.
-  ls.UpdateVector(0).SetZero();
-  EXPECT_FALSE(Solve::FindLowestModes(ls, prec, {}, 0.0, 2, 3, Solve::ModeIterationSettings(), result, error));
-  EXPECT_EQ(error, "mode 1: the inverse iteration broke down (no finite estimate)");
+  // More modes than unknowns.
+  TestSupport::CGrid one{1, 1, 1};
+  LsSol::CLinearSystem tiny;
+  TestSupport::AssembleGridLaplacian(one, tiny);
+  EXPECT_FALSE(Solve::FindLowestModes(tiny, prec, {}, 0.0, 4, 3, Solve::ModeIterationSettings(), result, error));
+  EXPECT_EQ(error, "the mesh has only 3 unknowns");
 }
