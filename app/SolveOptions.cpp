@@ -186,6 +186,8 @@ std::string SolveUsageText() {
          "\n"
          "Without --unit and --material the model is the program's own (E 1000,\n"
          "nu 0.35, density 1) and the frequencies are those the window shows.\n"
+         "Linear tetrahedra are stiff in bending: for physical frequencies lower\n"
+         "--element-length and --layer-length until the frequencies settle.\n"
          "\n"
          "Exit status: 0 success, 1 the solve failed, 2 bad input.\n";
 }
