@@ -37,7 +37,7 @@ mkdir -p "$work/matrices"
 [ -s "$work/err" ] && fail "json run: standard error not empty: $(cat "$work/err")"
 $check json "$work/report.json" "$work/table.txt" || fail "json"
 $check matrices "$work/report.json" "$work/matrices" || fail "matrices"
-$check vtk "$work/report.json" "$work/bar.vtk" || fail "vtk"
+$check vtk "$work/report.json" "$work/bar.vtk" "$work/matrices" || fail "vtk"
 
 # The example outline of the README, from standard input.
 "$solve" --json - <"$data/waisted_bar.txt" >"$work/waisted.json" 2>"$work/err" || fail "waisted bar: status $?"

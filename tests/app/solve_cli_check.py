@@ -5,9 +5,9 @@
       (when a table is given)
   solve_cli_check.py matrices REPORT.json DIR
       K.mtx and M.mtx of DIR, solved densely, give the reported frequencies
-  solve_cli_check.py vtk REPORT.json FILE.vtk
+  solve_cli_check.py vtk REPORT.json FILE.vtk DIR
       the VTK file reads with meshio: the report's points and tetrahedra, one
-      vector array per mode
+      vector array per mode, each the shape of its mode for the matrices of DIR
 """
 import json
 import math
@@ -100,15 +100,23 @@ def check_matrices(report, directory):
         expected = math.sqrt(elastic[i]) * FREQUENCY_FACTOR
         if abs(mode["frequency"] - expected) > 1e-8 * expected:
             fail("mode %d: %.17g, dense %.17g" % (i + 1, mode["frequency"], expected))
-    count = sum(1 for _ in open(directory + "/nodes.txt"))
-    if count != report["mesh"]["points"]:
-        fail("nodes.txt has %d lines" % count)
+    nodes = numpy.loadtxt(directory + "/nodes.txt", ndmin=2)
+    count = nodes.shape[0]
+    if nodes.shape != (report["mesh"]["points"], 3):
+        fail("nodes.txt holds %r" % (nodes.shape,))
+    # The nodes number the unknowns as K does: a rotation of the listed nodes
+    # is a rigid-body motion, which K does not resist.
+    x, y = nodes[:, 0], nodes[:, 1]
+    rotation = numpy.zeros(3 * count)
+    rotation[0::3], rotation[1::3] = -y, x
+    if numpy.linalg.norm(k @ rotation) > 1e-9 * numpy.abs(k).max() * numpy.linalg.norm(rotation):
+        fail("K resists a rotation of nodes.txt")
     tets = numpy.loadtxt(directory + "/tets.txt", dtype=int, ndmin=2)
     if tets.shape != (report["mesh"]["tetrahedra"], 4) or tets.min() != 0 or tets.max() != count - 1:
         fail("tets.txt " + repr(tets.shape))
 
 
-def check_vtk(report, path):
+def check_vtk(report, path, directory):
     import meshio
 
     grid = meshio.read(path)
@@ -124,12 +132,22 @@ def check_vtk(report, path):
         shape = grid.point_data[name]
         if shape.shape != grid.points.shape or not numpy.all(numpy.isfinite(shape)) or not numpy.any(shape):
             fail(name + " is not a vector per point")
+    # Each shape is its mode: K u = lambda M u with the reported frequency. The
+    # frequency converges about twice as fast as the shape (to 1e-9 against
+    # about 1e-5 for the slowest mode), and a wrong order or scale is off by 1.
+    k = read_matrix_market(directory + "/K.mtx")
+    m = numpy.diag(read_matrix_market(directory + "/M.mtx"))
+    for i, mode in enumerate(report["modes"]):
+        u = grid.point_data["mode_%d" % (i + 1)].reshape(-1)
+        lam = (mode["frequency"] / FREQUENCY_FACTOR) ** 2
+        if numpy.linalg.norm(k @ u - lam * m * u) > 1e-4 * numpy.linalg.norm(k @ u):
+            fail("mode_%d is not the shape of mode %d" % (i + 1, i + 1))
 
 
 def main():
-    what, report_path, other = sys.argv[1:4]
+    what, report_path = sys.argv[1:3]
     report = load_report(report_path)
-    {"json": check_json, "matrices": check_matrices, "vtk": check_vtk}[what](report, other)
+    {"json": check_json, "matrices": check_matrices, "vtk": check_vtk}[what](report, *sys.argv[3:])
 
 
 main()
