@@ -230,8 +230,8 @@ void OnReshape(int width, int height) {
   WindowWidth = width;
   WindowHeight = height;
   const PanelLayout layout = ComputePanelLayout(width, height);
-  MainCamera.aspect = layout.main_aspect;
-  PanelCamera.aspect = layout.panel_aspect;
+  MainCamera.SetAspect(layout.main_aspect);
+  PanelCamera.SetAspect(layout.panel_aspect);
   glutPostRedisplay();
 }
 
@@ -245,14 +245,9 @@ void FitCameras() {
   double rot[9];
   MainCamera.RotationMatrix(rot);
   const Com::View::CBox3D box = Analysis.ComputeBox(rot);
-  for (Com::View::CViewCamera* camera : {&MainCamera, &PanelCamera}) {
-    camera->center = Com::CVector3D(0.5 * (box.x_min + box.x_max), 0.5 * (box.y_min + box.y_max),
-                                    0.5 * (box.z_min + box.z_max));
-    camera->width = box.x_max - box.x_min;
-    camera->height = box.y_max - box.y_min;
-    camera->depth = box.z_max - box.z_min;
-    camera->FitToExtents();
-  }
+  // Each camera keeps its own aspect ratio; a box it cannot fit leaves it as it was.
+  MainCamera.FitToExtents(box);
+  PanelCamera.FitToExtents(box);
 }
 
 void RunShell(int argc, char** argv) {

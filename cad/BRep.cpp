@@ -56,8 +56,8 @@ void CBRepKernel::Clear() {
 // ---------------------------------------------------------------------------
 // Accessors and setters
 
-int CBRepKernel::LoopUseType(unsigned id_ring) const {
-  if (!loops.IsId(id_ring)) return -1;
+RingType CBRepKernel::LoopUseType(unsigned id_ring) const {
+  if (!loops.IsId(id_ring)) return RING_NOT_IN_USE;
   const unsigned start = loops.GetObj(id_ring).id_hedge;
   if (hedges.GetObj(start).id_hedge_next == start) return RING_POINT;
   unsigned id_h = start;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/ObjSet.h"
+#include "com/ObjSet.h"
 
 namespace Cad {
 
@@ -42,6 +42,7 @@ struct CBRepVertex {
 
 // Ring types (LoopUseType).
 enum RingType : int {
+  RING_NOT_IN_USE = -1,  // no ring has that id
   RING_POINT = 0,    // the single dummy half-edge of an isolated vertex
   RING_WIRE = 1,     // every half-edge's opposite is in the same ring
   RING_GENUINE = 2,  // some half-edge's opposite lies in another ring
@@ -75,8 +76,8 @@ class CBRepKernel {
   // The id a new vertex-use would get.
   unsigned NewVertexId() const { return vertices.NewId(); }
 
-  // RING_POINT, RING_WIRE or RING_GENUINE; -1 for a ring id not in use.
-  int LoopUseType(unsigned id_ring) const;
+  // RING_POINT, RING_WIRE or RING_GENUINE; RING_NOT_IN_USE for a ring id not in use.
+  RingType LoopUseType(unsigned id_ring) const;
 
   // Sets the CAD loop id of a ring. False if the ring id is not in use.
   bool SetLoopIdOfLoopUse(unsigned id_ring, unsigned id_loop);

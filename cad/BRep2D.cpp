@@ -20,7 +20,7 @@ unsigned CBRep2D::NewKey(const std::map<unsigned, unsigned>& map) {
   return candidate;
 }
 
-bool CBRep2D::HasElement(int kind, unsigned id) const {
+bool CBRep2D::HasElement(CadElemKind kind, unsigned id) const {
   switch (kind) {
     case CAD_VERTEX: return kernel.IsVertexUse(id);
     case CAD_EDGE: return map_edge.count(id) != 0;
@@ -29,7 +29,7 @@ bool CBRep2D::HasElement(int kind, unsigned id) const {
   }
 }
 
-std::vector<unsigned> CBRep2D::ElementIds(int kind) const {
+std::vector<unsigned> CBRep2D::ElementIds(CadElemKind kind) const {
   std::vector<unsigned> ids;
   if (kind == CAD_VERTEX) return kernel.VertexUses().GetIds();
   if (kind == CAD_EDGE) {

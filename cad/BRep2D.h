@@ -44,8 +44,9 @@ class CBRep2D {
     unsigned CurrentLoop() const;
     // True when the current ring has no parent (the outer ring, or a ring of the outside).
     bool IsOuterRing() const;
-    // Ring type of the current ring (RING_POINT, RING_WIRE, RING_GENUINE); -1 if not valid.
-    int LoopUseType() const;
+    // Ring type of the current ring (RING_POINT, RING_WIRE, RING_GENUINE);
+    // RING_NOT_IN_USE if not valid.
+    RingType LoopUseType() const;
     // True when the opposite of the current half-edge lies in the current ring.
     bool BothSidesInRing() const;
     // Number of half-edges of the current ring (at least 1); 0 if not valid.
@@ -101,9 +102,9 @@ class CBRep2D {
   // QUERIES
 
   // Vertex: a kernel vertex-use; edge, loop: a key of map_edge / map_loop.
-  bool HasElement(int kind, unsigned id) const;
+  bool HasElement(CadElemKind kind, unsigned id) const;
   // Vertex ids in kernel set order; edge and loop ids increasing; else empty.
-  std::vector<unsigned> ElementIds(int kind) const;
+  std::vector<unsigned> ElementIds(CadElemKind kind) const;
   // Loops on the left and right of the edge.
   bool LoopsOfEdge(unsigned id_e, unsigned& id_l_left, unsigned& id_l_right) const;
   // Start and end vertex of the edge.
@@ -115,7 +116,7 @@ class CBRep2D {
   // the ring's start half-edge. Not valid for an edge id not in use.
   CItrLoop LoopIteratorAtEdge(unsigned id_e, bool is_left) const;
   // Ring type of a kernel ring.
-  int LoopUseType(unsigned id_ring) const { return kernel.LoopUseType(id_ring); }
+  RingType LoopUseType(unsigned id_ring) const { return kernel.LoopUseType(id_ring); }
   // Edges (id, runs along the ring) of the half-edges from b's (inclusive) to a's
   // (exclusive) when both stand in the same ring; else empty.
   std::vector<std::pair<unsigned, bool>> GetEdgesAlongRing(const CItrVertex& itr_a, const CItrVertex& itr_b) const;

@@ -91,8 +91,8 @@ bool CBRep2D::CItrLoop::IsOuterRing() const {
   return brep->kernel.GetLoopUse(id_ring).id_ring_parent == 0;
 }
 
-int CBRep2D::CItrLoop::LoopUseType() const {
-  if (!is_valid) return -1;
+RingType CBRep2D::CItrLoop::LoopUseType() const {
+  if (!is_valid) return RING_NOT_IN_USE;
   return brep->kernel.LoopUseType(id_ring);
 }
 

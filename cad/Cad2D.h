@@ -26,7 +26,7 @@ enum CadCurveKind : int {
 // ICad2D: the read-only view of a 2D CAD model (vertices with coordinates, edges
 // with curve geometry, loops with holes) through which the mesher and the drawers
 // read it. Ids are unsigned and 0 means none; a bool result is false for an id not
-// in use. The virtual slots below are in their fixed order.
+// in use.
 class ICad2D {
  public:
   // Walks the edges and vertices around one loop, ring by ring: first the outer
@@ -95,9 +95,9 @@ class ICad2D {
   virtual bool VerticesOfEdge(unsigned& id_v_start, unsigned& id_v_end, unsigned id_e) const = 0;
   // Whether the id is in use for that kind (CAD_VERTEX, CAD_EDGE, CAD_LOOP); false
   // for other kinds.
-  virtual bool HasElement(int kind, unsigned id) const = 0;
+  virtual bool HasElement(CadElemKind kind, unsigned id) const = 0;
   // Ids of that kind in set order (insertion order); empty for other kinds.
-  virtual std::vector<unsigned> ElementIds(int kind) const = 0;
+  virtual std::vector<unsigned> ElementIds(CadElemKind kind) const = 0;
 
   // LOOP ATTRIBUTES
 
@@ -117,7 +117,7 @@ class ICad2D {
   // EDGE GEOMETRY
 
   // CURVE_LINE, CURVE_ARC or CURVE_POLYLINE. The id must be in use.
-  virtual int EdgeCurveKind(unsigned id_e) const = 0;
+  virtual CadCurveKind EdgeCurveKind(unsigned id_e) const = 0;
   // Arc parameters: whether the arc lies left of its chord, and the signed centre
   // offset from the chord midpoint along the left normal, in chord lengths.
   virtual bool EdgeArcParams(unsigned id_e, bool& arc_on_left, double& arc_center_dist) const = 0;

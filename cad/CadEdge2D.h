@@ -74,7 +74,7 @@ class CCadEdge2D {
   // The same curve run the other way (ends, arc side and polyline points swapped).
   CCadEdge2D Reversed() const;
 
-  int curve_type = Cad::CURVE_LINE;
+  CadCurveKind curve_type = Cad::CURVE_LINE;
   bool arc_on_left = false;
   double arc_center_dist = 0.0;
   std::vector<double> polyline_coords;  // (t, h) pairs, end points not listed

@@ -31,6 +31,7 @@ class CItrVertexOfModel : public ICad2D::CItrVertex {
 CCadObj2D::~CCadObj2D() { Clear(); }
 
 void CCadObj2D::Clear() {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::Clear");
   loop_set.Clear();
   edge_set.Clear();
   vertex_set.Clear();
@@ -48,7 +49,7 @@ bool CCadObj2D::VerticesOfEdge(unsigned& id_v_start, unsigned& id_v_end, unsigne
   return brep.VerticesOfEdge(id_e, id_v_start, id_v_end);
 }
 
-bool CCadObj2D::HasElement(int kind, unsigned id) const {
+bool CCadObj2D::HasElement(CadElemKind kind, unsigned id) const {
   switch (kind) {
     case CAD_VERTEX: return vertex_set.IsId(id);
     case CAD_EDGE: return edge_set.IsId(id);
@@ -57,7 +58,7 @@ bool CCadObj2D::HasElement(int kind, unsigned id) const {
   }
 }
 
-std::vector<unsigned> CCadObj2D::ElementIds(int kind) const {
+std::vector<unsigned> CCadObj2D::ElementIds(CadElemKind kind) const {
   switch (kind) {
     case CAD_VERTEX: return vertex_set.GetIds();
     case CAD_EDGE: return edge_set.GetIds();
@@ -74,6 +75,7 @@ bool CCadObj2D::LoopColor(unsigned id_l, double color[3]) const {
 }
 
 bool CCadObj2D::ChangeLoopColor(unsigned id_l, const double color[3]) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::ChangeLoopColor");
   if (!loop_set.IsId(id_l)) return false;
   CCadLoop2D& loop = loop_set.GetObj(id_l);
   for (int k = 0; k < 3; ++k) loop.color[k] = color[k];
@@ -100,7 +102,7 @@ std::unique_ptr<ICad2D::CItrVertex> CCadObj2D::VertexIterator(unsigned id_v) con
   return std::unique_ptr<ICad2D::CItrVertex>(new CItrVertexOfModel(brep, id_v));
 }
 
-int CCadObj2D::EdgeCurveKind(unsigned id_e) const { return edge_set.GetObj(id_e).curve_type; }
+CadCurveKind CCadObj2D::EdgeCurveKind(unsigned id_e) const { return edge_set.GetObj(id_e).curve_type; }
 
 bool CCadObj2D::EdgeArcParams(unsigned id_e, bool& arc_on_left, double& arc_center_dist) const {
   if (!edge_set.IsId(id_e)) return false;

@@ -8,10 +8,28 @@
 #include "cad/BRep2D.h"
 #include "cad/Cad2D.h"
 #include "cad/CadEdge2D.h"
-#include "cad/ObjSet.h"
+#include "com/CheckOnExit.h"
+#include "com/ObjSet.h"
 #include "com/Vector2D.h"
 
 namespace Cad {
+
+// What ValidateLoop found: the first failing check, in the order they are run.
+enum LoopValidity : int {
+  LOOP_VALID = 0,
+  LOOP_EDGES_CROSS = 1,       // two edges of the loop cross (or one crosses itself)
+  LOOP_RING_ORIENTATION = 2,  // a ring has the wrong type or orientation
+  LOOP_HOLE_OUTSIDE = 3,      // a hole is not inside the outer ring
+  LOOP_HOLES_OVERLAP = 4,     // two holes are not outside each other
+  LOOP_EDGE_ORDER = 5,        // the edge order around a vertex disagrees with the geometry
+};
+
+// Where the vertices of one ring lie with respect to another ring.
+enum RingPlacement : int {
+  RING_ALL_INSIDE = 0,
+  RING_STRADDLES = 1,  // some inside, some outside
+  RING_ALL_OUTSIDE = 2,
+};
 
 // Drawing attributes of a loop.
 struct CCadLoop2D {
@@ -40,18 +58,18 @@ class CCadObj2D : public ICad2D {
   CCadObj2D() {}
   ~CCadObj2D() override;
 
-  // ICAD2D (see Cad2D.h; slot order)
+  // ICAD2D (see Cad2D.h)
 
   bool LoopsOfEdge(unsigned& id_l_left, unsigned& id_l_right, unsigned id_e) const override;
   bool VerticesOfEdge(unsigned& id_v_start, unsigned& id_v_end, unsigned id_e) const override;
-  bool HasElement(int kind, unsigned id) const override;
-  std::vector<unsigned> ElementIds(int kind) const override;
+  bool HasElement(CadElemKind kind, unsigned id) const override;
+  std::vector<unsigned> ElementIds(CadElemKind kind) const override;
   bool LoopColor(unsigned id_l, double color[3]) const override;
   int LoopLayer(unsigned id_l) const override;
   double LoopArea(unsigned id_l) const override;
   std::unique_ptr<ICad2D::CItrLoop> LoopIterator(unsigned id_l) const override;
   std::unique_ptr<ICad2D::CItrVertex> VertexIterator(unsigned id_v) const override;
-  int EdgeCurveKind(unsigned id_e) const override;
+  CadCurveKind EdgeCurveKind(unsigned id_e) const override;
   bool EdgeArcParams(unsigned id_e, bool& arc_on_left, double& arc_center_dist) const override;
   bool EdgeDivisionPointsBetween(unsigned id_e, std::vector<Com::CVector2D>& points, int ndiv,
                                  const Com::CVector2D& p_start, const Com::CVector2D& p_end) const override;
@@ -75,7 +93,7 @@ class CCadObj2D : public ICad2D {
   // loop `id` (CAD_LOOP; the point must lie in it), or splitting edge `id`
   // (CAD_EDGE; at the point's nearest point on the edge, which must not be an end).
   // Returns the vertex id, 0 on failure.
-  unsigned InsertVertex(int kind, unsigned id, const Com::CVector2D& point);
+  unsigned InsertVertex(CadElemKind kind, unsigned id, const Com::CVector2D& point);
   // Adds the edge described by the record (id_v_start, id_v_end and curve data).
   // When it closes a ring a new loop is made (and holes inside it move into it).
   // Returns the edge id; 0 for unknown or equal vertices, a second line between the
@@ -86,18 +104,16 @@ class CCadObj2D : public ICad2D {
   // Removes an edge (merging or cutting loops) or a vertex (isolated, or joining its
   // two edges into one, refused when the joined edge would cross another). False
   // when the element does not exist or cannot be removed.
-  bool DeleteElement(int kind, unsigned id);
+  bool DeleteElement(CadElemKind kind, unsigned id);
 
   // QUERIES
 
   // The edge's record with its end vertex ids and coordinates refreshed from the
   // model. The id must be in use.
   const CCadEdge2D& GetEdge(unsigned id_e) const;
-  // 0 when the loop is a valid region; otherwise the first failing check:
-  // 1 edges cross, 2 a ring has the wrong type or orientation, 3 a hole is not
-  // inside the outer ring, 4 two holes overlap, 5 the edge order around a vertex
-  // disagrees with the geometry.
-  int ValidateLoop(unsigned id_l) const;
+  // LOOP_VALID when the loop is a valid region; otherwise the first failing
+  // check, in the order of LoopValidity.
+  LoopValidity ValidateLoop(unsigned id_l) const;
   // True when p lies inside the loop's outer ring and inside none of its holes.
   bool IsPointInLoop(unsigned id_l, const Com::CVector2D& p) const;
   // True when edges of the loop cross (all edges of the model for a non-loop id).
@@ -113,6 +129,11 @@ class CCadObj2D : public ICad2D {
  protected:
   // Moves a vertex; topology and edge records are untouched. The id must be in use.
   void SetVertexCoord(unsigned id_v, const Com::CVector2D& p) { vertex_set.GetObj(id_v) = p; }
+  // A guard for the start of an edit: CheckConsistency runs when it goes out of
+  // scope, in builds with TARNWICK_CHECK_INVARIANTS.
+  auto ConsistencyCheckOnExit(const char* operation) const {
+    return Com::CCheckOnExit([this] { return CheckConsistency(); }, operation);
+  }
 
  private:
   // The vertex position from which a new edge leaving in direction `dir` enters
@@ -126,10 +147,16 @@ class CCadObj2D : public ICad2D {
   std::vector<CBRep2D::CItrLoop> RingsOfLoop(unsigned id_l) const;
   // Ray-parity point-in-ring test (outside when every direction is unreliable).
   bool IsPointInRing(const CBRep2D::CItrLoop& ring, const Com::CVector2D& p) const;
-  // 0 when every vertex of ring_a is inside ring_b, 2 when every one is outside,
-  // 1 when they differ.
-  int ClassifyRingVertices(const CBRep2D::CItrLoop& ring_a, const CBRep2D::CItrLoop& ring_b) const;
-  // True when edge-order check 5 of ValidateLoop fails anywhere on the loop.
+  // Where the vertices of ring_a lie with respect to ring_b.
+  RingPlacement ClassifyRingVertices(const CBRep2D::CItrLoop& ring_a, const CBRep2D::CItrLoop& ring_b) const;
+  // True when a line edge joins the two vertices (either way round).
+  bool HasLineBetween(unsigned id_v_1, unsigned id_v_2) const;
+  // After a new edge split loop id_l_host and made loop id_l_new: moves every hole
+  // of the host whose vertices all lie inside the new loop's outer ring into the
+  // new loop, except the host's outer ring and ring id_ring_skip (the ring on the
+  // new edge's other side).
+  void MoveEnclosedHoles(unsigned id_l_host, unsigned id_l_new, unsigned id_ring_skip);
+  // True when the edge-order check (LOOP_EDGE_ORDER) of ValidateLoop fails anywhere on the loop.
   bool HasBrokenEdgeOrder(unsigned id_l) const;
   // Tangent of the edge where it leaves vertex id_v.
   Com::CVector2D TangentLeaving(unsigned id_e, bool starts_here) const;

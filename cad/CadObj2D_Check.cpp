@@ -96,7 +96,7 @@ bool CCadObj2D::IsPointInLoop(unsigned id_l, const CVector2D& p) const {
   return true;
 }
 
-int CCadObj2D::ClassifyRingVertices(const CBRep2D::CItrLoop& ring_a, const CBRep2D::CItrLoop& ring_b) const {
+RingPlacement CCadObj2D::ClassifyRingVertices(const CBRep2D::CItrLoop& ring_a, const CBRep2D::CItrLoop& ring_b) const {
   CBRep2D::CItrLoop itr = ring_a;
   bool first = true;
   bool inside = false;
@@ -106,10 +106,10 @@ int CCadObj2D::ClassifyRingVertices(const CBRep2D::CItrLoop& ring_a, const CBRep
       inside = in;
       first = false;
     } else if (in != inside) {
-      return 1;
+      return RING_STRADDLES;
     }
   }
-  return inside ? 0 : 2;
+  return inside ? RING_ALL_INSIDE : RING_ALL_OUTSIDE;
 }
 
 bool CCadObj2D::LoopHasCrossing(unsigned id_l) const {
@@ -177,32 +177,32 @@ bool CCadObj2D::HasBrokenEdgeOrder(unsigned id_l) const {
   });
 }
 
-int CCadObj2D::ValidateLoop(unsigned id_l) const {
+LoopValidity CCadObj2D::ValidateLoop(unsigned id_l) const {
   // 1. Crossing edges.
-  if (LoopHasCrossing(id_l)) return 1;
-  if (!loop_set.IsId(id_l)) return 0;
+  if (LoopHasCrossing(id_l)) return LOOP_EDGES_CROSS;
+  if (!loop_set.IsId(id_l)) return LOOP_VALID;
   const std::vector<CBRep2D::CItrLoop> rings = RingsOfLoop(id_l);
   // 2. Ring types and orientation: the outer ring a genuine counter-clockwise ring,
   // genuine holes clockwise.
   for (unsigned k = 0; k < rings.size(); ++k) {
-    const int type = rings[k].LoopUseType();
+    const RingType type = rings[k].LoopUseType();
     const double area = RingArea(rings[k]);
-    if (k == 0 && (type != RING_GENUINE || area < 0.0)) return 2;
-    if (k > 0 && type == RING_GENUINE && area > 0.0) return 2;
+    if (k == 0 && (type != RING_GENUINE || area < 0.0)) return LOOP_RING_ORIENTATION;
+    if (k > 0 && type == RING_GENUINE && area > 0.0) return LOOP_RING_ORIENTATION;
   }
   // 3. Holes inside the outer ring.
   for (unsigned k = 1; k < rings.size(); ++k) {
-    if (ClassifyRingVertices(rings[k], rings[0]) != 0) return 3;
+    if (ClassifyRingVertices(rings[k], rings[0]) != RING_ALL_INSIDE) return LOOP_HOLE_OUTSIDE;
   }
   // 4. Holes outside each other.
   for (unsigned i = 1; i < rings.size(); ++i) {
     for (unsigned j = 1; j < rings.size(); ++j) {
-      if (i != j && ClassifyRingVertices(rings[i], rings[j]) != 2) return 4;
+      if (i != j && ClassifyRingVertices(rings[i], rings[j]) != RING_ALL_OUTSIDE) return LOOP_HOLES_OVERLAP;
     }
   }
   // 5. Edge order around the loop's vertices.
-  if (HasBrokenEdgeOrder(id_l)) return 5;
-  return 0;
+  if (HasBrokenEdgeOrder(id_l)) return LOOP_EDGE_ORDER;
+  return LOOP_VALID;
 }
 
 }  // namespace Cad

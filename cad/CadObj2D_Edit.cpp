@@ -1,9 +1,9 @@
 // CCadObj2D: adding and removing vertices, edges and polygons.
-#include <cassert>
 #include <map>
 
 #include "cad/CadObj2D.h"
 #include "cad/GeomUtil.h"
+#include "com/Assert.h"
 
 using CadGeom::Cross;
 using CadGeom::Normalized;
@@ -35,21 +35,20 @@ CBRep2D::CItrVertex CCadObj2D::FindInsertPosition(unsigned id_v, const CVector2D
 // ---------------------------------------------------------------------------
 // Vertices
 
-unsigned CCadObj2D::InsertVertex(int kind, unsigned id, const CVector2D& point) {
+unsigned CCadObj2D::InsertVertex(CadElemKind kind, unsigned id, const CVector2D& point) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::InsertVertex");
   if (brep.NewVertexId() > kMaxElementId || !CadGeom::IsFinitePoint(point)) return 0;
   if (kind == CAD_NONE || id == 0) {
     const unsigned id_v = brep.AddVertexInLoop(0);
     const unsigned stored = vertex_set.AddObj(point, static_cast<int>(id_v));
-    assert(stored == id_v);
-    (void)stored;
+    TARNWICK_ASSERT_CMP(stored, ==, id_v);
     return id_v;
   }
   if (kind == CAD_LOOP) {
     if (!loop_set.IsId(id) || !IsPointInLoop(id, point)) return 0;
     const unsigned id_v = brep.AddVertexInLoop(id);
     const unsigned stored = vertex_set.AddObj(point, static_cast<int>(id_v));
-    assert(stored == id_v);
-    (void)stored;
+    TARNWICK_ASSERT_CMP(stored, ==, id_v);
     return id_v;
   }
   if (kind == CAD_EDGE) {
@@ -61,18 +60,16 @@ unsigned CCadObj2D::InsertVertex(int kind, unsigned id, const CVector2D& point) 
     // From here on the model changes.
     unsigned id_e_new = 0;
     const unsigned id_v = brep.AddVertexOnEdge(id, id_e_new);
-    assert(id_v != 0);
+    TARNWICK_ASSERT_CMP(id_v, !=, 0);
     const unsigned stored_v = vertex_set.AddObj(q, static_cast<int>(id_v));
-    assert(stored_v == id_v);
+    TARNWICK_ASSERT_CMP(stored_v, ==, id_v);
     CCadEdge2D& first = edge_set.GetObj(id);
     CCadEdge2D second;
     first.SplitGeometryAt(q, second);
     first.id_v_end = id_v;
     second.id_v_start = id_v;
     const unsigned stored_e = edge_set.AddObj(second, static_cast<int>(id_e_new));
-    assert(stored_e == id_e_new);
-    (void)stored_v;
-    (void)stored_e;
+    TARNWICK_ASSERT_CMP(stored_e, ==, id_e_new);
     return id_v;
   }
   return 0;
@@ -85,23 +82,42 @@ unsigned CCadObj2D::LinkVerticesByLine(unsigned id_v_1, unsigned id_v_2) {
   return LinkVertices(CCadEdge2D(id_v_1, id_v_2));
 }
 
+bool CCadObj2D::HasLineBetween(unsigned id_v_1, unsigned id_v_2) const {
+  for (CBRep2D::CItrVertex around(brep, id_v_1); !around.IsEnd(); ++around) {
+    unsigned id_e;
+    bool starts_here;
+    if (!around.EdgeAfter(id_e, starts_here)) continue;
+    const CCadEdge2D& other = GetEdge(id_e);
+    const unsigned far = starts_here ? other.id_v_end : other.id_v_start;
+    if (far == id_v_2 && other.curve_type == CURVE_LINE) return true;
+  }
+  return false;
+}
+
+void CCadObj2D::MoveEnclosedHoles(unsigned id_l_host, unsigned id_l_new, unsigned id_ring_skip) {
+  const std::vector<CBRep2D::CItrLoop> new_rings = RingsOfLoop(id_l_new);
+  // Each move changes the host's rings, so the look-through starts again after it.
+  bool moved = true;
+  while (moved) {
+    moved = false;
+    for (const CBRep2D::CItrLoop& ring : RingsOfLoop(id_l_host)) {
+      if (ring.IsOuterRing() || ring.RingId() == id_ring_skip) continue;
+      if (ClassifyRingVertices(ring, new_rings[0]) != RING_ALL_INSIDE) continue;
+      brep.MoveHoleToLoop(ring, id_l_new);
+      moved = true;
+      break;
+    }
+  }
+}
+
 unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::LinkVertices");
   // 1. Two distinct existing vertices.
   const unsigned id_vs = edge_in.id_v_start;
   const unsigned id_ve = edge_in.id_v_end;
   if (!vertex_set.IsId(id_vs) || !vertex_set.IsId(id_ve) || id_vs == id_ve) return 0;
   // 2. No second line between the same two vertices.
-  if (edge_in.curve_type == CURVE_LINE) {
-    CBRep2D::CItrVertex around(brep, id_vs);
-    for (; !around.IsEnd(); ++around) {
-      unsigned id_e;
-      bool starts_here;
-      if (!around.EdgeAfter(id_e, starts_here)) continue;
-      const CCadEdge2D& other = GetEdge(id_e);
-      const unsigned far = starts_here ? other.id_v_end : other.id_v_start;
-      if (far == id_ve && other.curve_type == CURVE_LINE) return 0;
-    }
-  }
+  if (edge_in.curve_type == CURVE_LINE && HasLineBetween(id_vs, id_ve)) return 0;
   // 3. The curve itself must not cross itself.
   CCadEdge2D edge = edge_in;
   edge.p_start = vertex_set.GetObj(id_vs);
@@ -126,8 +142,7 @@ unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
   const unsigned id_e = brep.LinkVertices(itr_s, itr_e, is_left);
   if (id_e == 0) return 0;
   const unsigned stored = edge_set.AddObj(edge, static_cast<int>(id_e));
-  assert(stored == id_e);
-  (void)stored;
+  TARNWICK_ASSERT_CMP(stored, ==, id_e);
   // 7. No new loop.
   unsigned id_l_left = 0, id_l_right = 0;
   brep.LoopsOfEdge(id_e, id_l_left, id_l_right);
@@ -135,19 +150,7 @@ unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
   // 8. A new loop: holes of the host that now lie inside it move in.
   const unsigned id_l_new = is_left ? id_l_left : id_l_right;
   if (loop_set.IsId(id_l_host)) {
-    const CBRep2D::CItrLoop other_side = brep.LoopIteratorAtEdge(id_e, !is_left);
-    const std::vector<CBRep2D::CItrLoop> new_rings = RingsOfLoop(id_l_new);
-    bool moved = true;
-    while (moved) {
-      moved = false;
-      for (const CBRep2D::CItrLoop& ring : RingsOfLoop(id_l_host)) {
-        if (ring.IsOuterRing() || ring.RingId() == other_side.RingId()) continue;
-        if (ClassifyRingVertices(ring, new_rings[0]) != 0) continue;
-        brep.MoveHoleToLoop(ring, id_l_new);
-        moved = true;
-        break;
-      }
-    }
+    MoveEnclosedHoles(id_l_host, id_l_new, brep.LoopIteratorAtEdge(id_e, !is_left).RingId());
   } else if (LoopHasCrossing(id_l_new)) {
     brep.RemoveLoopId(id_l_new);
     return id_e;
@@ -155,8 +158,7 @@ unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
   // 9. The new loop's record.
   const CCadLoop2D record = loop_set.IsId(id_l_host) ? loop_set.GetObj(id_l_host) : CCadLoop2D();
   const unsigned stored_l = loop_set.AddObj(record, static_cast<int>(id_l_new));
-  assert(stored_l == id_l_new);
-  (void)stored_l;
+  TARNWICK_ASSERT_CMP(stored_l, ==, id_l_new);
   return id_e;
 }
 
@@ -164,6 +166,7 @@ unsigned CCadObj2D::LinkVertices(const CCadEdge2D& edge_in) {
 // Polygons
 
 unsigned CCadObj2D::AddPolygonLoop(const std::vector<CVector2D>& points, unsigned id_l_parent) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::AddPolygonLoop");
   // 1-2. Enough points, and a polygon that does not cross itself.
   const unsigned n = static_cast<unsigned>(points.size());
   if (n < 3) return 0;
@@ -222,15 +225,16 @@ unsigned CCadObj2D::AddPolygonLoop(const std::vector<CVector2D>& points, unsigne
   // No loop (it crossed edges of the outside), or one that makes the parent or
   // itself invalid: refused as a whole.
   if (id_l_new == 0 || id_l_new == id_l_parent || !loop_set.IsId(id_l_new)) return restore();
-  if (ValidateLoop(id_l_new) != 0) return restore();
-  if (loop_set.IsId(id_l_parent) && ValidateLoop(id_l_parent) != 0) return restore();
+  if (ValidateLoop(id_l_new) != LOOP_VALID) return restore();
+  if (loop_set.IsId(id_l_parent) && ValidateLoop(id_l_parent) != LOOP_VALID) return restore();
   return id_l_new;
 }
 
 // ---------------------------------------------------------------------------
 // Removal
 
-bool CCadObj2D::DeleteElement(int kind, unsigned id) {
+bool CCadObj2D::DeleteElement(CadElemKind kind, unsigned id) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D::DeleteElement");
   if (!HasElement(kind, id)) return false;
   if (kind == CAD_EDGE) {
     unsigned id_l_left = 0, id_l_right = 0;

@@ -13,6 +13,7 @@ namespace Cad {
 CCadObj2D_Move::~CCadObj2D_Move() {}
 
 bool CCadObj2D_Move::PlaceVertex(unsigned id_v, const CVector2D& position) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D_Move::PlaceVertex");
   // 1-2. Remember, then move. A position that is no number would pass every
   // comparison of the validity checks, so it is refused first.
   if (!HasElement(CAD_VERTEX, id_v) || !IsFinitePoint(position)) return false;
@@ -31,7 +32,7 @@ bool CCadObj2D_Move::PlaceVertex(unsigned id_v, const CVector2D& position) {
   // 4. Every loop around the vertex must stay valid.
   for (; !around.IsEnd(); ++around) {
     const unsigned id_l = around.CurrentLoop();
-    if (HasElement(CAD_LOOP, id_l) && ValidateLoop(id_l) != 0) {
+    if (HasElement(CAD_LOOP, id_l) && ValidateLoop(id_l) != LOOP_VALID) {
       SetVertexCoord(id_v, old_position);
       return false;
     }
@@ -40,6 +41,7 @@ bool CCadObj2D_Move::PlaceVertex(unsigned id_v, const CVector2D& position) {
 }
 
 bool CCadObj2D_Move::ShiftEdge(unsigned id_e, const CVector2D& displacement) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D_Move::ShiftEdge");
   unsigned id_vs = 0, id_ve = 0;
   if (!VerticesOfEdge(id_vs, id_ve, id_e)) return false;
   const CVector2D old_start = VertexPosition(id_vs);
@@ -49,8 +51,8 @@ bool CCadObj2D_Move::ShiftEdge(unsigned id_e, const CVector2D& displacement) {
   SetVertexCoord(id_ve, old_end + displacement);
   unsigned id_l_left = 0, id_l_right = 0;
   LoopsOfEdge(id_l_left, id_l_right, id_e);
-  const bool left_bad = HasElement(CAD_LOOP, id_l_left) && ValidateLoop(id_l_left) != 0;
-  const bool right_bad = !left_bad && HasElement(CAD_LOOP, id_l_right) && ValidateLoop(id_l_right) != 0;
+  const bool left_bad = HasElement(CAD_LOOP, id_l_left) && ValidateLoop(id_l_left) != LOOP_VALID;
+  const bool right_bad = !left_bad && HasElement(CAD_LOOP, id_l_right) && ValidateLoop(id_l_right) != LOOP_VALID;
   if (left_bad || right_bad) {
     SetVertexCoord(id_vs, old_start);
     SetVertexCoord(id_ve, old_end);
@@ -60,6 +62,7 @@ bool CCadObj2D_Move::ShiftEdge(unsigned id_e, const CVector2D& displacement) {
 }
 
 bool CCadObj2D_Move::ShiftLoop(unsigned id_l, const CVector2D& displacement) {
+  const auto check = ConsistencyCheckOnExit("CCadObj2D_Move::ShiftLoop");
   if (!HasElement(CAD_LOOP, id_l) || !IsFinitePoint(displacement)) return false;
   // 1. Move each vertex of the loop once; collect the loops on both sides of its edges.
   std::map<unsigned, CVector2D> old_positions;
@@ -88,7 +91,7 @@ bool CCadObj2D_Move::ShiftLoop(unsigned id_l, const CVector2D& displacement) {
   } while (itr.NextRing());
   // 2. Every touched loop must stay valid.
   for (unsigned id_touched : touched_loops) {
-    if (HasElement(CAD_LOOP, id_touched) && ValidateLoop(id_touched) != 0) {
+    if (HasElement(CAD_LOOP, id_touched) && ValidateLoop(id_touched) != LOOP_VALID) {
       for (const auto& entry : old_positions) SetVertexCoord(entry.first, entry.second);
       return false;
     }

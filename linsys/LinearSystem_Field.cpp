@@ -166,7 +166,7 @@ bool CLinearSystem_Field::AddFieldPattern(unsigned id_field, const Field::CField
   int iseg_bubble = -1;
   int iseg_edge = -1;
   int iseg_corner = -1;
-  for (int kind : {BUBBLE, EDGE, CORNER}) {
+  for (Field::NodeConfig kind : {Field::BUBBLE, Field::EDGE, Field::CORNER}) {
     const unsigned id_na = field.GetNodeBlock(kind).value_node_ary;
     if (id_na == 0) continue;
     const int nnode = static_cast<int>(world.NodeArrayOf(id_na).Size());
@@ -272,7 +272,7 @@ bool CLinearSystem_Field::AddFieldPairPattern(unsigned id_field, unsigned id_fie
   if (len < 1) return false;
   int iseg_corner = -1;
   int iseg_bubble = -1;
-  for (int kind : {CORNER, BUBBLE}) {
+  for (Field::NodeConfig kind : {Field::CORNER, Field::BUBBLE}) {
     const unsigned id_na = first.GetNodeBlock(kind).value_node_ary;
     if (id_na == 0) continue;
     const int nnode = static_cast<int>(world.NodeArrayOf(id_na).Size());
@@ -368,7 +368,7 @@ bool CollectUpdateTargets(const CLinearSystem_Field& ls, unsigned id_field,
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   const unsigned key = SegmentKey(field, id_field);
-  for (int kind : {CORNER, BUBBLE, EDGE}) {
+  for (Field::NodeConfig kind : {Field::CORNER, Field::BUBBLE, Field::EDGE}) {
     const Field::NodeBlock& block = field.GetNodeBlock(kind);
     if (block.value_node_ary == 0) continue;
     const int iseg = ls.FindSegment(id_field, kind, world);

@@ -57,14 +57,7 @@ bool CPreconditioner_ILU::SetupPattern(const CLinearSystem& ls) {
   DeleteFactors();
 
   // 1.-2. Factors with the matrix patterns, no fill yet.
-  off_factors.assign(nseg, std::vector<MatVec::CMatFrac_BlkCrs*>(nseg, nullptr));
-  for (int iseg = 0; iseg < nseg; ++iseg) {
-    diag_factors.push_back(new MatVec::CMatDiaFrac_BlkCrs(0, *ls.DiagonalMatrixPtr(iseg)));
-    for (int jseg = 0; jseg < nseg; ++jseg) {
-      const MatVec::CMat_BlkCrs* m = ls.OffDiagonalMatrixPtr(iseg, jseg);
-      if (iseg != jseg && m != nullptr) off_factors[iseg][jseg] = new MatVec::CMatFrac_BlkCrs(*m);
-    }
-  }
+  MakeFactorsOfMatrixPatterns(ls);
   // 3.-5. Fill levels per segment pair; nothing more to do without fill.
   if (fill_levels.empty()) return true;
   const std::vector<std::vector<int>> level = FillLevelTable(nseg);
@@ -77,36 +70,10 @@ bool CPreconditioner_ILU::SetupPattern(const CLinearSystem& ls) {
   // 6. Symbolic block LU by block rows j and columns k.
   for (int j = 0; j < nseg; ++j) {
     for (int k = 0; k < nseg; ++k) {
-      const int lev = level[j][k];
       if (k == j) {
-        for (int l = 0; l < j; ++l) {
-          if (off_factors[j][l] != nullptr && off_factors[l][j] != nullptr) {
-            diag_factors[j]->AddFillPatternFromProduct(lev, *off_factors[j][l], *off_factors[l][j]);
-          }
-        }
-        std::cout << kMsgAddFracPatternDia << j << " " << j << " " << j << std::endl;
-        diag_factors[j]->AddFillPattern(lev);
-        continue;
-      }
-      for (int l = 0; l <= std::min(j, k); ++l) {
-        if (l == j && j < k) {
-          if (off_factors[j][k] != nullptr) off_factors[j][k]->AddFillPatternUpper(*diag_factors[j], lev);
-        } else if (l == k && k < j) {
-          if (off_factors[j][k] != nullptr) off_factors[j][k]->AddFillPatternLower(*diag_factors[k], lev);
-        } else if (l < std::min(j, k)) {
-          if (off_factors[j][l] == nullptr || off_factors[l][k] == nullptr) continue;
-          if (off_factors[j][k] == nullptr) {
-            const CLinearSystem::CSegment& seg_row = ls.Segment(j);
-            const CLinearSystem::CSegment& seg_col = ls.Segment(k);
-            if (seg_row.len < 0) {
-              std::cout << kMsgNotImplemented << std::endl;
-              continue;
-            }
-            off_factors[j][k] =
-                new MatVec::CMatFrac_BlkCrs(seg_row.nblk, seg_row.len, seg_col.nblk, seg_col.len);
-          }
-          off_factors[j][k]->AddFillPatternFromProduct(*off_factors[j][l], *off_factors[l][k], lev);
-        }
+        AddDiagonalFill(j, level[j][j]);
+      } else {
+        AddOffDiagonalFill(ls, j, k, level[j][k]);
       }
     }
   }
@@ -118,6 +85,54 @@ bool CPreconditioner_ILU::SetupPattern(const CLinearSystem& ls) {
     }
   }
   return true;
+}
+
+void CPreconditioner_ILU::MakeFactorsOfMatrixPatterns(const CLinearSystem& ls) {
+  const int nseg = ls.SegmentCount();
+  off_factors.assign(nseg, std::vector<MatVec::CMatFrac_BlkCrs*>(nseg, nullptr));
+  for (int iseg = 0; iseg < nseg; ++iseg) {
+    diag_factors.push_back(new MatVec::CMatDiaFrac_BlkCrs(0, *ls.DiagonalMatrixPtr(iseg)));
+    for (int jseg = 0; jseg < nseg; ++jseg) {
+      const MatVec::CMat_BlkCrs* m = ls.OffDiagonalMatrixPtr(iseg, jseg);
+      if (iseg != jseg && m != nullptr) off_factors[iseg][jseg] = new MatVec::CMatFrac_BlkCrs(*m);
+    }
+  }
+}
+
+void CPreconditioner_ILU::AddDiagonalFill(int j, int lev) {
+  // D_j gets the fill of L_jl U_lj for every earlier segment l, then its own.
+  for (int l = 0; l < j; ++l) {
+    if (off_factors[j][l] != nullptr && off_factors[l][j] != nullptr) {
+      diag_factors[j]->AddFillPatternFromProduct(*off_factors[j][l], *off_factors[l][j], lev);
+    }
+  }
+  std::cout << kMsgAddFracPatternDia << j << " " << j << " " << j << std::endl;
+  diag_factors[j]->AddFillPattern(lev);
+}
+
+void CPreconditioner_ILU::AddOffDiagonalFill(const CLinearSystem& ls, int j, int k, int lev) {
+  for (int l = 0; l <= std::min(j, k); ++l) {
+    if (l == j && j < k) {
+      // Upper block row j: the fill of D_j^-1 applied from the left.
+      if (off_factors[j][k] != nullptr) off_factors[j][k]->AddFillPatternUpper(*diag_factors[j], lev);
+    } else if (l == k && k < j) {
+      // Lower block column k: the fill of D_k^-1 applied from the right.
+      if (off_factors[j][k] != nullptr) off_factors[j][k]->AddFillPatternLower(*diag_factors[k], lev);
+    } else if (l < std::min(j, k)) {
+      // A_jk -= L_jl U_lk may create the block where the matrix has none.
+      if (off_factors[j][l] == nullptr || off_factors[l][k] == nullptr) continue;
+      if (off_factors[j][k] == nullptr) {
+        const CLinearSystem::CSegment& seg_row = ls.Segment(j);
+        const CLinearSystem::CSegment& seg_col = ls.Segment(k);
+        if (seg_row.len < 0) {
+          std::cout << kMsgNotImplemented << std::endl;
+          continue;
+        }
+        off_factors[j][k] = new MatVec::CMatFrac_BlkCrs(seg_row.nblk, seg_row.len, seg_col.nblk, seg_col.len);
+      }
+      off_factors[j][k]->AddFillPatternFromProduct(*off_factors[j][l], *off_factors[l][k], lev);
+    }
+  }
 }
 
 bool CPreconditioner_ILU::SetValue(const CLinearSystem& ls) {

@@ -72,6 +72,12 @@ class CPreconditioner_ILU : public CPreconditioner {
 
  private:
   void DeleteFactors();
+  // Steps of SetupPattern: the factors with the matrix patterns and no fill;
+  // the symbolic fill of the diagonal factor of segment j; that of the block
+  // between segments j and k (created when only fill reaches it).
+  void MakeFactorsOfMatrixPatterns(const CLinearSystem& ls);
+  void AddDiagonalFill(int j, int lev);
+  void AddOffDiagonalFill(const CLinearSystem& ls, int j, int k, int lev);
 
   // off_factors[i][j], i != j: factor block between segments i and j; nullptr
   // where none exists and on the diagonal. Owned.

@@ -1,14 +1,14 @@
 #include "matvec/DiaMat_Blk.h"
 
-#include <cassert>
 #include <cstddef>
 
+#include "com/Assert.h"
 #include "matvec/Vector_Blk.h"
 
 namespace MatVec {
 
 CDiaMat_Blk::CDiaMat_Blk(unsigned nblk_in, int len_in) : nblk(nblk_in), len(len_in) {
-  assert(len_in >= 0);
+  TARNWICK_ASSERT_CMP(len_in, >=, 0);
   val.resize(static_cast<std::size_t>(nblk_in) * len_in * len_in);
 }
 
@@ -27,8 +27,10 @@ bool CDiaMat_Blk::AddBlock(unsigned iblk, int nval, const double* values) {
 
 bool CDiaMat_Blk::MultiplyAdd(double alpha, const CVector_Blk& x, double beta, CVector_Blk& y) const {
   if (x.Len() < 0 || y.Len() < 0) return false;
-  assert(x.NBlk() == static_cast<int>(nblk) && y.NBlk() == static_cast<int>(nblk));
-  assert(x.Len() == len && y.Len() == len);
+  TARNWICK_ASSERT_CMP(x.NBlk(), ==, static_cast<int>(nblk));
+  TARNWICK_ASSERT_CMP(y.NBlk(), ==, static_cast<int>(nblk));
+  TARNWICK_ASSERT_CMP(x.Len(), ==, len);
+  TARNWICK_ASSERT_CMP(y.Len(), ==, len);
   // beta 0 discards y's old contents, even non-finite ones.
   if (beta == 0.0) y.SetZero();
   else if (beta != 1.0) y.Scale(beta);

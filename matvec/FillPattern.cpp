@@ -42,4 +42,16 @@ void AddProductFill(CFillRow& row, int r, const CMatFrac_BlkCrs& l, const CMatFr
   }
 }
 
+CFillPattern ProductFillPattern(int nblk_row, int nblk_col, const std::vector<unsigned>& row_ptr,
+                                const std::vector<unsigned>& col_ind, const std::vector<int>& levels,
+                                const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u, int lev, bool skip_diagonal) {
+  CFillPattern fill(nblk_row, nblk_col);
+  for (int r = 0; r < nblk_row; ++r) {
+    CFillRow& row = fill.BeginRow(row_ptr, col_ind, levels, r);
+    AddProductFill(row, r, l, u, lev, skip_diagonal ? r : -1);
+    fill.EndRow(r);
+  }
+  return fill;
+}
+
 }  // namespace MatVec

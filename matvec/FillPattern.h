@@ -47,6 +47,14 @@ class CFillPattern {
 void AddProductFill(CFillRow& row, int r, const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u, int lev,
                     int skip_col);
 
+// The level-list pattern (row_ptr, col_ind, levels) of a factor block of
+// nblk_row x nblk_col blocks with every row's fill of l * u added
+// (AddProductFill); skip_diagonal keeps column r out of row r, where a diagonal
+// factor keeps its pivot apart.
+CFillPattern ProductFillPattern(int nblk_row, int nblk_col, const std::vector<unsigned>& row_ptr,
+                                const std::vector<unsigned>& col_ind, const std::vector<int>& levels,
+                                const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u, int lev, bool skip_diagonal);
+
 }  // namespace MatVec
 
 #endif

@@ -4,6 +4,8 @@
 #include <cassert>
 #include <vector>
 
+#include "com/Assert.h"
+
 // Internal to matvec: one row of a factor pattern during symbolic
 // factorisation, an ascending linked list of (column, level) over a dense
 // column range, so that a fill candidate is found in O(1) and inserted by a
@@ -30,7 +32,8 @@ class CFillRow {
   }
   // Appends a column larger than every column in the row.
   void Append(int col, int lev) {
-    assert(level[col] == kAbsent && (tail == head || col > tail));
+    TARNWICK_ASSERT_CMP(level[col], ==, kAbsent);
+    assert(tail == head || col > tail);
     next[tail] = col;
     next[col] = kEnd;
     level[col] = lev;
@@ -41,7 +44,7 @@ class CFillRow {
   // Inserts col at its sorted place, searching forward from `after` (a
   // column in the row smaller than col, or Head()).
   void InsertAfter(int after, int col, int lev) {
-    assert(level[col] == kAbsent);
+    TARNWICK_ASSERT_CMP(level[col], ==, kAbsent);
     int p = after;
     while (next[p] != kEnd && next[p] < col) p = next[p];
     next[col] = next[p];

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <utility>
 
+#include "com/Assert.h"
 #include "matvec/BlockKernels.h"
 #include "matvec/FillPattern.h"
 #include "matvec/MatFrac_BlkCrs.h"
@@ -187,8 +188,8 @@ bool CMatDiaFrac_BlkCrs::AddFillPattern(int lev) {
   return true;
 }
 
-bool CMatDiaFrac_BlkCrs::AddFillPatternFromProduct(int lev, const CMatFrac_BlkCrs& l,
-                                                   const CMatFrac_BlkCrs& u) {
+bool CMatDiaFrac_BlkCrs::AddFillPatternFromProduct(const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u,
+                                                   int lev) {
   if (state == STATE_NEW || state == STATE_SHAPE) return false;
   if (len_row < 0 || l.LenRow() < 0 || u.LenRow() < 0) return false;
   if (l.NBlkRow() != nblk_row || u.NBlkCol() != nblk_col || l.NBlkCol() != u.NBlkRow()) return false;
@@ -198,12 +199,8 @@ bool CMatDiaFrac_BlkCrs::AddFillPatternFromProduct(int lev, const CMatFrac_BlkCr
   }
   if (lev == 0) return true;  // no candidate qualifies
   if (state == STATE_PLAIN) ToLevelListForm();
-  CFillPattern fill(nblk_row, nblk_col);
-  for (int r = 0; r < nblk_row; ++r) {
-    CFillRow& row = fill.BeginRow(row_ptr, col_ind, lev_list, r);
-    AddProductFill(row, r, l, u, lev, r);  // the diagonal block lives apart
-    fill.EndRow(r);
-  }
+  // The diagonal blocks live apart from the pattern.
+  CFillPattern fill = ProductFillPattern(nblk_row, nblk_col, row_ptr, col_ind, lev_list, l, u, lev, true);
   ReplacePattern(std::move(fill.row_ptr), std::move(fill.col_ind));
   lev_list.swap(fill.levels);
   ComputeUpperStart();
@@ -392,7 +389,7 @@ bool CMatDiaFrac_BlkCrs::CanSubstitute(const CVector_Blk& v) const {
     return false;
   }
   if (state != STATE_PLAIN || !HasValues()) return false;
-  assert(v.NBlk() == nblk_row);
+  TARNWICK_ASSERT_CMP(v.NBlk(), ==, nblk_row);
   assert(len_row < 0 || v.Len() == len_row);  // fixed blocks of the factor's length
   return true;
 }
@@ -434,7 +431,7 @@ bool CMatDiaFrac_BlkCrs::ForwardSubstitution(CVector_Blk& v) const {
     std::vector<double> t(max_len);
     for (int i = 0; i < nblk_row; ++i) {
       const int ni = RowBlockLen(i);
-      assert(v.BlockLen(i) == ni);
+      TARNWICK_ASSERT_CMP(v.BlockLen(i), ==, ni);
       double* xi = v.Block(i);
       for (int r = 0; r < ni; ++r) t[r] = xi[r];
       for (unsigned p = row_ptr[i]; p < upper_start[i]; ++p) {
@@ -481,7 +478,7 @@ bool CMatDiaFrac_BlkCrs::BackwardSubstitution(CVector_Blk& v) const {
   } else {
     for (int i = nblk_row - 1; i >= 0; --i) {
       const int ni = RowBlockLen(i);
-      assert(v.BlockLen(i) == ni);
+      TARNWICK_ASSERT_CMP(v.BlockLen(i), ==, ni);
       double* xi = v.Block(i);
       for (unsigned q = upper_start[i]; q < row_ptr[i + 1]; ++q) {
         const unsigned k = col_ind[q];

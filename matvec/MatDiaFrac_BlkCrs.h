@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "matvec/FactorState.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Precond_Blk.h"
 
@@ -22,11 +23,8 @@ class CMatFrac_BlkCrs;
 // Lifecycle: symbolic work once per pattern (constructor, AddFillPattern,
 // FinalizePattern), numeric work each time the values change (SetZero,
 // SetValue, Factorize, or SetValueAndFactorize).
-class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk {
+class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk, public CFactorStates {
  public:
-  // Form of the factor (State()).
-  enum { STATE_NEW = -1, STATE_SHAPE = 0, STATE_LEVEL_LIST = 1, STATE_PLAIN = 2 };
-
   // Takes m's shape and pattern (not its values), plain form. With lev != 0
   // it then runs AddFillPattern(lev) and FinalizePattern (lev -1 = unlimited
   // fill). No values are set.
@@ -40,21 +38,21 @@ class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk {
   // block), "   Full Matrix <ncrs> <nblk_row> <nblk_col>" then the state
   // (every off-diagonal block stored), "    Fill Lev 0 " (lev 0),
   // "deallocate value list " (values released), "hoge<ncrs>" (fill done).
-  // False in states -1 and 0.
+  // False in STATE_NEW and STATE_SHAPE.
   bool AddFillPattern(int lev);
   // Adds the fill produced by the cross-segment product l*u (factor blocks
   // (j, m) and (m, j) of a multi-segment system) under the level rule; the
   // factor moves to level-list form. l and u must be in the same form,
   // otherwise prints "Error!-->Not Implemente" and adds nothing (true).
   // Fixed lengths only (false otherwise).
-  bool AddFillPatternFromProduct(int lev, const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u);
+  bool AddFillPatternFromProduct(const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u, int lev);
   // From level-list form: drops the levels, builds the value offsets (per-block
-  // lengths) and allocates the values (unspecified), state 2. True without
-  // change in state 2; false in states -1 and 0.
+  // lengths) and allocates the values (unspecified), STATE_PLAIN. True without
+  // change in STATE_PLAIN; false in STATE_NEW and STATE_SHAPE.
   bool FinalizePattern();
 
   // ---- numeric factorisation ----
-  // In-place block ILU of the values copied into this pattern (state 2 with
+  // In-place block ILU of the values copied into this pattern (STATE_PLAIN with
   // values, else false). A pivot with abs(value or determinant) not above
   // 1e-30 (general blocks: a Gauss-Jordan pivot below 1e-30) prints
   // "frac false" directly followed by the row (1x1 and general blocks) or
@@ -81,7 +79,7 @@ class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk {
   bool Solve(CVector_Blk& v) const override;
 
   // ---- read access ----
-  int State() const { return state; }
+  FactorState State() const { return state; }
   // Per block row, the first stored position whose column exceeds the row.
   const unsigned* UpperStart() const { return upper_start.data(); }
   // Fill level of stored position k (0 in plain form).
@@ -97,7 +95,7 @@ class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk {
   // factorised; asserts the block count and length.
   bool CanSubstitute(const CVector_Blk& v) const;
 
-  int state;
+  FactorState state;
   std::vector<unsigned> upper_start;
   // Level of each stored block in level-list form, parallel to col_ind (the
   // column half of the (column, level) pairs); empty in plain form.

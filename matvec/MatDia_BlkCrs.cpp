@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "com/Assert.h"
 #include "matvec/BCFlag.h"
 #include "matvec/BlockKernels.h"
 #include "matvec/Messages.h"
@@ -112,7 +113,7 @@ bool CMatDia_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, c
   assert(HasValues());
   if (len_row >= 0 && len_col >= 0) {
     const unsigned bs = static_cast<unsigned>(len_row * len_col);
-    assert(blksize == bs);
+    TARNWICK_ASSERT_CMP(blksize, ==, bs);
     (void)blksize;
     MergeStoredFixed(nrow, rows, ncol, cols, emat, true);
     // The element-local diagonal goes to the diagonal blocks.
@@ -124,7 +125,8 @@ bool CMatDia_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, c
   }
   if (nrow == 0 || ncol == 0) return true;
   const unsigned r = rows[0], c = cols[0];
-  assert(r < static_cast<unsigned>(nblk_row) && c < static_cast<unsigned>(nblk_col));
+  TARNWICK_ASSERT_CMP(r, <, static_cast<unsigned>(nblk_row));
+  TARNWICK_ASSERT_CMP(c, <, static_cast<unsigned>(nblk_col));
   if (r == c) {
     AddBlock(static_cast<int>(blksize), emat, DiaBlock(r));
     return true;
@@ -275,7 +277,8 @@ void DiaProduct3(int nblk, double alpha, const double* dia, const double* val, c
 
 bool CMatDia_BlkCrs::MultiplyAdd(double alpha, const CVector_Blk& x, double beta, CVector_Blk& y) const {
   assert(HasValues());
-  assert(x.NBlk() == nblk_row && y.NBlk() == nblk_row);
+  TARNWICK_ASSERT_CMP(x.NBlk(), ==, nblk_row);
+  TARNWICK_ASSERT_CMP(y.NBlk(), ==, nblk_row);
   const double* xv = x.Data();
   double* yv = y.Data();
   const double* v = val.data();
@@ -283,7 +286,8 @@ bool CMatDia_BlkCrs::MultiplyAdd(double alpha, const CVector_Blk& x, double beta
   const unsigned* rp = row_ptr.data();
   const unsigned* ci = col_ind.data();
   if (len_row >= 0) {
-    assert(x.Len() == len_row && y.Len() == len_row);
+    TARNWICK_ASSERT_CMP(x.Len(), ==, len_row);
+    TARNWICK_ASSERT_CMP(y.Len(), ==, len_row);
     switch (len_row) {
       case 1: DiaProductFixed<1>(nblk_row, alpha, d, v, rp, ci, xv, beta, yv); break;
       case 2: DiaProductFixed<2>(nblk_row, alpha, d, v, rp, ci, xv, beta, yv); break;
@@ -304,7 +308,8 @@ bool CMatDia_BlkCrs::MultiplyAdd(double alpha, const CVector_Blk& x, double beta
   }
   for (int i = 0; i < nblk_row; ++i) {
     const int lr = RowBlockLen(i);
-    assert(y.BlockLen(i) == lr && x.BlockLen(i) == lr);
+    TARNWICK_ASSERT_CMP(y.BlockLen(i), ==, lr);
+    TARNWICK_ASSERT_CMP(x.BlockLen(i), ==, lr);
     double* yi = y.Block(i);
     for (int r = 0; r < lr; ++r) yi[r] *= beta;
     for (unsigned q = rp[i]; q < rp[i + 1]; ++q) {
@@ -320,14 +325,14 @@ bool CMatDia_BlkCrs::MultiplyAdd(double alpha, const CVector_Blk& x, double beta
 // ---------------------------------------------------------------- boundary conditions
 
 void CMatDia_BlkCrs::ApplyFixedDofs(const CBCFlag& flags) {
-  assert(flags.NBlk() == nblk_row);
+  TARNWICK_ASSERT_CMP(flags.NBlk(), ==, nblk_row);
   assert(HasValues());
   const int* f = flags.Flags();
   // Diagonal blocks: row and column of each fixed component zeroed, 1 on
   // the diagonal.
   for (int i = 0; i < nblk_row; ++i) {
     const int l = RowBlockLen(i);
-    assert(flags.BlockLen(i) == l);
+    TARNWICK_ASSERT_CMP(flags.BlockLen(i), ==, l);
     const int fs = flags.BlockStart(i);
     for (int j = 0; j < l; ++j) {
       if (f[fs + j] == 0) continue;

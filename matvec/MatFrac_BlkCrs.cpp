@@ -51,12 +51,7 @@ bool CMatFrac_BlkCrs::AddFillPatternFromProduct(const CMatFrac_BlkCrs& l, const 
   }
   if (lev == 0) return true;  // no candidate qualifies
   if (state == STATE_PLAIN) ToLevelListForm();
-  CFillPattern fill(nblk_row, nblk_col);
-  for (int r = 0; r < nblk_row; ++r) {
-    CFillRow& row = fill.BeginRow(row_ptr, col_ind, lev_list, r);
-    AddProductFill(row, r, l, u, lev, -1);
-    fill.EndRow(r);
-  }
+  CFillPattern fill = ProductFillPattern(nblk_row, nblk_col, row_ptr, col_ind, lev_list, l, u, lev, false);
   ReplacePattern(std::move(fill.row_ptr), std::move(fill.col_ind));
   lev_list.swap(fill.levels);
   return true;

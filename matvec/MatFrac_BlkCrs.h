@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "matvec/FactorState.h"
 #include "matvec/Mat_BlkCrs.h"
 
 namespace MatVec {
@@ -13,10 +14,8 @@ class CMatDiaFrac_BlkCrs;
 // multi-segment block ILU: a lower block L_jk (j > k) or an upper block U_jk
 // (j < k). Same level-of-fill rule and forms as CMatDiaFrac_BlkCrs. The fill
 // and numeric operations are for fixed block lengths (false otherwise).
-class CMatFrac_BlkCrs : public CMat_BlkCrs {
+class CMatFrac_BlkCrs : public CMat_BlkCrs, public CFactorStates {
  public:
-  enum { STATE_NEW = -1, STATE_SHAPE = 0, STATE_LEVEL_LIST = 1, STATE_PLAIN = 2 };
-
   // Empty fixed shape, plain form.
   CMatFrac_BlkCrs(int nblk_row, int len_row, int nblk_col, int len_col);
   // m's shape and pattern, plain form, no values.
@@ -34,8 +33,8 @@ class CMatFrac_BlkCrs : public CMat_BlkCrs {
   // Fill of a lower block (j, k), j > k, from the upper part of d, the
   // diagonal factor of segment k.
   bool AddFillPatternLower(const CMatDiaFrac_BlkCrs& d, int lev);
-  // Drops the levels, state 2 (no value allocation: SetValue or SetZero
-  // allocates). True without change in state 2.
+  // Drops the levels, STATE_PLAIN (no value allocation: SetValue or SetZero
+  // allocates). True without change in STATE_PLAIN.
   bool FinalizePattern();
 
   // ---- numeric (values allocated) ----
@@ -47,14 +46,14 @@ class CMatFrac_BlkCrs : public CMat_BlkCrs {
   // this <- this * U_d^-1 (U_d: unit upper part of d), for a lower block.
   bool ApplyUpperInverse(const CMatDiaFrac_BlkCrs& d);
 
-  int State() const { return state; }
+  FactorState State() const { return state; }
   // Fill level of stored position k (0 in plain form).
   int Level(int k) const { return state == STATE_LEVEL_LIST ? lev_list[k] : 0; }
 
  private:
   void ToLevelListForm();
 
-  int state;
+  FactorState state;
   std::vector<int> lev_list;  // parallel to col_ind in level-list form
 
   friend class CMatDiaFrac_BlkCrs;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <utility>
 
+#include "com/Assert.h"
 #include "matvec/BCFlag.h"
 #include "matvec/BlockKernels.h"
 #include "matvec/MatDia_BlkCrs.h"
@@ -17,11 +18,12 @@ namespace MatVec {
 namespace {
 
 std::vector<int> PrefixSums(int n, const std::vector<int>& lengths) {
-  assert(n >= 0 && lengths.size() >= static_cast<std::size_t>(n));
+  TARNWICK_ASSERT_CMP(n, >=, 0);
+  TARNWICK_ASSERT_CMP(lengths.size(), >=, static_cast<std::size_t>(n));
   std::vector<int> off(n + 1);
   off[0] = 0;
   for (int i = 0; i < n; ++i) {
-    assert(lengths[i] >= 0);
+    TARNWICK_ASSERT_CMP(lengths[i], >=, 0);
     off[i + 1] = off[i] + lengths[i];
   }
   return off;
@@ -75,7 +77,10 @@ CMat_BlkCrs::CMat_BlkCrs() : nblk_row(0), nblk_col(0), len_row(0), len_col(0), n
 
 CMat_BlkCrs::CMat_BlkCrs(int nblk_row_in, int len_row_in, int nblk_col_in, int len_col_in)
     : nblk_row(nblk_row_in), nblk_col(nblk_col_in), len_row(len_row_in), len_col(len_col_in), ncrs(0) {
-  assert(nblk_row_in >= 0 && nblk_col_in >= 0 && len_row_in >= 0 && len_col_in >= 0);
+  TARNWICK_ASSERT_CMP(nblk_row_in, >=, 0);
+  TARNWICK_ASSERT_CMP(nblk_col_in, >=, 0);
+  TARNWICK_ASSERT_CMP(len_row_in, >=, 0);
+  TARNWICK_ASSERT_CMP(len_col_in, >=, 0);
   row_ptr.assign(nblk_row + 1, 0);
 }
 
@@ -101,7 +106,10 @@ void CMat_BlkCrs::ReleaseAll() {
 }
 
 bool CMat_BlkCrs::Initialize(int nblk_row_in, int len_row_in, int nblk_col_in, int len_col_in) {
-  assert(nblk_row_in >= 0 && nblk_col_in >= 0 && len_row_in >= 0 && len_col_in >= 0);
+  TARNWICK_ASSERT_CMP(nblk_row_in, >=, 0);
+  TARNWICK_ASSERT_CMP(nblk_col_in, >=, 0);
+  TARNWICK_ASSERT_CMP(len_row_in, >=, 0);
+  TARNWICK_ASSERT_CMP(len_col_in, >=, 0);
   ReleaseAll();
   nblk_row = nblk_row_in;
   nblk_col = nblk_col_in;
@@ -178,8 +186,8 @@ bool CMat_BlkCrs::SetZero() {
 }
 
 void CMat_BlkCrs::ReplacePattern(std::vector<unsigned> new_row_ptr, std::vector<unsigned> new_col_ind) {
-  assert(new_row_ptr.size() == static_cast<std::size_t>(nblk_row) + 1);
-  assert(new_row_ptr[nblk_row] == new_col_ind.size());
+  TARNWICK_ASSERT_CMP(new_row_ptr.size(), ==, static_cast<std::size_t>(nblk_row) + 1);
+  TARNWICK_ASSERT_CMP(new_row_ptr[nblk_row], ==, new_col_ind.size());
   row_ptr.swap(new_row_ptr);
   col_ind.swap(new_col_ind);
   ncrs = static_cast<int>(col_ind.size());
@@ -479,11 +487,11 @@ void CMat_BlkCrs::MergeStoredFixed(unsigned nrow, const unsigned* rows, unsigned
   std::vector<int>& marker = WorkMarker();
   for (unsigned i = 0; i < nrow; ++i) {
     const unsigned r = rows[i];
-    assert(r < static_cast<unsigned>(nblk_row));
+    TARNWICK_ASSERT_CMP(r, <, static_cast<unsigned>(nblk_row));
     for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) marker[col_ind[q]] = q;
     for (unsigned k = 0; k < ncol; ++k) {
       if (skip_local_diagonal && k == i) continue;
-      assert(cols[k] < static_cast<unsigned>(nblk_col));
+      TARNWICK_ASSERT_CMP(cols[k], <, static_cast<unsigned>(nblk_col));
       const int q = marker[cols[k]];
       if (q == -1) continue;  // position not in the pattern: dropped
       AddBlock(bs, emat + (static_cast<std::size_t>(i) * ncol + k) * bs, val.data() + static_cast<std::size_t>(q) * bs);
@@ -504,14 +512,15 @@ bool CMat_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, cons
                         unsigned blksize, const double* emat) {
   assert(HasValues());
   if (len_row >= 0 && len_col >= 0) {
-    assert(blksize == static_cast<unsigned>(len_row * len_col));
+    TARNWICK_ASSERT_CMP(blksize, ==, static_cast<unsigned>(len_row * len_col));
     (void)blksize;
     MergeStoredFixed(nrow, rows, ncol, cols, emat, false);
     return true;
   }
   if (nrow == 0 || ncol == 0) return true;
   const unsigned r = rows[0], c = cols[0];
-  assert(r < static_cast<unsigned>(nblk_row) && c < static_cast<unsigned>(nblk_col));
+  TARNWICK_ASSERT_CMP(r, <, static_cast<unsigned>(nblk_row));
+  TARNWICK_ASSERT_CMP(c, <, static_cast<unsigned>(nblk_col));
   MergeStoredBlock(r, c, emat);
   return true;
 }
@@ -526,7 +535,10 @@ bool CMat_BlkCrs::MultiplyAdd(double alpha, const CVector_Blk& x, double beta, C
       std::cout << Msg::kNotImplimentedNoBlank << std::endl;
       return true;
     }
-    assert(x.NBlk() == nblk_row && y.NBlk() == nblk_col && x.Len() == 1 && y.Len() == 1);
+    TARNWICK_ASSERT_CMP(x.NBlk(), ==, nblk_row);
+    TARNWICK_ASSERT_CMP(y.NBlk(), ==, nblk_col);
+    TARNWICK_ASSERT_CMP(x.Len(), ==, 1);
+    TARNWICK_ASSERT_CMP(y.Len(), ==, 1);
     y.Scale(beta);
     const double* xv = x.Data();
     double* yv = y.Data();
@@ -535,14 +547,16 @@ bool CMat_BlkCrs::MultiplyAdd(double alpha, const CVector_Blk& x, double beta, C
     }
     return true;
   }
-  assert(x.NBlk() == nblk_col && y.NBlk() == nblk_row);
+  TARNWICK_ASSERT_CMP(x.NBlk(), ==, nblk_col);
+  TARNWICK_ASSERT_CMP(y.NBlk(), ==, nblk_row);
   const double* xv = x.Data();
   double* yv = y.Data();
   const double* v = val.data();
   const unsigned* rp = row_ptr.data();
   const unsigned* ci = col_ind.data();
   if (len_row >= 0 && len_col >= 0) {
-    assert(x.Len() == len_col && y.Len() == len_row);
+    TARNWICK_ASSERT_CMP(x.Len(), ==, len_col);
+    TARNWICK_ASSERT_CMP(y.Len(), ==, len_row);
     if (len_row == 1 && len_col == 1) {
       for (int i = 0; i < nblk_row; ++i) {
         if (beta == 0.0) yv[i] = 0.0;
@@ -577,7 +591,7 @@ bool CMat_BlkCrs::MultiplyAdd(double alpha, const CVector_Blk& x, double beta, C
   for (int i = 0; i < nblk_row; ++i) {
     const int lr = RowBlockLen(i);
     double* yi = y.Block(i);
-    assert(y.BlockLen(i) == lr);
+    TARNWICK_ASSERT_CMP(y.BlockLen(i), ==, lr);
     for (int r = 0; r < lr; ++r) yi[r] *= beta;
     for (unsigned q = rp[i]; q < rp[i + 1]; ++q) {
       const unsigned j = ci[q];
@@ -590,12 +604,12 @@ bool CMat_BlkCrs::MultiplyAdd(double alpha, const CVector_Blk& x, double beta, C
 // ---------------------------------------------------------------- boundary conditions
 
 void CMat_BlkCrs::ZeroFixedRows(const CBCFlag& row_flags) {
-  assert(row_flags.NBlk() == nblk_row);
+  TARNWICK_ASSERT_CMP(row_flags.NBlk(), ==, nblk_row);
   assert(HasValues());
   const int* flags = row_flags.Flags();
   for (int i = 0; i < nblk_row; ++i) {
     const int lr = RowBlockLen(i);
-    assert(row_flags.BlockLen(i) == lr);
+    TARNWICK_ASSERT_CMP(row_flags.BlockLen(i), ==, lr);
     for (int j = 0; j < lr; ++j) {
       if (flags[row_flags.BlockStart(i) + j] == 0) continue;
       for (unsigned q = row_ptr[i]; q < row_ptr[i + 1]; ++q) {
@@ -608,7 +622,7 @@ void CMat_BlkCrs::ZeroFixedRows(const CBCFlag& row_flags) {
 }
 
 void CMat_BlkCrs::ZeroFixedColumns(const CBCFlag& col_flags) {
-  assert(col_flags.NBlk() == nblk_col);
+  TARNWICK_ASSERT_CMP(col_flags.NBlk(), ==, nblk_col);
   assert(HasValues());
   const int* flags = col_flags.Flags();
   for (int i = 0; i < nblk_row; ++i) {
@@ -616,7 +630,7 @@ void CMat_BlkCrs::ZeroFixedColumns(const CBCFlag& col_flags) {
     for (unsigned q = row_ptr[i]; q < row_ptr[i + 1]; ++q) {
       const unsigned jblk = col_ind[q];
       const int lc = ColBlockLen(jblk);
-      assert(col_flags.BlockLen(jblk) == lc);
+      TARNWICK_ASSERT_CMP(col_flags.BlockLen(jblk), ==, lc);
       double* b = BlockVal(q);
       for (int c = 0; c < lc; ++c) {
         if (flags[col_flags.BlockStart(jblk) + c] == 0) continue;

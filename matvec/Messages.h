@@ -1,9 +1,10 @@
 #ifndef TARNWICK_MATVEC_MESSAGES_H
 #define TARNWICK_MATVEC_MESSAGES_H
 
-// The fixed texts this subsystem prints to standard output, each followed by
-// a line break. Kept byte for byte in one place; several differ only in their
-// spelling and are distinct messages on purpose.
+// The texts this subsystem prints to standard output, each followed by a line
+// break. They live here once because the tests, and anyone reading a run's
+// output, match them exactly; several differ only in their spelling, and each
+// of those belongs to its own operation.
 namespace MatVec {
 namespace Msg {
 

@@ -1,26 +1,29 @@
 #include "matvec/Vector_Blk.h"
 
-#include <cassert>
 #include <cstddef>
 #include <cstring>
+
+#include "com/Assert.h"
 
 namespace MatVec {
 
 CVector_Blk::CVector_Blk() : nblk(0), len(0) {}
 
 CVector_Blk::CVector_Blk(int nblk_in, int len_in) : nblk(nblk_in), len(len_in) {
-  assert(nblk_in >= 0 && len_in >= 0);
+  TARNWICK_ASSERT_CMP(nblk_in, >=, 0);
+  TARNWICK_ASSERT_CMP(len_in, >=, 0);
   values.resize(static_cast<std::size_t>(nblk_in) * len_in);
 }
 
 CVector_Blk::~CVector_Blk() = default;
 
 bool CVector_Blk::InitializeVariable(int nblk_in, const std::vector<int>& lengths) {
-  assert(nblk_in >= 0 && lengths.size() >= static_cast<std::size_t>(nblk_in));
+  TARNWICK_ASSERT_CMP(nblk_in, >=, 0);
+  TARNWICK_ASSERT_CMP(lengths.size(), >=, static_cast<std::size_t>(nblk_in));
   std::vector<int> new_start(nblk_in + 1);
   new_start[0] = 0;
   for (int i = 0; i < nblk_in; ++i) {
-    assert(lengths[i] >= 0);
+    TARNWICK_ASSERT_CMP(lengths[i], >=, 0);
     new_start[i + 1] = new_start[i] + lengths[i];
   }
   nblk = nblk_in;
@@ -39,12 +42,12 @@ void CVector_Blk::Scale(double alpha) {
 }
 
 void CVector_Blk::CopyFrom(const CVector_Blk& other) {
-  assert(other.values.size() == values.size());
+  TARNWICK_ASSERT_CMP(other.values.size(), ==, values.size());
   if (!values.empty()) std::memcpy(values.data(), other.values.data(), values.size() * sizeof(double));
 }
 
 void CVector_Blk::AddScaled(double alpha, const CVector_Blk& x) {
-  assert(x.values.size() == values.size());
+  TARNWICK_ASSERT_CMP(x.values.size(), ==, values.size());
   const std::size_t n = values.size();
   double* y = values.data();
   const double* xv = x.values.data();
@@ -58,7 +61,7 @@ double CVector_Blk::SquaredNorm() const {
 }
 
 double Dot(const CVector_Blk& a, const CVector_Blk& b) {
-  assert(a.Size() == b.Size());
+  TARNWICK_ASSERT_CMP(a.Size(), ==, b.Size());
   const int n = a.Size();
   const double* av = a.Data();
   const double* bv = b.Data();

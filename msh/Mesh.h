@@ -16,18 +16,26 @@ enum MeshElemType : int {
   MESH_HEX = 5,     // 8 nodes
 };
 
+// Where a 3D array lies in an extrusion; the 2D mesh's arrays are not extruded.
+enum ExtrudePosition : int {
+  POS_NONE = 0,    // an array of the 2D mesh
+  POS_BOTTOM = 1,  // copy at z = 0
+  POS_SWEPT = 2,   // swept through the thickness
+  POS_TOP = 3,     // copy at the top
+};
+
 // IMesh: a mesh as a set of element arrays, each of one element type, each made
 // from one CAD element and addressed by a positive id (0 is never an id). This is
-// how meshes are handed to the field world. The virtual slots are in fixed order.
+// how meshes are handed to the field world.
 class IMesh {
  public:
   // 2 for the 2D mesher, 3 for the 3D mesh.
   virtual int Dimension() const = 0;
   // The CAD element the array came from; for the 3D mesh also the 2D array it was
-  // extruded from and its position code (1 bottom, 2 swept, 3 top; 0 in 2D).
+  // extruded from and its ExtrudePosition (POS_NONE in 2D).
   // The 2D mesh leaves `extra` untouched, the 3D mesh sets it to 0.
   // The id must be in use (take it from ListElemIds).
-  virtual void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
+  virtual void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, ExtrudePosition& position,
                              int& extra) const = 0;
   // #points * Dimension() coordinates, point by point (x, y[, z]).
   virtual void PointCoords(std::vector<double>& coords) const = 0;

@@ -21,7 +21,7 @@ void MarkIds(const std::vector<Array>& arrays, std::vector<bool>& used) {
 }
 
 template <class Array>
-void RegisterAll(const std::vector<Array>& arrays, MeshElemType type, std::vector<int>& type_of_id,
+void RegisterAll(const std::vector<Array>& arrays, MeshElemType type, std::vector<MeshElemType>& type_of_id,
                  std::vector<int>& index_of_id) {
   for (std::size_t i = 0; i < arrays.size(); ++i) {
     type_of_id[arrays[i].id] = type;
@@ -41,6 +41,7 @@ CMesh3D::CMesh3D() {}
 CMesh3D::~CMesh3D() {}
 
 void CMesh3D::Clear() {
+  const auto check = InvariantsCheckOnExit("CMesh3D::Clear");
   type_of_id.clear();
   index_of_id.clear();
   included_ids.clear();
@@ -55,11 +56,12 @@ void CMesh3D::Clear() {
 
 bool CMesh3D::IsId(unsigned id) const { return IdInUse(index_of_id, id); }
 
-void CMesh3D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
+void CMesh3D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, ExtrudePosition& position,
                             int& extra) const {
   assert(IsId(id));
   const int index = index_of_id[id];
-  int cad = 0, source = 0, pos = 0;
+  int cad = 0, source = 0;
+  ExtrudePosition pos = POS_NONE;
   switch (type_of_id[id]) {
     case MESH_VERTEX: {
       const MeshVertexElem3D& v = vertex_elems[index];
@@ -96,7 +98,7 @@ void CMesh3D::PointCoords(std::vector<double>& coords) const {
 MeshElemType CMesh3D::Connectivity(unsigned id, std::vector<int>& nodes) const {
   assert(IsId(id));
   const int index = index_of_id[id];
-  const MeshElemType type = static_cast<MeshElemType>(type_of_id[id]);
+  const MeshElemType type = type_of_id[id];
   nodes.clear();
   switch (type) {
     case MESH_VERTEX: nodes.push_back(vertex_elems[index].ipoint); break;
@@ -141,7 +143,7 @@ unsigned CMesh3D::GetFreeId() const {
 
 void CMesh3D::MakeIdTables() {
   const unsigned length = GetMaxId() + 1;
-  type_of_id.assign(length, 0);
+  type_of_id.assign(length, MESH_VERTEX);
   index_of_id.assign(length, -1);
   for (std::size_t i = 0; i < vertex_elems.size(); ++i) {
     type_of_id[vertex_elems[i].id] = MESH_VERTEX;

@@ -2,8 +2,10 @@
 #define TARNWICK_MSH_MESH3D_H
 
 #include <array>
+#include <string>
 #include <vector>
 
+#include "com/CheckOnExit.h"
 #include "com/Vector2D.h"
 #include "com/Vector3D.h"
 #include "msh/Mesh.h"
@@ -13,20 +15,13 @@ namespace Msh {
 
 class CMesher2D;
 
-// Extrusion position codes of a 3D array.
-enum ExtrudePosition : int {
-  POS_BOTTOM = 1,  // copy at z = 0
-  POS_SWEPT = 2,   // swept through the thickness
-  POS_TOP = 3,     // copy at the top
-};
-
 // Records of the 3D mesh; connectivity first so that Connectivity copies the
 // leading pnt entries. Neighbour fields the 3D mesh does not fill stay 0.
 struct MeshVertexElem3D {
   int id;
   int id_cad;           // CAD element of the 2D item it was made from
   int id_source_array;  // 2D mesh id of that item
-  int position;         // ExtrudePosition
+  ExtrudePosition position;
   int ipoint;
 };
 struct MeshTri3D {
@@ -37,22 +32,28 @@ struct MeshQuad3D {
   int pnt[4];
   int unfilled[18];
 };
-// Tetrahedron with face links: adj_type[j] is -1 for a boundary face, -2 when face
-// j is shared with tetrahedron adj[j]; then TetRelation[adj_rel[j]][k] is that
-// neighbour's index of node k.
+// What lies across a face of a tetrahedron or hexahedron (the same numbers as the
+// triangles' ADJ_NONE and ADJ_TRI).
+enum SolidFaceLink : int {
+  FACE_OPEN = -1,    // a boundary face
+  FACE_SHARED = -2,  // shared with element adj[j] of the same array
+};
+
+// Tetrahedron with face links: when face j is FACE_SHARED with tetrahedron adj[j],
+// TetRelation[adj_rel[j]][k] is that neighbour's index of node k.
 struct MeshTet {
   int pnt[4];
   int adj[4];
-  int adj_type[4];
+  SolidFaceLink adj_type[4];
   int adj_rel[4];
   int spare;
 };
-// Hexahedron with face links: adj_type[j] -1 or -2; adj[j] the neighbour; adj_rel[j]
-// the neighbour's face index (there is no permutation table for hexahedra).
+// Hexahedron with face links: adj[j] the neighbour across a FACE_SHARED face,
+// adj_rel[j] the neighbour's face index (there is no permutation table for hexahedra).
 struct MeshHex {
   int pnt[8];
   int adj[6];
-  int adj_type[6];
+  SolidFaceLink adj_type[6];
   int adj_rel[6];
   int spare;
 };
@@ -63,7 +64,7 @@ struct MeshArray3D {
   int id;
   int id_cad;
   int id_source_array;
-  int position;
+  ExtrudePosition position;
   std::vector<Elem> elems;
 };
 
@@ -77,7 +78,7 @@ class CMesh3D : public IMesh {
 
   int Dimension() const override { return 3; }
   // (id_cad, id_source_array, position) of the array; extra is set to 0.
-  void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
+  void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, ExtrudePosition& position,
                      int& extra) const override;
   void PointCoords(std::vector<double>& coords) const override;
   MeshElemType Connectivity(unsigned id, std::vector<int>& nodes) const override;
@@ -96,9 +97,21 @@ class CMesh3D : public IMesh {
   // Rebuild type_of_id / index_of_id (length GetMaxId() + 1, -1 filled) from the records.
   void MakeIdTables();
 
+  // CHECKING
+
+  // Walks the solid and describes the first broken rule, or returns an empty
+  // string: every tetrahedron positively oriented; every shared face linked both
+  // ways, the neighbour's relation the inverse and the nodes agreeing; every open
+  // face covered by exactly one surface triangle facing outwards, and every
+  // surface triangle on an open face.
+  std::string CheckInvariants() const;
+  // The rules that hold whatever the coordinates: face links and surface cover
+  // (CheckInvariants without the orientation of the tetrahedra).
+  std::string CheckConnectivity() const;
+
   // MEMBERS
 
-  std::vector<int> type_of_id;
+  std::vector<MeshElemType> type_of_id;
   std::vector<int> index_of_id;
   std::vector<std::vector<unsigned>> included_ids;
   std::vector<MeshVertexElem3D> vertex_elems;
@@ -108,6 +121,22 @@ class CMesh3D : public IMesh {
   std::vector<MeshArray3D<MeshTet>> tet_arrays;
   std::vector<MeshArray3D<MeshHex>> hex_arrays;
   std::vector<Com::CVector3D> points;
+
+ protected:
+  // Guards for the start of an edit: the check runs when the guard goes out of
+  // scope, in builds with TARNWICK_CHECK_INVARIANTS.
+  auto InvariantsCheckOnExit(const char* operation) const {
+    return Com::CCheckOnExit([this] { return CheckInvariants(); }, operation);
+  }
+  auto ConnectivityCheckOnExit(const char* operation) const {
+    return Com::CCheckOnExit([this] { return CheckConnectivity(); }, operation);
+  }
+
+ private:
+  // The rule families of CheckInvariants; each gives the first broken rule.
+  std::string CheckTetOrientation() const;
+  std::string CheckTetFaceLinks() const;
+  std::string CheckSurfaceCover() const;
 };
 
 // CMesh3D_Extrude: the 2D mesh swept through a thickness, L layers of prisms cut

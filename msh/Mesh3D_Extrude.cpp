@@ -1,10 +1,10 @@
-#include <cassert>
+#include <array>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <utility>
 
+#include "com/Assert.h"
 #include "msh/ExtrudeLayout.h"
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D.h"
@@ -30,142 +30,98 @@ MeshTet MakeTet(int p0, int p1, int p2, int p3) {
   tet.pnt[1] = p1;
   tet.pnt[2] = p2;
   tet.pnt[3] = p3;
-  for (int j = 0; j < 4; ++j) tet.adj_type[j] = -1;
+  for (int j = 0; j < 4; ++j) tet.adj_type[j] = FACE_OPEN;
   return tet;
 }
 
-// The three tetrahedra of the prism over triangle (p0, p1, p2) for the mixed flag
-// triples; pi is pi on the lower layer, qi the same point on the upper layer.
+// The three tetrahedra of the prism over a triangle for each mixed flag triple
+// (f[0], f[1], f[2]), indexed by f[0] * 4 + f[1] * 2 + f[2] - 1. A node is 0-2 for
+// corner 0-2 on the lower layer and 3-5 for the same corner on the upper one. The
+// triples (0,0,0) and (1,1,1) have no cut.
+constexpr int kPrismCuts[6][3][4] = {
+    {{0, 1, 2, 3}, {1, 2, 3, 5}, {5, 4, 3, 1}},  // (0,0,1)
+    {{0, 1, 2, 5}, {0, 1, 5, 4}, {5, 4, 3, 0}},  // (0,1,0)
+    {{0, 1, 2, 5}, {0, 1, 5, 3}, {5, 4, 3, 1}},  // (0,1,1)
+    {{0, 1, 2, 4}, {2, 0, 4, 3}, {5, 4, 3, 2}},  // (1,0,0)
+    {{0, 1, 2, 3}, {1, 2, 3, 4}, {5, 4, 3, 2}},  // (1,0,1)
+    {{0, 1, 2, 4}, {2, 0, 4, 5}, {5, 4, 3, 0}},  // (1,1,0)
+};
+
+// The three tetrahedra of the prism over triangle (p0, p1, p2) for its flags; pi
+// is pi on the lower layer, qi the same point on the upper layer.
 void CutPrism(const int p[3], const int q[3], const std::array<int, 3>& f, MeshTet out[3]) {
   const int code = f[0] * 4 + f[1] * 2 + f[2];
-  switch (code) {
-    case 1:  // (0,0,1)
-      out[0] = MakeTet(p[0], p[1], p[2], q[0]);
-      out[1] = MakeTet(p[1], p[2], q[0], q[2]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[1]);
-      break;
-    case 2:  // (0,1,0)
-      out[0] = MakeTet(p[0], p[1], p[2], q[2]);
-      out[1] = MakeTet(p[0], p[1], q[2], q[1]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[0]);
-      break;
-    case 3:  // (0,1,1)
-      out[0] = MakeTet(p[0], p[1], p[2], q[2]);
-      out[1] = MakeTet(p[0], p[1], q[2], q[0]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[1]);
-      break;
-    case 4:  // (1,0,0)
-      out[0] = MakeTet(p[0], p[1], p[2], q[1]);
-      out[1] = MakeTet(p[2], p[0], q[1], q[0]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[2]);
-      break;
-    case 5:  // (1,0,1)
-      out[0] = MakeTet(p[0], p[1], p[2], q[0]);
-      out[1] = MakeTet(p[1], p[2], q[0], q[1]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[2]);
-      break;
-    case 6:  // (1,1,0)
-      out[0] = MakeTet(p[0], p[1], p[2], q[1]);
-      out[1] = MakeTet(p[2], p[0], q[1], q[2]);
-      out[2] = MakeTet(q[2], q[1], q[0], p[0]);
-      break;
-    default:
-      // AssignDiagonals leaves no prism with three equal flags.
-      assert(false && "prism without a cut");
-      std::abort();
+  // AssignDiagonals leaves no prism with three equal flags.
+  TARNWICK_ASSERT_CMP(code, >=, 1);
+  TARNWICK_ASSERT_CMP(code, <=, 6);
+  const int node[6] = {p[0], p[1], p[2], q[0], q[1], q[2]};
+  for (int k = 0; k < 3; ++k) {
+    const int* cut = kPrismCuts[code - 1][k];
+    out[k] = MakeTet(node[cut[0]], node[cut[1]], node[cut[2]], node[cut[3]]);
   }
 }
 
 bool AllEqual(const std::array<int, 3>& f) { return f[0] == f[1] && f[1] == f[2]; }
 
-}  // namespace
 
-CMesh3D_Extrude::CMesh3D_Extrude() {}
-
-CMesh3D_Extrude::~CMesh3D_Extrude() {}
-
-bool CMesh3D_Extrude::Extrude(const CMesher2D& mesher, double height, double elen) {
-  // 1. Check everything first.
-  if (!(height > 0.0) || !(elen > 0.0) || !std::isfinite(height) || !std::isfinite(elen)) return false;
-  const double layers = std::floor(height / elen);
-  // Zero layers (thickness below the layer length) leave no prism to build.
-  if (!(layers >= 1.0)) return false;
-  const double np = static_cast<double>(mesher.points.size());
-  if (np == 0.0 || (layers + 1.0) * np > static_cast<double>(INT_MAX)) return false;
-  const int nlayer = static_cast<int>(layers);
-  const double dz = height / nlayer;
-  const bool is_tri = mesher.tri_arrays.size() == 1 && mesher.quad_arrays.empty();
-  const bool is_quad = mesher.quad_arrays.size() == 1 && mesher.tri_arrays.empty();
-  if (!is_tri && !is_quad) return false;
-  // 2. Build.
-  Clear();
-  return is_tri ? ExtrudeTriangles(mesher, nlayer, dz) : ExtrudeQuads(mesher, nlayer, dz);
-}
-
-bool CMesh3D_Extrude::ExtrudeTriangles(const CMesher2D& mesher, int nlayer, double dz) {
-  const MeshTriArray& tri2d = mesher.tri_arrays[0];
-  AssignDiagonals(mesher);
-  const ExtrudeIds ids = AddExtrudedArrays(mesher, tri2d.id_cad, tri2d.id, nlayer, *this, tri_arrays, tet_arrays);
-  // Points before the connectivity: the face search indexes them.
-  SetLayerPoints(mesher, nlayer, dz, points);
-  BuildConnectivity(mesher, nlayer);
-  MakeExtrudedIncludes(mesher, tri2d.id, ids, included_ids);
-  MakeIdTables();
-  return true;
-}
-
-void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
-  diag_flags.clear();
-  bar_diag_from_start.clear();
-  if (mesher.tri_arrays.size() != 1) return;  // only a single triangle array is extruded
-  const std::vector<MeshTri>& tris = mesher.tri_arrays[0].tris;
-  const int nt = static_cast<int>(tris.size());
-  std::vector<std::array<int, 3>>& f = diag_flags;
-  f.assign(nt, std::array<int, 3>{0, 0, 0});
-
-  // 1. Interior edges: the lower-indexed triangle 0, the other 1.
-  for (int t = 0; t < nt; ++t) {
+// Interior edges: the lower-indexed triangle gets 0, the other 1; boundary
+// edges keep 0.
+void InitialDiagonals(const std::vector<MeshTri>& tris, std::vector<std::array<int, 3>>& f) {
+  f.assign(tris.size(), std::array<int, 3>{0, 0, 0});
+  for (int t = 0; t < static_cast<int>(tris.size()); ++t) {
     for (int e = 0; e < 3; ++e) {
       if (tris[t].adj_type[e] != ADJ_TRI) continue;
       f[tris[t].adj[e]][TriRelation[tris[t].adj_rel[e]][e]] = 1 - f[t][e];
     }
   }
+}
 
-  // 2. Repair sweeps: hand the equal flag of a bad triangle to a neighbour, best to
-  //    one that does not turn bad by it.
+// Hands the equal flag v of bad triangle t to a neighbour across an ADJ_TRI edge
+// that is not done: first one whose two other flags are not both v (so that it
+// does not turn bad by it), failing that any. Marks t done. False when no
+// neighbour can take it.
+bool HandOverEqualFlag(const std::vector<MeshTri>& tris, std::vector<std::array<int, 3>>& f,
+                       std::vector<bool>& done, int t) {
+  const int v = f[t][0];
+  int chosen = -1;
+  for (int round = 0; round < 2 && chosen < 0; ++round) {
+    for (int e = 0; e < 3; ++e) {
+      if (tris[t].adj_type[e] != ADJ_TRI) continue;
+      const int u = tris[t].adj[e];
+      if (done[u]) continue;
+      const int g = TriRelation[tris[t].adj_rel[e]][e];
+      if (round == 0 && f[u][TriNext[g]] == v && f[u][TriPrev[g]] == v) continue;
+      chosen = e;
+      break;
+    }
+  }
+  if (chosen < 0) return false;
+  const int u = tris[t].adj[chosen];
+  f[u][TriRelation[tris[t].adj_rel[chosen]][chosen]] = v;
+  f[t][chosen] = 1 - v;
+  done[t] = true;
+  return true;
+}
+
+// The repair sweeps: up to ten rounds of up to three passes, each pass handing
+// the equal flag of every bad triangle that is not done to a neighbour. Stops
+// when a pass finds no bad triangle; a round starts afresh (done marks cleared)
+// when a pass after the first finds fewer than half the bad triangles of the
+// pass before.
+void RepairSweeps(const std::vector<MeshTri>& tris, std::vector<std::array<int, 3>>& f) {
+  const int nt = static_cast<int>(tris.size());
   std::vector<bool> done(nt, false);
   int prev = 0;
   bool first_pass = true;
-  bool finished = false;
-  for (int outer = 0; outer < 10 && !finished; ++outer) {
+  for (int outer = 0; outer < 10; ++outer) {
     for (int pass = 0; pass < 3; ++pass) {
       int nbad = 0;
       for (int t = 0; t < nt; ++t) {
         if (done[t] || !AllEqual(f[t])) continue;
         ++nbad;
-        const int v = f[t][0];
-        int chosen = -1;
-        for (int round = 0; round < 2 && chosen < 0; ++round) {
-          for (int e = 0; e < 3; ++e) {
-            if (tris[t].adj_type[e] != ADJ_TRI) continue;
-            const int u = tris[t].adj[e];
-            if (done[u]) continue;
-            const int g = TriRelation[tris[t].adj_rel[e]][e];
-            if (round == 0 && f[u][TriNext[g]] == v && f[u][TriPrev[g]] == v) continue;
-            chosen = e;
-            break;
-          }
-        }
-        if (chosen < 0) continue;
-        const int u = tris[t].adj[chosen];
-        f[u][TriRelation[tris[t].adj_rel[chosen]][chosen]] = v;
-        f[t][chosen] = 1 - v;
-        done[t] = true;
+        HandOverEqualFlag(tris, f, done, t);
       }
-      if (nbad == 0) {
-        finished = true;
-        break;
-      }
+      if (nbad == 0) return;
       const bool restart = !first_pass && nbad < 0.5 * prev;
       first_pass = false;
       if (restart) {
@@ -175,10 +131,15 @@ void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
       prev = nbad;
     }
   }
+}
 
-  // 3. Mend the prisms still without a cut. A triangle on the boundary gives up its
-  //    first bar edge's flag: nothing lies across a bar, and the side surface of
-  //    that bar is cut to match below.
+// Mends the prisms still without a cut. A triangle on the boundary gives up its
+// first bar edge's flag: nothing lies across a bar, and the side surface of that
+// bar is cut to match. If an interior one is left, every diagonal is taken from
+// the lower-numbered point upwards instead: that orientation has no cycle, so no
+// prism is left uncut and shared faces still match.
+void MendUncutPrisms(const std::vector<MeshTri>& tris, std::vector<std::array<int, 3>>& f) {
+  const int nt = static_cast<int>(tris.size());
   bool interior_bad = false;
   for (int t = 0; t < nt; ++t) {
     if (!AllEqual(f[t])) continue;
@@ -192,22 +153,68 @@ void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
       interior_bad = true;
     }
   }
-  // 4. An interior triangle still bad: take every diagonal from the lower-numbered
-  //    point upwards. That orientation has no cycle, so no prism is left uncut and
-  //    shared faces still match.
-  if (interior_bad) {
-    for (int t = 0; t < nt; ++t) {
-      for (int e = 0; e < 3; ++e) {
-        f[t][e] = (tris[t].pnt[TriEdgeNodes[e][0]] < tris[t].pnt[TriEdgeNodes[e][1]]) ? 0 : 1;
-      }
+  if (!interior_bad) return;
+  for (int t = 0; t < nt; ++t) {
+    for (int e = 0; e < 3; ++e) {
+      f[t][e] = (tris[t].pnt[TriEdgeNodes[e][0]] < tris[t].pnt[TriEdgeNodes[e][1]]) ? 0 : 1;
     }
   }
+}
 
-  // 5. Side diagonals follow the triangle on each bar.
-  const int id_tri = mesher.tri_arrays[0].id;
-  bar_diag_from_start.assign(mesher.bar_arrays.size(), std::vector<bool>());
-  for (std::size_t b = 0; b < mesher.bar_arrays.size(); ++b) {
-    const MeshBarArray& ba = mesher.bar_arrays[b];
+}  // namespace
+
+CMesh3D_Extrude::CMesh3D_Extrude() {}
+
+CMesh3D_Extrude::~CMesh3D_Extrude() {}
+
+bool CMesh3D_Extrude::Extrude(const CMesher2D& mesher, double height, double elen) {
+  const auto check = InvariantsCheckOnExit("CMesh3D_Extrude::Extrude");
+  // 1. Check everything first.
+  if (!(height > 0.0) || !(elen > 0.0) || !std::isfinite(height) || !std::isfinite(elen)) return false;
+  const double layers = std::floor(height / elen);
+  // Zero layers (thickness below the layer length) leave no prism to build.
+  if (!(layers >= 1.0)) return false;
+  const double np = static_cast<double>(mesher.Points().size());
+  if (np == 0.0 || (layers + 1.0) * np > static_cast<double>(INT_MAX)) return false;
+  const int nlayer = static_cast<int>(layers);
+  const double dz = height / nlayer;
+  const bool is_tri = mesher.TriArrays().size() == 1 && mesher.QuadArrays().empty();
+  const bool is_quad = mesher.QuadArrays().size() == 1 && mesher.TriArrays().empty();
+  if (!is_tri && !is_quad) return false;
+  // 2. Build.
+  Clear();
+  return is_tri ? ExtrudeTriangles(mesher, nlayer, dz) : ExtrudeQuads(mesher, nlayer, dz);
+}
+
+bool CMesh3D_Extrude::ExtrudeTriangles(const CMesher2D& mesher, int nlayer, double dz) {
+  const MeshTriArray& tri2d = mesher.TriArrays()[0];
+  AssignDiagonals(mesher);
+  const ExtrudeIds ids = AddExtrudedArrays(mesher, tri2d.id_cad, tri2d.id, nlayer, *this, tri_arrays, tet_arrays);
+  // Points before the connectivity: the face search indexes them.
+  SetLayerPoints(mesher, nlayer, dz, points);
+  BuildConnectivity(mesher, nlayer);
+  MakeExtrudedIncludes(mesher, tri2d.id, ids, included_ids);
+  MakeIdTables();
+  return true;
+}
+
+void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
+  diag_flags.clear();
+  bar_diag_from_start.clear();
+  if (mesher.TriArrays().size() != 1) return;  // only a single triangle array is extruded
+  const std::vector<MeshTri>& tris = mesher.TriArrays()[0].tris;
+  std::vector<std::array<int, 3>>& f = diag_flags;
+
+  // 1. - 3. A flag per edge, repaired so that every prism is cut into three.
+  InitialDiagonals(tris, f);
+  RepairSweeps(tris, f);
+  MendUncutPrisms(tris, f);
+
+  // 4. Side diagonals follow the triangle on each bar.
+  const int id_tri = mesher.TriArrays()[0].id;
+  bar_diag_from_start.assign(mesher.BarArrays().size(), std::vector<bool>());
+  for (std::size_t b = 0; b < mesher.BarArrays().size(); ++b) {
+    const MeshBarArray& ba = mesher.BarArrays()[b];
     const int side = (ba.id_side[0] == id_tri) ? 0 : ((ba.id_side[1] == id_tri) ? 1 : -1);
     bar_diag_from_start[b].assign(ba.bars.size(), true);
     if (side < 0) continue;
@@ -221,15 +228,17 @@ void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
 }
 
 void CMesh3D_Extrude::BuildConnectivity(const CMesher2D& mesher, int nlayer) {
-  const int nv = static_cast<int>(mesher.vertex_elems.size());
-  const int nb = static_cast<int>(mesher.bar_arrays.size());
-  const int np = static_cast<int>(mesher.points.size());
+  const int nv = static_cast<int>(mesher.VertexElems().size());
+  const int nb = static_cast<int>(mesher.BarArrays().size());
+  const int np = static_cast<int>(mesher.Points().size());
   const int top = nlayer * np;
-  const MeshTriArray& tri2d = mesher.tri_arrays[0];
+  const MeshTriArray& tri2d = mesher.TriArrays()[0];
   const int nt = static_cast<int>(tri2d.tris.size());
   // The arrays made by the extrusion of this 2D mesh, in their creation order.
-  assert(static_cast<int>(bar_arrays.size()) == 2 * nb + nv && static_cast<int>(tri_arrays.size()) == 2 + nb &&
-         tet_arrays.size() == 1 && static_cast<int>(diag_flags.size()) == nt);
+  TARNWICK_ASSERT_CMP(static_cast<int>(bar_arrays.size()), ==, 2 * nb + nv);
+  TARNWICK_ASSERT_CMP(static_cast<int>(tri_arrays.size()), ==, 2 + nb);
+  TARNWICK_ASSERT_CMP(tet_arrays.size(), ==, 1u);
+  TARNWICK_ASSERT_CMP(static_cast<int>(diag_flags.size()), ==, nt);
   BuildBarLayers(mesher, nlayer, bar_arrays);
 
   // Bottom (facing -z) and top triangles.
@@ -246,7 +255,7 @@ void CMesh3D_Extrude::BuildConnectivity(const CMesher2D& mesher, int nlayer) {
   // away from the loop.
   const int id_tri = tri2d.id;
   for (int b = 0; b < nb; ++b) {
-    const MeshBarArray& ba = mesher.bar_arrays[b];
+    const MeshBarArray& ba = mesher.BarArrays()[b];
     const bool loop_on_right = ba.id_side[0] != id_tri && ba.id_side[1] == id_tri;
     const int nbar = static_cast<int>(ba.bars.size());
     std::vector<MeshTri3D>& side = tri_arrays[2 + b].elems;
@@ -294,7 +303,7 @@ void CMesh3D_Extrude::BuildTetAdjacency() {
   std::vector<int> row(points.size() + 1, 0);
   for (MeshTet& tet : tets) {
     for (int j = 0; j < 4; ++j) {
-      tet.adj_type[j] = -1;
+      tet.adj_type[j] = FACE_OPEN;
       tet.adj[j] = 0;
       tet.adj_rel[j] = 0;
       ++row[tet.pnt[j] + 1];
@@ -311,7 +320,7 @@ void CMesh3D_Extrude::BuildTetAdjacency() {
   std::vector<int> mark(points.size(), 0);
   for (int i = 0; i < ntet; ++i) {
     for (int j = 0; j < 4; ++j) {
-      if (tets[i].adj_type[j] != -1) continue;
+      if (tets[i].adj_type[j] != FACE_OPEN) continue;
       for (int m = 0; m < 3; ++m) mark[tets[i].pnt[TetFaceNodes[j][m]]] = m + 1;
       const int first = tets[i].pnt[TetFaceNodes[j][0]];
       for (int r = row[first]; r < row[first + 1]; ++r) {
@@ -338,10 +347,10 @@ void CMesh3D_Extrude::BuildTetAdjacency() {
         if (rel >= 0 && TetRelation[rel][2] == perm[2] && TetRelation[rel][3] == perm[3]) {
           tets[i].adj[j] = u;
           tets[i].adj_rel[j] = TetRelationInv[rel];
-          tets[i].adj_type[j] = -2;
+          tets[i].adj_type[j] = FACE_SHARED;
           tets[u].adj[g] = i;
           tets[u].adj_rel[g] = rel;
-          tets[u].adj_type[g] = -2;
+          tets[u].adj_type[g] = FACE_SHARED;
           break;
         }
         std::cout << Msg::kInverseElement << i << " " << u << std::endl;
@@ -353,6 +362,7 @@ void CMesh3D_Extrude::BuildTetAdjacency() {
 }
 
 bool CMesh3D_Extrude::UpdateCoords(const std::vector<Com::CVector2D>& points2D) {
+  const auto check = InvariantsCheckOnExit("CMesh3D_Extrude::UpdateCoords");
   const std::size_t np = points2D.size();
   if (np == 0 || points.size() % np != 0) return false;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -363,20 +373,21 @@ bool CMesh3D_Extrude::UpdateCoords(const std::vector<Com::CVector2D>& points2D) 
 }
 
 bool CMesh3D_Extrude::Reconnect(const CMesher2D& mesher) {
+  const auto check = ConnectivityCheckOnExit("CMesh3D_Extrude::Reconnect");
   // The 2D mesh must be the one this mesh was extruded from, up to flipped edges.
-  const std::size_t np = mesher.points.size();
+  const std::size_t np = mesher.Points().size();
   if (np == 0 || points.size() % np != 0 || points.size() / np < 2) return false;
   const int nlayer = static_cast<int>(points.size() / np) - 1;
-  const std::size_t nv = mesher.vertex_elems.size();
-  const std::size_t nb = mesher.bar_arrays.size();
-  if (mesher.tri_arrays.size() != 1 || !mesher.quad_arrays.empty()) return false;
+  const std::size_t nv = mesher.VertexElems().size();
+  const std::size_t nb = mesher.BarArrays().size();
+  if (mesher.TriArrays().size() != 1 || !mesher.QuadArrays().empty()) return false;
   if (vertex_elems.size() != 2 * nv || bar_arrays.size() != 2 * nb + nv || tri_arrays.size() != 2 + nb ||
       tet_arrays.size() != 1) {
     return false;
   }
-  if (tet_arrays[0].elems.size() != 3 * nlayer * mesher.tri_arrays[0].tris.size()) return false;
+  if (tet_arrays[0].elems.size() != 3 * nlayer * mesher.TriArrays()[0].tris.size()) return false;
   for (std::size_t b = 0; b < nb; ++b) {
-    if (bar_arrays[b].elems.size() != mesher.bar_arrays[b].bars.size()) return false;
+    if (bar_arrays[b].elems.size() != mesher.BarArrays()[b].bars.size()) return false;
   }
   AssignDiagonals(mesher);
   BuildConnectivity(mesher, nlayer);

@@ -24,7 +24,7 @@ MeshQuad3D MakeQuad3D(int p0, int p1, int p2, int p3) {
 }  // namespace
 
 bool CMesh3D_Extrude::ExtrudeQuads(const CMesher2D& mesher, int nlayer, double dz) {
-  const MeshQuadArray& quad2d = mesher.quad_arrays[0];
+  const MeshQuadArray& quad2d = mesher.QuadArrays()[0];
   diag_flags.clear();
   bar_diag_from_start.clear();
   const ExtrudeIds ids = AddExtrudedArrays(mesher, quad2d.id_cad, quad2d.id, nlayer, *this, quad_arrays, hex_arrays);
@@ -37,24 +37,24 @@ bool CMesh3D_Extrude::ExtrudeQuads(const CMesher2D& mesher, int nlayer, double d
 }
 
 void CMesh3D_Extrude::BuildQuadConnectivity(const CMesher2D& mesher, int nlayer) {
-  const int nb = static_cast<int>(mesher.bar_arrays.size());
-  const int np = static_cast<int>(mesher.points.size());
+  const int nb = static_cast<int>(mesher.BarArrays().size());
+  const int np = static_cast<int>(mesher.Points().size());
   const int top = nlayer * np;
   BuildBarLayers(mesher, nlayer, bar_arrays);
-  for (const MeshQuad& q : mesher.quad_arrays[0].quads) {
+  for (const MeshQuad& q : mesher.QuadArrays()[0].quads) {
     quad_arrays[0].elems.push_back(MakeQuad3D(q.pnt[3], q.pnt[2], q.pnt[1], q.pnt[0]));
     quad_arrays[1].elems.push_back(MakeQuad3D(q.pnt[0] + top, q.pnt[1] + top, q.pnt[2] + top, q.pnt[3] + top));
   }
   for (int b = 0; b < nb; ++b) {
     for (int k = 0; k < nlayer; ++k) {
-      for (const MeshBar& bar : mesher.bar_arrays[b].bars) {
+      for (const MeshBar& bar : mesher.BarArrays()[b].bars) {
         const int a = bar.pnt[0] + k * np, c = bar.pnt[1] + k * np;
         quad_arrays[2 + b].elems.push_back(MakeQuad3D(a, c, c + np, a + np));
       }
     }
   }
   for (int k = 0; k < nlayer; ++k) {
-    for (const MeshQuad& q : mesher.quad_arrays[0].quads) {
+    for (const MeshQuad& q : mesher.QuadArrays()[0].quads) {
       MeshHex hex = {};
       for (int i = 0; i < 4; ++i) {
         hex.pnt[i] = q.pnt[i] + k * np;
@@ -71,7 +71,7 @@ void CMesh3D_Extrude::BuildHexAdjacency() {
   std::vector<std::pair<std::array<int, 4>, int>> faces;  // (key, hex * 6 + face)
   for (std::size_t h = 0; h < hexes.size(); ++h) {
     for (int f = 0; f < 6; ++f) {
-      hexes[h].adj_type[f] = -1;
+      hexes[h].adj_type[f] = FACE_OPEN;
       hexes[h].adj[f] = 0;
       hexes[h].adj_rel[f] = 0;
       std::array<int, 4> key;
@@ -85,10 +85,10 @@ void CMesh3D_Extrude::BuildHexAdjacency() {
     if (faces[i].first != faces[i + 1].first) continue;
     const int h0 = faces[i].second / 6, f0 = faces[i].second % 6;
     const int h1 = faces[i + 1].second / 6, f1 = faces[i + 1].second % 6;
-    hexes[h0].adj_type[f0] = -2;
+    hexes[h0].adj_type[f0] = FACE_SHARED;
     hexes[h0].adj[f0] = h1;
     hexes[h0].adj_rel[f0] = f1;
-    hexes[h1].adj_type[f1] = -2;
+    hexes[h1].adj_type[f1] = FACE_SHARED;
     hexes[h1].adj[f1] = h0;
     hexes[h1].adj_rel[f1] = f0;
     ++i;

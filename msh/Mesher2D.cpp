@@ -38,6 +38,7 @@ CMesher2D::CMesher2D() {}
 CMesher2D::~CMesher2D() {}
 
 void CMesher2D::Clear() {
+  const auto check = InvariantsCheckOnExit("CMesher2D::Clear");
   type_of_id.clear();
   index_of_id.clear();
   included_ids.clear();
@@ -50,7 +51,7 @@ void CMesher2D::Clear() {
 
 // ---------------------------------------------------------------- IMesh
 
-void CMesher2D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
+void CMesher2D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, ExtrudePosition& position,
                               int& /*extra*/) const {
   unsigned nelem = 0;
   MeshElemType type = MESH_VERTEX;
@@ -59,7 +60,7 @@ void CMesher2D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source
   (void)found;
   assert(found && "ElemArrayInfo needs an id in use");
   id_source_array = 0;
-  position = 0;
+  position = POS_NONE;
 }
 
 void CMesher2D::PointCoords(std::vector<double>& coords) const {
@@ -73,7 +74,7 @@ void CMesher2D::PointCoords(std::vector<double>& coords) const {
 MeshElemType CMesher2D::Connectivity(unsigned id, std::vector<int>& nodes) const {
   assert(IsId(id));
   const int index = index_of_id[id];
-  const MeshElemType type = static_cast<MeshElemType>(type_of_id[id]);
+  const MeshElemType type = type_of_id[id];
   nodes.clear();
   switch (type) {
     case MESH_VERTEX:
@@ -108,7 +109,7 @@ bool CMesher2D::GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, un
                             unsigned& id_cad) const {
   if (!IsId(id)) return false;
   index = static_cast<unsigned>(index_of_id[id]);
-  type = static_cast<MeshElemType>(type_of_id[id]);
+  type = type_of_id[id];
   switch (type) {
     case MESH_VERTEX:
       nelem = 1;
@@ -132,7 +133,7 @@ bool CMesher2D::GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, un
   return true;
 }
 
-bool CMesher2D::LocateByCad(unsigned id_cad, int cad_kind, unsigned& index, MeshElemType& type) const {
+bool CMesher2D::LocateByCad(unsigned id_cad, Cad::CadElemKind cad_kind, unsigned& index, MeshElemType& type) const {
   const int cad = static_cast<int>(id_cad);
   if (cad_kind == Cad::CAD_VERTEX) return FindRecordOfCad(vertex_elems, cad, MESH_VERTEX, index, type);
   if (cad_kind == Cad::CAD_EDGE) return FindRecordOfCad(bar_arrays, cad, MESH_BAR, index, type);
@@ -143,7 +144,7 @@ bool CMesher2D::LocateByCad(unsigned id_cad, int cad_kind, unsigned& index, Mesh
   return false;
 }
 
-unsigned CMesher2D::FindIdByCad(unsigned id_cad, int cad_kind) const {
+unsigned CMesher2D::FindIdByCad(unsigned id_cad, Cad::CadElemKind cad_kind) const {
   unsigned index = 0;
   MeshElemType type = MESH_VERTEX;
   if (!LocateByCad(id_cad, cad_kind, index, type)) return 0;
@@ -177,13 +178,14 @@ unsigned CMesher2D::GetFreeId() const {
 void CMesher2D::RegisterId(unsigned id, MeshElemType type, int index) {
   if (index_of_id.size() < id + 1) {
     index_of_id.resize(id + 1, -1);
-    type_of_id.resize(id + 1, 0);
+    type_of_id.resize(id + 1, MESH_VERTEX);
   }
   index_of_id[id] = index;
   type_of_id[id] = type;
 }
 
 void CMesher2D::MakeIncludeRelation(const Cad::ICad2D& cad) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::MakeIncludeRelation");
   included_ids.assign(GetMaxId() + 1, std::vector<unsigned>());
   for (unsigned id_loop : cad.ElementIds(Cad::CAD_LOOP)) {
     const unsigned id_tri = FindIdByCad(id_loop, Cad::CAD_LOOP);
@@ -212,6 +214,7 @@ void CMesher2D::MakeIncludeRelation(const Cad::ICad2D& cad) {
 // ---------------------------------------------------------------- building steps
 
 unsigned CMesher2D::AddVertexElem(const Cad::ICad2D& cad, unsigned id_vertex) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::AddVertexElem");
   if (!cad.HasElement(Cad::CAD_VERTEX, id_vertex)) return 0;
   const unsigned id = GetFreeId();
   points.push_back(cad.VertexPosition(id_vertex));
@@ -222,6 +225,7 @@ unsigned CMesher2D::AddVertexElem(const Cad::ICad2D& cad, unsigned id_vertex) {
 }
 
 unsigned CMesher2D::MeshEdge(const Cad::ICad2D& cad, unsigned id_edge, double elen) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::MeshEdge");
   // 1. Check everything first: end vertices, their vertex elements, the division.
   unsigned id_vs = 0;
   unsigned id_ve = 0;
@@ -271,6 +275,7 @@ unsigned CMesher2D::MeshEdgeDefault(const Cad::ICad2D& cad, unsigned id_edge) {
 // ---------------------------------------------------------------- meshing
 
 bool CMesher2D::MeshByLength(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::MeshByLength");
   // A non-positive element length would make the refinement split without end.
   if (!(elen > 0.0) || !std::isfinite(elen)) return false;
   Clear();
@@ -306,6 +311,7 @@ bool CMesher2D::Tessellate(const Cad::ICad2D& cad, unsigned id_loop) {
 }
 
 bool CMesher2D::TessellateLoops(const Cad::ICad2D& cad, const std::vector<unsigned>& loops) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::TessellateLoops");
   const std::vector<unsigned> vertex_ids = cad.ElementIds(Cad::CAD_VERTEX);
   if (points.capacity() < 10 * vertex_ids.size()) points.reserve(10 * vertex_ids.size());
   for (unsigned id_vertex : vertex_ids) AddVertexElem(cad, id_vertex);

@@ -1,9 +1,11 @@
 #ifndef TARNWICK_MSH_MESHER2D_H
 #define TARNWICK_MSH_MESHER2D_H
 
+#include <string>
 #include <vector>
 
 #include "cad/Cad2D.h"
+#include "com/CheckOnExit.h"
 #include "com/Vector2D.h"
 #include "msh/Mesh.h"
 #include "msh/MeshRecords.h"
@@ -18,10 +20,11 @@ namespace Msh {
 // (Tessellate: default edge division, boundary points only). The CAD model is read
 // through ICad2D during a call only; no reference is kept.
 //
-// Invariants of a finished mesh: every meshed CAD vertex has one vertex element and
-// one point; triangles are counter-clockwise; ADJ_TRI links are symmetric with the
-// same relation; a triangle edge on a bar and the bar's tri/tri_edge point at each
-// other; index_of_id / type_of_id agree with the per-type vectors.
+// Invariants of a finished mesh (CheckInvariants walks them): every meshed CAD
+// vertex has one vertex element and one point; triangles are counter-clockwise;
+// ADJ_TRI links are symmetric with the same relation; a triangle edge on a bar and
+// the bar's tri/tri_edge point at each other; index_of_id / type_of_id agree with
+// the per-type vectors.
 class CMesher2D : public IMesh {
  public:
   CMesher2D();
@@ -30,8 +33,9 @@ class CMesher2D : public IMesh {
   // IMESH
 
   int Dimension() const override { return 2; }
-  // Writes id_cad; id_source_array and position become 0; extra is left as it is.
-  void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, int& position,
+  // Writes id_cad; id_source_array becomes 0 and position POS_NONE; extra is left
+  // as it is.
+  void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, ExtrudePosition& position,
                      int& extra) const override;
   void PointCoords(std::vector<double>& coords) const override;
   MeshElemType Connectivity(unsigned id, std::vector<int>& nodes) const override;
@@ -64,11 +68,11 @@ class CMesher2D : public IMesh {
   // Element count (1 for a vertex element), type, position in its per-type vector
   // and CAD id of the array; false for an id not in use.
   bool GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, unsigned& index, unsigned& id_cad) const;
-  // First array made from the CAD element (kind 1 vertex, 2 edge, 3 loop: triangle
-  // arrays, then quad arrays); 0 when none or for another kind.
-  unsigned FindIdByCad(unsigned id_cad, int cad_kind) const;
+  // First array made from the CAD element (a loop's: triangle arrays, then quad
+  // arrays); 0 when none or for CAD_NONE.
+  unsigned FindIdByCad(unsigned id_cad, Cad::CadElemKind cad_kind) const;
   // The same search, giving the position in the per-type vector and the type.
-  bool LocateByCad(unsigned id_cad, int cad_kind, unsigned& index, MeshElemType& type) const;
+  bool LocateByCad(unsigned id_cad, Cad::CadElemKind cad_kind, unsigned& index, MeshElemType& type) const;
   // Largest id over all arrays, 0 when empty.
   unsigned GetMaxId() const;
   // Smallest id >= 1 no array uses (max + 1 when 1 ... max are all taken).
@@ -77,6 +81,15 @@ class CMesher2D : public IMesh {
   // the step vertex's element then the step edge's bar array; a bar array lists its
   // start then end vertex element. Only CAD elements with a mesh array contribute.
   void MakeIncludeRelation(const Cad::ICad2D& cad);
+
+  // CHECKING
+
+  // Walks the whole mesh and describes the first broken rule, or returns an empty
+  // string: the id tables against the records, the bar chains and their links to
+  // the triangles on each side, every triangle counter-clockwise with symmetric
+  // neighbour links and bar links (no ADJ_NONE or ADJ_FIXED left), and every point
+  // used by some element.
+  std::string CheckInvariants() const;
 
   // BUILDING STEPS
 
@@ -103,20 +116,45 @@ class CMesher2D : public IMesh {
   // prints its message and is left.
   void RelinkBars(unsigned itri);
 
-  // MEMBERS (read directly by the follow-up code, the extrusion and the CAD drawer)
+  // READ ACCESS (the extrusion and the drawers walk the records through these;
+  // only the mesher and the edits that follow the CAD change them)
 
-  std::vector<int> type_of_id;                        // MeshElemType per id
-  std::vector<int> index_of_id;                       // position in the per-type vector, -1 free
-  std::vector<std::vector<unsigned>> included_ids;    // include list per id
+  const std::vector<MeshVertexElem>& VertexElems() const { return vertex_elems; }
+  const std::vector<MeshBarArray>& BarArrays() const { return bar_arrays; }
+  const std::vector<MeshTriArray>& TriArrays() const { return tri_arrays; }
+  const std::vector<MeshQuadArray>& QuadArrays() const { return quad_arrays; }
+  // The point array shared by all element arrays.
+  const std::vector<Com::CVector2D>& Points() const { return points; }
+  // Length of the id tables: one more than the largest id registered (0 when empty).
+  unsigned IdTableLength() const { return static_cast<unsigned>(index_of_id.size()); }
+
+ protected:
+  std::vector<MeshElemType> type_of_id;             // per id
+  std::vector<int> index_of_id;                     // position in the per-type vector, -1 free
+  std::vector<std::vector<unsigned>> included_ids;  // include list per id
   std::vector<MeshVertexElem> vertex_elems;
   std::vector<MeshBarArray> bar_arrays;
   std::vector<MeshTriArray> tri_arrays;
   std::vector<MeshQuadArray> quad_arrays;
-  std::vector<Com::CVector2D> points;                 // shared by all arrays
+  std::vector<Com::CVector2D> points;  // shared by all arrays
 
- protected:
   // Grow the id tables to cover id and register it.
   void RegisterId(unsigned id, MeshElemType type, int index);
+  // A guard for the start of an edit: CheckInvariants runs when it goes out of
+  // scope, in builds with TARNWICK_CHECK_INVARIANTS.
+  auto InvariantsCheckOnExit(const char* operation) const {
+    return Com::CCheckOnExit([this] { return CheckInvariants(); }, operation);
+  }
+
+ private:
+  // The rule families of CheckInvariants; each gives the first broken rule.
+  std::string CheckIdTables() const;
+  std::string CheckBarArrays() const;
+  std::string CheckTriangleArrays() const;
+  // Edge e of triangle t of the array: a symmetric neighbour link or a bar link
+  // that the bar returns.
+  std::string CheckTriangleEdge(const MeshTriArray& ta, int t, int e) const;
+  std::string CheckPointUse() const;
 };
 
 }  // namespace Msh

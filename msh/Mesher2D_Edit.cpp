@@ -191,9 +191,9 @@ void CMesher2D_Edit::RestoreDelaunay(int& changed) {
 }
 
 bool CMesher2D_Edit::FollowMove(double h, const std::function<void(std::vector<bool>& placed)>& move,
-                                FlipReport report, int& flags) {
+                                FlipReport report, FollowFlag& flags) {
   if (!(h > 0.0)) {
-    flags = 0;
+    flags = FOLLOW_NONE;
     return false;
   }
   const std::vector<Com::CVector2D> saved = points;
@@ -211,12 +211,13 @@ bool CMesher2D_Edit::FollowMove(double h, const std::function<void(std::vector<b
   if (degenerate) points = saved;
   int changed = 0;
   RestoreDelaunay(changed);
-  const int flipped = (changed > 0 || report == FlipReport::kWhenTried) ? FOLLOW_FLIPPED : 0;
+  const FollowFlag flipped = (changed > 0 || report == FlipReport::kWhenTried) ? FOLLOW_FLIPPED : FOLLOW_NONE;
   flags = degenerate ? flipped : (FOLLOW_MOVED | flipped);
   return !degenerate;
 }
 
-bool CMesher2D_Edit::FollowVertex(const Cad::ICad2D& cad, unsigned id_vertex, int& flags) {
+bool CMesher2D_Edit::FollowVertex(const Cad::ICad2D& cad, unsigned id_vertex, FollowFlag& flags) {
+  const auto check = InvariantsCheckOnExit("CMesher2D_Edit::FollowVertex");
   unsigned index = 0;
   MeshElemType type = MESH_VERTEX;
   if (!cad.HasElement(Cad::CAD_VERTEX, id_vertex) || !LocateByCad(id_vertex, Cad::CAD_VERTEX, index, type)) {
@@ -234,11 +235,12 @@ bool CMesher2D_Edit::FollowVertex(const Cad::ICad2D& cad, unsigned id_vertex, in
   return FollowMove(h, move, FlipReport::kWhenChanged, flags);
 }
 
-bool CMesher2D_Edit::FollowEdge(const Cad::ICad2D& cad, unsigned id_edge, int& flags) {
+bool CMesher2D_Edit::FollowEdge(const Cad::ICad2D& cad, unsigned id_edge, FollowFlag& flags) {
+  const auto check = InvariantsCheckOnExit("CMesher2D_Edit::FollowEdge");
   unsigned id_vs = 0;
   unsigned id_ve = 0;
   if (!cad.VerticesOfEdge(id_vs, id_ve, id_edge)) {
-    flags = 0;
+    flags = FOLLOW_NONE;
     return false;
   }
   std::vector<unsigned> edges_at_start;
@@ -257,11 +259,12 @@ bool CMesher2D_Edit::FollowEdge(const Cad::ICad2D& cad, unsigned id_edge, int& f
   return FollowMove(h, move, FlipReport::kWhenChanged, flags);
 }
 
-bool CMesher2D_Edit::FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, int /*ignored*/, int& flags) {
+bool CMesher2D_Edit::FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, int /*ignored*/, FollowFlag& flags) {
   return FollowLoop(cad, id_loop, flags);
 }
 
-bool CMesher2D_Edit::FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, int& flags) {
+bool CMesher2D_Edit::FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, FollowFlag& flags) {
+  const auto check = InvariantsCheckOnExit("CMesher2D_Edit::FollowLoop");
   const std::vector<LoopStep> steps = WalkLoop(cad, id_loop);
   std::set<unsigned> loop_set;
   for (const LoopStep& step : steps) {
@@ -293,7 +296,8 @@ bool CMesher2D_Edit::FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, int& f
   return FollowMove(h, move, FlipReport::kWhenChanged, flags);
 }
 
-bool CMesher2D_Edit::FollowAll(const Cad::ICad2D& cad, int& flags) {
+bool CMesher2D_Edit::FollowAll(const Cad::ICad2D& cad, FollowFlag& flags) {
+  const auto check = InvariantsCheckOnExit("CMesher2D_Edit::FollowAll");
   const double h = WorkingLength(cad, cad.ElementIds(Cad::CAD_LOOP));
   auto move = [&](std::vector<bool>& placed) {
     for (unsigned id_edge : cad.ElementIds(Cad::CAD_EDGE)) ResampleEdgeBetween(cad, id_edge, placed);

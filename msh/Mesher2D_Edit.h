@@ -9,11 +9,16 @@
 
 namespace Msh {
 
-// Bits of the flags a follow operation reports.
+// What a follow operation reports, as bits: FOLLOW_MOVED_FLIPPED is both.
 enum FollowFlag : int {
-  FOLLOW_MOVED = 1,    // point coordinates changed
-  FOLLOW_FLIPPED = 2,  // triangle connectivity changed (edges were flipped)
+  FOLLOW_NONE = 0,           // nothing usable was done
+  FOLLOW_MOVED = 1,          // point coordinates changed
+  FOLLOW_FLIPPED = 2,        // triangle connectivity changed (edges were flipped)
+  FOLLOW_MOVED_FLIPPED = 3,
 };
+inline FollowFlag operator|(FollowFlag a, FollowFlag b) {
+  return static_cast<FollowFlag>(static_cast<int>(a) | static_cast<int>(b));
+}
 
 // CMesher2D_Edit: an analysis mesh that follows CAD edits without re-meshing. The
 // bars of every edge a move touched are re-spaced along the moved edges, interior
@@ -24,8 +29,8 @@ enum FollowFlag : int {
 //
 // Each follow operation returns true when the mesh now follows the CAD model and
 // false when it does not (then the points are exactly as before the call; edges may
-// have been flipped, which flags report). flags 0 with false: nothing usable was
-// done, the caller re-meshes.
+// have been flipped, which flags report). FOLLOW_NONE with false: nothing usable
+// was done, the caller re-meshes.
 class CMesher2D_Edit : public CMesher2D {
  public:
   CMesher2D_Edit();
@@ -35,22 +40,23 @@ class CMesher2D_Edit : public CMesher2D {
 
   // After CAD vertex id_vertex moved. False with flags untouched when it is not a
   // vertex or has no vertex element.
-  virtual bool FollowVertex(const Cad::ICad2D& cad, unsigned id_vertex, int& flags);
+  virtual bool FollowVertex(const Cad::ICad2D& cad, unsigned id_vertex, FollowFlag& flags);
   // After CAD edge id_edge moved (both ends by the same vector).
-  virtual bool FollowEdge(const Cad::ICad2D& cad, unsigned id_edge, int& flags);
+  virtual bool FollowEdge(const Cad::ICad2D& cad, unsigned id_edge, FollowFlag& flags);
   // The same as the two-argument form; the third argument is not used.
-  virtual bool FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, int ignored, int& flags);
+  virtual bool FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, int ignored, FollowFlag& flags);
   // After the whole CAD loop id_loop moved.
-  virtual bool FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, int& flags);
+  virtual bool FollowLoop(const Cad::ICad2D& cad, unsigned id_loop, FollowFlag& flags);
   // After any change: re-space every edge and relax. A degenerate result reports
-  // false with flags 2; otherwise flags 1, or 3 when flips were tried.
-  virtual bool FollowAll(const Cad::ICad2D& cad, int& flags);
+  // false with FOLLOW_FLIPPED; otherwise FOLLOW_MOVED, or FOLLOW_MOVED_FLIPPED when
+  // flips were tried.
+  virtual bool FollowAll(const Cad::ICad2D& cad, FollowFlag& flags);
 
   // STEPS
 
   // 1.4 sqrt(area / triangles) over the listed loops that are CAD loops with a
   // triangle array; 0 when they hold no triangle (the follow operations then
-  // report false with flags 0).
+  // report false with FOLLOW_NONE).
   double WorkingLength(const Cad::ICad2D& cad, const std::vector<unsigned>& loops) const;
   // Re-space the bars of the edge between pos_start and pos_end at the CAD's
   // division for the same number of bars; points already placed are kept, the others
@@ -79,12 +85,12 @@ class CMesher2D_Edit : public CMesher2D {
   // When a follow operation reports FOLLOW_FLIPPED: only when an edge was flipped,
   // or whenever flips were tried (FollowAll).
   enum class FlipReport { kWhenChanged, kWhenTried };
-  // Shared frame of the follow operations. No working length h (0): false, flags
-  // 0, nothing done. Else `move` places the points (each at most once, marked in
+  // Shared frame of the follow operations. No working length h (0): false,
+  // FOLLOW_NONE, nothing done. Else `move` places the points (each at most once, marked in
   // `placed`, one entry per point), then relax, judge, and accept, improve by flips
   // or undo the move (false; points as before).
   bool FollowMove(double h, const std::function<void(std::vector<bool>& placed)>& move, FlipReport report,
-                  int& flags);
+                  FollowFlag& flags);
 };
 
 }  // namespace Msh

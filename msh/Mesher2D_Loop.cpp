@@ -21,6 +21,17 @@ struct LoopSegment {
   int b;               // local end point
 };
 
+// The loop's boundary as the triangulation works on it: its points in local
+// numbering and its bar arrays in walk order.
+struct LoopBoundary {
+  std::vector<int> local_of_global;    // local number of each mesher point, -1 when not on the loop
+  std::vector<int> global_of_local;    // the mesher point of each local one
+  std::vector<WorkPoint> pts;          // the loop's points, then the super-triangle's corners
+  int nloop = 0;                       // points of the loop itself
+  std::vector<unsigned> edge_arrays;   // positions in bar_arrays, one per step with an edge
+  std::vector<bool> step_same_dir;     // per entry of edge_arrays: the step runs with the edge
+};
+
 // Give the marked points (local_of_global >= 0) local numbers in increasing global
 // order: local_of_global becomes the local number, global_of_local and pts (not yet
 // in a triangle) are appended in that order.
@@ -34,57 +45,27 @@ void NumberMarkedPoints(const std::vector<Com::CVector2D>& points, std::vector<i
   }
 }
 
-}  // namespace
-
-bool CMesher2D::TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop) {
-  const std::vector<LoopStep> steps = WalkLoop(cad, id_loop);
-  if (steps.empty()) return false;
-
-  // 1. Mark the loop's points: vertex points and the points of all its bars.
-  std::vector<int> local_of_global(points.size(), -1);
-  std::vector<int> fixed_edge_order;  // positions in bar_arrays, in walk order (one per step with edge)
-  std::vector<bool> step_same_dir;
-  for (const LoopStep& step : steps) {
-    unsigned index = 0;
-    MeshElemType type = MESH_VERTEX;
-    if (!LocateByCad(step.id_vertex, Cad::CAD_VERTEX, index, type)) return false;
-    local_of_global[vertex_elems[index].ipoint] = 0;
-    if (step.id_edge == 0) continue;
-    if (!LocateByCad(step.id_edge, Cad::CAD_EDGE, index, type)) return false;
-    for (const MeshBar& bar : bar_arrays[index].bars) {
-      local_of_global[bar.pnt[0]] = 0;
-      local_of_global[bar.pnt[1]] = 0;
-    }
-    fixed_edge_order.push_back(static_cast<int>(index));
-    step_same_dir.push_back(step.is_same_dir);
-  }
-  std::vector<int> global_of_local;
-  std::vector<WorkPoint> pts;
-  NumberMarkedPoints(points, local_of_global, global_of_local, pts);
-  const int nloop = static_cast<int>(pts.size());
-
-  // 2-3. Delaunay triangulation of the points inside a super-triangle.
-  std::vector<MeshTri> tris;
-  if (!TriangulateInSuperTriangle(pts, tris)) return false;
-
-  // 4. The new array's id.
-  const unsigned id_new = GetFreeId();
-  const int id_new_int = static_cast<int>(id_new);
-
-  // 5. Boundary recovery of every bar, oriented with the loop on its left. The bar
-  //    arrays are changed on local copies and written back only on success.
+// The bar segments of the loop in walk order, each oriented with the loop on its left.
+std::vector<LoopSegment> OrientedSegments(const std::vector<MeshBarArray>& bar_arrays, const LoopBoundary& loop) {
   std::vector<LoopSegment> segments;
-  for (std::size_t i = 0; i < fixed_edge_order.size(); ++i) {
-    const MeshBarArray& bar_array = bar_arrays[fixed_edge_order[i]];
+  for (std::size_t i = 0; i < loop.edge_arrays.size(); ++i) {
+    const MeshBarArray& bar_array = bar_arrays[loop.edge_arrays[i]];
+    const bool same = loop.step_same_dir[i];
     for (std::size_t k = 0; k < bar_array.bars.size(); ++k) {
       const MeshBar& bar = bar_array.bars[k];
-      const int p0 = local_of_global[bar.pnt[0]];
-      const int p1 = local_of_global[bar.pnt[1]];
-      const bool same = step_same_dir[i];
-      segments.push_back(LoopSegment{static_cast<unsigned>(fixed_edge_order[i]), static_cast<unsigned>(k),
-                                     same ? 0 : 1, same ? p0 : p1, same ? p1 : p0});
+      const int p0 = loop.local_of_global[bar.pnt[0]];
+      const int p1 = loop.local_of_global[bar.pnt[1]];
+      segments.push_back(
+          LoopSegment{loop.edge_arrays[i], static_cast<unsigned>(k), same ? 0 : 1, same ? p0 : p1, same ? p1 : p0});
     }
   }
+  return segments;
+}
+
+// Makes every segment an edge of the triangulation. False when one cannot be
+// recovered (a segment with no fan towards its end prints its message).
+bool RecoverBoundary(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris,
+                     const std::vector<LoopSegment>& segments) {
   for (const LoopSegment& seg : segments) {
     int t = 0;
     int e = 0;
@@ -95,30 +76,38 @@ bool CMesher2D::TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop) {
     }
     if (result == SegmentRecovery::BLOCKED) return false;
   }
+  return true;
+}
 
-  // 6. Bar sides on the local copies.
-  std::map<unsigned, MeshBarArray> touched;
-  for (const LoopSegment& seg : segments) {
-    if (touched.find(seg.bar_array) == touched.end()) touched[seg.bar_array] = bar_arrays[seg.bar_array];
-  }
+// Points each bar, on the loop's side, at the triangle (and its edge) that now
+// lies on it, and names the new array id_new on that side. The bar arrays are
+// changed on copies in `touched` (by position in bar_arrays). False when a
+// segment is not an edge.
+bool AssignBarSides(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris,
+                    const std::vector<LoopSegment>& segments, int id_new,
+                    std::map<unsigned, MeshBarArray>& touched) {
   for (const LoopSegment& seg : segments) {
     int t = 0;
     int ca = 0;
     int cb = 0;
     if (!FindEdge(pts, tris, seg.a, seg.b, t, ca, cb)) return false;
     MeshBarArray& bar_array = touched[seg.bar_array];
-    bar_array.id_side[seg.side] = id_new_int;
+    bar_array.id_side[seg.side] = id_new;
     bar_array.bars[seg.bar].tri[seg.side] = t;
     bar_array.bars[seg.bar].tri_edge[seg.side] = 3 - ca - cb;
   }
+  return true;
+}
 
-  // 7. Triangle edges on bars take the bar link; the triangle across takes the bar
-  //    from its side too when the loop lies on both sides of the edge, otherwise
-  //    it is outside and gets an open border.
-  for (std::size_t i = 0; i < fixed_edge_order.size(); ++i) {
-    MeshBarArray& bar_array = touched[fixed_edge_order[i]];
+// Triangle edges on bars take the bar link. The triangle across takes the bar from
+// its side too when the loop lies on both sides of the edge; otherwise it is
+// outside and gets an open border.
+void LinkTrianglesToBars(const LoopBoundary& loop, int id_new, std::map<unsigned, MeshBarArray>& touched,
+                         std::vector<MeshTri>& tris) {
+  for (unsigned position : loop.edge_arrays) {
+    MeshBarArray& bar_array = touched[position];
     for (int s = 0; s < 2; ++s) {
-      if (bar_array.id_side[s] != id_new_int) continue;
+      if (bar_array.id_side[s] != id_new) continue;
       for (std::size_t k = 0; k < bar_array.bars.size(); ++k) {
         const int t = bar_array.bars[k].tri[s];
         const int e = bar_array.bars[k].tri_edge[s];
@@ -127,7 +116,7 @@ bool CMesher2D::TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop) {
         if (tri.adj_type[e] == ADJ_TRI || tri.adj_type[e] == ADJ_FIXED) {
           MeshTri& across = tris[tri.adj[e]];
           const int g = TriRelation[tri.adj_rel[e]][e];
-          if (bar_array.id_side[1 - s] == id_new_int) {
+          if (bar_array.id_side[1 - s] == id_new) {
             across.adj_type[g] = bar_array.id;
             across.adj[g] = static_cast<int>(k);
             across.adj_rel[g] = 1 - s;
@@ -141,18 +130,23 @@ bool CMesher2D::TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop) {
       }
     }
   }
+}
 
-  // 8. Seed: a triangle on the loop side of the first bar of an edge (the last found).
+// The triangles reached from a seed inside the loop (a triangle on the loop side
+// of the first bar of an edge, the last such found) over ADJ_TRI edges, renumbered
+// in the order reached; everything else lies outside the loop (the
+// super-triangle's fan included) and is dropped. The bars on the loop's side are
+// renumbered to match. False when there is no seed.
+bool KeepTrianglesInside(const LoopBoundary& loop, int id_new, std::map<unsigned, MeshBarArray>& touched,
+                         std::vector<MeshTri>& tris) {
   int seed = -1;
-  for (std::size_t i = 0; i < fixed_edge_order.size(); ++i) {
-    const MeshBarArray& bar_array = touched[fixed_edge_order[i]];
-    const int s = step_same_dir[i] ? 0 : 1;
-    if (bar_array.id_side[s] == id_new_int && !bar_array.bars.empty()) seed = bar_array.bars[0].tri[s];
+  for (std::size_t i = 0; i < loop.edge_arrays.size(); ++i) {
+    const MeshBarArray& bar_array = touched[loop.edge_arrays[i]];
+    const int s = loop.step_same_dir[i] ? 0 : 1;
+    if (bar_array.id_side[s] == id_new && !bar_array.bars.empty()) seed = bar_array.bars[0].tri[s];
   }
   if (seed < 0) return false;
 
-  // 9. Flood fill from the seed over ADJ_TRI edges; everything not reached lies
-  //    outside the loop (the super-triangle's fan included) and is dropped.
   std::vector<int> new_index(tris.size(), -1);
   std::vector<int> stack(1, seed);
   int kept = 0;
@@ -180,46 +174,111 @@ bool CMesher2D::TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop) {
   for (auto& entry : touched) {
     MeshBarArray& bar_array = entry.second;
     for (int s = 0; s < 2; ++s) {
-      if (bar_array.id_side[s] != id_new_int) continue;
+      if (bar_array.id_side[s] != id_new) continue;
       for (MeshBar& bar : bar_array.bars) bar.tri[s] = new_index[bar.tri[s]];
     }
   }
+  tris.swap(kept_tris);
+  return true;
+}
 
-  // 10. Every loop point must be a corner of a kept triangle, and no super-triangle
-  //     corner may be one.
-  std::vector<bool> used(pts.size(), false);
-  for (const MeshTri& tri : kept_tris) {
+// Every loop point must be a corner of a kept triangle (else the unmatched-point
+// message), and no super-triangle corner may be one (else that corner is printed).
+bool CornersAreTheLoopsPoints(const LoopBoundary& loop, const std::vector<MeshTri>& tris) {
+  std::vector<bool> used(loop.pts.size(), false);
+  for (const MeshTri& tri : tris) {
     for (int i = 0; i < 3; ++i) used[tri.pnt[i]] = true;
   }
-  for (int p = 0; p < nloop; ++p) {
+  for (int p = 0; p < loop.nloop; ++p) {
     if (!used[p]) {
       std::cout << Msg::kUnmatchedPoint << std::endl;
       return false;
     }
   }
-  for (int p = nloop; p < static_cast<int>(pts.size()); ++p) {
+  for (int p = loop.nloop; p < static_cast<int>(loop.pts.size()); ++p) {
     if (used[p]) {
-      std::cout << p << " " << pts[p].pos.x << " " << pts[p].pos.y << std::endl;
+      std::cout << p << " " << loop.pts[p].pos.x << " " << loop.pts[p].pos.y << std::endl;
       return false;
     }
   }
-  for (MeshTri& tri : kept_tris) {
-    for (int i = 0; i < 3; ++i) tri.pnt[i] = global_of_local[tri.pnt[i]];
+  return true;
+}
+
+// The loop's points and bar arrays from the walk; false when a step's vertex or
+// edge has no mesh array.
+bool CollectLoopBoundary(const CMesher2D& mesh, const std::vector<LoopStep>& steps, LoopBoundary& loop) {
+  loop.local_of_global.assign(mesh.Points().size(), -1);
+  for (const LoopStep& step : steps) {
+    unsigned index = 0;
+    MeshElemType type = MESH_VERTEX;
+    if (!mesh.LocateByCad(step.id_vertex, Cad::CAD_VERTEX, index, type)) return false;
+    loop.local_of_global[mesh.VertexElems()[index].ipoint] = 0;
+    if (step.id_edge == 0) continue;
+    if (!mesh.LocateByCad(step.id_edge, Cad::CAD_EDGE, index, type)) return false;
+    for (const MeshBar& bar : mesh.BarArrays()[index].bars) {
+      loop.local_of_global[bar.pnt[0]] = 0;
+      loop.local_of_global[bar.pnt[1]] = 0;
+    }
+    loop.edge_arrays.push_back(index);
+    loop.step_same_dir.push_back(step.is_same_dir);
+  }
+  NumberMarkedPoints(mesh.Points(), loop.local_of_global, loop.global_of_local, loop.pts);
+  loop.nloop = static_cast<int>(loop.pts.size());
+  return true;
+}
+
+}  // namespace
+
+bool CMesher2D::TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::TriangulateLoop");
+  const std::vector<LoopStep> steps = WalkLoop(cad, id_loop);
+  if (steps.empty()) return false;
+
+  // 1. The loop's points (vertex points and the points of all its bars) in local
+  //    numbering, and its bar arrays.
+  LoopBoundary loop;
+  if (!CollectLoopBoundary(*this, steps, loop)) return false;
+
+  // 2. Delaunay triangulation of the points inside a super-triangle.
+  std::vector<MeshTri> tris;
+  if (!TriangulateInSuperTriangle(loop.pts, tris)) return false;
+  const unsigned id_new = GetFreeId();
+  const int id_new_int = static_cast<int>(id_new);
+
+  // 3. Boundary recovery of every bar, oriented with the loop on its left.
+  const std::vector<LoopSegment> segments = OrientedSegments(bar_arrays, loop);
+  if (!RecoverBoundary(loop.pts, tris, segments)) return false;
+
+  // 4. Bars and triangles linked on copies of the bar arrays, written back only
+  //    when the whole loop succeeds.
+  std::map<unsigned, MeshBarArray> touched;
+  for (const LoopSegment& seg : segments) {
+    if (touched.find(seg.bar_array) == touched.end()) touched[seg.bar_array] = bar_arrays[seg.bar_array];
+  }
+  if (!AssignBarSides(loop.pts, tris, segments, id_new_int, touched)) return false;
+  LinkTrianglesToBars(loop, id_new_int, touched, tris);
+
+  // 5. Only the triangles inside the loop stay, with the loop's points as corners.
+  if (!KeepTrianglesInside(loop, id_new_int, touched, tris)) return false;
+  if (!CornersAreTheLoopsPoints(loop, tris)) return false;
+  for (MeshTri& tri : tris) {
+    for (int i = 0; i < 3; ++i) tri.pnt[i] = loop.global_of_local[tri.pnt[i]];
   }
 
-  // 11. From here on the mesher changes: bar arrays, then the new triangle array.
+  // 6. From here on the mesher changes: bar arrays, then the new triangle array.
   for (auto& entry : touched) bar_arrays[entry.first] = entry.second;
   MeshTriArray tri_array;
   tri_array.id = id_new_int;
   tri_array.id_cad = static_cast<int>(id_loop);
   tri_array.layer = cad.LoopLayer(id_loop);
-  tri_array.tris.swap(kept_tris);
+  tri_array.tris.swap(tris);
   tri_arrays.push_back(tri_array);
   RegisterId(id_new, MESH_TRI, static_cast<int>(tri_arrays.size() - 1));
   return true;
 }
 
 bool CMesher2D::TriangulateLoopRefined(const Cad::ICad2D& cad, unsigned id_loop, double elen) {
+  const auto check = InvariantsCheckOnExit("CMesher2D::TriangulateLoopRefined");
   if (!TriangulateLoop(cad, id_loop)) {
     std::cout << Msg::kTessellationFail << std::endl;
     return false;

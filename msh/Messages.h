@@ -3,8 +3,9 @@
 
 namespace Msh {
 
-// The meshing subsystem's fixed messages, byte for byte. The Japanese texts are
-// Shift_JIS (code page 932) bytes.
+// The lines the meshing code prints on standard output. They live here once
+// because the tests, and anyone reading a run's output, match them exactly. The
+// Japanese texts are Shift_JIS (code page 932) bytes.
 namespace Msg {
 
 // "Super Triangle Failure " index " " x " " y, then the triangle count on a new line.

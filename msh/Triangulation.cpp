@@ -1,10 +1,11 @@
 #include "msh/Triangulation.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <iostream>
 
+#include "com/Assert.h"
 #include "msh/Messages.h"
 #include "msh/TriTables.h"
 
@@ -93,7 +94,7 @@ MeshTri EmptyTri() {
 
 // The flip itself; element pointers are updated when pts is given.
 void FlipEdgeImpl(std::vector<WorkPoint>* pts, std::vector<MeshTri>& tris, int t, int i) {
-  assert(tris[t].adj_type[i] == ADJ_TRI);
+  TARNWICK_ASSERT_CMP(tris[t].adj_type[i], ==, ADJ_TRI);
   const MeshTri old_t = tris[t];
   const int u = old_t.adj[i];
   const MeshTri old_u = tris[u];
@@ -103,7 +104,8 @@ void FlipEdgeImpl(std::vector<WorkPoint>* pts, std::vector<MeshTri>& tris, int t
   const int q = old_u.pnt[g];
   const int u_at_i2 = TriEdgeNodes[g][0];  // u's corner holding t[i2]
   const int u_at_i1 = TriEdgeNodes[g][1];  // u's corner holding t[i1]
-  assert(old_u.pnt[u_at_i2] == old_t.pnt[i2] && old_u.pnt[u_at_i1] == old_t.pnt[i1]);
+  TARNWICK_ASSERT_CMP(old_u.pnt[u_at_i2], ==, old_t.pnt[i2]);
+  TARNWICK_ASSERT_CMP(old_u.pnt[u_at_i1], ==, old_t.pnt[i1]);
 
   const OuterLink t_side_i2 = SaveOuter(old_t, i2);  // edge (t[i], t[i1])
   const OuterLink t_side_i1 = SaveOuter(old_t, i1);  // edge (t[i2], t[i])
@@ -333,7 +335,8 @@ void InsertPointOnEdge(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, 
   const int A = old_t.pnt[ia];
   const int B = old_t.pnt[ib];
   const int D = old_u.pnt[g];
-  assert(old_u.pnt[ub] == B && old_u.pnt[ua] == A);
+  TARNWICK_ASSERT_CMP(old_u.pnt[ub], ==, B);
+  TARNWICK_ASSERT_CMP(old_u.pnt[ua], ==, A);
   const int n = static_cast<int>(tris.size());
   const OuterLink side_bc = SaveOuter(old_t, ia);
   const OuterLink side_ca = SaveOuter(old_t, ib);
@@ -543,7 +546,7 @@ SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>
 }
 
 int RefineToLength(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std::vector<int>& fixed, double elen) {
-  assert(elen > 0.0);
+  TARNWICK_ASSERT_CMP(elen, >, 0.0);
   fixed.resize(pts.size(), 0);
   const double third = 0.3333333333333333;
   int sweeps = 0;

@@ -1,6 +1,7 @@
 #ifndef TARNWICK_MSH_TRIANGULATION_H
 #define TARNWICK_MSH_TRIANGULATION_H
 
+#include <string>
 #include <vector>
 
 #include "com/Vector2D.h"
@@ -108,6 +109,17 @@ SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>
 // one pass with flips. New points are appended to pts; fixed grows with zeros.
 // Returns the number of sweeps run.
 int RefineToLength(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std::vector<int>& fixed, double elen);
+
+// CHECKING (every test of a triangulation runs these)
+
+// Why the ADJ_TRI / ADJ_FIXED link across edge e of triangle t is broken: a
+// neighbour or relation out of range, a link not returned with the same
+// relation, or shared nodes that differ. Empty when the link holds.
+std::string CheckTriangleLink(const std::vector<MeshTri>& tris, int t, int e);
+// The working-array rules: counter-clockwise triangles (area > 0), symmetric
+// ADJ_TRI / ADJ_FIXED links, and element pointers naming a triangle corner that
+// holds the point. The first broken rule, or an empty string.
+std::string CheckWorkTriangulation(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris);
 
 }  // namespace Msh
 

@@ -8,5 +8,5 @@ dir=$1
 shift
 mkdir -p "$dir"
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARNWICK_GUI=ON -DTARNWICK_BENCH=ON -DTARNWICK_SANITIZE=OFF -DTARNWICK_FUZZ=OFF "$@" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
+  -DTARNWICK_GUI=ON -DTARNWICK_BENCH=ON -DTARNWICK_SANITIZE=OFF -DTARNWICK_FUZZ=OFF -DTARNWICK_CHECK_INVARIANTS=OFF "$@" >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
 cmake --build "$dir" -j "$(nproc)"

@@ -12,7 +12,7 @@ packages=(
   python3 python3-meshio              # reading back the command-line tool's exports in tests
   freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri   # window and drawing
   libasound2-dev                      # the tone
-  xvfb xdotool imagemagick            # virtual display, mouse, screenshots
+  xvfb xdotool imagemagick x11-apps   # virtual display, mouse, screenshots, quick window grabs (xwd)
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Sets everything up and runs every test: the unit and desktop tests, the same
-# suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# fuzz targets for a bounded number of inputs. Exits non-zero on any failure.
+# suite built with AddressSanitizer and UndefinedBehaviorSanitizer and with the
+# CAD, mesh and solid checkers run after every edit, and the fuzz targets for a
+# bounded number of inputs. Exits non-zero on any failure.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -12,8 +13,8 @@ echo "== build and test"
 bash "$root/scripts/build.sh" "$root/build"
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure || status=1
 
-echo "== build and test with AddressSanitizer + UndefinedBehaviorSanitizer"
-bash "$root/scripts/build.sh" "$root/build-asan" -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCH=OFF
+echo "== build and test with AddressSanitizer + UndefinedBehaviorSanitizer, invariants checked after every edit"
+bash "$root/scripts/build.sh" "$root/build-asan" -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCH=OFF -DTARNWICK_CHECK_INVARIANTS=ON
 ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure || status=1
 
 echo "== fuzz targets"

@@ -102,7 +102,7 @@ bool CDrawer_Cad2D::UpdateCadTopologyGeometry(const Cad::ICad2D& cad) {
   const double s = 1.0 / (highest - lowest + 1);
 
   // 4. Loops, from the triangle arrays.
-  for (const Msh::MeshTriArray& tris : tess.tri_arrays) {
+  for (const Msh::MeshTriArray& tris : tess.TriArrays()) {
     const unsigned id_loop = static_cast<unsigned>(tris.id_cad);
     std::unique_ptr<CDrawPart> part = TakePart(kept, CAD_LOOP, id_loop);
     FillPart(*part, CAD_LOOP, id_loop, tris.id, tris.tris, 3);
@@ -112,7 +112,7 @@ bool CDrawer_Cad2D::UpdateCadTopologyGeometry(const Cad::ICad2D& cad) {
   }
 
   // 5. Edges, from the bar arrays, just over the highest loop beside them.
-  for (const Msh::MeshBarArray& bars : tess.bar_arrays) {
+  for (const Msh::MeshBarArray& bars : tess.BarArrays()) {
     const unsigned id_edge = static_cast<unsigned>(bars.id_cad);
     unsigned id_left = 0;
     unsigned id_right = 0;
@@ -127,7 +127,7 @@ bool CDrawer_Cad2D::UpdateCadTopologyGeometry(const Cad::ICad2D& cad) {
   // 6. The kept parts not reused go with `kept`.
 
   // 7. Vertices, just over the highest loop around them.
-  for (const Msh::MeshVertexElem& v : tess.vertex_elems) {
+  for (const Msh::MeshVertexElem& v : tess.VertexElems()) {
     const unsigned id_vertex = static_cast<unsigned>(v.id_cad);
     int layer = lowest;
     for (std::unique_ptr<Cad::ICad2D::CItrVertex> itr = cad.VertexIterator(id_vertex); !itr->IsEnd(); ++(*itr)) {
@@ -139,10 +139,10 @@ bool CDrawer_Cad2D::UpdateCadTopologyGeometry(const Cad::ICad2D& cad) {
   }
 
   // 8. The tessellation's points.
-  points.Resize(static_cast<unsigned>(tess.points.size()), 2);
-  for (std::size_t i = 0; i < tess.points.size(); ++i) {
-    points.coords[2 * i] = tess.points[i].x;
-    points.coords[2 * i + 1] = tess.points[i].y;
+  points.Resize(static_cast<unsigned>(tess.Points().size()), 2);
+  for (std::size_t i = 0; i < tess.Points().size(); ++i) {
+    points.coords[2 * i] = tess.Points()[i].x;
+    points.coords[2 * i + 1] = tess.Points()[i].y;
   }
   return true;
 }

@@ -13,7 +13,8 @@ namespace {
 
 // The program's angles take pi as 3.1415926: the initial second angle is -pi / 3, the
 // field of view pi / 6 (thirty degrees), and radians become degrees with 180 / 3.1415926.
-// The values are kept to the last bit as the program has always had them.
+// They are kept to the last bit so that a view, and the world point under the pointer,
+// come out the same in every run (the tests compare them exactly).
 constexpr double kInitialPhi = -1.0471975333333332;
 constexpr double kInitialFovy = 0.5235987666666666;
 constexpr double kDegreesPerRadian = 57.295780490442965;

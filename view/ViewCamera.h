@@ -39,11 +39,12 @@ struct CProjectionNumbers {
 // object of known extent: aspect ratio, pan, zoom, a rotation in one of three forms and
 // an orthographic or perspective projection.
 //
-// The owner writes aspect, center, width, height and depth directly (or fits to a box
-// with FitToExtents(box)). All matrix work is plain math (ProjectionMatrix, ViewMatrix,
-// the mappings below); only ApplyProjection and ApplyViewTransform touch OpenGL.
-// The numbers are meaningful while aspect, half_height and scale are positive and finite
-// (FitToExtents and the Set... operations keep them so).
+// The owner changes the camera through its validating operations: SetAspect when the
+// viewport changes, FitToExtents(box) to frame an object, SetScale, SetRotationMode and
+// PanByNormalized for view control. All matrix work is plain math (ProjectionMatrix,
+// ViewMatrix, the mappings below); only ApplyProjection and ApplyViewTransform touch
+// OpenGL. The numbers are meaningful while aspect, half_height and scale are positive
+// and finite, which those operations keep so.
 class CViewCamera {
  public:
   CViewCamera();

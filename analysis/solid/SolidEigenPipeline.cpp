@@ -99,7 +99,7 @@ EEigenStepOutcome CSolidEigenPipeline::SolveEigenStep(CEigenStepReport* report) 
 }
 
 bool CSolidEigenPipeline::UpdateMeshCoords() {
-  if (!mesh3d.UpdateCoords(mesher.points)) return false;
+  if (!mesh3d.UpdateCoords(mesher.Points())) return false;
   return world.RefreshMeshCoords(id_field_coord, mesh3d);
 }
 

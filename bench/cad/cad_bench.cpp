@@ -9,15 +9,11 @@
 #include <vector>
 
 #include "cad/CadObj2D_Move.h"
+#include "cad/InitialBar.h"
 
 using Com::CVector2D;
 
 namespace {
-
-std::vector<CVector2D> BarPoints() {
-  return {{-15, -100}, {15, -100}, {15, -50}, {15, 0},  {15, 50},
-          {15, 100},   {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}};
-}
 
 // A wavy closed outline of n vertices around the origin, counter-clockwise.
 std::vector<CVector2D> WavyPoints(unsigned n) {
@@ -30,7 +26,7 @@ std::vector<CVector2D> WavyPoints(unsigned n) {
   return pts;
 }
 
-std::vector<CVector2D> Outline(int which) { return which == 0 ? BarPoints() : WavyPoints(200); }
+std::vector<CVector2D> Outline(int which) { return which == 0 ? Cad::InitialBarOutline() : WavyPoints(200); }
 
 void SetLabel(benchmark::State& state, unsigned n) {
   state.SetLabel(n == 10 ? "bar (10 vertices)" : "outline (200 vertices)");

@@ -18,7 +18,6 @@
 #include <tuple>
 #include <vector>
 
-#include "bench/linsys/ElasticityGrid.h"
 #include "linsys/LinearSystem.h"
 #include "linsys/LinearSystemPreconditioner.h"
 #include "linsys/Preconditioner.h"
@@ -26,7 +25,7 @@
 #include "matvec/MatDiaFrac_BlkCrs.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
-#include "tests/support/GridMatrix.h"
+#include "tests/support/GridSystem.h"
 #include "tests/support/ScalarEntries.h"
 #include "tests/support/SilenceStdout.h"
 
@@ -79,7 +78,7 @@ CProblem& Problem(int kind, int n) {
   if (kind == kLaplacian) {
     TestSupport::AssembleGridLaplacian({n, n, n}, p->ls);
   } else {
-    LsSolBench::BuildElasticityGrid(n, p->ls);
+    TestSupport::AssembleElasticityGrid(n, p->ls);
   }
   p->ls.ResizeTmpVectors(3);
   MatVec::CVector_Blk& rhs = p->ls.Vector(kIdRhs, 0);

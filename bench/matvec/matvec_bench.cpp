@@ -1,4 +1,5 @@
-// Block matrix kernels on grid matrices of the program's shape (3x3 blocks):
+// Block matrix kernels on grid matrices of the program's shape (3x3 blocks: the
+// vector Laplacian on 7- and 27-point stencils, and the P1 elasticity grid):
 // the block product against a scalar CSR product of the same matrix, and the
 // symbolic and numeric ILU(0) / ILU(2) factorisation times. A table of the
 // product ratios, measured in the same run, is printed at the end (medians
@@ -18,25 +19,34 @@
 #include "matvec/MatDiaFrac_BlkCrs.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
+#include "tests/support/ElasticityGrid.h"
 #include "tests/support/GridMatrix.h"
 #include "tests/support/ScalarEntries.h"
 #include "tests/support/SilenceStdout.h"
 
 namespace {
 
-using TestSupport::BlockKind;
 using TestSupport::Stencil;
 using EigenCsr = Eigen::SparseMatrix<double, Eigen::RowMajor>;
 
+enum class Matrix { kLaplacian7, kLaplacian27, kElasticity };
+
 struct Config {
   int n;
-  Stencil stencil;
-  BlockKind kind;
+  Matrix matrix;
   std::string Key() const {
     std::ostringstream s;
-    s << "n" << n << (stencil == Stencil::kFace7 ? "/7pt" : "/27pt")
-      << (kind == BlockKind::kVectorLaplacian ? "/laplacian" : "/elastic");
+    s << "n" << n;
+    switch (matrix) {
+      case Matrix::kLaplacian7: s << "/7pt/laplacian"; break;
+      case Matrix::kLaplacian27: s << "/27pt/laplacian"; break;
+      case Matrix::kElasticity: s << "/tet/elastic"; break;
+    }
     return s.str();
+  }
+  MatVec::CMatDia_BlkCrs Build() const {
+    if (matrix == Matrix::kElasticity) return TestSupport::MakeElasticityGridMatrix(n);
+    return TestSupport::MakeGridMatrix(n, matrix == Matrix::kLaplacian7 ? Stencil::kFace7 : Stencil::kCube27);
   }
 };
 
@@ -57,7 +67,7 @@ void FillX(MatVec::CVector_Blk& x) {
 }
 
 void BM_BlockMultiplyAdd(benchmark::State& state, Config cfg) {
-  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  const MatVec::CMatDia_BlkCrs m = cfg.Build();
   MatVec::CVector_Blk x(m.NBlkRow(), 3), y(m.NBlkRow(), 3);
   FillX(x);
   y.SetZero();
@@ -70,7 +80,7 @@ void BM_BlockMultiplyAdd(benchmark::State& state, Config cfg) {
 }
 
 void BM_EigenMultiply(benchmark::State& state, Config cfg, bool skip_zeros) {
-  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  const MatVec::CMatDia_BlkCrs m = cfg.Build();
   const EigenCsr a = ToEigen(m, skip_zeros);
   Eigen::VectorXd x(a.cols()), y(a.rows());
   for (int k = 0; k < x.size(); ++k) x[k] = 1.0 + 1e-3 * (k % 97);
@@ -84,7 +94,7 @@ void BM_EigenMultiply(benchmark::State& state, Config cfg, bool skip_zeros) {
 }
 
 void BM_IluSymbolic(benchmark::State& state, Config cfg, int lev) {
-  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  const MatVec::CMatDia_BlkCrs m = cfg.Build();
   int ncrs = 0;
   for (auto _ : state) {
     TestSupport::CSilenceStdout quiet;
@@ -97,7 +107,7 @@ void BM_IluSymbolic(benchmark::State& state, Config cfg, int lev) {
 }
 
 void BM_IluNumeric(benchmark::State& state, Config cfg, int lev) {
-  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(cfg.n, cfg.stencil, cfg.kind);
+  const MatVec::CMatDia_BlkCrs m = cfg.Build();
   std::unique_ptr<MatVec::CMatDiaFrac_BlkCrs> f;
   {
     TestSupport::CSilenceStdout quiet;
@@ -133,37 +143,34 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   std::vector<Config> product_configs;
   for (int n : {10, 20, 40})
-    for (Stencil s : {Stencil::kFace7, Stencil::kCube27})
-      for (BlockKind k : {BlockKind::kVectorLaplacian, BlockKind::kElasticityLike}) product_configs.push_back({n, s, k});
+    for (Matrix m : {Matrix::kLaplacian7, Matrix::kLaplacian27, Matrix::kElasticity}) product_configs.push_back({n, m});
   for (const Config& c : product_configs) {
     benchmark::RegisterBenchmark(("MultiplyAdd/block/" + c.Key()).c_str(), BM_BlockMultiplyAdd, c)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("MultiplyAdd/eigen_same_entries/" + c.Key()).c_str(), BM_EigenMultiply, c, false)
         ->Unit(benchmark::kMicrosecond);
-    if (c.kind == BlockKind::kVectorLaplacian) {
+    if (c.matrix != Matrix::kElasticity) {
       benchmark::RegisterBenchmark(("MultiplyAdd/eigen_nonzeros_only/" + c.Key()).c_str(), BM_EigenMultiply, c, true)
           ->Unit(benchmark::kMicrosecond);
     }
   }
-  // Factorisation: the elasticity-like matrix (dense blocks, as assembled by
-  // the program). ILU(2) of the 27-point grid at n = 40 needs several GB and
-  // is left out.
+  // Factorisation: the elasticity matrix (dense blocks, as assembled by the
+  // program). ILU(2) at n = 40 needs gigabytes and is left out.
   for (int lev : {0, 2})
-    for (int n : {10, 20, 40})
-      for (Stencil s : {Stencil::kFace7, Stencil::kCube27}) {
-        if (lev == 2 && n == 40 && s == Stencil::kCube27) continue;
-        const Config c{n, s, BlockKind::kElasticityLike};
-        const std::string lev_name = "ILU(" + std::to_string(lev) + ")";
-        benchmark::RegisterBenchmark(("Symbolic/" + lev_name + "/" + c.Key()).c_str(), BM_IluSymbolic, c, lev)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Numeric/" + lev_name + "/" + c.Key()).c_str(), BM_IluNumeric, c, lev)
-            ->Unit(benchmark::kMillisecond);
-      }
+    for (int n : {10, 20, 40}) {
+      if (lev == 2 && n == 40) continue;
+      const Config c{n, Matrix::kElasticity};
+      const std::string lev_name = "ILU(" + std::to_string(lev) + ")";
+      benchmark::RegisterBenchmark(("Symbolic/" + lev_name + "/" + c.Key()).c_str(), BM_IluSymbolic, c, lev)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("Numeric/" + lev_name + "/" + c.Key()).c_str(), BM_IluNumeric, c, lev)
+          ->Unit(benchmark::kMillisecond);
+    }
 
   // The reference really is the same matrix: both products agree.
   for (const Config& c : product_configs) {
     if (c.n != 10) continue;
-    const MatVec::CMatDia_BlkCrs m = TestSupport::MakeGridMatrix(c.n, c.stencil, c.kind);
+    const MatVec::CMatDia_BlkCrs m = c.Build();
     const EigenCsr a = ToEigen(m, true);
     MatVec::CVector_Blk x(m.NBlkRow(), 3), y(m.NBlkRow(), 3);
     FillX(x);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/CadObj2D_Move.h"
+#include "cad/InitialBar.h"
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D_Edit.h"
 
@@ -20,9 +21,7 @@ const double kLengths[] = {10.0, 5.0, 2.5};
 
 void MakeBar(Cad::CCadObj2D_Move& cad) {
   cad.Clear();
-  cad.AddPolygonLoop({{-15, -100}, {15, -100}, {15, -50}, {15, 0}, {15, 50},
-                      {15, 100}, {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}},
-                     0);
+  cad.AddPolygonLoop(Cad::InitialBarOutline(), 0);
 }
 
 std::string Name(const char* what, double elen) {
@@ -37,10 +36,10 @@ void BM_MeshByLength(benchmark::State& state, double elen) {
   Msh::CMesher2D_Edit mesh;
   for (auto _ : state) {
     mesh.MeshByLength(cad, elen, {1});
-    benchmark::DoNotOptimize(mesh.points.data());
+    benchmark::DoNotOptimize(mesh.Points().data());
   }
-  state.counters["points"] = static_cast<double>(mesh.points.size());
-  state.counters["tris"] = static_cast<double>(mesh.tri_arrays[0].tris.size());
+  state.counters["points"] = static_cast<double>(mesh.Points().size());
+  state.counters["tris"] = static_cast<double>(mesh.TriArrays()[0].tris.size());
 }
 
 // One drag step: a side vertex moves by 0.5 and back on alternate iterations; the
@@ -58,18 +57,18 @@ void BM_FollowVertex(benchmark::State& state, double elen) {
     out = !out;
     cad.PlaceVertex(4, CVector2D(home.x + (out ? 0.5 : 0.0), home.y));
     state.ResumeTiming();
-    int flags = 0;
+    Msh::FollowFlag flags = Msh::FOLLOW_NONE;
     if (!mesh.FollowVertex(cad, 4, flags)) ++failures;
     benchmark::DoNotOptimize(flags);
   }
   bool degenerate = false;
   double worst = 0.0;
   mesh.MeasureQuality(mesh.WorkingLength(cad, {1}), degenerate, worst);
-  state.counters["points"] = static_cast<double>(mesh.points.size());
-  state.counters["tris"] = static_cast<double>(mesh.tri_arrays[0].tris.size());
+  state.counters["points"] = static_cast<double>(mesh.Points().size());
+  state.counters["tris"] = static_cast<double>(mesh.TriArrays()[0].tris.size());
   std::size_t boundary = 0;
-  for (const Msh::MeshBarArray& ba : mesh.bar_arrays) boundary += ba.bars.size();
-  state.counters["interior"] = static_cast<double>(mesh.points.size() - boundary);
+  for (const Msh::MeshBarArray& ba : mesh.BarArrays()) boundary += ba.bars.size();
+  state.counters["interior"] = static_cast<double>(mesh.Points().size() - boundary);
   state.counters["failures"] = failures;
   state.counters["worst"] = worst;  // >= 15 makes every step also run the flip sweep
 }

@@ -346,7 +346,7 @@ CMovedBar& MovedBar(double elen, bool refactor) {
     const Com::CVector2D& v = p.cad.VertexPosition(id);
     if (v.x == 15.0 && v.y == 0.0) id_vertex = id;
   }
-  int flags = 0;
+  Msh::FollowFlag flags = Msh::FOLLOW_NONE;
   m->followed = id_vertex != 0 && p.cad.PlaceVertex(id_vertex, Com::CVector2D(16.0, 0.0)) &&
                 p.mesher.FollowVertex(p.cad, id_vertex, flags) && (flags & Msh::FOLLOW_FLIPPED) == 0 &&
                 p.UpdateMeshCoords();

@@ -21,7 +21,6 @@
 #include <memory>
 #include <vector>
 
-#include "bench/linsys/ElasticityGrid.h"
 #include "cad/CadObj2D_Move.h"
 #include "cad/InitialBar.h"
 #include "linsys/LinearSystem.h"
@@ -31,6 +30,7 @@
 #include "msh/Mesher2D.h"
 #include "matvec/Vector_Blk.h"
 #include "tests/support/ExtrudedBar.h"
+#include "tests/support/GridSystem.h"
 #include "tests/support/SilenceStdout.h"
 #include "view/DrawerCad2D.h"
 #include "view/DrawerEdge.h"
@@ -119,7 +119,7 @@ void BM_TessellateOnly(benchmark::State& state) {
   g_tessellate_seconds[static_cast<int>(n)] = TimedMean(state, [&] {
     Msh::CMesher2D tess;
     tess.Tessellate(cad, 0);
-    benchmark::DoNotOptimize(tess.points.data());
+    benchmark::DoNotOptimize(tess.Points().data());
   });
 }
 
@@ -177,7 +177,7 @@ void BM_ReferenceSolve(benchmark::State& state) {
   const int n = std::max(2, static_cast<int>(std::lround(std::cbrt(static_cast<double>(nnode)))));
   g_grid_n[key] = n;
   LsSol::CLinearSystem ls;
-  LsSolBench::BuildElasticityGrid(n, ls);
+  TestSupport::AssembleElasticityGrid(n, ls);
   ls.ResizeTmpVectors(3);
   constexpr int kIdRhs = 2;
   MatVec::CVector_Blk& rhs = ls.Vector(kIdRhs, 0);

@@ -1,30 +1,34 @@
 #include "fem/field/ElemAry.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <utility>
 
+#include "com/Assert.h"
 #include "fem/field/Messages.h"
 
 namespace Fem {
 namespace Field {
 
 int CElemSegment::GetNode(unsigned ielem, int k) const {
-  assert(ielem < nelem && k >= 0 && k < len);
+  TARNWICK_ASSERT_CMP(ielem, <, nelem);
+  TARNWICK_ASSERT_CMP(k, >=, 0);
+  TARNWICK_ASSERT_CMP(k, <, len);
   return cconn[static_cast<std::size_t>(ielem) * stride + begin + k];
 }
 
 void CElemSegment::GetNodes(unsigned ielem, int* out) const {
-  assert(ielem < nelem);
+  TARNWICK_ASSERT_CMP(ielem, <, nelem);
   const int* list = cconn + static_cast<std::size_t>(ielem) * stride + begin;
   for (int k = 0; k < len; ++k) out[k] = list[k];
 }
 
-CElemAry::CElemAry(unsigned nelem_in, int elem_type_in) : nelem(nelem_in), elem_type(elem_type_in), nodes_per_elem(0) {
-  assert(elem_type >= ELEM_POINT && elem_type <= ELEM_HEX);
+CElemAry::CElemAry(unsigned nelem_in, ElemType elem_type_in)
+    : nelem(nelem_in), elem_type(elem_type_in), nodes_per_elem(0) {
+  TARNWICK_ASSERT_CMP(elem_type, >=, ELEM_POINT);
+  TARNWICK_ASSERT_CMP(elem_type, <=, ELEM_HEX);
 }
 
 CElemAry::~CElemAry() = default;
@@ -193,9 +197,9 @@ bool CElemAry::BuildFaceNeighbours(unsigned id_seg, std::vector<int>& neighbours
 
 std::unique_ptr<CElemAry> CElemAry::MakeBoundary(unsigned id_seg, unsigned& id_seg_new,
                                                  std::vector<unsigned>& owner_elem) const {
-  const int face_type = FaceElemType(elem_type);
+  const ElemType face_type = FaceElemType(elem_type);
   std::vector<int> neighbours;
-  if (face_type < 0 || !segs.IsId(id_seg) || segs.GetObj(id_seg).node_config != CORNER) return nullptr;
+  if (face_type == ELEM_NONE || !segs.IsId(id_seg) || segs.GetObj(id_seg).node_config != CORNER) return nullptr;
   BuildFaceNeighbours(id_seg, neighbours);
   const CElemSegment seg = GetSegment(id_seg);
   const int nface = FaceCount(elem_type);
@@ -212,7 +216,7 @@ std::unique_ptr<CElemAry> CElemAry::MakeBoundary(unsigned id_seg, unsigned& id_s
   std::unique_ptr<CElemAry> boundary(new CElemAry(static_cast<unsigned>(owner_elem.size()), face_type));
   const CSegmentRequest corner{static_cast<int>(boundary->segs.NewId()), seg.id_node_ary, CORNER};
   const std::vector<unsigned> ids = boundary->AddSegment({corner}, face_nodes);
-  assert(ids.size() == 1);
+  TARNWICK_ASSERT_CMP(ids.size(), ==, 1);
   id_seg_new = ids[0];
   return boundary;
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "cad/ObjSet.h"
+#include "com/ObjSet.h"
 #include "matvec/CrsPattern.h"
 
 namespace Fem {
@@ -13,6 +13,7 @@ namespace Field {
 // Element types; the field world makes them from mesh element types of the
 // same number.
 enum ElemType : int {
+  ELEM_NONE = -1,  // no element: the faces of a point
   ELEM_POINT = 0,  // 1 node, no faces
   ELEM_LINE = 1,   // 2 nodes, 2 faces of 1 node
   ELEM_TRI = 2,    // 3 nodes, 3 faces of 2 nodes (face i opposite node i)
@@ -22,30 +23,34 @@ enum ElemType : int {
 };
 
 // Node configurations of an element segment (also the node kinds of a field).
+// They are bits, so that a field can ask for several (CORNER | BUBBLE).
 enum NodeConfig : int {
   CORNER = 1,  // the element's vertices
   EDGE = 2,    // one node per element edge
   BUBBLE = 4,  // one node per element
 };
+inline NodeConfig operator|(NodeConfig a, NodeConfig b) {
+  return static_cast<NodeConfig>(static_cast<int>(a) | static_cast<int>(b));
+}
 
 // ---- fixed element tables ----
-// Corner nodes of an element type (0 for a type outside 0-5).
-int CornerNodeCount(int elem_type);
+// Corner nodes of an element type (0 for a value that is not an element type).
+int CornerNodeCount(ElemType elem_type);
 // Node numbers per element of a segment of that configuration (table of
 // CORNER / EDGE / BUBBLE counts; 0 for a combination that does not exist).
-int NodesPerElem(int elem_type, int node_config);
+int NodesPerElem(ElemType elem_type, NodeConfig node_config);
 // Faces of an element type and nodes per face.
-int FaceCount(int elem_type);
-int NodesPerFace(int elem_type);
+int FaceCount(ElemType elem_type);
+int NodesPerFace(ElemType elem_type);
 // Local corner index of node k of face iface, in the fixed face orientation.
-int FaceNode(int elem_type, int iface, int k);
+int FaceNode(ElemType elem_type, int iface, int k);
 // Element type of the faces (line for tri and quad, tri for tet, quad for hex,
-// point for lines); -1 for points.
-int FaceElemType(int elem_type);
+// point for lines); ELEM_NONE for points.
+ElemType FaceElemType(ElemType elem_type);
 // Edges per element (line 1, tri 3, quad 4, tet 6, hex 12) and the local corner
 // indices of edge iedge (k = 0 or 1).
-int EdgeCount(int elem_type);
-int EdgeNode(int elem_type, int iedge, int k);
+int EdgeCount(ElemType elem_type);
+int EdgeNode(ElemType elem_type, int iedge, int k);
 
 // One list of node numbers per element. Handed out by CElemAry::GetSegment
 // with a view of the connectivity, valid until the array's segments change.
@@ -60,8 +65,8 @@ class CElemSegment {
   // Copies the len node numbers of the element into out.
   void GetNodes(unsigned ielem, int* out) const;
 
-  unsigned id_node_ary;  // node array the numbers point into
-  int node_config;       // CORNER, EDGE or BUBBLE
+  unsigned id_node_ary;    // node array the numbers point into
+  NodeConfig node_config;  // CORNER, EDGE or BUBBLE
   unsigned max_node;     // one more than the largest node number (pattern rows)
   int begin;             // first number of the segment within an element's list
   int len;               // numbers per element
@@ -84,14 +89,15 @@ class CElemAry {
   struct CSegmentRequest {
     int id_requested;
     unsigned id_node_ary;
-    int node_config;
+    NodeConfig node_config;
   };
 
-  // nelem elements of type elem_type (0-5, assert), no segments yet.
-  CElemAry(unsigned nelem, int elem_type);
+  // nelem elements of type elem_type (ELEM_POINT ... ELEM_HEX, assert), no
+  // segments yet.
+  CElemAry(unsigned nelem, ElemType elem_type);
   virtual ~CElemAry();
 
-  virtual int GetElemType() const { return elem_type; }
+  virtual ElemType GetElemType() const { return elem_type; }
   virtual unsigned Size() const { return nelem; }
 
   // ---- patterns ----
@@ -159,7 +165,7 @@ class CElemAry {
   std::vector<std::vector<unsigned>> NodeToElements(const CElemSegment& seg) const;
 
   unsigned nelem;
-  int elem_type;
+  ElemType elem_type;
   int nodes_per_elem;     // numbers per element over all segments
   std::vector<int> conn;  // nelem * nodes_per_elem, element-major
   CIdObjectSet<CElemSegment> segs;

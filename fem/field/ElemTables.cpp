@@ -12,7 +12,7 @@ namespace {
 constexpr int kCornerCount[6] = {1, 2, 3, 4, 4, 8};
 constexpr int kFaceCount[6] = {0, 2, 3, 4, 4, 6};
 constexpr int kNodesPerFace[6] = {0, 1, 2, 2, 3, 4};
-constexpr int kFaceType[6] = {-1, ELEM_POINT, ELEM_LINE, ELEM_LINE, ELEM_TRI, ELEM_QUAD};
+constexpr ElemType kFaceType[6] = {ELEM_NONE, ELEM_POINT, ELEM_LINE, ELEM_LINE, ELEM_TRI, ELEM_QUAD};
 constexpr int kEdgeCount[6] = {0, 1, 3, 4, 6, 12};
 
 constexpr int kLineFaces[2][1] = {{0}, {1}};
@@ -27,13 +27,13 @@ constexpr int kTetEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}
 constexpr int kHexEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                                   {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 
-bool IsType(int elem_type) { return elem_type >= 0 && elem_type <= 5; }
+bool IsType(ElemType elem_type) { return elem_type >= ELEM_POINT && elem_type <= ELEM_HEX; }
 
 }  // namespace
 
-int CornerNodeCount(int elem_type) { return IsType(elem_type) ? kCornerCount[elem_type] : 0; }
+int CornerNodeCount(ElemType elem_type) { return IsType(elem_type) ? kCornerCount[elem_type] : 0; }
 
-int NodesPerElem(int elem_type, int node_config) {
+int NodesPerElem(ElemType elem_type, NodeConfig node_config) {
   if (!IsType(elem_type)) return 0;
   switch (node_config) {
     case CORNER: return kCornerCount[elem_type];
@@ -43,11 +43,11 @@ int NodesPerElem(int elem_type, int node_config) {
   }
 }
 
-int FaceCount(int elem_type) { return IsType(elem_type) ? kFaceCount[elem_type] : 0; }
+int FaceCount(ElemType elem_type) { return IsType(elem_type) ? kFaceCount[elem_type] : 0; }
 
-int NodesPerFace(int elem_type) { return IsType(elem_type) ? kNodesPerFace[elem_type] : 0; }
+int NodesPerFace(ElemType elem_type) { return IsType(elem_type) ? kNodesPerFace[elem_type] : 0; }
 
-int FaceNode(int elem_type, int iface, int k) {
+int FaceNode(ElemType elem_type, int iface, int k) {
   switch (elem_type) {
     case ELEM_LINE: return kLineFaces[iface][k];
     case ELEM_TRI: return kTriFaces[iface][k];
@@ -58,11 +58,11 @@ int FaceNode(int elem_type, int iface, int k) {
   }
 }
 
-int FaceElemType(int elem_type) { return IsType(elem_type) ? kFaceType[elem_type] : -1; }
+ElemType FaceElemType(ElemType elem_type) { return IsType(elem_type) ? kFaceType[elem_type] : ELEM_NONE; }
 
-int EdgeCount(int elem_type) { return IsType(elem_type) ? kEdgeCount[elem_type] : 0; }
+int EdgeCount(ElemType elem_type) { return IsType(elem_type) ? kEdgeCount[elem_type] : 0; }
 
-int EdgeNode(int elem_type, int iedge, int k) {
+int EdgeNode(ElemType elem_type, int iedge, int k) {
   switch (elem_type) {
     case ELEM_LINE: return kLineEdges[iedge][k];
     case ELEM_TRI: return kTriFaces[iedge][k];

@@ -13,24 +13,55 @@ namespace Field {
 
 namespace {
 
-enum TokenKind { kNumber = 0, kNamedOperand = 1, kUnaryOp = 2, kBinaryOp = 3 };
+// What one item of the postfix program is.
+enum TokenKind : int {
+  TOKEN_NUMBER = 0,
+  TOKEN_NAMED_OPERAND = 1,
+  TOKEN_UNARY_OP = 2,
+  TOKEN_BINARY_OP = 3,
+};
+
+// What a named operand stands for.
+enum NamedOperand : int {
+  NAMED_VARIABLE = -1,  // a registered variable
+  NAMED_PI = 0,         // the constant "PI"
+};
+
+// Priorities of the operator candidates: the smallest one splits the text.
+enum OperatorPriority : int {
+  PRIORITY_MULTIPLY = 3,
+  PRIORITY_DIVIDE = 4,
+  PRIORITY_SIGN = 5,  // a "+" or "-" that starts the text
+  PRIORITY_POWER = 6,
+  PRIORITY_NONE = INT_MAX,
+};
+
+// Why a text could not be split; each has its own message.
+enum SplitError : int {
+  SPLIT_OK = 0,
+  SPLIT_BAD_CALL = 1,          // no closing bracket, or an unregistered function
+  SPLIT_BAD_BRACKETS = 2,      // brackets that do not pair up, or empty ones
+  SPLIT_BRACKET_THEN_TEXT = 3,  // "(...)" followed by text without an operator
+  SPLIT_BINARY_MISPLACED = 9,  // a two-operand operator at either end
+};
 
 // One item of the postfix program before it is compiled into a command.
 struct Token {
   std::string text;
-  int kind;
-  int code;  // operator code; for a named operand 0 = "PI", -1 = a variable
+  TokenKind kind;
+  int code;  // UnaryOpCode, BinaryOpCode or NamedOperand by kind; 0 for a number
 };
 
 // The operator found in a text, or what the text is when it has none.
 struct SplitPoint {
-  int kind = kNumber;
+  TokenKind kind = TOKEN_NUMBER;
   int code = 0;
   std::string op_text;  // the operator character or the function name
   std::string operand;  // unary: the operand; binary: the right-hand part
   std::string left;     // binary only: the left-hand part
 };
 
+// Function names of a formula, indexed by UnaryOpCode.
 const char* const kFunctionNames[] = {"+", "-", "abs", "exp", "sin", "cos", "sqrt", "log", "floor"};
 
 // Removes enclosing brackets "(...)" as long as the first "(" closes at the
@@ -49,101 +80,136 @@ std::string StripBrackets(std::string text) {
   }
 }
 
-// Finds the operator at which text is split (see the class comment). Returns
-// 0 and fills sp, or prints the error line and returns its code.
-int FindOperator(const std::string& text, SplitPoint& sp) {
+// What one left-to-right pass over a text at bracket depth 0 finds: the
+// winning operator candidate (see the class comment) and what the text looks
+// like without one.
+struct OperatorScan {
+  bool balanced = true;   // brackets pair up
+  int first_open = -1;    // position of the first "(", -1 when none
+  bool numeric = true;    // no brackets and only digits and "." outside operators
+  int pos = -1;           // position of the winning operator, -1 when none
+  TokenKind kind = TOKEN_NUMBER;
+  int code = 0;           // UnaryOpCode or BinaryOpCode of the winner
+};
+
+OperatorScan ScanOperators(const std::string& text) {
+  OperatorScan scan;
   const int n = static_cast<int>(text.size());
   int depth = 0;
-  int first_open = -1;
-  bool numeric = true;
-  bool unbalanced = false;
-  int best_pos = -1;
-  int best_priority = INT_MAX;
-  int best_kind = kNumber;
-  int best_code = 0;
+  int best_priority = PRIORITY_NONE;
   for (int i = 0; i < n; ++i) {
     const char c = text[i];
     if (c == '(') {
-      if (first_open < 0) first_open = i;
+      if (scan.first_open < 0) scan.first_open = i;
       ++depth;
-      numeric = false;
+      scan.numeric = false;
       continue;
     }
     if (c == ')') {
       --depth;
-      numeric = false;
-      if (depth < 0) { unbalanced = true; break; }
+      scan.numeric = false;
+      if (depth < 0) break;
       continue;
     }
     if (depth > 0) continue;
     if (c == '+' || c == '-') {
-      const int code = (c == '+') ? 0 : 1;
       if (i == 0) {
-        if (5 < best_priority) { best_priority = 5; best_pos = 0; best_kind = kUnaryOp; best_code = code; }
+        if (PRIORITY_SIGN < best_priority) {
+          best_priority = PRIORITY_SIGN;
+          scan.pos = 0;
+          scan.kind = TOKEN_UNARY_OP;
+          scan.code = (c == '+') ? UNARY_PLUS : UNARY_MINUS;
+        }
         continue;
       }
       const char prev = text[i - 1];
       if (prev == '*' || prev == '/' || prev == '^') continue;  // signs the next operand
-      best_pos = i; best_kind = kBinaryOp; best_code = code;
+      scan.pos = i;
+      scan.kind = TOKEN_BINARY_OP;
+      scan.code = (c == '+') ? BINARY_ADD : BINARY_SUBTRACT;
       break;  // the first such sign wins at once
     }
-    int priority = 0;
-    int code = 0;
-    if (c == '*') { priority = 3; code = 2; }
-    else if (c == '/') { priority = 4; code = 3; }
-    else if (c == '^') { priority = 6; code = 4; }
+    OperatorPriority priority = PRIORITY_NONE;
+    BinaryOpCode code = BINARY_ADD;
+    if (c == '*') { priority = PRIORITY_MULTIPLY; code = BINARY_MULTIPLY; }
+    else if (c == '/') { priority = PRIORITY_DIVIDE; code = BINARY_DIVIDE; }
+    else if (c == '^') { priority = PRIORITY_POWER; code = BINARY_POWER; }
     else {
-      if (!((c >= '0' && c <= '9') || c == '.')) numeric = false;
+      if (!((c >= '0' && c <= '9') || c == '.')) scan.numeric = false;
       continue;
     }
-    if (priority < best_priority) { best_priority = priority; best_pos = i; best_kind = kBinaryOp; best_code = code; }
-  }
-  if (unbalanced || depth != 0) {
-    std::cout << Msg::kBracketMismatch << std::endl;
-    return 2;
-  }
-  if (best_pos >= 0) {
-    if (best_kind == kBinaryOp && (best_pos == 0 || best_pos == n - 1)) {
-      std::cout << Msg::kBinaryMisplaced << std::endl;
-      return 9;
+    if (priority < best_priority) {
+      best_priority = priority;
+      scan.pos = i;
+      scan.kind = TOKEN_BINARY_OP;
+      scan.code = code;
     }
-    sp.kind = best_kind;
-    sp.code = best_code;
-    sp.op_text = text.substr(best_pos, 1);
-    sp.operand = text.substr(best_pos + 1);
-    if (best_kind == kBinaryOp) sp.left = text.substr(0, best_pos);
-    return 0;
   }
+  scan.balanced = depth == 0;
+  return scan;
+}
+
+// A text without an operator: a number, a named operand, or a call of one of
+// the functions on a bracketed operand. Returns SPLIT_OK and fills sp, or
+// prints the error line and returns why.
+SplitError ClassifyOperand(const std::string& text, const OperatorScan& scan, SplitPoint& sp) {
+  const int n = static_cast<int>(text.size());
   if (text[0] == '(') {
     std::cout << Msg::kBracketThenText << std::endl;
-    return 3;
+    return SPLIT_BRACKET_THEN_TEXT;
   }
-  if (numeric) { sp.kind = kNumber; sp.code = 0; return 0; }
-  if (first_open < 0) {
-    sp.kind = kNamedOperand;
-    sp.code = (text == "PI") ? 0 : -1;
-    return 0;
+  if (scan.numeric) {
+    sp.kind = TOKEN_NUMBER;
+    sp.code = 0;
+    return SPLIT_OK;
+  }
+  if (scan.first_open < 0) {
+    sp.kind = TOKEN_NAMED_OPERAND;
+    sp.code = (text == "PI") ? NAMED_PI : NAMED_VARIABLE;
+    return SPLIT_OK;
   }
   if (text[n - 1] != ')') {
     std::cout << Msg::kNoClosingBracket << std::endl;
-    return 1;
+    return SPLIT_BAD_CALL;
   }
-  if (first_open + 1 == n - 1) {
+  if (scan.first_open + 1 == n - 1) {
     std::cout << Msg::kEmptyBrackets << std::endl;
-    return 2;
+    return SPLIT_BAD_BRACKETS;
   }
-  const std::string name = text.substr(0, first_open);
+  const std::string name = text.substr(0, scan.first_open);
   for (int code = 0; code < static_cast<int>(sizeof(kFunctionNames) / sizeof(kFunctionNames[0])); ++code) {
     if (name == kFunctionNames[code]) {
-      sp.kind = kUnaryOp;
+      sp.kind = TOKEN_UNARY_OP;
       sp.code = code;
       sp.op_text = name;
-      sp.operand = text.substr(first_open);
-      return 0;
+      sp.operand = text.substr(scan.first_open);
+      return SPLIT_OK;
     }
   }
   std::cout << Msg::kUnregisteredUnary << std::endl;
-  return 1;
+  return SPLIT_BAD_CALL;
+}
+
+// Finds the operator at which text is split (see the class comment). Returns
+// SPLIT_OK and fills sp, or prints the error line and returns why.
+SplitError FindOperator(const std::string& text, SplitPoint& sp) {
+  const OperatorScan scan = ScanOperators(text);
+  if (!scan.balanced) {
+    std::cout << Msg::kBracketMismatch << std::endl;
+    return SPLIT_BAD_BRACKETS;
+  }
+  if (scan.pos < 0) return ClassifyOperand(text, scan, sp);
+  const int n = static_cast<int>(text.size());
+  if (scan.kind == TOKEN_BINARY_OP && (scan.pos == 0 || scan.pos == n - 1)) {
+    std::cout << Msg::kBinaryMisplaced << std::endl;
+    return SPLIT_BINARY_MISPLACED;
+  }
+  sp.kind = scan.kind;
+  sp.code = scan.code;
+  sp.op_text = text.substr(scan.pos, 1);
+  sp.operand = text.substr(scan.pos + 1);
+  if (scan.kind == TOKEN_BINARY_OP) sp.left = text.substr(0, scan.pos);
+  return SPLIT_OK;
 }
 
 // Splits the whole text into a postfix token list: right operand first, then
@@ -168,16 +234,16 @@ bool SplitIntoTokens(const std::string& whole, std::vector<Token>& tokens) {
     const std::string text = StripBrackets(std::move(task.text));
     if (text.empty()) return false;
     SplitPoint sp;
-    if (FindOperator(text, sp) != 0) {
+    if (FindOperator(text, sp) != SPLIT_OK) {
       std::cout << Msg::kCannotInterpret << text << std::endl;
       return false;
     }
-    if (sp.kind == kNumber || sp.kind == kNamedOperand) {
+    if (sp.kind == TOKEN_NUMBER || sp.kind == TOKEN_NAMED_OPERAND) {
       tokens.push_back(Token{text, sp.kind, sp.code});
       continue;
     }
     work.push_back(Task{true, std::string(), Token{sp.op_text, sp.kind, sp.code}});
-    if (sp.kind == kBinaryOp) work.push_back(Task{false, std::move(sp.left), Token{}});
+    if (sp.kind == TOKEN_BINARY_OP) work.push_back(Task{false, std::move(sp.left), Token{}});
     work.push_back(Task{false, std::move(sp.operand), Token{}});
   }
   return true;
@@ -243,7 +309,7 @@ bool CExpressionEvaluator::SetExpression(const std::string& text) {
   for (std::size_t pos = 0; pos < tokens.size(); ++pos) {
     const Token& token = tokens[pos];
     switch (token.kind) {
-      case kNumber: {
+      case TOKEN_NUMBER: {
         errno = 0;
         const double value = std::strtod(token.text.c_str(), nullptr);
         if (errno == ERANGE && (value == HUGE_VAL || value == -HUGE_VAL)) {
@@ -254,8 +320,8 @@ bool CExpressionEvaluator::SetExpression(const std::string& text) {
         commands.push_back(new COperand(value));
         break;
       }
-      case kNamedOperand: {
-        if (token.code == 0) {
+      case TOKEN_NAMED_OPERAND: {
+        if (token.code == NAMED_PI) {
           commands.push_back(new COperand(kPi));
           break;
         }
@@ -271,11 +337,11 @@ bool CExpressionEvaluator::SetExpression(const std::string& text) {
         commands.push_back(new COperand(0.0));
         break;
       }
-      case kUnaryOp:
-        commands.push_back(new CUnaryOperator(token.code));
+      case TOKEN_UNARY_OP:
+        commands.push_back(new CUnaryOperator(static_cast<UnaryOpCode>(token.code)));
         break;
-      default:
-        commands.push_back(new CBinaryOperator(token.code));
+      case TOKEN_BINARY_OP:
+        commands.push_back(new CBinaryOperator(static_cast<BinaryOpCode>(token.code)));
         break;
     }
   }

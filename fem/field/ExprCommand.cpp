@@ -25,21 +25,21 @@ bool CUnaryOperator::Execute(std::vector<double>& stack) const {
   if (stack.empty()) return false;
   double& t = stack.back();
   switch (op_code) {
-    case 0: return true;
-    case 1: t = -t; return true;
-    case 2: t = std::fabs(t); return true;
-    case 3: t = std::exp(t); return true;
-    case 4: t = std::sin(t); return true;
-    case 5: t = std::cos(t); return true;
-    case 6:
+    case UNARY_PLUS: return true;
+    case UNARY_MINUS: t = -t; return true;
+    case UNARY_ABS: t = std::fabs(t); return true;
+    case UNARY_EXP: t = std::exp(t); return true;
+    case UNARY_SIN: t = std::sin(t); return true;
+    case UNARY_COS: t = std::cos(t); return true;
+    case UNARY_SQRT:
       if (!(t > kSmallestRootOrLogArgument)) { t = 0.0; return false; }
       t = std::sqrt(t);
       return true;
-    case 7:
+    case UNARY_LOG:
       if (!(t > kSmallestRootOrLogArgument)) { t = 0.0; return false; }
       t = std::log(t);
       return true;
-    case 8: t = std::floor(t); return true;
+    case UNARY_FLOOR: t = std::floor(t); return true;
     default: return false;
   }
 }
@@ -50,14 +50,14 @@ bool CBinaryOperator::Execute(std::vector<double>& stack) const {
   stack.pop_back();
   double& right = stack.back();      // B, replaced by T op B
   switch (op_code) {
-    case 0: right = left + right; return true;
-    case 1: right = left - right; return true;
-    case 2: right = left * right; return true;
-    case 3:
+    case BINARY_ADD: right = left + right; return true;
+    case BINARY_SUBTRACT: right = left - right; return true;
+    case BINARY_MULTIPLY: right = left * right; return true;
+    case BINARY_DIVIDE:
       if (std::fabs(right) < kSmallestDivisor) { right = 0.0; return false; }
       right = left / right;
       return true;
-    case 4: right = std::pow(left, right); return true;
+    case BINARY_POWER: right = std::pow(left, right); return true;
     default: return false;
   }
 }

@@ -31,30 +31,52 @@ class COperand : public CCmd {
   double value;
 };
 
-// Replaces the top t by f(t). Codes: 0 "+", 1 "-", 2 "abs", 3 "exp", 4 "sin",
-// 5 "cos", 6 "sqrt", 7 "log", 8 "floor". sqrt and log of a value not above
-// 1e-30 give 0.0 and report false.
+// The one-operand operations, numbered in the order of their names in a
+// formula ("+", "-", "abs", "exp", "sin", "cos", "sqrt", "log", "floor").
+enum UnaryOpCode : int {
+  UNARY_PLUS = 0,  // t unchanged
+  UNARY_MINUS = 1,
+  UNARY_ABS = 2,
+  UNARY_EXP = 3,
+  UNARY_SIN = 4,
+  UNARY_COS = 5,
+  UNARY_SQRT = 6,
+  UNARY_LOG = 7,  // natural logarithm
+  UNARY_FLOOR = 8,
+};
+
+// The two-operand operations "+", "-", "*", "/", "^".
+enum BinaryOpCode : int {
+  BINARY_ADD = 0,
+  BINARY_SUBTRACT = 1,
+  BINARY_MULTIPLY = 2,
+  BINARY_DIVIDE = 3,
+  BINARY_POWER = 4,
+};
+
+// Replaces the top t by f(t). sqrt and log of a value not above 1e-30 give 0.0
+// and report false.
 class CUnaryOperator : public CCmd {
  public:
-  explicit CUnaryOperator(int op_code_in) : op_code(op_code_in) {}
+  explicit CUnaryOperator(UnaryOpCode op_code_in) : op_code(op_code_in) {}
   bool Execute(std::vector<double>& stack) const override;
-  int OpCode() const { return op_code; }
+  UnaryOpCode OpCode() const { return op_code; }
 
  private:
-  int op_code;
+  UnaryOpCode op_code;
 };
 
 // Pops the top T (the left operand) and replaces the new top B (the right
-// operand) by T op B. Codes: 0 "+", 1 "-", 2 "*", 3 "/", 4 "^". Division by a
-// value of magnitude below 1e-20 gives 0.0 and reports false.
+// operand) by T op B. Division by a value of magnitude below 1e-20 gives 0.0
+// and reports false.
 class CBinaryOperator : public CCmd {
  public:
-  explicit CBinaryOperator(int op_code_in) : op_code(op_code_in) {}
+  explicit CBinaryOperator(BinaryOpCode op_code_in) : op_code(op_code_in) {}
   bool Execute(std::vector<double>& stack) const override;
-  int OpCode() const { return op_code; }
+  BinaryOpCode OpCode() const { return op_code; }
 
  private:
-  int op_code;
+  BinaryOpCode op_code;
 };
 
 }  // namespace Field

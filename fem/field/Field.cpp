@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "com/Assert.h"
 #include "fem/field/Evaluator.h"
 #include "fem/field/FieldWorld.h"
 #include "fem/field/Messages.h"
@@ -20,7 +21,7 @@ unsigned NodeIndex(int number) { return static_cast<unsigned>(number < 0 ? -numb
 // Name and length of the segment that AddValueSegments creates for a value
 // type, a derivative (0 value, 1 velocity, 2 acceleration) and a node
 // configuration; nullptr when there is none.
-const char* SegmentName(int value_type, int which, int node_config) {
+const char* SegmentName(ValueType value_type, int which, NodeConfig node_config) {
   switch (value_type) {
     case SCALAR:
       if (which == 0) return "SCAL_VAL";
@@ -33,7 +34,7 @@ const char* SegmentName(int value_type, int which, int node_config) {
   }
 }
 
-int ComponentsOf(int value_type) {
+int ComponentsOf(ValueType value_type) {
   switch (value_type) {
     case SCALAR: return 1;
     case VECTOR2: return 2;
@@ -43,7 +44,7 @@ int ComponentsOf(int value_type) {
   }
 }
 
-constexpr int kConfigs[3] = {CORNER, EDGE, BUBBLE};
+constexpr NodeConfig kConfigs[3] = {CORNER, EDGE, BUBBLE};
 
 }  // namespace
 
@@ -55,8 +56,8 @@ CField::CField(unsigned id_field_parent, const std::vector<ElemAryEntry>& entrie
       elem_arys(entries),
       corner_block(corner),
       bubble_block(bubble),
-      value_type(0),
-      derivative_flags(0),
+      value_type(NO_VALUE_TYPE),
+      derivative_flags(NO_DERIVATIVE),
       ncomp(0),
       id_field_source(0),
       is_derived(false) {
@@ -87,12 +88,12 @@ CField::CField(unsigned id_field_parent, const std::vector<ElemAryEntry>& entrie
   }
 }
 
-bool CField::AddValueSegments(int value_type_in, int derivative_flags_in, CFieldWorld& world) {
+bool CField::AddValueSegments(ValueType value_type_in, DerivativeFlag derivative_flags_in, CFieldWorld& world) {
   if (id_field_base != 0) return false;
   if (ComponentsOf(value_type_in) == 0) return false;
   for (NodeBlock* block : {&corner_block, &bubble_block}) {
     if (block->value_node_ary == 0) continue;
-    const int config = (block == &corner_block) ? CORNER : BUBBLE;
+    const NodeConfig config = (block == &corner_block) ? CORNER : BUBBLE;
     CNodeAry& na = world.NodeArrayOf(block->value_node_ary);
     const std::vector<unsigned> new_ids = na.NewSegmentIds(3);
     std::vector<CNodeAry::CSegmentRequest> requests;
@@ -106,7 +107,7 @@ bool CField::AddValueSegments(int value_type_in, int derivative_flags_in, CField
       targets.push_back(segs_of_block[which]);
     }
     const std::vector<unsigned> added = na.AddSegment(requests, 0.0);
-    assert(added.size() == targets.size());
+    TARNWICK_ASSERT_CMP(added.size(), ==, targets.size());
     for (std::size_t k = 0; k < added.size(); ++k) *targets[k] = added[k];
   }
   value_type = value_type_in;
@@ -115,7 +116,7 @@ bool CField::AddValueSegments(int value_type_in, int derivative_flags_in, CField
   return true;
 }
 
-const NodeBlock& CField::GetNodeBlock(int node_config) const {
+const NodeBlock& CField::GetNodeBlock(NodeConfig node_config) const {
   switch (node_config) {
     case CORNER: return corner_block;
     case EDGE: return edge_block;
@@ -133,7 +134,8 @@ const ElemAryEntry* CField::FindEntry(unsigned id_elem_ary) const {
   return nullptr;
 }
 
-unsigned CField::ElemSegmentId(unsigned id_elem_ary, int node_config, bool is_value, const CFieldWorld& world) const {
+unsigned CField::ElemSegmentId(unsigned id_elem_ary, NodeConfig node_config, bool is_value,
+                               const CFieldWorld& world) const {
   const ElemAryEntry* entry = FindEntry(id_elem_ary);
   if (entry == nullptr) return 0;
   unsigned id_seg = 0;
@@ -147,7 +149,7 @@ unsigned CField::ElemSegmentId(unsigned id_elem_ary, int node_config, bool is_va
   return world.ElemArrayOf(id_elem_ary).IsSegmentId(id_seg) ? id_seg : 0;
 }
 
-CElemSegment CField::ElemSegmentView(unsigned id_elem_ary, int node_config, bool is_value,
+CElemSegment CField::ElemSegmentView(unsigned id_elem_ary, NodeConfig node_config, bool is_value,
                                      const CFieldWorld& world) const {
   const unsigned id_seg = ElemSegmentId(id_elem_ary, node_config, is_value, world);
   if (id_seg == 0) throw 0;
@@ -158,7 +160,8 @@ unsigned CField::SegmentOfKind(const NodeBlock& block, int which) const {
   return which == 0 ? block.value_seg : (which == 1 ? block.velocity_seg : block.accel_seg);
 }
 
-CNodeSegment CField::NodeSegmentView(int node_config, bool is_value, CFieldWorld& world, int flags) const {
+CNodeSegment CField::NodeSegmentView(NodeConfig node_config, bool is_value, CFieldWorld& world,
+                                     DerivativeFlag flags) const {
   const NodeBlock& block = GetNodeBlock(node_config);
   const unsigned id_na = is_value ? block.value_node_ary : block.coord_node_ary;
   if (id_na == 0 || !world.HasNodeArray(id_na)) throw 0;
@@ -180,7 +183,7 @@ std::vector<unsigned> CField::GetElemAryIds() const {
   return ids;
 }
 
-int CField::InterpolationKind(unsigned id_elem_ary, const CFieldWorld& world) const {
+InterpolationType CField::InterpolationKind(unsigned id_elem_ary, const CFieldWorld& world) const {
   std::size_t position = 0;
   while (position < elem_arys.size() && elem_arys[position].id_elem_ary != id_elem_ary) ++position;
   if (position == elem_arys.size()) {
@@ -191,38 +194,38 @@ int CField::InterpolationKind(unsigned id_elem_ary, const CFieldWorld& world) co
   const unsigned d = entry.corner_value_eseg;
   const unsigned e = entry.edge_value_eseg;
   const unsigned f = entry.bubble_value_eseg;
-  const int type = world.ElemArrayOf(id_elem_ary).GetElemType();
+  const ElemType type = world.ElemArrayOf(id_elem_ary).GetElemType();
   const bool corner_only = d != 0 && e == 0 && f == 0;
   const bool bubble_only = d == 0 && e == 0 && f != 0;
   switch (type) {
     case ELEM_LINE:
-      if (corner_only) return 0;
+      if (corner_only) return INTERP_LINE_CORNER;
       break;
     case ELEM_TRI:
-      if (corner_only) return 1;
-      if (bubble_only) return 2;
-      if (d != 0 && e == 0 && f != 0) return 3;
+      if (corner_only) return INTERP_TRI_CORNER;
+      if (bubble_only) return INTERP_TRI_BUBBLE;
+      if (d != 0 && e == 0 && f != 0) return INTERP_TRI_CORNER_BUBBLE;
       std::cout << Msg::kInterpolationNotDefinedTri << std::endl;
       std::cout << d << " " << f << std::endl;
       break;
     case ELEM_TET:
-      if (corner_only) return 4;
-      if (bubble_only) return 5;
+      if (corner_only) return INTERP_TET_CORNER;
+      if (bubble_only) return INTERP_TET_BUBBLE;
       break;
     case ELEM_HEX:
-      if (corner_only) return 6;
-      if (bubble_only) return 7;
+      if (corner_only) return INTERP_HEX_CORNER;
+      if (bubble_only) return INTERP_HEX_BUBBLE;
       break;
     default:
       break;
   }
   std::cout << position << "   " << d << " " << f << " " << e << std::endl;
   std::cout << Msg::kNotImplimentedPrefix << type << std::endl;
-  return 1;
+  return INTERP_TRI_CORNER;
 }
 
 template <class Visit>
-void CField::ForEachValueNode(int node_config, const CFieldWorld& world, Visit visit) const {
+void CField::ForEachValueNode(NodeConfig node_config, const CFieldWorld& world, Visit visit) const {
   const NodeBlock& block = GetNodeBlock(node_config);
   if (block.value_node_ary == 0) return;
   const unsigned nnode = world.NodeArrayOf(block.value_node_ary).Size();
@@ -244,11 +247,11 @@ void CField::ForEachValueNode(int node_config, const CFieldWorld& world, Visit v
 }
 
 bool CField::ApplyDefinition(const ValueDef& def, int icomp, int which, double time, CFieldWorld& world) {
-  if (def.kind != 1 && def.kind != 2) return true;
+  if (def.kind != DEF_CONSTANT && def.kind != DEF_EXPRESSION) return true;
   double constant = def.constant;
   bool per_node = false;
   CExpressionEvaluator eval;
-  if (def.kind == 2) {
+  if (def.kind == DEF_EXPRESSION) {
     for (const char* name : {"x", "y", "z"}) eval.SetVariable(CExpressionEvaluator::CVariable(name, 0.0));
     eval.SetVariable(CExpressionEvaluator::CVariable("t", time));
     if (!eval.SetExpression(def.expression)) return false;
@@ -257,7 +260,7 @@ bool CField::ApplyDefinition(const ValueDef& def, int icomp, int which, double t
     }
     if (!per_node) constant = eval.Evaluate();
   }
-  for (int config : kConfigs) {
+  for (NodeConfig config : kConfigs) {
     const NodeBlock& block = GetNodeBlock(config);
     const unsigned id_seg = SegmentOfKind(block, which);
     if (block.value_node_ary == 0 || id_seg == 0) continue;
@@ -292,28 +295,28 @@ bool CField::ApplyDefinition(const ValueDef& def, int icomp, int which, double t
 void CField::SetValue(double constant, int icomp, CFieldWorld& world, bool save) {
   if (icomp < 0 || icomp >= ncomp || (derivative_flags & VALUE) == 0) return;
   ValueDef def;
-  def.kind = 1;
+  def.kind = DEF_CONSTANT;
   def.constant = constant;
   ApplyDefinition(def, icomp, 0, 0.0, world);
   if (save) {
     if (value_defs.size() < static_cast<std::size_t>(ncomp)) value_defs.resize(ncomp);
     value_defs[icomp] = def;
   } else if (static_cast<std::size_t>(icomp) < value_defs.size()) {
-    value_defs[icomp].kind = 0;
+    value_defs[icomp].kind = DEF_NONE;
   }
 }
 
 bool CField::SetValue(const std::string& expression, int icomp, CFieldWorld& world, bool save) {
   if (icomp < 0 || icomp >= ncomp || (derivative_flags & VALUE) == 0) return false;
   ValueDef def;
-  def.kind = 2;
+  def.kind = DEF_EXPRESSION;
   def.expression = expression;
   if (!ApplyDefinition(def, icomp, 0, 0.0, world)) return false;
   if (save) {
     if (value_defs.size() < static_cast<std::size_t>(ncomp)) value_defs.resize(ncomp);
     value_defs[icomp] = def;
   } else if (static_cast<std::size_t>(icomp) < value_defs.size()) {
-    value_defs[icomp].kind = 0;
+    value_defs[icomp].kind = DEF_NONE;
   }
   return true;
 }
@@ -325,7 +328,7 @@ void CField::FillRandom(CFieldWorld& world) {
     return;
   }
   CRandom15 random(0);
-  for (int config : kConfigs) {
+  for (NodeConfig config : kConfigs) {
     const NodeBlock& block = GetNodeBlock(config);
     if (block.value_node_ary == 0 || block.value_seg == 0) continue;
     CNodeSegment values = world.NodeArrayOf(block.value_node_ary).GetSegment(block.value_seg);
@@ -338,7 +341,7 @@ void CField::FillRandom(CFieldWorld& world) {
 void CField::ReevaluateFieldValues(double time, CFieldWorld& world) {
   if (is_derived || ncomp == 0) return;  // how a derived field follows its source is not defined
   const std::size_t sets = value_defs.size() / static_cast<std::size_t>(ncomp);
-  const int flag_of[3] = {VALUE, VELOCITY, ACCELERATION};
+  const DerivativeFlag flag_of[3] = {VALUE, VELOCITY, ACCELERATION};
   for (std::size_t which = 0; which < sets && which < 3; ++which) {
     if ((derivative_flags & flag_of[which]) == 0) continue;
     for (int c = 0; c < ncomp; ++c) {
@@ -348,12 +351,12 @@ void CField::ReevaluateFieldValues(double time, CFieldWorld& world) {
 }
 
 void CField::ValueRange(double& min_value, double& max_value, const CFieldWorld& world, int icomp,
-                        int flags) const {
+                        DerivativeFlag flags) const {
   min_value = 0.0;
   max_value = 0.0;
   bool found = false;
   if (icomp < 0) return;
-  for (int config : {CORNER, BUBBLE}) {
+  for (NodeConfig config : {CORNER, BUBBLE}) {
     const NodeBlock& block = GetNodeBlock(config);
     if (block.value_node_ary == 0) continue;
     const CNodeAry& na = world.NodeArrayOf(block.value_node_ary);

@@ -14,6 +14,7 @@ class CFieldWorld;
 
 // Value types of a field; components per node 1, 2, 3 and 2.
 enum ValueType : int {
+  NO_VALUE_TYPE = 0,  // a field without values (the base field of a mesh)
   SCALAR = 1,
   VECTOR2 = 2,
   VECTOR3 = 3,
@@ -21,11 +22,35 @@ enum ValueType : int {
 };
 
 // Derivative flags (bit set): which of value, velocity and acceleration a
-// field carries.
+// field carries (VALUE | VELOCITY for both).
 enum DerivativeFlag : int {
+  NO_DERIVATIVE = 0,
   VALUE = 1,
   VELOCITY = 2,
   ACCELERATION = 4,
+};
+inline DerivativeFlag operator|(DerivativeFlag a, DerivativeFlag b) {
+  return static_cast<DerivativeFlag>(static_cast<int>(a) | static_cast<int>(b));
+}
+
+// How a field's values are interpolated over the elements of one array: the
+// element type and which value segments the field has there.
+enum InterpolationType : int {
+  INTERP_LINE_CORNER = 0,
+  INTERP_TRI_CORNER = 1,
+  INTERP_TRI_BUBBLE = 2,
+  INTERP_TRI_CORNER_BUBBLE = 3,
+  INTERP_TET_CORNER = 4,
+  INTERP_TET_BUBBLE = 5,
+  INTERP_HEX_CORNER = 6,
+  INTERP_HEX_BUBBLE = 7,
+};
+
+// What a saved value definition holds.
+enum ValueDefKind : int {
+  DEF_NONE = 0,
+  DEF_CONSTANT = 1,
+  DEF_EXPRESSION = 2,
 };
 
 // One element array a field lives on and its element segments (0 = none).
@@ -54,7 +79,7 @@ struct NodeBlock {
 
 // A saved value definition of one component, re-evaluated after the mesh moves.
 struct ValueDef {
-  int kind = 0;  // 0 none, 1 constant, 2 expression
+  ValueDefKind kind = DEF_NONE;
   double constant = 0.0;
   std::string expression;
 };
@@ -76,36 +101,37 @@ class CField {
          const NodeBlock& bubble, CFieldWorld& world);
 
   // ---- structure ----
-  // Adds the value segments of the value type (1-4) for the derivative flags
+  // Adds the value segments of the value type (SCALAR ... ZSCALAR) for the derivative flags
   // to the corner and bubble value node arrays, named "SCAL_VAL", "VEC3_VELO",
   // ..., all 0.0. False (no change) for a field with a parent or an unknown
   // value type.
-  bool AddValueSegments(int value_type, int derivative_flags, CFieldWorld& world);
-  // The corner (1), edge (2) or bubble (4) node block.
-  const NodeBlock& GetNodeBlock(int node_config) const;
+  bool AddValueSegments(ValueType value_type, DerivativeFlag derivative_flags, CFieldWorld& world);
+  // The corner, edge or bubble node block.
+  const NodeBlock& GetNodeBlock(NodeConfig node_config) const;
   // The entry's element segment of that configuration (values or
   // coordinates); 0 when the array is not in the field or the segment is not
   // in use in the element array.
-  unsigned ElemSegmentId(unsigned id_elem_ary, int node_config, bool is_value, const CFieldWorld& world) const;
+  unsigned ElemSegmentId(unsigned id_elem_ary, NodeConfig node_config, bool is_value, const CFieldWorld& world) const;
   // The same segment with its view; throws the integer 0 when there is none.
-  CElemSegment ElemSegmentView(unsigned id_elem_ary, int node_config, bool is_value, const CFieldWorld& world) const;
+  CElemSegment ElemSegmentView(unsigned id_elem_ary, NodeConfig node_config, bool is_value,
+                               const CFieldWorld& world) const;
   // The coordinate segment (is_value false) or the first of value, velocity,
   // acceleration whose bit is in derivative_flags and which exists, with a
   // writable view; throws the integer 0 when there is none.
-  CNodeSegment NodeSegmentView(int node_config, bool is_value, CFieldWorld& world, int derivative_flags) const;
+  CNodeSegment NodeSegmentView(NodeConfig node_config, bool is_value, CFieldWorld& world,
+                               DerivativeFlag derivative_flags) const;
   // The element arrays of the field, in order.
   std::vector<unsigned> GetElemAryIds() const;
   const std::vector<ElemAryEntry>& ElemAryEntries() const { return elem_arys; }
-  // Interpolation type of the entry (0 line corner, 1 tri corner, 2 tri
-  // bubble, 3 tri corner+bubble, 4 tet corner, 5 tet bubble, 6 hex corner,
-  // 7 hex bubble). Other combinations print their fixed lines and give 1. An
-  // array the field does not live on is an internal error.
-  int InterpolationKind(unsigned id_elem_ary, const CFieldWorld& world) const;
+  // Interpolation type of the entry. Other combinations print their fixed
+  // lines and give INTERP_TRI_CORNER. An array the field does not live on is an
+  // internal error.
+  InterpolationType InterpolationKind(unsigned id_elem_ary, const CFieldWorld& world) const;
 
   unsigned ParentFieldId() const { return id_field_base; }
   int Dimension() const { return ndim; }
-  int ValueTypeOf() const { return value_type; }
-  int DerivativeFlags() const { return derivative_flags; }
+  ValueType ValueTypeOf() const { return value_type; }
+  DerivativeFlag DerivativeFlags() const { return derivative_flags; }
   int ComponentCount() const { return ncomp; }
   const std::vector<ValueDef>& ValueDefs() const { return value_defs; }
   bool IsDerived() const { return is_derived; }
@@ -137,7 +163,7 @@ class CField {
   // segments selected by derivative_flags (as NodeSegmentView); (0, 0) when the
   // component does not exist.
   void ValueRange(double& min_value, double& max_value, const CFieldWorld& world, int icomp,
-                  int derivative_flags) const;
+                  DerivativeFlag derivative_flags) const;
 
  private:
   // Writes definition def into component icomp of the value (which 0),
@@ -147,7 +173,7 @@ class CField {
   // Calls visit(node) for every value node of the block (through the element
   // segments when the block is partial, each node as often as it occurs).
   template <class Visit>
-  void ForEachValueNode(int node_config, const CFieldWorld& world, Visit visit) const;
+  void ForEachValueNode(NodeConfig node_config, const CFieldWorld& world, Visit visit) const;
   unsigned SegmentOfKind(const NodeBlock& block, int which) const;
   const ElemAryEntry* FindEntry(unsigned id_elem_ary) const;
 
@@ -158,8 +184,8 @@ class CField {
   NodeBlock corner_block;
   NodeBlock edge_block;
   NodeBlock bubble_block;
-  int value_type;
-  int derivative_flags;
+  ValueType value_type;
+  DerivativeFlag derivative_flags;
   std::vector<int> value_to_coord_map;  // coordinate node of each value node (-1: none)
   int ncomp;
   std::vector<ValueDef> value_defs;  // ncomp value defs, then velocity, then acceleration

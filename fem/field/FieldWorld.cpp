@@ -11,7 +11,7 @@ namespace Field {
 namespace {
 
 // Element dimension of an element type (the filter of MakeField_Field).
-int ElemDimension(int elem_type) {
+int ElemDimension(ElemType elem_type) {
   switch (elem_type) {
     case ELEM_POINT: return 0;
     case ELEM_LINE: return 1;
@@ -22,27 +22,27 @@ int ElemDimension(int elem_type) {
 }
 
 // Dimension of the CAD element an imported array came from, by its element
-// type and extrusion position code (0 plain 2D, 1 bottom, 2 swept, 3 top):
-// sweeping raises the dimension by one, so a swept array's CAD element is one
-// dimension lower than the array.
-int CadDimension(int elem_type, int position) {
+// type and extrusion position: sweeping raises the dimension by one, so a
+// swept array's CAD element is one dimension lower than the array.
+int CadDimension(ElemType elem_type, Msh::ExtrudePosition position) {
+  const bool swept = position == Msh::POS_SWEPT;
   switch (elem_type) {
     case ELEM_POINT: return 0;
-    case ELEM_LINE: return (position == 0 || position % 2 == 1) ? 1 : 0;
+    case ELEM_LINE: return swept ? 0 : 1;
     case ELEM_TRI:
-    case ELEM_QUAD: return (position == 0 || position % 2 == 1) ? 2 : 1;
-    default: return position == 0 ? 3 : 2;
+    case ELEM_QUAD: return swept ? 1 : 2;
+    default: return position == Msh::POS_NONE ? 3 : 2;
   }
 }
 
 // One mesh element array as read before anything is created.
 struct ImportedArray {
   unsigned id_mesh;
-  int elem_type;
+  ElemType elem_type;
   std::vector<int> nodes;
   unsigned id_cad;
   unsigned id_source;
-  int position;
+  Msh::ExtrudePosition position;
 };
 
 }  // namespace
@@ -97,7 +97,7 @@ unsigned CFieldWorld::ImportMesh(const Msh::IMesh& mesh) {
   for (unsigned id_mesh : mesh.ListElemIds()) {
     ImportedArray a;
     a.id_mesh = id_mesh;
-    a.elem_type = static_cast<int>(mesh.Connectivity(id_mesh, a.nodes));
+    a.elem_type = static_cast<ElemType>(mesh.Connectivity(id_mesh, a.nodes));
     int extra = 0;
     mesh.ElemArrayInfo(id_mesh, a.id_cad, a.id_source, a.position, extra);
     const int npe = CornerNodeCount(a.elem_type);
@@ -154,8 +154,8 @@ unsigned CFieldWorld::ImportMesh(const Msh::IMesh& mesh) {
   return id_field;
 }
 
-unsigned CFieldWorld::MakeField_Field(unsigned id_field_base, int elem_dim, int value_type, int derivative_flags,
-                                      int node_config) {
+unsigned CFieldWorld::MakeField_Field(unsigned id_field_base, int elem_dim, ValueType value_type,
+                                      DerivativeFlag derivative_flags, NodeConfig node_config) {
   // 1. - 2. Announce, then refuse what cannot be made.
   std::cout << Msg::kMakeFieldField << std::endl;
   if ((derivative_flags & (VALUE | VELOCITY | ACCELERATION)) == 0) return 0;
@@ -256,7 +256,7 @@ bool CFieldWorld::RefreshConnectivity(unsigned id_field_base, const Msh::IMesh& 
     if (record == nullptr || !elem_arys.IsId(record->id_elem_ary)) continue;
     Update u;
     u.id_elem_ary = record->id_elem_ary;
-    const int type = static_cast<int>(mesh.Connectivity(id_mesh, u.nodes));
+    const ElemType type = static_cast<ElemType>(mesh.Connectivity(id_mesh, u.nodes));
     if (type != ELEM_TRI && type != ELEM_TET) continue;
     const CElemAry& ea = ElemArrayOf(u.id_elem_ary);
     u.id_seg = field.ElemSegmentId(u.id_elem_ary, CORNER, false, *this);

@@ -5,14 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "cad/ObjSet.h"
+#include "com/ObjSet.h"
 #include "fem/field/ElemAry.h"
 #include "fem/field/Field.h"
 #include "fem/field/NodeAry.h"
-
-namespace Msh {
-class IMesh;
-}
+#include "msh/Mesh.h"
 
 namespace Fem {
 namespace Field {
@@ -33,7 +30,7 @@ class CFieldWorld {
     unsigned id_cad;           // the CAD element it came from
     int dim_cad;               // dimension of that CAD element (0 vertex ... 3 volume)
     unsigned id_source_array;  // the 2D mesh array it was extruded from
-    int position;              // extrusion position code (0 in 2D, 1 bottom, 2 swept, 3 top)
+    Msh::ExtrudePosition position;  // POS_NONE for an array of a 2D mesh
   };
 
   // Prints "CFieldWorld::CFieldWorld".
@@ -66,14 +63,13 @@ class CFieldWorld {
   // ---- fields ----
   // Prints "CFieldWorld::MakeField_Field" and makes a field from the base
   // field over its element arrays of element dimension elem_dim (-1: all),
-  // with values of value_type (1-4) for derivative_flags (bits 1, 2, 4) on
-  // the corner (1) and/or bubble (4) nodes of node_config. Corner values go
-  // into the coordinate node array, bubble values into a new node array.
-  // Returns the field id; 0 when the flags have none of the bits 1, 2, 4, the
-  // value type is unknown, or the world has no node or element array.
-  // A base id not in use throws "invalid field id".
-  unsigned MakeField_Field(unsigned id_field_base, int elem_dim, int value_type, int derivative_flags,
-                           int node_config);
+  // with values of value_type for derivative_flags on the CORNER and/or BUBBLE
+  // nodes of node_config. Corner values go into the coordinate node array,
+  // bubble values into a new node array. Returns the field id; 0 when the
+  // flags name no derivative, the value type is unknown, or the world has no
+  // node or element array. A base id not in use throws "invalid field id".
+  unsigned MakeField_Field(unsigned id_field_base, int elem_dim, ValueType value_type,
+                           DerivativeFlag derivative_flags, NodeConfig node_config);
   // Registers a field built by the caller (for instance one that shares a
   // parent field's segments) under the next free field id, which it returns;
   // the world owns it from then on. 0 (and the field deleted) for nullptr or

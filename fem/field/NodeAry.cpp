@@ -3,6 +3,7 @@
 #include <cassert>
 #include <iostream>
 
+#include "com/Assert.h"
 #include "fem/field/Messages.h"
 #include "matvec/Vector_Blk.h"
 
@@ -10,25 +11,31 @@ namespace Fem {
 namespace Field {
 
 double CNodeSegment::GetValue(unsigned inode, int idof) const {
-  assert(inode < nnode && idof >= 0 && idof < len);
+  TARNWICK_ASSERT_CMP(inode, <, nnode);
+  TARNWICK_ASSERT_CMP(idof, >=, 0);
+  TARNWICK_ASSERT_CMP(idof, <, len);
   return cvalues[static_cast<std::size_t>(inode) * stride + offset + idof];
 }
 
 void CNodeSegment::GetValues(unsigned inode, double* out) const {
-  assert(inode < nnode);
+  TARNWICK_ASSERT_CMP(inode, <, nnode);
   const double* block = cvalues + static_cast<std::size_t>(inode) * stride + offset;
   for (int j = 0; j < len; ++j) out[j] = block[j];
 }
 
 void CNodeSegment::SetValue(unsigned inode, int idof, double value) {
   assert(values != nullptr && "read-only segment view");
-  assert(inode < nnode && idof >= 0 && idof < len);
+  TARNWICK_ASSERT_CMP(inode, <, nnode);
+  TARNWICK_ASSERT_CMP(idof, >=, 0);
+  TARNWICK_ASSERT_CMP(idof, <, len);
   values[static_cast<std::size_t>(inode) * stride + offset + idof] = value;
 }
 
 void CNodeSegment::AddValue(unsigned inode, int idof, double value) {
   assert(values != nullptr && "read-only segment view");
-  assert(inode < nnode && idof >= 0 && idof < len);
+  TARNWICK_ASSERT_CMP(inode, <, nnode);
+  TARNWICK_ASSERT_CMP(idof, >=, 0);
+  TARNWICK_ASSERT_CMP(idof, <, len);
   values[static_cast<std::size_t>(inode) * stride + offset + idof] += value;
 }
 
@@ -155,7 +162,7 @@ unsigned CNodeAry::FindElemSegUser(unsigned id_elem_ary, unsigned id_elem_seg) c
 }
 
 void CNodeAry::AddIncludedUser(unsigned position, unsigned included) {
-  assert(position < elem_seg_users.size());
+  TARNWICK_ASSERT_CMP(position, <, elem_seg_users.size());
   elem_seg_users[position].included_ids.push_back(included);
 }
 

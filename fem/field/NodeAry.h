@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/ObjSet.h"
+#include "com/ObjSet.h"
 
 namespace MatVec {
 class CVector_Blk;

@@ -12,8 +12,7 @@ source "$(dirname "$0")/desktop_lib.sh"
 
 [ "$lit" = "$(semitone_of "$want_hz")" ] || fail "key $lit is not the key of $want_hz Hz"
 start_app "$APP" TARNWICK_PCM=none
-shoot first
-first_ms=$(( $(now_ms) - APP_START_MS ))
+first_frame 600
 ok "window $WID 1000x700; the program's pitch is $want_hz Hz, key $lit"
 
 expect_pixel 600 600 FFFFFF    # background of the main view
@@ -53,13 +52,19 @@ near "$(pixel start 719 118)" 404040 || fail "picture frame is $(pixel start 719
 ok "picture"
 
 # Labels: red "tarnwick", and the frame rate in black once half a second has passed
-# (empty before: checked when the first screenshot came early enough to tell and
-# already shows a drawn frame; before its first frame a window is black).
+# on the toolkit's clock, empty before. That clock starts in the toolkit's
+# initialisation, just before the window is made (20-80 ms before it maps here,
+# sanitizer build included), and the window is found at most a few tens of
+# milliseconds after it maps. So the first drawn frame, grabbed within
+# FIRST_FRAME_BOUND ms of the window being found, is less than half a second into
+# that clock as long as those two take under 150 ms together. A later first frame
+# fails the check instead of skipping it.
+FIRST_FRAME_BOUND=350
 (( $(count_colour start 70x14+10+3 FF0000) > 20 )) || fail "no red label at the top-left"
-if ((first_ms < 400)) && (( $(count_colour first 70x14+10+3 FF0000) > 20 )); then
-  (( $(count_colour first 110x13+10+19 000000) == 0 )) || fail "frame-rate label drawn before half a second"
-  ok "no frame-rate label ${first_ms} ms after start"
-fi
+((FIRST_FRAME_MS <= FIRST_FRAME_BOUND)) ||
+  fail "first drawn frame grabbed ${FIRST_FRAME_MS} ms after the window appeared; the check needs it within ${FIRST_FRAME_BOUND} ms"
+(( $(count_colour first 110x13+10+19 000000) == 0 )) || fail "frame-rate label drawn before half a second"
+ok "no frame-rate label on the first frame, grabbed ${FIRST_FRAME_MS} ms after the window appeared"
 for ((i = 0; i < 40; i++)); do
   shoot fps
   (( $(count_colour fps 110x13+10+19 000000) > 20 )) && break

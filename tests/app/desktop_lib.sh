@@ -5,8 +5,8 @@
 
 CONVERT=/usr/bin/convert
 [ -x "$CONVERT" ] || CONVERT=convert
-for tool in xdotool import "$CONVERT"; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (apt-get install xdotool imagemagick)"; exit 1; }
+for tool in xdotool import xwd "$CONVERT"; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (apt-get install xdotool imagemagick x11-apps)"; exit 1; }
 done
 "$CONVERT" -version 2>/dev/null | grep -q ImageMagick || { echo "FAIL: ImageMagick convert missing"; exit 1; }
 
@@ -21,7 +21,9 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # start_app APP [ENV=VALUE...]: starts the program from $APP_DIR (default: its
 # own folder, where the build puts cancel.ppm, read from the working directory)
-# and waits for its 1000 x 700 window.
+# and waits for its 1000 x 700 window. WINDOW_MS is when the window was found
+# mapped: the search runs every 10 ms, so it is at most a few tens of
+# milliseconds after the mapping.
 start_app() {
   local app=$1
   shift
@@ -30,13 +32,14 @@ start_app() {
   APP_START_MS=$(now_ms)
   trap 'kill $APP_PID 2>/dev/null; wait $APP_PID 2>/dev/null' EXIT
   WID=
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < 2000; i++)); do
     WID=$(xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null | head -n 1)
     [ -n "$WID" ] && break
     kill -0 "$APP_PID" 2>/dev/null || fail "program exited before its window appeared"
-    sleep 0.1
+    sleep 0.01
   done
   [ -n "$WID" ] || fail "window 'Tarnwick' not found"
+  WINDOW_MS=$(now_ms)
   local geometry
   geometry=$(xdotool getwindowgeometry "$WID" | awk '/Geometry/ {print $2}')
   [ "$geometry" = 1000x700 ] || fail "window geometry $geometry, expected 1000x700"
@@ -44,6 +47,31 @@ start_app() {
 
 # shoot NAME: screenshot of the window into $OUT/NAME.png
 shoot() { import -window "$WID" "$OUT/$1.png" 2>/dev/null || fail "screenshot failed"; }
+
+# first_frame MS: grabs the window every few tens of milliseconds for MS
+# milliseconds after it was found (xwd, far quicker than a screenshot), then
+# keeps as $OUT/first.png the first grab that shows a drawn frame (the red
+# label; before its first frame a window is black) and sets FIRST_FRAME_MS to
+# when that grab was taken, counted from WINDOW_MS. Fails when no grab shows a
+# drawn frame.
+first_frame() {
+  local k=0 i
+  local -a taken
+  while (( $(now_ms) - WINDOW_MS < $1 && k < 100 )); do
+    k=$((k + 1))
+    xwd -silent -id "$WID" >"$OUT/grab$k.xwd" 2>/dev/null || fail "window grab failed"
+    taken[k]=$(( $(now_ms) - WINDOW_MS ))
+  done
+  for ((i = 1; i <= k; i++)); do
+    "$CONVERT" "xwd:$OUT/grab$i.xwd" "$OUT/first.png"
+    if (( $(count_colour first 70x14+10+3 FF0000) > 20 )); then
+      FIRST_FRAME_MS=${taken[i]}
+      rm -f "$OUT"/grab*.xwd
+      return 0
+    fi
+  done
+  fail "no drawn frame within $1 ms of the window appearing"
+}
 
 # pixel NAME X Y: hex colour RRGGBB of window pixel (X, Y), y down
 pixel() { "$CONVERT" "$OUT/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }

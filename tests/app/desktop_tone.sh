@@ -2,8 +2,8 @@
 # desktop_tone.sh TARNWICK TONE_PROBE EXPECTED_PITCH: the pitch sounded while the
 # mouse is used. The tone goes to an ALSA file device; a scripted drag of known
 # length must give 15 ms bursts of the program's frequency, no more than one per
-# 100 ms of interaction (plus one), and nothing once a second has passed after
-# the last mouse event.
+# 100 ms of interaction (plus one) and no fewer than one per 200 ms of it, and
+# nothing once a second has passed after the last mouse event.
 set -u
 APP=$1
 PROBE=$2
@@ -41,6 +41,7 @@ for ((s = 1; s <= 39; s++)); do
 done
 xdotool mousemove --window "$WID" 455 300
 xdotool mouseup 2
+last_event=$(now_ms)
 expect_pixel 605 350 CCCCCC  # the bar's middle, 255 pixels right of the centre
 seen=$(now_ms)
 sleep 1.3
@@ -48,12 +49,21 @@ after=$(bursts)
 sleep 1
 (( $(bursts) == after )) || fail "tone goes on more than a second after the last mouse event"
 
+# The program saw the interaction from its first mouse event to its last one, and
+# goes on sounding for a second after that. Its first event came at most a frame
+# after first_event and its last one between last_event and seen, so it lasted
+# at least shortest and at most longest milliseconds. A burst follows the one
+# before once 100 ms have passed after it (15 ms long), on the next frame: one
+# per 100 ms at most, and with 85 ms for that frame (the idle step's solver work
+# included) and the machine's delays, at least one per 200 ms.
 drag=$((after - before))
-interaction=$((seen - first_event + 1000))
-limit=$((interaction / 100 + 1))
-(( drag <= limit )) || fail "$drag bursts in $interaction ms of interaction, at most $limit allowed"
-(( drag >= interaction / 400 )) || fail "only $drag bursts in $interaction ms of interaction"
-ok "$drag bursts in $interaction ms of interaction (at most $limit)"
+longest=$((seen - first_event + 1000))
+shortest=$((last_event - first_event - 50 + 1000))
+most=$((longest / 100 + 1))
+least=$((shortest / 200))
+(( drag <= most )) || fail "$drag bursts in at most $longest ms of interaction, at most $most allowed"
+(( drag >= least )) || fail "only $drag bursts in at least $shortest ms of interaction, at least $least expected"
+ok "$drag bursts in $shortest-$longest ms of interaction (between $least and $most)"
 
 report=$("$PROBE" "$CAPTURE" $BURST) || fail "capture is not whole 15 ms bursts: $report"
 echo "$report" | awk -v f="$want_hz" '$1 == "burst" { d = $3 - f; if (d < 0) d = -d; if (d > 0.01 * f) bad = 1 }

@@ -9,7 +9,7 @@ namespace {
 Com::View::CViewCamera BarCamera() {
   Com::View::CViewCamera camera;
   EXPECT_TRUE(camera.FitToExtents(Com::View::CBox3D(-15, 15, -100, 100, 0, 0)));
-  camera.aspect = ComputePanelLayout(1000, 700).main_aspect;
+  EXPECT_TRUE(camera.SetAspect(ComputePanelLayout(1000, 700).main_aspect));
   return camera;
 }
 

@@ -8,15 +8,14 @@
 #include <string>
 
 #include "cad/BRep.h"
+#include "tests/support/Valid.h"
 
 // Shared checks for the topology tests.
 
 // The kernel's invariants (next/prev inverse, opp involution, ring membership,
 // child chains, dummies, two half-edges per edge), as a gtest assertion.
 inline ::testing::AssertionResult KernelValid(const Cad::CBRepKernel& kernel) {
-  const std::string why = kernel.CheckInvariants();
-  if (why.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << why;
+  return TestSupport::Valid(kernel.CheckInvariants());
 }
 
 // Structural equality: the same ids in each record set with equal records

@@ -8,15 +8,10 @@
 
 #include "cad/CadObj2D.h"
 #include "cad/CadObj2D_Move.h"
+#include "cad/InitialBar.h"
 #include "tests/cad/KernelCheck.h"
 
 // Shared fixtures and checks for the CAD model tests.
-
-// The set-up bar: 30 x 200, ten vertices, counter-clockwise.
-inline std::vector<Com::CVector2D> BarPoints() {
-  return {{-15, -100}, {15, -100}, {15, -50}, {15, 0},  {15, 50},
-          {15, 100},   {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}};
-}
 
 // A model whose vertices can be placed without any check, to build invalid shapes.
 class CUncheckedModel : public Cad::CCadObj2D_Move {
@@ -26,9 +21,7 @@ class CUncheckedModel : public Cad::CCadObj2D_Move {
 
 // Topology invariants and the agreement of the record sets with the topology.
 inline ::testing::AssertionResult ModelValid(const Cad::CCadObj2D& cad) {
-  const std::string why = cad.CheckConsistency();
-  if (why.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << why;
+  return TestSupport::Valid(cad.CheckConsistency());
 }
 
 inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
@@ -36,7 +29,7 @@ inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(dou
 // Equal models: the same ids of every kind in the same order, bit-identical vertex
 // coordinates, the same edge ends, loop sides, loop attributes and topology records.
 inline ::testing::AssertionResult ModelsEqual(const Cad::CCadObj2D& a, const Cad::CCadObj2D& b) {
-  for (int kind : {Cad::CAD_VERTEX, Cad::CAD_EDGE, Cad::CAD_LOOP}) {
+  for (Cad::CadElemKind kind : {Cad::CAD_VERTEX, Cad::CAD_EDGE, Cad::CAD_LOOP}) {
     if (a.ElementIds(kind) != b.ElementIds(kind)) return ::testing::AssertionFailure() << "ids of kind " << kind;
   }
   for (unsigned id_v : a.ElementIds(Cad::CAD_VERTEX)) {

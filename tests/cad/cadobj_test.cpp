@@ -35,7 +35,7 @@ std::vector<unsigned> OuterRingVertices(const Cad::CCadObj2D& cad, unsigned id_l
 
 TEST(CadObj2D, SetUpBar) {
   Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+  ASSERT_EQ(cad.AddPolygonLoop(Cad::InitialBarOutline(), 0), 1u);
   ASSERT_TRUE(ModelValid(cad));
   EXPECT_EQ(cad.ElementIds(CAD_VERTEX), Iota(10));
   EXPECT_EQ(cad.ElementIds(CAD_EDGE), Iota(10));
@@ -75,7 +75,7 @@ TEST(CadObj2D, SetUpBar) {
 }
 
 TEST(CadObj2D, ClockwiseBarGivesTheSameLoopOnTheRight) {
-  std::vector<CVector2D> points = BarPoints();
+  std::vector<CVector2D> points = Cad::InitialBarOutline();
   std::reverse(points.begin(), points.end());
   Cad::CCadObj2D cad;
   ASSERT_EQ(cad.AddPolygonLoop(points, 0), 1u);
@@ -113,7 +113,7 @@ TEST(CadObj2D, RefusedPolygonsChangeNothing) {
   for (bool with_bar : {false, true}) {
     Cad::CCadObj2D cad;
     if (with_bar) {
-      ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+      ASSERT_EQ(cad.AddPolygonLoop(Cad::InitialBarOutline(), 0), 1u);
     }
     for (const Case& c : cases) {
       if (c.needs_bar && !with_bar) continue;
@@ -185,7 +185,7 @@ TEST(CadObj2D, RemovingAnIslandSideMergesAwayTheHoleRing) {
 
 TEST(CadObj2D, EdgeEditsOnTheBar) {
   Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+  ASSERT_EQ(cad.AddPolygonLoop(Cad::InitialBarOutline(), 0), 1u);
   const struct {
     const char* name;
     std::function<unsigned(Cad::CCadObj2D&)> op;
@@ -198,7 +198,7 @@ TEST(CadObj2D, EdgeEditsOnTheBar) {
       {"insert beyond an edge's end", [](Cad::CCadObj2D& c) { return c.InsertVertex(CAD_EDGE, 2, {15, -130}); }},
       {"insert on an unknown edge", [](Cad::CCadObj2D& c) { return c.InsertVertex(CAD_EDGE, 42, {0, 0}); }},
       {"insert outside the loop", [](Cad::CCadObj2D& c) { return c.InsertVertex(CAD_LOOP, 1, {40, 0}); }},
-      {"insert with an unknown kind", [](Cad::CCadObj2D& c) { return c.InsertVertex(9, 1, {0, 0}); }},
+      {"insert with an unknown kind", [](Cad::CCadObj2D& c) { return c.InsertVertex(static_cast<Cad::CadElemKind>(9), 1, {0, 0}); }},
       {"delete an unknown element", [](Cad::CCadObj2D& c) { return unsigned(c.DeleteElement(CAD_EDGE, 42)); }},
       {"delete an outline edge", [](Cad::CCadObj2D& c) { return unsigned(c.DeleteElement(CAD_EDGE, 3)); }},
       {"delete the loop", [](Cad::CCadObj2D& c) { return unsigned(c.DeleteElement(CAD_LOOP, 1)); }},
@@ -281,36 +281,36 @@ TEST(CadObj2D, EdgeEditsOnTheBar) {
 
 TEST(CadObj2D, ValidateLoopCodes) {
   CUncheckedModel cad;
-  ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+  ASSERT_EQ(cad.AddPolygonLoop(Cad::InitialBarOutline(), 0), 1u);
   // Vertex (15, 0) dragged across the opposite side: its edges cross that side.
   cad.SetVertexCoord(4, {-20, 0});
-  EXPECT_EQ(cad.ValidateLoop(1), 1);
+  EXPECT_EQ(cad.ValidateLoop(1), Cad::LOOP_EDGES_CROSS);
   EXPECT_TRUE(cad.LoopHasCrossing(1));
   cad.SetVertexCoord(4, {15, 0});
-  EXPECT_EQ(cad.ValidateLoop(1), 0);
+  EXPECT_EQ(cad.ValidateLoop(1), Cad::LOOP_VALID);
   // A free vertex in the loop is a hole of point type: valid.
   const unsigned id_free = cad.InsertVertex(CAD_LOOP, 1, {0, 0});
   ASSERT_NE(id_free, 0u);
   ASSERT_TRUE(ModelValid(cad));
-  EXPECT_EQ(cad.ValidateLoop(1), 0);
+  EXPECT_EQ(cad.ValidateLoop(1), Cad::LOOP_VALID);
   // ... until it sits outside the outer ring.
   cad.SetVertexCoord(id_free, {100, 0});
-  EXPECT_EQ(cad.ValidateLoop(1), 3);
+  EXPECT_EQ(cad.ValidateLoop(1), Cad::LOOP_HOLE_OUTSIDE);
   cad.SetVertexCoord(id_free, {0, 0});
   // Mirroring the bar turns its outer ring clockwise.
   for (unsigned id_v = 1; id_v <= 10; ++id_v) {
     CVector2D p = cad.VertexPosition(id_v);
     cad.SetVertexCoord(id_v, {-p.x, p.y});
   }
-  EXPECT_EQ(cad.ValidateLoop(1), 2);
+  EXPECT_EQ(cad.ValidateLoop(1), Cad::LOOP_RING_ORIENTATION);
 }
 
 TEST(CadObj2D, ClearRestartsIds) {
   Cad::CCadObj2D cad = SquareWithIsland();
   cad.Clear();
-  for (int kind : {CAD_VERTEX, CAD_EDGE, CAD_LOOP}) EXPECT_TRUE(cad.ElementIds(kind).empty());
+  for (Cad::CadElemKind kind : {CAD_VERTEX, CAD_EDGE, CAD_LOOP}) EXPECT_TRUE(cad.ElementIds(kind).empty());
   ASSERT_TRUE(ModelValid(cad));
-  ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+  ASSERT_EQ(cad.AddPolygonLoop(Cad::InitialBarOutline(), 0), 1u);
   EXPECT_EQ(cad.ElementIds(CAD_VERTEX), Iota(10));
   EXPECT_EQ(cad.ElementIds(CAD_EDGE), Iota(10));
 }
@@ -408,7 +408,7 @@ TEST(CadObj2D, IslandFromFreeVerticesAndABridge) {
 // the mesher uses: division points follow the given ends.
 TEST(CadObj2D, DivisionPointsThroughTheInterface) {
   Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+  ASSERT_EQ(cad.AddPolygonLoop(Cad::InitialBarOutline(), 0), 1u);
   const Cad::ICad2D& view = cad;
   std::vector<CVector2D> pts;
   ASSERT_TRUE(view.EdgeDivisionPoints(2, pts, 10.0));  // length 50: 6 parts

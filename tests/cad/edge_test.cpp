@@ -101,7 +101,7 @@ TEST(CadEdge2D, LineGeometry) {
     EXPECT_TRUE(pts.empty()) << ndiv;
   }
   CCadEdge2D bad = e;
-  bad.curve_type = 7;
+  bad.curve_type = static_cast<Cad::CadCurveKind>(7);
   EXPECT_FALSE(bad.DivideIntoPoints(3, pts));
 }
 

@@ -131,7 +131,7 @@ std::map<unsigned, CVector2D> Positions(const Cad::CCadObj2D& cad) {
 
 Cad::CCadObj2D_Move Bar() {
   Cad::CCadObj2D_Move cad;
-  EXPECT_EQ(cad.AddPolygonLoop(BarPoints(), 0), 1u);
+  EXPECT_EQ(cad.AddPolygonLoop(Cad::InitialBarOutline(), 0), 1u);
   return cad;
 }
 

@@ -59,7 +59,7 @@ TEST(ElemAry, TwoTrianglesNeighboursBoundaryAndSecondSegment) {
   // Malformed additions change nothing.
   EXPECT_TRUE(ea.AddSegment({{0, 2, Fem::Field::BUBBLE}}, {0}).empty());
   EXPECT_TRUE(ea.AddSegment({{0, 2, Fem::Field::BUBBLE}}, {0, -1}).empty());
-  EXPECT_TRUE(ea.AddSegment({{0, 2, 3}}, {0, 1}).empty());
+  EXPECT_TRUE(ea.AddSegment({{0, 2, static_cast<Fem::Field::NodeConfig>(3)}}, {0, 1}).empty());
   EXPECT_EQ(4, ea.NodesPerElemAll());
 }
 

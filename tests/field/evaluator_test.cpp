@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fem/field/Messages.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct EvalCase {
   std::vector<std::pair<std::string, double>> variables;  // registered before SetExpression
   bool compiles;
   double result;        // Evaluate() after a successful compilation
-  std::string output;   // everything SetExpression prints, byte for byte
+  std::string output;   // everything SetExpression prints, exactly
   double x_later;       // if not NaN: SetVariable x to this after compiling ...
   double result_later;  // ... and expect this from the next Evaluate()
 };
@@ -74,7 +75,7 @@ TEST(ExpressionEvaluator, TableOfTextsVariablesResultsAndMessages) {
       {"0." + Repeat("0", 400) + "1", {}, true, 0.0, "", kNone, 0},  // underflow: operand 0
       {"0." + Repeat("0", 319) + "1", {}, true, 1e-320, "", kNone, 0},  // underflow to a denormal
       {"1" + Repeat("0", 400), {}, false, 0, "Exceeding the range of (double)\n", kNone, 0},
-      // errors, byte for byte
+      // errors, with the lines they print
       {"sin()", {}, false, 0, "Error!-->hoge2\n" + kCannot + "sin()\n", kNone, 0},
       {"(1+2", {}, false, 0, "Error!-->Not corresponding bracket\n" + kCannot + "(1+2\n", kNone, 0},
       {"1+2)", {}, false, 0, "Error!-->Not corresponding bracket\n" + kCannot + "2)\n", kNone, 0},
@@ -134,9 +135,7 @@ TEST(ExpressionEvaluator, CommandIndicesTellWhichVariablesAreUsed) {
   ASSERT_TRUE(eval.SetExpression("2.5"));
   EXPECT_TRUE(eval.FindVariable("x")->command_indices.empty());
   EXPECT_EQ(2.5, eval.Evaluate());
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(eval.SetExpression("q"));
-  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(TestSupport::Quietly([&] { return eval.SetExpression("q"); }));
   EXPECT_FALSE(eval.IsValid());
   EXPECT_EQ(0.0, eval.Evaluate());
 }

@@ -10,6 +10,7 @@
 #include "fem/field/Messages.h"
 #include "fem/field/Random15.h"
 #include "test_mesh.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -23,20 +24,20 @@ class FieldOnTet : public testing::Test {
  protected:
   void SetUp() override {
     mesh.coords = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 2, 3};
-    mesh.arrays[1] = {Msh::MESH_TET, {0, 1, 2, 3}, 1, 1, 0, {}};
-    testing::internal::CaptureStdout();
+    mesh.arrays[1] = {Msh::MESH_TET, {0, 1, 2, 3}, 1, 1, Msh::POS_NONE, {}};
+    TestSupport::CSilenceStdout quiet;
     world = new CFieldWorld;
     base = world->ImportMesh(mesh);
     id = world->MakeField_Field(base, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER);
-    testing::internal::GetCapturedStdout();
   }
   void TearDown() override {
-    testing::internal::CaptureStdout();
+    TestSupport::CSilenceStdout quiet;
     delete world;
-    testing::internal::GetCapturedStdout();
   }
   CField& Field() { return world->GetField(id); }
-  double Value(unsigned node, int comp) { return Field().NodeSegmentView(CORNER, true, *world, 1).GetValue(node, comp); }
+  double Value(unsigned node, int comp) {
+    return Field().NodeSegmentView(CORNER, true, *world, Fem::Field::VALUE).GetValue(node, comp);
+  }
 
   CTestMesh mesh;
   CFieldWorld* world = nullptr;
@@ -52,7 +53,7 @@ TEST_F(FieldOnTet, ValueSegmentSitsNextToTheCoordinatesAllZero) {
   for (unsigned i = 0; i < 4; ++i) {
     for (int j = 0; j < 3; ++j) EXPECT_EQ(0.0, val.GetValue(i, j));
   }
-  const Fem::Field::CNodeSegment coord = Field().NodeSegmentView(CORNER, false, *world, 0);
+  const Fem::Field::CNodeSegment coord = Field().NodeSegmentView(CORNER, false, *world, Fem::Field::NO_DERIVATIVE);
   EXPECT_EQ("COORD", coord.name);
   EXPECT_EQ(3.0, coord.GetValue(3, 2));
   EXPECT_THROW(Field().NodeSegmentView(CORNER, true, *world, Fem::Field::VELOCITY), int);
@@ -74,9 +75,7 @@ TEST_F(FieldOnTet, ConstantsAndExpressionsPerComponent) {
   // Component 3 of a 3-component field, or a broken text, change nothing.
   Field().SetValue(9.0, 3, *world, true);
   EXPECT_FALSE(Field().SetValue("x", 3, *world, true));
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(Field().SetValue("x+", 0, *world, true));
-  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(TestSupport::Quietly([&] { return Field().SetValue("x+", 0, *world, true); }));
   EXPECT_EQ(1.0, Value(3, 0));
   EXPECT_EQ(2.5, Value(3, 1));
   EXPECT_EQ(21.0, Value(3, 2));
@@ -148,12 +147,12 @@ TEST(Random15, FifteenBitResultsFromSeedZero) {
 TEST(Field, FillRandomWithoutValueSegmentPrintsAndChangesNothing) {
   CTestMesh mesh;
   mesh.coords = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-  mesh.arrays[1] = {Msh::MESH_TET, {0, 1, 2, 3}, 1, 1, 0, {}};
-  testing::internal::CaptureStdout();
-  CFieldWorld* world = new CFieldWorld;
-  const unsigned base = world->ImportMesh(mesh);
-  const unsigned id = world->MakeField_Field(base, 3, Fem::Field::SCALAR, Fem::Field::VELOCITY, CORNER);
-  testing::internal::GetCapturedStdout();
+  mesh.arrays[1] = {Msh::MESH_TET, {0, 1, 2, 3}, 1, 1, Msh::POS_NONE, {}};
+  CFieldWorld* world = TestSupport::Quietly([] { return new CFieldWorld; });
+  const unsigned id = TestSupport::Quietly([&] {
+    const unsigned base = world->ImportMesh(mesh);
+    return world->MakeField_Field(base, 3, Fem::Field::SCALAR, Fem::Field::VELOCITY, CORNER);
+  });
   CField& field = world->GetField(id);
   testing::internal::CaptureStdout();
   field.FillRandom(*world);
@@ -165,18 +164,17 @@ TEST(Field, FillRandomWithoutValueSegmentPrintsAndChangesNothing) {
   // No VALUE: SetValue does nothing either.
   field.SetValue(3.0, 0, *world, true);
   EXPECT_TRUE(field.ValueDefs().empty());
-  testing::internal::CaptureStdout();
+  TestSupport::CSilenceStdout quiet;
   delete world;
-  testing::internal::GetCapturedStdout();
 }
 
 TEST(Field, InterpolationKindOfUnsupportedCombinationsPrints) {
   CTestMesh mesh = MakePrismMesh();
-  testing::internal::CaptureStdout();
-  CFieldWorld* world = new CFieldWorld;
-  const unsigned base = world->ImportMesh(mesh);
-  const unsigned both = world->MakeField_Field(base, 2, Fem::Field::SCALAR, 1, CORNER | Fem::Field::BUBBLE);
-  testing::internal::GetCapturedStdout();
+  CFieldWorld* world = TestSupport::Quietly([] { return new CFieldWorld; });
+  const unsigned base = TestSupport::Quietly([&] { return world->ImportMesh(mesh); });
+  const unsigned both = TestSupport::Quietly([&] {
+    return world->MakeField_Field(base, 2, Fem::Field::SCALAR, Fem::Field::VALUE, CORNER | Fem::Field::BUBBLE);
+  });
   EXPECT_EQ(3, world->GetField(both).InterpolationKind(4, *world));
   EXPECT_EQ(3, world->GetField(both).InterpolationKind(5, *world));
 
@@ -190,9 +188,8 @@ TEST(Field, InterpolationKindOfUnsupportedCombinationsPrints) {
   EXPECT_EQ(1, coords_only.InterpolationKind(4, *world));
   EXPECT_EQ("Interpolation Not Defined(Tri)\n0 0\n3   0 0 0\nError!-->Not Implimented : 2\n",
             testing::internal::GetCapturedStdout());
-  testing::internal::CaptureStdout();
+  TestSupport::CSilenceStdout quiet;
   delete world;
-  testing::internal::GetCapturedStdout();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D.h"
 #include "tests/support/ExtrudedBar.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -19,15 +20,14 @@ class BarWorld : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(bar.IsBuilt()); }
   unsigned Make(int elem_dim) {
-    testing::internal::CaptureStdout();
-    const unsigned id = world->MakeField_Field(base, elem_dim, 3, 1, 1);
-    testing::internal::GetCapturedStdout();
-    return id;
+    return TestSupport::Quietly([&] {
+      return world->MakeField_Field(base, elem_dim, Fem::Field::VECTOR3, Fem::Field::VALUE, Fem::Field::CORNER);
+    });
   }
 
   TestSupport::CExtrudedBar bar;
-  Msh::CMesher2D& mesher = bar.mesher;
-  Msh::CMesh3D_Extrude& mesh3d = bar.mesh3d;
+  const Msh::CMesher2D& mesher = bar.mesh;
+  Msh::CMesh3D_Extrude& mesh3d = bar.solid;
   CFieldWorld* world = bar.world.get();
   unsigned base = bar.id_field_base;
 };
@@ -76,20 +76,21 @@ TEST_F(BarWorld, FieldsOverTetrahedraAndTheDimensionFilter) {
   const unsigned rot = 2;
   ASSERT_TRUE(world->GetField(rot).SetValue("-x", 1, *world, true));
   ASSERT_TRUE(world->GetField(rot).SetValue("-z", 2, *world, true));
-  std::vector<Com::CVector2D> moved = mesher.points;
+  std::vector<Com::CVector2D> moved = mesher.Points();
   for (Com::CVector2D& p : moved) p.x += 1.0;
   ASSERT_TRUE(mesh3d.UpdateCoords(moved));
   EXPECT_FALSE(world->RefreshMeshCoords(base, mesher));  // a 2D mesh does not fit the 3D coordinates
   ASSERT_TRUE(world->RefreshMeshCoords(base, mesh3d));
   world->ReevaluateFieldValues(0.0);
   const Fem::Field::CField& field = world->GetField(rot);
-  const Fem::Field::CNodeSegment coord = field.NodeSegmentView(1, false, *world, 0);
-  const Fem::Field::CNodeSegment val = field.NodeSegmentView(1, true, *world, 1);
+  const Fem::Field::CNodeSegment coord =
+      field.NodeSegmentView(Fem::Field::CORNER, false, *world, Fem::Field::NO_DERIVATIVE);
+  const Fem::Field::CNodeSegment val = field.NodeSegmentView(Fem::Field::CORNER, true, *world, Fem::Field::VALUE);
   for (unsigned i = 0; i < coord.Size(); ++i) {
     EXPECT_EQ(-coord.GetValue(i, 0), val.GetValue(i, 1));
     EXPECT_EQ(-coord.GetValue(i, 2), val.GetValue(i, 2));
   }
-  EXPECT_EQ(-(mesher.points[0].x + 1.0), val.GetValue(0, 1));
+  EXPECT_EQ(-(mesher.Points()[0].x + 1.0), val.GetValue(0, 1));
   EXPECT_TRUE(world->RefreshConnectivity(base, mesh3d));
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "test_mesh.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -16,31 +17,21 @@ using Fem::Field::BUBBLE;
 // The world prints construction lines; tests that do not check them keep
 // them out of the way.
 struct QuietWorld {
-  QuietWorld() {
-    testing::internal::CaptureStdout();
-    world = new CFieldWorld;
-    testing::internal::GetCapturedStdout();
-  }
+  QuietWorld() : world(TestSupport::Quietly([] { return new CFieldWorld; })) {}
   ~QuietWorld() {
-    testing::internal::CaptureStdout();
+    TestSupport::CSilenceStdout quiet;
     delete world;
-    testing::internal::GetCapturedStdout();
   }
   CFieldWorld* world;
 };
 
 unsigned ImportQuiet(CFieldWorld& world, const Msh::IMesh& mesh) {
-  testing::internal::CaptureStdout();
-  const unsigned id = world.ImportMesh(mesh);
-  testing::internal::GetCapturedStdout();
-  return id;
+  return TestSupport::Quietly([&] { return world.ImportMesh(mesh); });
 }
 
-unsigned MakeQuiet(CFieldWorld& world, unsigned base, int dim, int type, int flags, int config) {
-  testing::internal::CaptureStdout();
-  const unsigned id = world.MakeField_Field(base, dim, type, flags, config);
-  testing::internal::GetCapturedStdout();
-  return id;
+unsigned MakeQuiet(CFieldWorld& world, unsigned base, int dim, Fem::Field::ValueType type,
+                   Fem::Field::DerivativeFlag flags, Fem::Field::NodeConfig config) {
+  return TestSupport::Quietly([&] { return world.MakeField_Field(base, dim, type, flags, config); });
 }
 
 TEST(FieldWorld, ConstructionAndDestructionLines) {
@@ -120,12 +111,16 @@ TEST(FieldWorld, CadDimensionFollowsTypeAndPosition) {
   // One small array per (type, position) pair on eight points.
   CTestMesh mesh;
   mesh.coords.assign(8 * 3, 0.0);
-  struct Row { Msh::MeshElemType type; int position; int dim_cad; };
+  struct Row { Msh::MeshElemType type; Msh::ExtrudePosition position; int dim_cad; };
   const std::vector<Row> rows = {
-      {Msh::MESH_VERTEX, 0, 0}, {Msh::MESH_VERTEX, 3, 0}, {Msh::MESH_BAR, 0, 1}, {Msh::MESH_BAR, 1, 1},
-      {Msh::MESH_BAR, 2, 0},    {Msh::MESH_BAR, 3, 1},    {Msh::MESH_TRI, 0, 2}, {Msh::MESH_TRI, 2, 1},
-      {Msh::MESH_TRI, 3, 2},    {Msh::MESH_QUAD, 2, 1},   {Msh::MESH_QUAD, 1, 2}, {Msh::MESH_TET, 0, 3},
-      {Msh::MESH_TET, 2, 2},    {Msh::MESH_HEX, 0, 3},    {Msh::MESH_HEX, 2, 2},
+      {Msh::MESH_VERTEX, Msh::POS_NONE, 0}, {Msh::MESH_VERTEX, Msh::POS_TOP, 0},
+      {Msh::MESH_BAR, Msh::POS_NONE, 1},    {Msh::MESH_BAR, Msh::POS_BOTTOM, 1},
+      {Msh::MESH_BAR, Msh::POS_SWEPT, 0},   {Msh::MESH_BAR, Msh::POS_TOP, 1},
+      {Msh::MESH_TRI, Msh::POS_NONE, 2},    {Msh::MESH_TRI, Msh::POS_SWEPT, 1},
+      {Msh::MESH_TRI, Msh::POS_TOP, 2},     {Msh::MESH_QUAD, Msh::POS_SWEPT, 1},
+      {Msh::MESH_QUAD, Msh::POS_BOTTOM, 2}, {Msh::MESH_TET, Msh::POS_NONE, 3},
+      {Msh::MESH_TET, Msh::POS_SWEPT, 2},   {Msh::MESH_HEX, Msh::POS_NONE, 3},
+      {Msh::MESH_HEX, Msh::POS_SWEPT, 2},
   };
   const int nodes_of[] = {1, 2, 3, 4, 4, 8};
   for (unsigned k = 0; k < rows.size(); ++k) {
@@ -170,20 +165,22 @@ TEST(FieldWorld, MakeFieldFieldIdsSegmentsAndRefusals) {
 
   // Nothing to make from an empty world.
   testing::internal::CaptureStdout();
-  EXPECT_EQ(0u, world.MakeField_Field(1, 3, 3, 1, 1));
+  EXPECT_EQ(0u, world.MakeField_Field(1, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER));
   EXPECT_EQ("CFieldWorld::MakeField_Field\n", testing::internal::GetCapturedStdout());
 
   const unsigned base = ImportQuiet(world, mesh);
   for (int flags : {0, 8}) {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(0u, world.MakeField_Field(base, 3, 3, flags, 1));
+    EXPECT_EQ(0u, world.MakeField_Field(base, 3, Fem::Field::VECTOR3, static_cast<Fem::Field::DerivativeFlag>(flags),
+                                        CORNER));
     EXPECT_EQ("CFieldWorld::MakeField_Field\n", testing::internal::GetCapturedStdout());
   }
-  EXPECT_EQ(0u, MakeQuiet(world, base, 3, 7, 1, 1));  // unknown value type
+  EXPECT_EQ(0u, MakeQuiet(world, base, 3, static_cast<Fem::Field::ValueType>(7), Fem::Field::VALUE,
+                          CORNER));  // unknown value type
   EXPECT_EQ(3, world.NodeArrayOf(1).Ndof());
 
-  const unsigned f2 = MakeQuiet(world, base, 3, 3, 1, 1);
-  const unsigned f3 = MakeQuiet(world, base, 3, 3, 1, 1);
+  const unsigned f2 = MakeQuiet(world, base, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER);
+  const unsigned f3 = MakeQuiet(world, base, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER);
   EXPECT_EQ(2u, f2);
   EXPECT_EQ(3u, f3);
   EXPECT_EQ(9, world.NodeArrayOf(1).Ndof());
@@ -202,9 +199,10 @@ TEST(FieldWorld, MakeFieldFieldIdsSegmentsAndRefusals) {
   EXPECT_EQ(0u, field.ElemSegmentId(5, CORNER, true, world));
 
   // Element dimension 2 keeps the triangle arrays, -1 keeps everything.
-  const unsigned f4 = MakeQuiet(world, base, 2, 1, 1, 1);
+  const unsigned f4 = MakeQuiet(world, base, 2, Fem::Field::SCALAR, Fem::Field::VALUE, CORNER);
   EXPECT_EQ(std::vector<unsigned>({4, 5}), world.GetField(f4).GetElemAryIds());
-  const unsigned f5 = MakeQuiet(world, base, -1, 2, 1 | 2 | 4, 1);
+  const unsigned f5 = MakeQuiet(world, base, -1, Fem::Field::VECTOR2,
+                                Fem::Field::VALUE | Fem::Field::VELOCITY | Fem::Field::ACCELERATION, CORNER);
   EXPECT_EQ(std::vector<unsigned>({1, 2, 3, 4, 5, 6}), world.GetField(f5).GetElemAryIds());
   const Fem::Field::NodeBlock& b5 = world.GetField(f5).GetNodeBlock(CORNER);
   EXPECT_EQ("VEC2_VAL", world.NodeArrayOf(1).GetSegment(b5.value_seg).name);
@@ -212,9 +210,10 @@ TEST(FieldWorld, MakeFieldFieldIdsSegmentsAndRefusals) {
   EXPECT_EQ("VEC2_ACC", world.NodeArrayOf(1).GetSegment(b5.accel_seg).name);
 
   // A base id not in use throws.
-  testing::internal::CaptureStdout();
-  EXPECT_THROW(world.MakeField_Field(99, 3, 3, 1, 1), const char*);
-  testing::internal::GetCapturedStdout();
+  {
+    TestSupport::CSilenceStdout quiet;
+    EXPECT_THROW(world.MakeField_Field(99, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER), const char*);
+  }
   try {
     world.GetField(99);
     ADD_FAILURE() << "no exception";
@@ -230,7 +229,7 @@ TEST(FieldWorld, BubbleNodesAreNumberedArrayByArray) {
   const unsigned base = ImportQuiet(world, mesh);
   // Triangles (1 + 2 elements) and the tetrahedra (3); points and lines have
   // no bubble and are skipped.
-  const unsigned id = MakeQuiet(world, base, -1, 1, 1, BUBBLE);
+  const unsigned id = MakeQuiet(world, base, -1, Fem::Field::SCALAR, Fem::Field::VALUE, BUBBLE);
   ASSERT_NE(0u, id);
   const Fem::Field::CField& field = world.GetField(id);
   const Fem::Field::NodeBlock& bubble = field.GetNodeBlock(BUBBLE);
@@ -304,7 +303,7 @@ TEST(FieldWorld, ClearStartsTheIdsAgain) {
   CFieldWorld& world = *q.world;
   const CTestMesh mesh = MakePrismMesh();
   ImportQuiet(world, mesh);
-  MakeQuiet(world, 1, 3, 3, 1, 1);
+  MakeQuiet(world, 1, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER);
   testing::internal::CaptureStdout();
   world.Clear();
   EXPECT_EQ("Destruction of class CNodeAry\n", testing::internal::GetCapturedStdout());
@@ -312,7 +311,7 @@ TEST(FieldWorld, ClearStartsTheIdsAgain) {
   EXPECT_FALSE(world.HasNodeArray(1));
   EXPECT_FALSE(world.HasElemArray(1));
   EXPECT_EQ(1u, ImportQuiet(world, mesh));
-  EXPECT_EQ(2u, MakeQuiet(world, 1, 3, 3, 1, 1));
+  EXPECT_EQ(2u, MakeQuiet(world, 1, 3, Fem::Field::VECTOR3, Fem::Field::VALUE, CORNER));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "matvec/Vector_Blk.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -14,16 +15,12 @@ using Fem::Field::CNodeSegment;
 
 // Builds a node array while swallowing its construction line.
 CNodeAry* NewQuiet(unsigned nnode) {
-  testing::internal::CaptureStdout();
-  CNodeAry* na = new CNodeAry(nnode);
-  testing::internal::GetCapturedStdout();
-  return na;
+  return TestSupport::Quietly([nnode] { return new CNodeAry(nnode); });
 }
 
 void DeleteQuiet(CNodeAry* na) {
-  testing::internal::CaptureStdout();
+  TestSupport::CSilenceStdout quiet;
   delete na;
-  testing::internal::GetCapturedStdout();
 }
 
 TEST(NodeAry, ConstructionAndDestructionLines) {

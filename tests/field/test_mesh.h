@@ -15,12 +15,13 @@ class CTestMesh : public Msh::IMesh {
     std::vector<int> nodes;
     unsigned id_cad;
     unsigned id_source;
-    int position;
+    Msh::ExtrudePosition position;
     std::vector<unsigned> included;
   };
 
   int Dimension() const override { return dim; }
-  void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source, int& position, int& extra) const override {
+  void ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source, Msh::ExtrudePosition& position,
+                     int& extra) const override {
     const Array& a = arrays.at(id);
     id_cad = a.id_cad;
     id_source = a.id_source;
@@ -53,12 +54,12 @@ class CTestMesh : public Msh::IMesh {
 inline CTestMesh MakePrismMesh() {
   CTestMesh m;
   m.coords = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1};
-  m.arrays[1] = {Msh::MESH_VERTEX, {0}, 1, 1, 1, {}};
-  m.arrays[2] = {Msh::MESH_BAR, {0, 1}, 1, 4, 1, {1}};
-  m.arrays[3] = {Msh::MESH_BAR, {0, 3}, 1, 1, 2, {1}};
-  m.arrays[4] = {Msh::MESH_TRI, {2, 1, 0}, 1, 7, 1, {1, 2}};
-  m.arrays[5] = {Msh::MESH_TRI, {0, 1, 4, 0, 4, 3}, 1, 4, 2, {1, 3, 2}};
-  m.arrays[6] = {Msh::MESH_TET, {0, 1, 2, 3, 1, 2, 3, 5, 5, 4, 3, 1}, 1, 7, 2, {1, 3, 2, 5, 4}};
+  m.arrays[1] = {Msh::MESH_VERTEX, {0}, 1, 1, Msh::POS_BOTTOM, {}};
+  m.arrays[2] = {Msh::MESH_BAR, {0, 1}, 1, 4, Msh::POS_BOTTOM, {1}};
+  m.arrays[3] = {Msh::MESH_BAR, {0, 3}, 1, 1, Msh::POS_SWEPT, {1}};
+  m.arrays[4] = {Msh::MESH_TRI, {2, 1, 0}, 1, 7, Msh::POS_BOTTOM, {1, 2}};
+  m.arrays[5] = {Msh::MESH_TRI, {0, 1, 4, 0, 4, 3}, 1, 4, Msh::POS_SWEPT, {1, 3, 2}};
+  m.arrays[6] = {Msh::MESH_TET, {0, 1, 2, 3, 1, 2, 3, 5, 5, 4, 3, 1}, 1, 7, Msh::POS_SWEPT, {1, 3, 2, 5, 4}};
   return m;
 }
 

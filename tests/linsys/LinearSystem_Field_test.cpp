@@ -37,7 +37,7 @@ struct CQuietWorld {
     TestSupport::CSilenceStdout quiet;
     world.reset();
   }
-  unsigned Make(int elem_dim, int value_type, int node_config) {
+  unsigned Make(int elem_dim, Fem::Field::ValueType value_type, Fem::Field::NodeConfig node_config) {
     TestSupport::CSilenceStdout quiet;
     return world->MakeField_Field(base, elem_dim, value_type, VALUE, node_config);
   }
@@ -50,7 +50,7 @@ CTestMesh SquareMesh() {
   CTestMesh m;
   m.dim = 2;
   m.coords = {0, 0, 1, 0, 0, 1, 1, 1};
-  m.arrays[1] = {Msh::MESH_TRI, {0, 1, 2, 2, 1, 3}, 1, 0, 0, {}};
+  m.arrays[1] = {Msh::MESH_TRI, {0, 1, 2, 2, 1, 3}, 1, 0, Msh::POS_NONE, {}};
   return m;
 }
 
@@ -62,7 +62,7 @@ std::vector<unsigned> Row(const MatVec::CCrsPattern& p, unsigned row) {
 }
 
 // The values of a field of one node configuration, node after node.
-std::vector<double> Values(Fem::Field::CFieldWorld& world, unsigned id_field, int node_config) {
+std::vector<double> Values(Fem::Field::CFieldWorld& world, unsigned id_field, Fem::Field::NodeConfig node_config) {
   const Fem::Field::CNodeSegment seg = world.GetField(id_field).NodeSegmentView(node_config, true, world, VALUE);
   std::vector<double> out(seg.Size() * seg.len);
   for (unsigned i = 0; i < seg.Size(); ++i) seg.GetValues(i, &out[i * seg.len]);
@@ -206,11 +206,11 @@ TEST(FieldLinearSystem, AddUpdateToFieldAddsOncePerCall) {
   CLinearSystem_Field kinds;
   kinds.AddFieldPattern(all_kinds, *w.world);
   WriteVector(kinds.SolverSystem(), -2, corner);
-  const int value_kinds[] = {VALUE, Fem::Field::VELOCITY, Fem::Field::ACCELERATION};
-  for (int kind : value_kinds) {
+  const Fem::Field::DerivativeFlag value_kinds[] = {VALUE, Fem::Field::VELOCITY, Fem::Field::ACCELERATION};
+  for (Fem::Field::DerivativeFlag kind : value_kinds) {
     SCOPED_TRACE(kind);
     EXPECT_TRUE(kinds.AddUpdateToField(all_kinds, *w.world, kind));
-    for (int other : value_kinds) {
+    for (Fem::Field::DerivativeFlag other : value_kinds) {
       const Fem::Field::CNodeSegment seg =
           w.world->GetField(all_kinds).NodeSegmentView(CORNER, true, *w.world, other);
       for (unsigned i = 0; i < seg.Size(); ++i) {

@@ -2,7 +2,7 @@
 #define TARNWICK_TESTS_LINSYS_LINSYSTESTUTIL_H
 
 // Test doubles and vector access for the linsys tests; the grid systems they
-// solve come from tests/support/GridMatrix.h.
+// solve come from tests/support/GridSystem.h.
 #include <vector>
 
 #include "linsys/LinearSystem.h"

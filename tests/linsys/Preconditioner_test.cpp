@@ -14,7 +14,8 @@
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
 #include "tests/linsys/LinsysTestUtil.h"
-#include "tests/support/GridMatrix.h"
+#include "tests/support/GridSystem.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -157,9 +158,7 @@ TEST(PreconditionerILU, PatternWithoutAndWithFill) {
   EXPECT_TRUE(f.HasValues());
 
   // A second set-up replaces the factors instead of piling them up.
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(ilu2.SetupPattern(ls));
-  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(TestSupport::Quietly([&] { return ilu2.SetupPattern(ls); }));
   EXPECT_EQ(ilu2.FactorSegmentCount(), 1);
 
   // A segment without a square matrix cannot be factorised.
@@ -227,10 +226,7 @@ TEST(PreconditionerILU, CompletePatternIsExactAcrossSegments) {
 
     CPreconditioner_ILU prec;
     prec.fill_levels = tc.fill;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(prec.SetupPattern(ls));
-    ASSERT_TRUE(prec.SetValue(ls));
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(TestSupport::Quietly([&] { return prec.SetupPattern(ls) && prec.SetValue(ls); }));
     ASSERT_TRUE(prec.ApplyPreconditioner(ls, -1));
     const std::vector<double> got = ReadAll(ls, -1);
     for (int k = 0; k < n; ++k) EXPECT_NEAR(got[k], x[k], 1e-11) << "entry " << k;
@@ -337,12 +333,13 @@ TEST(PreconditionerILU, SegmentSplitMatchesOneSegment) {
       CPreconditioner_ILU p_whole, p_parts;
       p_whole.fill_levels.push_back({lev, -1});
       p_parts.fill_levels.push_back({lev, -1});
-      testing::internal::CaptureStdout();
-      ASSERT_TRUE(p_whole.SetupPattern(whole));
-      ASSERT_TRUE(p_parts.SetupPattern(parts));
-      ASSERT_TRUE(p_whole.SetValue(whole));
-      ASSERT_TRUE(p_parts.SetValue(parts));
-      testing::internal::GetCapturedStdout();
+      {
+        TestSupport::CSilenceStdout quiet;
+        ASSERT_TRUE(p_whole.SetupPattern(whole));
+        ASSERT_TRUE(p_parts.SetupPattern(parts));
+        ASSERT_TRUE(p_whole.SetValue(whole));
+        ASSERT_TRUE(p_parts.SetValue(parts));
+      }
       if (tc.pure_fill_block) {
         EXPECT_EQ(p_parts.OffDiagonalFactor(1, 2) != nullptr, lev > 0);
         EXPECT_EQ(p_parts.OffDiagonalFactor(2, 1) != nullptr, lev > 0);
@@ -376,7 +373,8 @@ TEST(PreconditionerILU, RefactorisationMatchesFreshFactor) {
   };
   CPreconditioner_ILU kept;
   kept.fill_levels.push_back({2, -1});
-  testing::internal::CaptureStdout();
+  // The set-ups print their progress lines; nothing here is compared with them.
+  TestSupport::CSilenceStdout quiet;
   ASSERT_TRUE(kept.SetupPattern(ls));
   ASSERT_TRUE(kept.SetValue(ls));
   const std::vector<double> first = apply(kept);
@@ -394,7 +392,6 @@ TEST(PreconditionerILU, RefactorisationMatchesFreshFactor) {
   fresh.fill_levels.push_back({2, -1});
   ASSERT_TRUE(fresh.SetupPattern(ls));
   ASSERT_TRUE(fresh.SetValue(ls));
-  testing::internal::GetCapturedStdout();
   const std::vector<double> refactored = apply(kept);
   EXPECT_EQ(refactored, apply(fresh));
   EXPECT_NE(refactored, first);

@@ -16,7 +16,8 @@
 #include "matvec/CrsPattern.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "tests/linsys/LinsysTestUtil.h"
-#include "tests/support/GridMatrix.h"
+#include "tests/support/GridSystem.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 
@@ -127,10 +128,7 @@ TEST(RunPCG, ConvergesOnVectorLaplacianWithILU) {
       TestSupport::AssembleGridLaplacian(grid, ls);
       CPreconditioner_ILU prec;
       prec.fill_levels.push_back({lev, -1});
-      testing::internal::CaptureStdout();
-      ASSERT_TRUE(prec.SetupPattern(ls));
-      ASSERT_TRUE(prec.SetValue(ls));
-      testing::internal::GetCapturedStdout();
+      ASSERT_TRUE(TestSupport::Quietly([&] { return prec.SetupPattern(ls) && prec.SetValue(ls); }));
       WriteVector(ls, -1, b);
       CLinearSystemPreconditioner lsp(ls, prec);
       double ratio = requested;
@@ -197,10 +195,11 @@ TEST(RunPCG, IndefiniteOperatorDoesNotReportConvergence) {
   CLinearSystem ls;
   TestSupport::AssembleGridLaplacian(grid, ls);
   CPreconditioner_ILU prec;
-  testing::internal::CaptureStdout();
-  prec.SetupPattern(ls);
-  prec.SetValue(ls);
-  testing::internal::GetCapturedStdout();
+  {
+    TestSupport::CSilenceStdout quiet;
+    prec.SetupPattern(ls);
+    prec.SetValue(ls);
+  }
   std::vector<double> b(3 * grid.NodeCount());
   for (size_t k = 0; k < b.size(); ++k) b[k] = std::cos(0.3 * k);
   WriteVector(ls, -1, b);
@@ -356,10 +355,7 @@ TEST(SolveMinEigenDeflated, MatchesClosedFormOnVectorLaplacian) {
   TestSupport::AssembleGridLaplacian(grid, ls);
   CPreconditioner_ILU prec;
   prec.fill_levels.push_back({2, -1});
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(prec.SetupPattern(ls));
-  ASSERT_TRUE(prec.SetValue(ls));
-  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(TestSupport::Quietly([&] { return prec.SetupPattern(ls) && prec.SetValue(ls); }));
   std::vector<double> start(3 * grid.NodeCount());
   for (size_t k = 0; k < start.size(); ++k) start[k] = 1.0 + 0.1 * std::sin(1.0 + k);
   WriteVector(ls, -2, start);

@@ -8,6 +8,7 @@
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
 #include "tests/matvec/MatvecTestUtil.h"
+#include "tests/support/SilenceStdout.h"
 
 using MatVec::CMatDia_BlkCrs;
 using MatVec::CMatDiaFrac_BlkCrs;
@@ -222,9 +223,7 @@ TEST(MatDiaFracBlkCrs, FillPatternMatchesDenseLevelRule) {
       SCOPED_TRACE(testing::Message() << c.what << " lev " << lev);
       const auto reference = ReferenceLevels(c.rows, lev);
       CMatDiaFrac_BlkCrs f(0, MakeMatrix(c.rows, 1));
-      testing::internal::CaptureStdout();
-      ASSERT_TRUE(f.AddFillPattern(lev));
-      testing::internal::GetCapturedStdout();
+      ASSERT_TRUE(TestSupport::Quietly([&] { return f.AddFillPattern(lev); }));
       const int n = static_cast<int>(c.rows.size());
       int count = 0;
       for (int i = 0; i < n; ++i) {
@@ -298,10 +297,9 @@ TEST(MatDiaFracBlkCrs, IncompleteFactorMatchesMatrixOnPattern) {
       SCOPED_TRACE(testing::Message() << "lev " << lev << " len " << len);
       CMatDia_BlkCrs a = MakeMatrix(grid, len);
       MatVecTest::FillRandom(a, 5 + len, 4.0);
-      testing::internal::CaptureStdout();
+      TestSupport::CSilenceStdout quiet;
       CMatDiaFrac_BlkCrs f(lev, a);
       ASSERT_TRUE(f.SetValueAndFactorize(a));
-      testing::internal::GetCapturedStdout();
       Dense l(0, 0), u(0, 0);
       FactorToDense(f, l, u);
       const Dense lu = MatVecTest::DenseMul(l, u);
@@ -391,9 +389,8 @@ TEST(MatDiaFracBlkCrs, RefactorizeReusesPattern) {
   CMatDia_BlkCrs a = MakeMatrix(grid, 3), b = MakeMatrix(grid, 3);
   MatVecTest::FillRandom(a, 1, 4.0);
   MatVecTest::FillRandom(b, 2, 4.0);
-  testing::internal::CaptureStdout();
-  CMatDiaFrac_BlkCrs f(2, a), fresh(2, b);
-  testing::internal::GetCapturedStdout();
+  CMatDiaFrac_BlkCrs f = TestSupport::Quietly([&] { return CMatDiaFrac_BlkCrs(2, a); });
+  CMatDiaFrac_BlkCrs fresh = TestSupport::Quietly([&] { return CMatDiaFrac_BlkCrs(2, b); });
   ASSERT_TRUE(f.SetValueAndFactorize(a));
   ASSERT_TRUE(f.SetValueAndFactorize(b));
   ASSERT_TRUE(fresh.SetValueAndFactorize(b));

@@ -47,7 +47,7 @@ struct TwoSegmentFactor {
     d0.AddFillPattern(lev);
     f01.AddFillPatternUpper(d0, lev);
     f10.AddFillPatternLower(d0, lev);
-    d1.AddFillPatternFromProduct(lev, f10, f01);
+    d1.AddFillPatternFromProduct(f10, f01, lev);
     d1.AddFillPattern(lev);
     d0.FinalizePattern();
     d1.FinalizePattern();
@@ -137,13 +137,13 @@ TEST(MatFracBlkCrs, ProductFillNeedsMatchingForms) {
   ASSERT_EQ(f10.State(), CMatFrac_BlkCrs::STATE_LEVEL_LIST);
   ASSERT_EQ(f01.State(), CMatFrac_BlkCrs::STATE_PLAIN);
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(d1.AddFillPatternFromProduct(1, f10, f01));
+  EXPECT_TRUE(d1.AddFillPatternFromProduct(f10, f01, 1));
   CMatFrac_BlkCrs f11(2, 1, 2, 1);
   EXPECT_TRUE(f11.AddFillPatternFromProduct(f10, f01, 1));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error!-->Not Implemente\nError!-->Not Implemente\n");
   EXPECT_EQ(d1.NCrs(), 0);
   EXPECT_EQ(f11.NCrs(), 0);
   f01.AddFillPatternUpper(d0, 1);
-  EXPECT_TRUE(d1.AddFillPatternFromProduct(1, f10, f01));
+  EXPECT_TRUE(d1.AddFillPatternFromProduct(f10, f01, 1));
   EXPECT_EQ(d1.NCrs(), 1);  // L10(1, 0) * U01(0, 0) fills (1, 0) of segment 1
 }

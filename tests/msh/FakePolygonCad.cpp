@@ -90,13 +90,13 @@ bool FakePolygonCad::VerticesOfEdge(unsigned& id_v_start, unsigned& id_v_end, un
   return true;
 }
 
-bool FakePolygonCad::HasElement(int kind, unsigned id) const {
+bool FakePolygonCad::HasElement(Cad::CadElemKind kind, unsigned id) const {
   if (kind == Cad::CAD_VERTEX || kind == Cad::CAD_EDGE) return id >= 1 && id <= Count();
   if (kind == Cad::CAD_LOOP) return id == 1;
   return false;
 }
 
-std::vector<unsigned> FakePolygonCad::ElementIds(int kind) const {
+std::vector<unsigned> FakePolygonCad::ElementIds(Cad::CadElemKind kind) const {
   std::vector<unsigned> ids;
   if (kind == Cad::CAD_VERTEX || kind == Cad::CAD_EDGE) {
     for (unsigned i = 1; i <= Count(); ++i) ids.push_back(i);
@@ -133,7 +133,7 @@ std::unique_ptr<Cad::ICad2D::CItrVertex> FakePolygonCad::VertexIterator(unsigned
   return std::unique_ptr<CItrVertex>(new FakeVertexItr(this, HasElement(Cad::CAD_VERTEX, id_v) ? id_v : 0));
 }
 
-int FakePolygonCad::EdgeCurveKind(unsigned) const { return Cad::CURVE_LINE; }
+Cad::CadCurveKind FakePolygonCad::EdgeCurveKind(unsigned) const { return Cad::CURVE_LINE; }
 
 bool FakePolygonCad::EdgeArcParams(unsigned id_e, bool& arc_on_left, double& arc_center_dist) const {
   if (!HasElement(Cad::CAD_EDGE, id_e)) return false;

@@ -20,14 +20,14 @@ class FakePolygonCad : public Cad::ICad2D {
 
   bool LoopsOfEdge(unsigned& id_l_left, unsigned& id_l_right, unsigned id_e) const override;
   bool VerticesOfEdge(unsigned& id_v_start, unsigned& id_v_end, unsigned id_e) const override;
-  bool HasElement(int kind, unsigned id) const override;
-  std::vector<unsigned> ElementIds(int kind) const override;
+  bool HasElement(Cad::CadElemKind kind, unsigned id) const override;
+  std::vector<unsigned> ElementIds(Cad::CadElemKind kind) const override;
   bool LoopColor(unsigned id_l, double color[3]) const override;
   int LoopLayer(unsigned id_l) const override;
   double LoopArea(unsigned id_l) const override;
   std::unique_ptr<CItrLoop> LoopIterator(unsigned id_l) const override;
   std::unique_ptr<CItrVertex> VertexIterator(unsigned id_v) const override;
-  int EdgeCurveKind(unsigned id_e) const override;
+  Cad::CadCurveKind EdgeCurveKind(unsigned id_e) const override;
   bool EdgeArcParams(unsigned id_e, bool& arc_on_left, double& arc_center_dist) const override;
   bool EdgeDivisionPointsBetween(unsigned id_e, std::vector<Com::CVector2D>& points, int ndiv,
                                  const Com::CVector2D& p_start, const Com::CVector2D& p_end) const override;

@@ -8,6 +8,8 @@
 
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D.h"
+#include "tests/msh/OpenMesher.h"
+#include "tests/support/Valid.h"
 
 namespace MshTest {
 
@@ -16,14 +18,15 @@ namespace MshTest {
 // (vertex i to i+1) is one bar (CAD edge i + 1). Triangles are given by their
 // counter-clockwise corners; links, bars and include lists are derived as the
 // mesher would make them (ids: vertices 1 ... n, bars n+1 ... 2n, triangles 2n+1).
-Msh::CMesher2D MakeHandMesh(const std::vector<Com::CVector2D>& points, int nvertex,
-                            const std::vector<std::array<int, 3>>& triangles);
+COpenMesher MakeHandMesh(const std::vector<Com::CVector2D>& points, int nvertex,
+                         const std::vector<std::array<int, 3>>& triangles);
 
-// The extruded-solid walk: every tetrahedron positive; every face shared by two
-// tetrahedra linked both ways, with the neighbour's relation the inverse and the
-// nodes agreeing; every other face covered by exactly one surface triangle facing
-// outwards; every surface triangle on such a face.
-::testing::AssertionResult CheckTetMesh(const Msh::CMesh3D& mesh);
+// The solid of an extrusion of one triangle array: exactly one tetrahedron array,
+// and the solid checker (CMesh3D::CheckInvariants) finds nothing broken.
+inline ::testing::AssertionResult SolidValid(const Msh::CMesh3D& mesh) {
+  if (mesh.tet_arrays.size() != 1) return ::testing::AssertionFailure() << "expected one tetrahedron array";
+  return TestSupport::Valid(mesh.CheckInvariants());
+}
 
 }  // namespace MshTest
 

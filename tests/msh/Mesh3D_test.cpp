@@ -7,18 +7,19 @@
 
 #include "msh/TetTables.h"
 #include "msh/TriTables.h"
+#include "msh/Triangulation.h"
 #include "cad/CadObj2D.h"
-#include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/HandMesh.h"
-#include "tests/msh/MeshInvariants.h"
+#include "tests/support/MeshedBar.h"
+#include "tests/support/Valid.h"
 
 namespace {
 
 using Com::CVector2D;
 using MshTest::MakeHandMesh;
 
-Msh::CMesher2D SquareAroundCentre() {
+MshTest::COpenMesher SquareAroundCentre() {
   return MakeHandMesh({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0.5}}, 4, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
 }
 
@@ -46,7 +47,7 @@ TEST(TetTables, RelationsAreOddPermutationsWithInverses) {
 
 TEST(Extrude, UnitSquareAroundCentre) {
   const Msh::CMesher2D mesher = SquareAroundCentre();
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesher));
+  ASSERT_TRUE(TestSupport::Valid(mesher.CheckInvariants()));
   Msh::CMesh3D_Extrude mesh;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Extrude(mesher, 4.0, 2.0));
@@ -65,12 +66,13 @@ TEST(Extrude, UnitSquareAroundCentre) {
   for (std::size_t i = 2; i < mesh.tri_arrays.size(); ++i) side += mesh.tri_arrays[i].elems.size();
   EXPECT_EQ(side, 16u);
   EXPECT_EQ(CountBadPrisms(mesh), 0);
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
 
   // Ids: 4 + 4 vertices, 4 + 4 + 4 bars, 2 + 4 triangle arrays, 1 tetrahedron array.
   EXPECT_EQ(mesh.ListElemIds().size(), 27u);
   unsigned id_cad = 0, id_source = 0;
-  int position = 0, extra = 7;
+  Msh::ExtrudePosition position = Msh::POS_NONE;
+  int extra = 7;
   mesh.ElemArrayInfo(27, id_cad, id_source, position, extra);
   EXPECT_EQ(id_cad, 1u);
   EXPECT_EQ(id_source, 9u);
@@ -99,14 +101,14 @@ TEST(Extrude, PrismsWithEqualFlagsAreMended) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(MshTest::CheckMesh2D(c.mesher));
+    ASSERT_TRUE(TestSupport::Valid(c.mesher.CheckInvariants()));
     Msh::CMesh3D_Extrude mesh;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(mesh.Extrude(c.mesher, 4.0, 2.0));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(mesh.tet_arrays[0].elems.size(), c.ntet);
     EXPECT_EQ(CountBadPrisms(mesh), 0);
-    EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+    EXPECT_TRUE(MshTest::SolidValid(mesh));
   }
 }
 
@@ -114,20 +116,19 @@ TEST(Extrude, InteriorPrismWithEqualFlagsIsMended) {
   // The bar meshed at element length 3.9099: the flag repair leaves two prisms with
   // three equal flags, one of them with no edge on the boundary, so no bar flag can
   // be given up and the whole assignment is taken from the point order instead.
-  Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
-  Msh::CMesher2D mesher;
-  ASSERT_TRUE(mesher.MeshByLength(cad, 3.9099, {1}));
-  Msh::CMesh3D_Extrude mesh;
+  TestSupport::CMeshedBar bar;
+  ASSERT_TRUE(bar.Mesh(3.9099));
+  const Msh::CMesher2D& mesher = bar.mesh;
+  Msh::CMesh3D_Extrude& mesh = bar.solid;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Extrude(mesher, 4.0, 2.0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(CountBadPrisms(mesh), 0);
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
 }
 
 TEST(RelinkBars, EdgeOnAnArrayThatIsNotABarIsReported) {
-  Msh::CMesher2D mesher = SquareAroundCentre();
+  MshTest::COpenMesher mesher = SquareAroundCentre();
   Msh::MeshTri& tri = mesher.tri_arrays[0].tris[0];
   int e = 0;
   while (tri.adj_type[e] < 0) ++e;
@@ -169,12 +170,12 @@ TEST(Extrude, RefusesBadInputLeavingMeshUnchanged) {
 }
 
 TEST(Extrude, UpdateCoordsAndReconnectFollowTheTwoDimensionalMesh) {
-  Msh::CMesher2D mesher = SquareAroundCentre();
+  MshTest::COpenMesher mesher = SquareAroundCentre();
   Msh::CMesh3D_Extrude mesh;
   ASSERT_TRUE(mesh.Extrude(mesher, 4.0, 2.0));
   // Move the centre point; every layer copy follows in x, y and keeps its z.
   mesher.points[4] = CVector2D(0.4, 0.6);
-  ASSERT_TRUE(mesh.UpdateCoords(mesher.points));
+  ASSERT_TRUE(mesh.UpdateCoords(mesher.Points()));
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(mesh.points[k * 5 + 4].x, 0.4);
     EXPECT_EQ(mesh.points[k * 5 + 4].y, 0.6);
@@ -182,7 +183,7 @@ TEST(Extrude, UpdateCoordsAndReconnectFollowTheTwoDimensionalMesh) {
   }
   EXPECT_FALSE(mesh.UpdateCoords(std::vector<CVector2D>(4)));
   EXPECT_FALSE(mesh.UpdateCoords(std::vector<CVector2D>()));
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
 
   // Flip the interior edge 1-4 (the quad 0, 1, 2, 4 around it is convex now).
   std::vector<Msh::MeshTri>& tris = mesher.tri_arrays[0].tris;
@@ -199,26 +200,25 @@ TEST(Extrude, UpdateCoordsAndReconnectFollowTheTwoDimensionalMesh) {
   ASSERT_GE(t, 0);
   Msh::FlipEdge(tris, t, e);
   mesher.RelinkBars(0);
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesher));
+  ASSERT_TRUE(TestSupport::Valid(mesher.CheckInvariants()));
   const std::size_t ntet = mesh.tet_arrays[0].elems.size();
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Reconnect(mesher));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(mesh.tet_arrays[0].elems.size(), ntet);
   EXPECT_EQ(CountBadPrisms(mesh), 0);
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
 
   Msh::CMesher2D other = MakeHandMesh({{0, 0}, {2, 0}, {0, 1}}, 3, {{0, 1, 2}});
   EXPECT_FALSE(mesh.Reconnect(other));
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
 }
 
 TEST(Extrude, BarOfTheProgram) {
-  Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
-  Msh::CMesher2D mesher;
-  ASSERT_TRUE(mesher.MeshByLength(cad, 10.0, {1}));
-  Msh::CMesh3D_Extrude mesh;
+  TestSupport::CMeshedBar bar;
+  ASSERT_TRUE(bar.Mesh());
+  const Msh::CMesher2D& mesher = bar.mesh;
+  Msh::CMesh3D_Extrude& mesh = bar.solid;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Extrude(mesher, 4.0, 2.0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -230,9 +230,9 @@ TEST(Extrude, BarOfTheProgram) {
   for (unsigned id = 21; id <= 50; ++id) EXPECT_EQ(mesh.Connectivity(id, nodes), Msh::MESH_BAR);
   for (unsigned id = 51; id <= 62; ++id) EXPECT_EQ(mesh.Connectivity(id, nodes), Msh::MESH_TRI);
   EXPECT_EQ(mesh.Connectivity(63, nodes), Msh::MESH_TET);
-  EXPECT_EQ(mesh.tet_arrays[0].elems.size(), 3u * 2u * mesher.tri_arrays[0].tris.size());
+  EXPECT_EQ(mesh.tet_arrays[0].elems.size(), 3u * 2u * mesher.TriArrays()[0].tris.size());
   EXPECT_EQ(CountBadPrisms(mesh), 0);
-  EXPECT_TRUE(MshTest::CheckTetMesh(mesh));
+  EXPECT_TRUE(MshTest::SolidValid(mesh));
   // The tetrahedron array includes, per boundary item, its copies and sweep, then
   // the bottom and top triangle arrays.
   const std::vector<unsigned> incl = mesh.IncludedIds(63);
@@ -246,7 +246,7 @@ TEST(Extrude, BarOfTheProgram) {
 }
 
 TEST(Extrude, QuadMeshGivesLinkedHexahedra) {
-  Msh::CMesher2D mesher = MakeHandMesh({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4, {});
+  MshTest::COpenMesher mesher = MakeHandMesh({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4, {});
   mesher.tri_arrays.clear();
   Msh::MeshQuadArray qa;
   qa.id = 9;

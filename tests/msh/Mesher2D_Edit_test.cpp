@@ -6,10 +6,10 @@
 
 #include "cad/CadObj2D_Move.h"
 #include "msh/Mesh3D.h"
-#include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/HandMesh.h"
-#include "tests/msh/MeshInvariants.h"
+#include "tests/support/MeshedBar.h"
+#include "tests/support/Valid.h"
 
 namespace {
 
@@ -26,20 +26,20 @@ bool SamePoints(const std::vector<CVector2D>& a, const std::vector<CVector2D>& b
 // The mesh follows the CAD exactly on its boundary: vertex points at the CAD
 // positions, bar points at the CAD's division for the same number of bars.
 ::testing::AssertionResult BoundaryFollowsCad(const Msh::CMesher2D& mesh, const Cad::ICad2D& cad) {
-  for (const Msh::MeshVertexElem& v : mesh.vertex_elems) {
+  for (const Msh::MeshVertexElem& v : mesh.VertexElems()) {
     const CVector2D& p = cad.VertexPosition(v.id_cad);
-    if (mesh.points[v.ipoint].x != p.x || mesh.points[v.ipoint].y != p.y) {
+    if (mesh.Points()[v.ipoint].x != p.x || mesh.Points()[v.ipoint].y != p.y) {
       return ::testing::AssertionFailure() << "vertex " << v.id_cad << " not at the CAD position";
     }
   }
-  for (const Msh::MeshBarArray& ba : mesh.bar_arrays) {
+  for (const Msh::MeshBarArray& ba : mesh.BarArrays()) {
     unsigned vs = 0, ve = 0;
     cad.VerticesOfEdge(vs, ve, ba.id_cad);
     std::vector<CVector2D> division;
     const int n = static_cast<int>(ba.bars.size());
     cad.EdgeDivisionPointsBetween(ba.id_cad, division, n, cad.VertexPosition(vs), cad.VertexPosition(ve));
     for (int i = 1; i < n; ++i) {
-      const CVector2D& p = mesh.points[ba.bars[i].pnt[0]];
+      const CVector2D& p = mesh.Points()[ba.bars[i].pnt[0]];
       if (p.x != division[i - 1].x || p.y != division[i - 1].y) {
         return ::testing::AssertionFailure() << "edge " << ba.id_cad << " bar point " << i << " off the division";
       }
@@ -51,23 +51,21 @@ bool SamePoints(const std::vector<CVector2D>& a, const std::vector<CVector2D>& b
 class FollowBar : public ::testing::Test {
  protected:
   void SetUp() override {
-    id_loop = cad.AddPolygonLoop(MshTest::BarOutline(), 0);
-    ASSERT_EQ(id_loop, 1u);
-    ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {id_loop}));
-    ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+    ASSERT_TRUE(bar.Mesh());
+    ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
   }
-  Cad::CCadObj2D_Move cad;
-  Msh::CMesher2D_Edit mesh;
-  unsigned id_loop = 0;
+  TestSupport::CMeshedBar bar;
+  Cad::CCadObj2D_Move& cad = bar.cad;
+  Msh::CMesher2D_Edit& mesh = bar.mesh;
 };
 
 TEST_F(FollowBar, SmallVertexDragFollows) {
   ASSERT_TRUE(cad.PlaceVertex(3, CVector2D(16.5, -49.0)));
-  int flags = -1;
+  Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_TRUE(mesh.FollowVertex(cad, 3, flags));
   EXPECT_EQ(flags, 1);
   EXPECT_TRUE(BoundaryFollowsCad(mesh, cad));
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 }
 
 TEST_F(FollowBar, EdgeAndLoopDragsFollow) {
@@ -80,37 +78,37 @@ TEST_F(FollowBar, EdgeAndLoopDragsFollow) {
   }
   ASSERT_NE(edge, 0u);
   ASSERT_TRUE(cad.ShiftEdge(edge, CVector2D(3.0, 0.0)));
-  int flags = -1;
+  Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_TRUE(mesh.FollowEdge(cad, edge, flags));
   EXPECT_EQ(flags & 1, 1);
   EXPECT_TRUE(BoundaryFollowsCad(mesh, cad));
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 
   ASSERT_TRUE(cad.ShiftLoop(1, CVector2D(4.0, -2.5)));
-  flags = -1;
+  flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_TRUE(mesh.FollowLoop(cad, 1, 0, flags));
   EXPECT_EQ(flags & 1, 1);
   EXPECT_TRUE(BoundaryFollowsCad(mesh, cad));
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 }
 
 TEST_F(FollowBar, FoldIsUndoneExactly) {
   // The corner moves inside the bar: the CAD outline stays valid, but the
   // triangles near the old corner now lie outside it and turn over.
-  const std::vector<CVector2D> saved = mesh.points;
+  const std::vector<CVector2D> saved = mesh.Points();
   ASSERT_TRUE(cad.PlaceVertex(1, CVector2D(10.0, -55.0)));
-  int flags = -1;
+  Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_FALSE(mesh.FollowVertex(cad, 1, flags));
   EXPECT_EQ(flags & 1, 0);
-  EXPECT_TRUE(SamePoints(mesh.points, saved));
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(SamePoints(mesh.Points(), saved));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 }
 
 TEST_F(FollowBar, FollowAllOnAGoodMeshDoesNotFlip) {
-  int flags = -1;
+  Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
   EXPECT_TRUE(mesh.FollowAll(cad, flags));
   EXPECT_EQ(flags, 1);
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
   bool degenerate = true;
   double worst = 0.0;
   mesh.MeasureQuality(10.0, degenerate, worst);
@@ -119,7 +117,7 @@ TEST_F(FollowBar, FollowAllOnAGoodMeshDoesNotFlip) {
 }
 
 TEST_F(FollowBar, BadIdsAndLoopsWithoutTriangles) {
-  int flags = 77;
+  Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(77);
   EXPECT_FALSE(mesh.FollowVertex(cad, 99, flags));
   EXPECT_EQ(flags, 77);  // not written
 
@@ -129,24 +127,24 @@ TEST_F(FollowBar, BadIdsAndLoopsWithoutTriangles) {
   for (unsigned v : cad.ElementIds(Cad::CAD_VERTEX)) bare.AddVertexElem(cad, v);
   for (unsigned e : cad.ElementIds(Cad::CAD_EDGE)) ASSERT_NE(bare.MeshEdge(cad, e, 10.0), 0u);
   EXPECT_EQ(bare.WorkingLength(cad, {1}), 0.0);
-  const std::vector<CVector2D> saved = bare.points;
+  const std::vector<CVector2D> saved = bare.Points();
   ASSERT_TRUE(cad.PlaceVertex(3, CVector2D(16.0, -50.0)));
   struct Call {
     const char* name;
-    bool (*run)(Msh::CMesher2D_Edit&, const Cad::ICad2D&, int&);
+    bool (*run)(Msh::CMesher2D_Edit&, const Cad::ICad2D&, Msh::FollowFlag&);
   };
   const Call calls[] = {
-      {"vertex", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, int& f) { return m.FollowVertex(c, 3, f); }},
-      {"edge", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, int& f) { return m.FollowEdge(c, 2, f); }},
-      {"loop", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, int& f) { return m.FollowLoop(c, 1, 0, f); }},
-      {"all", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, int& f) { return m.FollowAll(c, f); }},
+      {"vertex", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowVertex(c, 3, f); }},
+      {"edge", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowEdge(c, 2, f); }},
+      {"loop", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowLoop(c, 1, 0, f); }},
+      {"all", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowAll(c, f); }},
   };
   for (const Call& call : calls) {
     SCOPED_TRACE(call.name);
-    flags = 77;
+    flags = static_cast<Msh::FollowFlag>(77);
     EXPECT_FALSE(call.run(bare, cad, flags));
     EXPECT_EQ(flags, 0);
-    EXPECT_TRUE(SamePoints(bare.points, saved));
+    EXPECT_TRUE(SamePoints(bare.Points(), saved));
   }
 }
 
@@ -182,9 +180,9 @@ TEST(MeshEdgeDefault, EdgeWithoutEndVerticesIsReportedAndSkipped) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Tessellate(cad, 0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "error edge : 2\n");
-  EXPECT_EQ(mesh.FindIdByCad(2, 2), 0u);
-  EXPECT_EQ(mesh.bar_arrays.size(), 3u);
-  EXPECT_EQ(mesh.FindIdByCad(1, 3), 0u);  // the loop lacks a bar array: no triangles
+  EXPECT_EQ(mesh.FindIdByCad(2, Cad::CAD_EDGE), 0u);
+  EXPECT_EQ(mesh.BarArrays().size(), 3u);
+  EXPECT_EQ(mesh.FindIdByCad(1, Cad::CAD_LOOP), 0u);  // the loop lacks a bar array: no triangles
   EXPECT_EQ(mesh.ListElemIds().size(), 7u);
 }
 
@@ -193,12 +191,11 @@ TEST(MeshEdgeDefault, EdgeWithoutEndVerticesIsReportedAndSkipped) {
 // boundary exactly on the CAD, and a refused call leaves the points as saved (the
 // caller then re-meshes, as the analysis does).
 TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
-  Cad::CCadObj2D_Move cad;
-  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
-  Msh::CMesher2D_Edit mesh;
-  ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
-  Msh::CMesh3D_Extrude solid;
-  ASSERT_TRUE(solid.Extrude(mesh, 4.0, 2.0));
+  TestSupport::CMeshedBar bar;
+  ASSERT_TRUE(bar.MeshAndExtrude());
+  Cad::CCadObj2D_Move& cad = bar.cad;
+  Msh::CMesher2D_Edit& mesh = bar.mesh;
+  Msh::CMesh3D_Extrude& solid = bar.solid;
   std::mt19937 rng(20261222u);
   std::uniform_int_distribution<int> pick_kind(0, 2);
   std::uniform_int_distribution<int> pick_id(1, 10);
@@ -226,8 +223,8 @@ TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
       ++cad_refused;
       continue;
     }
-    const std::vector<CVector2D> saved = mesh.points;
-    int flags = -1;
+    const std::vector<CVector2D> saved = mesh.Points();
+    Msh::FollowFlag flags = static_cast<Msh::FollowFlag>(-1);
     bool ok = false;
     if (kind == 0) {
       ok = mesh.FollowVertex(cad, id, flags);
@@ -236,7 +233,7 @@ TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
     } else {
       ok = mesh.FollowLoop(cad, 1, 0, flags);
     }
-    ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+    ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
     if (ok) {
       ++accepted;
       EXPECT_EQ(flags & 1, 1);
@@ -245,14 +242,14 @@ TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
         ++flipped;
         ASSERT_TRUE(solid.Reconnect(mesh));
       }
-      ASSERT_TRUE(solid.UpdateCoords(mesh.points));
-      ASSERT_TRUE(MshTest::CheckTetMesh(solid));
+      ASSERT_TRUE(solid.UpdateCoords(mesh.Points()));
+      ASSERT_TRUE(MshTest::SolidValid(solid));
     } else {
       ++refused;
       EXPECT_EQ(flags & 1, 0);
-      ASSERT_TRUE(SamePoints(mesh.points, saved));
+      ASSERT_TRUE(SamePoints(mesh.Points(), saved));
       ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
-      ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+      ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
       solid.Clear();
       ASSERT_TRUE(solid.Extrude(mesh, 4.0, 2.0));
     }

@@ -6,18 +6,19 @@
 
 #include "msh/TriTables.h"
 #include "cad/CadObj2D.h"
-#include "tests/msh/BarOutline.h"
 #include "tests/msh/FakePolygonCad.h"
-#include "tests/msh/MeshInvariants.h"
+#include "tests/msh/OpenMesher.h"
+#include "tests/support/MeshedBar.h"
+#include "tests/support/Valid.h"
 
 namespace {
 
 using Com::CVector2D;
 
 bool SameMesh(const Msh::CMesher2D& a, const Msh::CMesher2D& b) {
-  if (a.ListElemIds() != b.ListElemIds() || a.points.size() != b.points.size()) return false;
-  for (std::size_t i = 0; i < a.points.size(); ++i) {
-    if (a.points[i].x != b.points[i].x || a.points[i].y != b.points[i].y) return false;
+  if (a.ListElemIds() != b.ListElemIds() || a.Points().size() != b.Points().size()) return false;
+  for (std::size_t i = 0; i < a.Points().size(); ++i) {
+    if (a.Points()[i].x != b.Points()[i].x || a.Points()[i].y != b.Points()[i].y) return false;
   }
   for (unsigned id : a.ListElemIds()) {
     std::vector<int> na, nb;
@@ -35,12 +36,12 @@ TEST(Mesher2D, EmptyMesherQueries) {
   EXPECT_FALSE(mesh.IsId(0));
   EXPECT_FALSE(mesh.IsId(1));
   EXPECT_TRUE(mesh.IncludedIds(1).empty());
-  EXPECT_EQ(mesh.FindIdByCad(1, 1), 0u);
+  EXPECT_EQ(mesh.FindIdByCad(1, Cad::CAD_VERTEX), 0u);
   EXPECT_EQ(mesh.Dimension(), 2);
 }
 
 TEST(Mesher2D, FreeIdFillsGaps) {
-  Msh::CMesher2D mesh;
+  MshTest::COpenMesher mesh;
   for (int id : {1, 2, 4}) mesh.vertex_elems.push_back(Msh::MeshVertexElem{id, id, 0});
   EXPECT_EQ(mesh.GetFreeId(), 3u);
   mesh.vertex_elems[2].id = 3;
@@ -49,11 +50,11 @@ TEST(Mesher2D, FreeIdFillsGaps) {
 
 // The bar of the program meshed at element length 10.
 TEST(Mesher2D, BarByLengthTen) {
-  Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
-  Msh::CMesher2D mesh;
-  ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+  TestSupport::CMeshedBar bar;
+  ASSERT_TRUE(bar.Mesh());
+  const Cad::CCadObj2D& cad = bar.cad;
+  Msh::CMesher2D& mesh = bar.mesh;
+  ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 
   std::vector<unsigned> expected_ids;
   for (unsigned id = 1; id <= 21; ++id) expected_ids.push_back(id);
@@ -67,8 +68,8 @@ TEST(Mesher2D, BarByLengthTen) {
     std::vector<int> nodes;
     EXPECT_EQ(mesh.Connectivity(id, nodes), Msh::MESH_VERTEX);
     EXPECT_EQ(nodes.size(), 1u);
-    EXPECT_EQ(mesh.points[nodes[0]].x, cad.VertexPosition(id).x);
-    EXPECT_EQ(mesh.points[nodes[0]].y, cad.VertexPosition(id).y);
+    EXPECT_EQ(mesh.Points()[nodes[0]].x, cad.VertexPosition(id).x);
+    EXPECT_EQ(mesh.Points()[nodes[0]].y, cad.VertexPosition(id).y);
   }
   // Bar arrays follow the loop's edge order (the walk starts where the CAD model's
   // ring starts), each edge divided into floor(length / 10) + 1 bars.
@@ -95,13 +96,13 @@ TEST(Mesher2D, BarByLengthTen) {
     EXPECT_EQ(nelem, static_cast<unsigned>(std::floor(length / 10.0)) + 1);
     EXPECT_EQ(mesh.IncludedIds(id), (std::vector<unsigned>{vs, ve}));  // vertex element ids = CAD vertex ids here
     // Every bar point is on the CAD edge, at the CAD's division.
-    const Msh::MeshBarArray& ba = mesh.bar_arrays[index];
+    const Msh::MeshBarArray& ba = mesh.BarArrays()[index];
     std::vector<CVector2D> division;
     ASSERT_TRUE(cad.EdgeDivisionPoints(id_cad, division, 10.0));
     ASSERT_EQ(division.size() + 1, ba.bars.size());
     for (std::size_t k = 1; k < ba.bars.size(); ++k) {
-      EXPECT_EQ(mesh.points[ba.bars[k].pnt[0]].x, division[k - 1].x);
-      EXPECT_EQ(mesh.points[ba.bars[k].pnt[0]].y, division[k - 1].y);
+      EXPECT_EQ(mesh.Points()[ba.bars[k].pnt[0]].x, division[k - 1].x);
+      EXPECT_EQ(mesh.Points()[ba.bars[k].pnt[0]].y, division[k - 1].y);
     }
     EXPECT_EQ(ba.id_side[0], 21);
     EXPECT_EQ(ba.id_side[1], 0);
@@ -111,8 +112,8 @@ TEST(Mesher2D, BarByLengthTen) {
   ASSERT_TRUE(mesh.GetElemInfo(21, nelem, type, index, id_cad));
   EXPECT_EQ(type, Msh::MESH_TRI);
   EXPECT_EQ(id_cad, 1u);
-  EXPECT_EQ(mesh.FindIdByCad(1, 3), 21u);
-  EXPECT_EQ(mesh.FindIdByCad(1, 4), 0u);
+  EXPECT_EQ(mesh.FindIdByCad(1, Cad::CAD_LOOP), 21u);
+  EXPECT_EQ(mesh.FindIdByCad(1, static_cast<Cad::CadElemKind>(4)), 0u);
   EXPECT_EQ(mesh.IncludedIds(21).size(), 20u);
   // Refined: far more triangles than the 38 the boundary points alone give.
   EXPECT_GT(nelem, 60u);
@@ -125,10 +126,10 @@ TEST(Mesher2D, BarByLengthTen) {
 }
 
 TEST(Mesher2D, ByCountDerivesLengthAndRefusesZero) {
-  Cad::CCadObj2D cad;
-  ASSERT_EQ(cad.AddPolygonLoop(MshTest::BarOutline(), 0), 1u);
-  Msh::CMesher2D mesh;
-  ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
+  TestSupport::CMeshedBar bar;
+  ASSERT_TRUE(bar.Mesh());
+  const Cad::CCadObj2D& cad = bar.cad;
+  Msh::CMesher2D& mesh = bar.mesh;
   Msh::CMesher2D by_length;
   EXPECT_FALSE(mesh.MeshByCount(cad, 0, {1}));
   ASSERT_TRUE(by_length.MeshByLength(cad, 10.0, {1}));
@@ -139,7 +140,7 @@ TEST(Mesher2D, ByCountDerivesLengthAndRefusesZero) {
   ASSERT_TRUE(mesh.MeshByCount(cad, 1000, {1}));
   ASSERT_TRUE(by_length.MeshByLength(cad, elen, {1}));
   EXPECT_TRUE(SameMesh(mesh, by_length));
-  EXPECT_TRUE(MshTest::CheckMesh2D(mesh));
+  EXPECT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
 
   // Lengths that would never stop refining are refused, mesh unchanged.
   for (double bad : {0.0, -1.0, std::nan("")}) {
@@ -154,10 +155,10 @@ TEST(Mesher2D, SquareTessellationHasTwoTrianglesAndSymmetricDiagonal) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Tessellate(cad, 0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
+  ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
   EXPECT_EQ(mesh.ListElemIds().size(), 9u);
-  ASSERT_EQ(mesh.tri_arrays.size(), 1u);
-  const std::vector<Msh::MeshTri>& tris = mesh.tri_arrays[0].tris;
+  ASSERT_EQ(mesh.TriArrays().size(), 1u);
+  const std::vector<Msh::MeshTri>& tris = mesh.TriArrays()[0].tris;
   ASSERT_EQ(tris.size(), 2u);
   int diagonals = 0;
   for (const Msh::MeshTri& tri : tris) {
@@ -179,15 +180,16 @@ TEST(Mesher2D, TessellateAllLoopsOfTheModel) {
   ASSERT_NE(cad.AddPolygonLoop({{3, 0}, {5, 0}, {4, 2}}, 0), 0u);
   Msh::CMesher2D mesh;
   ASSERT_TRUE(mesh.Tessellate(cad, 0));
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
-  EXPECT_EQ(mesh.vertex_elems.size(), 7u);
-  EXPECT_EQ(mesh.bar_arrays.size(), 7u);
-  ASSERT_EQ(mesh.tri_arrays.size(), 2u);
-  EXPECT_EQ(mesh.tri_arrays[0].tris.size() + mesh.tri_arrays[1].tris.size(), 3u);
+  ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
+  EXPECT_EQ(mesh.VertexElems().size(), 7u);
+  EXPECT_EQ(mesh.BarArrays().size(), 7u);
+  ASSERT_EQ(mesh.TriArrays().size(), 2u);
+  EXPECT_EQ(mesh.TriArrays()[0].tris.size() + mesh.TriArrays()[1].tris.size(), 3u);
   unsigned id_cad = 0, id_source = 9;
-  int position = 9, extra = 42;
-  mesh.ElemArrayInfo(mesh.tri_arrays[1].id, id_cad, id_source, position, extra);
-  EXPECT_EQ(id_cad, static_cast<unsigned>(mesh.tri_arrays[1].id_cad));
+  Msh::ExtrudePosition position = static_cast<Msh::ExtrudePosition>(9);
+  int extra = 42;
+  mesh.ElemArrayInfo(mesh.TriArrays()[1].id, id_cad, id_source, position, extra);
+  EXPECT_EQ(id_cad, static_cast<unsigned>(mesh.TriArrays()[1].id_cad));
   EXPECT_EQ(id_source, 0u);
   EXPECT_EQ(position, 0);
   EXPECT_EQ(extra, 42);  // the 2D mesh leaves it alone
@@ -200,10 +202,10 @@ TEST(Mesher2D, LoopTouchingItselfGetsNoTriangleArray) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(mesh.Tessellate(cad, 1));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(mesh.FindIdByCad(1, 3), 0u);
-  EXPECT_TRUE(mesh.tri_arrays.empty());
+  EXPECT_EQ(mesh.FindIdByCad(1, Cad::CAD_LOOP), 0u);
+  EXPECT_TRUE(mesh.TriArrays().empty());
   // The bar arrays were not touched by the failed loop.
-  for (const Msh::MeshBarArray& ba : mesh.bar_arrays) {
+  for (const Msh::MeshBarArray& ba : mesh.BarArrays()) {
     EXPECT_EQ(ba.id_side[0], 0);
     EXPECT_EQ(ba.id_side[1], 0);
   }
@@ -212,7 +214,7 @@ TEST(Mesher2D, LoopTouchingItselfGetsNoTriangleArray) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(analysis.MeshByLength(cad, 100.0, {1}));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Tesselation_Loop Fail\n");
-  EXPECT_EQ(analysis.FindIdByCad(1, 3), 0u);
+  EXPECT_EQ(analysis.FindIdByCad(1, Cad::CAD_LOOP), 0u);
   EXPECT_EQ(analysis.ListElemIds().size(), 10u);
 }
 
@@ -220,8 +222,8 @@ TEST(Mesher2D, ShortEdgeIsOneBar) {
   MshTest::FakePolygonCad cad({{0, 0}, {5, 0}, {5, 5}, {0, 5}});
   Msh::CMesher2D mesh;
   ASSERT_TRUE(mesh.MeshByLength(cad, 10.0, {1}));
-  ASSERT_TRUE(MshTest::CheckMesh2D(mesh));
-  for (const Msh::MeshBarArray& ba : mesh.bar_arrays) EXPECT_EQ(ba.bars.size(), 1u);
+  ASSERT_TRUE(TestSupport::Valid(mesh.CheckInvariants()));
+  for (const Msh::MeshBarArray& ba : mesh.BarArrays()) EXPECT_EQ(ba.bars.size(), 1u);
   std::vector<int> nodes;
   EXPECT_EQ(mesh.Connectivity(5, nodes), Msh::MESH_BAR);
   EXPECT_EQ(nodes.size(), 2u);

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "msh/TriTables.h"
-#include "tests/msh/MeshInvariants.h"
+#include "tests/support/Valid.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(Triangulation, LocalEditsKeepInvariants) {
 
   Msh::InsertPointInTri(pts, tris, 3, 0);
   ASSERT_EQ(tris.size(), 3u);
-  ASSERT_TRUE(MshTest::CheckWorkTriangulation(pts, tris));
+  ASSERT_TRUE(TestSupport::Valid(Msh::CheckWorkTriangulation(pts, tris)));
 
   // (2, 0) lies on the edge 0-1, inside triangle (p3, 0, 1); the edge has no
   // neighbour, so split the inner edge 3-1 instead with a point on it.
@@ -63,7 +63,7 @@ TEST(Triangulation, LocalEditsKeepInvariants) {
   pts[4].pos = CVector2D(2.5, 0.5);  // on segment (1,1)-(4,0)
   Msh::InsertPointOnEdge(pts, tris, 4, t, 3 - ca - cb);
   ASSERT_EQ(tris.size(), 5u);
-  ASSERT_TRUE(MshTest::CheckWorkTriangulation(pts, tris));
+  ASSERT_TRUE(TestSupport::Valid(Msh::CheckWorkTriangulation(pts, tris)));
 
   ASSERT_TRUE(Msh::FindEdge(pts, tris, 3, 4, t, ca, cb));
   // Flip every flippable edge once: a flip of a convex quad keeps all invariants.
@@ -79,7 +79,7 @@ TEST(Triangulation, LocalEditsKeepInvariants) {
       std::vector<MeshTri> copy = tris;
       std::vector<WorkPoint> pcopy = pts;
       Msh::FlipEdge(pcopy, copy, tt, e);
-      EXPECT_TRUE(MshTest::CheckWorkTriangulation(pcopy, copy)) << "flip " << tt << " " << e;
+      EXPECT_TRUE(TestSupport::Valid(Msh::CheckWorkTriangulation(pcopy, copy))) << "flip " << tt << " " << e;
     }
   }
 }
@@ -111,7 +111,7 @@ TEST(Triangulation, PointOnExistingEdgeMakesFourTriangles) {
   std::vector<WorkPoint> pts = MakePoints({{0, 0}, {2, 0}, {1, 1}, {1, -1}, {1, 0}});
   std::vector<MeshTri> tris;
   ASSERT_TRUE(Msh::TriangulateInSuperTriangle(pts, tris));
-  ASSERT_TRUE(MshTest::CheckWorkTriangulation(pts, tris));
+  ASSERT_TRUE(TestSupport::Valid(Msh::CheckWorkTriangulation(pts, tris)));
   EXPECT_EQ(CountInnerTriangles(tris, 5), 4);
   std::set<int> around;
   for (const MeshTri& tri : tris) {
@@ -144,11 +144,11 @@ TEST(Triangulation, SegmentRecoveryFlipsAndBlocks) {
   ASSERT_TRUE(Msh::FindEdge(pts, tris, 1, 3, t, ca, cb));
   int e = 0;
   EXPECT_EQ(Msh::RecoverSegment(pts, tris, 0, 2, t, e), Msh::SegmentRecovery::RECOVERED);
-  ASSERT_TRUE(MshTest::CheckWorkTriangulation(pts, tris));
+  ASSERT_TRUE(TestSupport::Valid(Msh::CheckWorkTriangulation(pts, tris)));
   EXPECT_EQ(tris[t].adj_type[e], Msh::ADJ_FIXED);
   // The constrained edge now blocks the crossing segment (0,-1)-(0,1).
   EXPECT_EQ(Msh::RecoverSegment(pts, tris, 1, 3, t, e), Msh::SegmentRecovery::BLOCKED);
-  ASSERT_TRUE(MshTest::CheckWorkTriangulation(pts, tris));
+  ASSERT_TRUE(TestSupport::Valid(Msh::CheckWorkTriangulation(pts, tris)));
 
   // A segment through a third point is blocked too (no crossing ratio inside (0, 1)).
   std::vector<WorkPoint> line = MakePoints({{0, 0}, {1, 0}, {2, 0}, {1, 1}, {1, -1}});
@@ -224,7 +224,7 @@ TEST(Triangulation, RefinementRunsSevenSweepsAndKeepsBorder) {
     EXPECT_GT(pts[i].pos.y, -100.0);
     EXPECT_LT(pts[i].pos.y, 100.0);
   }
-  EXPECT_TRUE(MshTest::CheckWorkTriangulation(pts, inside));
+  EXPECT_TRUE(TestSupport::Valid(Msh::CheckWorkTriangulation(pts, inside)));
 }
 
 TEST(Triangulation, RefinementSplittingEverySweepRunsSevenSweeps) {
@@ -239,7 +239,7 @@ TEST(Triangulation, RefinementSplittingEverySweepRunsSevenSweeps) {
   }
   std::vector<int> fixed(3, 1);
   EXPECT_EQ(Msh::RefineToLength(pts, tris, fixed, 10.0), 7);
-  EXPECT_TRUE(MshTest::CheckWorkTriangulation(pts, tris));
+  EXPECT_TRUE(TestSupport::Valid(Msh::CheckWorkTriangulation(pts, tris)));
 }
 
 }  // namespace

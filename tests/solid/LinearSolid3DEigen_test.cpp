@@ -30,7 +30,7 @@ struct CTetWorld {
     TestSupport::CSilenceStdout quiet;
     CTestMesh mesh;
     mesh.coords = coords;
-    mesh.arrays[1] = {Msh::MESH_TET, tets, 1, 0, 0, {}};
+    mesh.arrays[1] = {Msh::MESH_TET, tets, 1, 0, Msh::POS_NONE, {}};
     const unsigned base = world.ImportMesh(mesh);
     id_field = world.MakeField_Field(base, 3, Fem::Field::VECTOR3, VALUE, CORNER);
     ls.AddFieldPattern(id_field, world);
@@ -147,7 +147,7 @@ TEST(LinearSolid3DEigen, SkipsOtherElementsAndRefusesOtherFields) {
     Msh::MeshElemType type;
     std::vector<int> nodes;
     int elem_dim;
-    int value_type;
+    Fem::Field::ValueType value_type;
     bool expected;
   };
   const Case cases[] = {
@@ -163,7 +163,7 @@ TEST(LinearSolid3DEigen, SkipsOtherElementsAndRefusesOtherFields) {
       world = new Fem::Field::CFieldWorld;
       CTestMesh mesh;
       mesh.coords = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-      mesh.arrays[1] = {tc.type, tc.nodes, 1, 0, 0, {}};
+      mesh.arrays[1] = {tc.type, tc.nodes, 1, 0, Msh::POS_NONE, {}};
       id_field = world->MakeField_Field(world->ImportMesh(mesh), tc.elem_dim, tc.value_type, VALUE, CORNER);
     }
     ASSERT_NE(id_field, 0u);

@@ -1,6 +1,5 @@
 #include "tests/support/ExtrudedBar.h"
 
-#include "cad/InitialBar.h"
 #include "tests/support/SilenceStdout.h"
 
 namespace TestSupport {
@@ -8,10 +7,8 @@ namespace TestSupport {
 CExtrudedBar::CExtrudedBar(double elen) {
   CSilenceStdout quiet;
   world.reset(new Fem::Field::CFieldWorld);
-  id_loop = cad.AddPolygonLoop(Cad::InitialBarOutline(), 0);
-  if (id_loop == 0 || !mesher.MeshByLength(cad, elen, {id_loop}) || !mesh3d.Extrude(mesher, kThickness, kLayerLength))
-    return;
-  id_field_base = world->ImportMesh(mesh3d);
+  if (!MeshAndExtrude(elen)) return;
+  id_field_base = world->ImportMesh(solid);
 }
 
 CExtrudedBar::~CExtrudedBar() {

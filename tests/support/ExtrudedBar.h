@@ -3,24 +3,18 @@
 
 #include <memory>
 
-#include "cad/CadObj2D_Move.h"
 #include "fem/field/FieldWorld.h"
-#include "msh/Mesh3D.h"
-#include "msh/Mesher2D.h"
+#include "tests/support/MeshedBar.h"
 
 namespace TestSupport {
 
-// The program's solid, built as the program builds it: the initial bar outline
-// (one CAD loop) meshed at element length elen, extruded 4 units thick in layers
-// of 2, and imported into a field world (base field id_field_base, no other
-// field yet). The library's progress lines are silenced while it is built and
-// destroyed (CSilenceStdout).
-class CExtrudedBar {
+// The program's solid in a field world: the meshed and extruded bar of
+// CMeshedBar at element length elen, imported into a field world (base field
+// id_field_base, no other field yet). The library's progress lines are
+// silenced while it is built and destroyed (CSilenceStdout).
+class CExtrudedBar : public CMeshedBar {
  public:
-  static constexpr double kThickness = 4.0;
-  static constexpr double kLayerLength = 2.0;
-
-  explicit CExtrudedBar(double elen = 10.0);
+  explicit CExtrudedBar(double elen = kElementLength);
   ~CExtrudedBar();
   CExtrudedBar(const CExtrudedBar&) = delete;
   CExtrudedBar& operator=(const CExtrudedBar&) = delete;
@@ -31,10 +25,6 @@ class CExtrudedBar {
   // the program's mode fields). Returns its id (0 on failure); silenced.
   unsigned MakeVectorField();
 
-  Cad::CCadObj2D_Move cad;
-  unsigned id_loop = 0;
-  Msh::CMesher2D mesher;
-  Msh::CMesh3D_Extrude mesh3d;
   std::unique_ptr<Fem::Field::CFieldWorld> world;  // owned
   unsigned id_field_base = 0;
 };

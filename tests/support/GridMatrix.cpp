@@ -1,9 +1,10 @@
 #include "tests/support/GridMatrix.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+
+#include "com/Assert.h"
 
 namespace TestSupport {
 
@@ -30,17 +31,6 @@ void ForEachNeighbour(const CGrid& g, int node, Stencil stencil, Visit visit) {
       }
 }
 
-// Coupling block of the edge towards offset (dx, dy, dz), before negation.
-void EdgeBlock(int dx, int dy, int dz, BlockKind kind, double* b) {
-  for (int k = 0; k < 9; ++k) b[k] = (k % 4 == 0) ? 1.0 : 0.0;
-  if (kind == BlockKind::kVectorLaplacian) return;
-  const double len = std::sqrt(double(dx * dx + dy * dy + dz * dz));
-  const double d[3] = {dx / len, dy / len, dz / len};
-  const double u = 1.0 / std::sqrt(3.0);
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) b[r * 3 + c] += d[r] * d[c] + 0.5 * u * u;
-}
-
 }  // namespace
 
 std::vector<unsigned> GridNeighbours(const CGrid& grid, int node, Stencil stencil) {
@@ -61,68 +51,34 @@ MatVec::CCrsPattern GridPattern(const CGrid& grid, Stencil stencil) {
   return p;
 }
 
-MatVec::CMatDia_BlkCrs MakeGridMatrix(int n, Stencil stencil, BlockKind kind, double shift) {
+MatVec::CMatDia_BlkCrs MakeGridMatrix(int n, Stencil stencil, double shift) {
   const CGrid grid{n, n, n};
   const int nnode = grid.NodeCount();
   MatVec::CMatDia_BlkCrs m(nnode, 3);
   const bool added = m.AddPattern(GridPattern(grid, stencil));
-  assert(added);
-  (void)added;
+  TARNWICK_ASSERT_CMP(added, ==, true);
   m.SetZero();
   double* val = m.Val();
   for (int i = 0; i < nnode; ++i) {
     double* dia = m.DiaBlock(i);
     for (int r = 0; r < 3; ++r) dia[r * 3 + r] = shift;
     unsigned q = m.RowPtr()[i];
-    ForEachNeighbour(grid, i, stencil, [&](unsigned, int dx, int dy, int dz) {
-      double b[9];
-      EdgeBlock(dx, dy, dz, kind, b);
+    ForEachNeighbour(grid, i, stencil, [&](unsigned, int, int, int) {
       double* stored = val + static_cast<std::size_t>(q) * 9;
-      for (int k = 0; k < 9; ++k) {
-        stored[k] = -b[k];
-        dia[k] += b[k];
+      for (int r = 0; r < 3; ++r) {
+        stored[r * 3 + r] = -1.0;
+        dia[r * 3 + r] += 1.0;
       }
       ++q;
     });
-    assert(q == m.RowPtr()[i + 1]);
+    TARNWICK_ASSERT_CMP(q, ==, m.RowPtr()[i + 1]);
   }
   return m;
 }
 
-void AssembleGridLaplacian(const CGrid& grid, LsSol::CLinearSystem& ls) {
-  const int n = grid.NodeCount();
-  const int iseg = ls.AddSegment(n, 3);
-  ls.AddDiagonalPattern(iseg, GridPattern(grid));
-  ls.BeginAssembly();
-  MatVec::CMatDia_BlkCrs& m = *ls.DiagonalMatrixPtr(iseg);
-  // One 2-node "element" per grid edge: [I -I; -I I].
-  double edge[4 * 9] = {};
-  for (int c = 0; c < 3; ++c) {
-    edge[0 * 9 + 4 * c] = 1.0;
-    edge[1 * 9 + 4 * c] = -1.0;
-    edge[2 * 9 + 4 * c] = -1.0;
-    edge[3 * 9 + 4 * c] = 1.0;
-  }
-  for (int node = 0; node < n; ++node) {
-    const std::vector<unsigned> nbrs = GridNeighbours(grid, node);
-    for (unsigned other : nbrs) {
-      if (other < static_cast<unsigned>(node)) continue;
-      const unsigned nodes[2] = {static_cast<unsigned>(node), other};
-      m.Merge(2, nodes, 2, nodes, 9, edge);
-    }
-    // The missing neighbours of a boundary node are fixed ones: diagonal 6.
-    double dia[9] = {};
-    const double extra = 6.0 - static_cast<double>(nbrs.size()) - grid.shift;
-    for (int c = 0; c < 3; ++c) dia[4 * c] = extra;
-    const unsigned one[1] = {static_cast<unsigned>(node)};
-    m.Merge(1, one, 1, one, 9, dia);
-  }
-  ls.EndAssembly();
-}
-
 std::vector<double> ApplyGridLaplacian(const CGrid& grid, const std::vector<double>& x) {
   const int n = grid.NodeCount();
-  assert(static_cast<int>(x.size()) == 3 * n);
+  TARNWICK_ASSERT_CMP(static_cast<int>(x.size()), ==, 3 * n);
   std::vector<double> y(3 * n, 0.0);
   for (int node = 0; node < n; ++node) {
     const std::vector<unsigned> nbrs = GridNeighbours(grid, node);

@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "linsys/LinearSystem.h"
 #include "matvec/CrsPattern.h"
 #include "matvec/MatDia_BlkCrs.h"
 
@@ -14,7 +13,7 @@
 namespace TestSupport {
 
 // Grid dimensions in nodes; shift is used by the Laplacian of
-// AssembleGridLaplacian and ApplyGridLaplacian only.
+// AssembleGridLaplacian (GridSystem.h) and ApplyGridLaplacian only.
 struct CGrid {
   int nx, ny, nz;
   double shift = 0.0;
@@ -32,35 +31,16 @@ std::vector<unsigned> GridNeighbours(const CGrid& grid, int node, Stencil stenci
 // Pattern of the grid, one row per node as GridNeighbours lists it.
 MatVec::CCrsPattern GridPattern(const CGrid& grid, Stencil stencil = Stencil::kFace7);
 
-// ---- a stand-alone matrix on an n x n x n grid ----
+// ---- the vector Laplacian on an n x n x n grid ----
 
-enum class BlockKind {
-  // Vector Laplacian: coupling blocks -I, diagonal blocks (degree + shift)*I;
-  // only the block diagonals are nonzero.
-  kVectorLaplacian,
-  // Elasticity-like: coupling blocks -(I + d d^T + 0.5 u u^T) with d the unit
-  // direction to the neighbour and u = (1,1,1)/sqrt(3), diagonal blocks the
-  // negated sum plus shift*I; every block entry is nonzero. Symmetric
-  // positive definite for shift > 0.
-  kElasticityLike,
-};
+// Coupling blocks -I, diagonal blocks (degree + shift) I, only the block
+// diagonals nonzero; the pattern, values and diagonal blocks set directly.
+MatVec::CMatDia_BlkCrs MakeGridMatrix(int n, Stencil stencil, double shift = 0.1);
 
-// The assembled matrix (pattern, values and diagonal blocks set directly).
-MatVec::CMatDia_BlkCrs MakeGridMatrix(int n, Stencil stencil, BlockKind kind, double shift = 0.1);
-
-// ---- the Laplacian with fixed outer neighbours, in a linear system ----
-
-// The vector Laplacian of the grid: 7-point stencil, 6 on the diagonal and -1
-// per grid neighbour (the missing neighbours of boundary nodes acting as fixed
-// ones), the same for each component, minus grid.shift on the diagonal. SPD
-// for shift below its smallest eigenvalue. Adds one segment with the grid's
-// pattern to ls and assembles the matrix through 2-node element matrices
-// (Merge) plus a 1-node diagonal correction, between BeginAssembly and
-// EndAssembly, so the residual and update are zero.
-void AssembleGridLaplacian(const CGrid& grid, LsSol::CLinearSystem& ls);
-
-// y = A x for that Laplacian, computed straight from the stencil (independent
-// of the matrix code); x and y have 3 * NodeCount() entries.
+// y = A x for the Laplacian that AssembleGridLaplacian (GridSystem.h) builds:
+// 6 on the diagonal and -1 per grid neighbour, the same for each component,
+// minus grid.shift on the diagonal, computed straight from the stencil
+// (independent of the matrix code); x and y have 3 * NodeCount() entries.
 std::vector<double> ApplyGridLaplacian(const CGrid& grid, const std::vector<double>& x);
 
 }  // namespace TestSupport

@@ -7,8 +7,9 @@
 namespace TestSupport {
 
 // While it lives, standard output goes into a discarded buffer: keeps the
-// library's fixed progress lines (symbolic factorisation) out of benchmark
-// tables. Not for tests that check messages (they capture and compare).
+// library's fixed progress lines (construction lines, symbolic factorisation)
+// out of test logs and benchmark tables where nothing is compared. Tests that
+// check a message capture it and compare instead.
 class CSilenceStdout {
  public:
   CSilenceStdout();
@@ -20,6 +21,13 @@ class CSilenceStdout {
   std::ostringstream sink;  // declared before saved: built first
   std::streambuf* saved;
 };
+
+// Runs f() with standard output silenced and returns its result.
+template <class F>
+auto Quietly(F f) {
+  CSilenceStdout quiet;
+  return f();
+}
 
 }  // namespace TestSupport
 

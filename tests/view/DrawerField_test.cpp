@@ -36,7 +36,7 @@ EdgeSet EdgesOf(const std::vector<unsigned>& node_pairs) {
 // solid elements; construction and destruction lines are swallowed.
 class CTestWorld {
  public:
-  explicit CTestWorld(const Msh::IMesh& mesh, int elem_dim = 3, int value_type = Fem::Field::VECTOR3) {
+  explicit CTestWorld(const Msh::IMesh& mesh, int elem_dim = 3, Fem::Field::ValueType value_type = Fem::Field::VECTOR3) {
     TestSupport::CSilenceStdout quiet;
     world.reset(new CFieldWorld);
     id_base = world->ImportMesh(mesh);
@@ -56,7 +56,7 @@ class CTestWorld {
 CTestMesh OneTetrahedron() {
   CTestMesh mesh;
   mesh.coords = {0, 0, 0, 100, 0, 0, 0, 100, 0, 30, 30, 100};
-  mesh.arrays[1] = {Msh::MESH_TET, {0, 1, 2, 3}, 1, 1, 0, {}};
+  mesh.arrays[1] = {Msh::MESH_TET, {0, 1, 2, 3}, 1, 1, Msh::POS_NONE, {}};
   return mesh;
 }
 
@@ -105,7 +105,7 @@ TEST_F(DrawerFieldOnBar, FacesAndEdgesAreThoseOfTheSurface) {
   // The surface of the solid: the mesh's bottom, top and side triangles.
   std::set<std::array<unsigned, 3>> surface;
   std::vector<unsigned> surface_edges;
-  for (const auto& tris : bar.mesh3d.tri_arrays) {
+  for (const auto& tris : bar.solid.tri_arrays) {
     for (const Msh::MeshTri3D& t : tris.elems) {
       std::array<unsigned, 3> nodes = {static_cast<unsigned>(t.pnt[0]), static_cast<unsigned>(t.pnt[1]),
                                        static_cast<unsigned>(t.pnt[2])};
@@ -149,7 +149,7 @@ TEST_F(DrawerFieldOnBar, DeformedPointsAreCoordinatesPlusValues) {
   ASSERT_TRUE(field.SetValue("0.01*x*y", 0, World(), false));
   ASSERT_TRUE(field.SetValue("-0.5*z", 1, World(), false));
   field.SetValue(0.25, 2, World(), false);
-  const Fem::Field::CNodeSegment coords = field.NodeSegmentView(Fem::Field::CORNER, false, World(), 0);
+  const Fem::Field::CNodeSegment coords = field.NodeSegmentView(Fem::Field::CORNER, false, World(), Fem::Field::NO_DERIVATIVE);
   const Fem::Field::CNodeSegment values = field.NodeSegmentView(Fem::Field::CORNER, true, World(), Fem::Field::VALUE);
   auto expect_node_at = [&](const Com::View::CVertexArray& verts, unsigned point, unsigned node, bool deformed) {
     for (int k = 0; k < 3; ++k) {
@@ -194,7 +194,7 @@ TEST_F(DrawerFieldOnBar, AWorldThatNoLongerFitsIsRefused) {
 TEST_F(DrawerFieldOnBar, TwoDimensionalFieldsAndTheHeightRule) {
   struct Case {
     const char* what;
-    int value_type;  // 0: the coordinate field itself (no values)
+    Fem::Field::ValueType value_type;  // NO_VALUE_TYPE: the coordinate field itself
     bool undeformed;
     unsigned ndim;
     Com::View::DrawerRotKind rot_kind;
@@ -204,11 +204,11 @@ TEST_F(DrawerFieldOnBar, TwoDimensionalFieldsAndTheHeightRule) {
       {"complex scalar deformed", Fem::Field::ZSCALAR, false, 3, Com::View::ROT_KIND_PLANAR_3D},
       {"scalar undeformed", Fem::Field::SCALAR, true, 2, Com::View::ROT_KIND_PLANAR},
       {"2D vector deformed", Fem::Field::VECTOR2, false, 2, Com::View::ROT_KIND_PLANAR},
-      {"no values: drawn undeformed", 0, false, 2, Com::View::ROT_KIND_PLANAR},
+      {"no values: drawn undeformed", Fem::Field::NO_VALUE_TYPE, false, 2, Com::View::ROT_KIND_PLANAR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const CTestWorld flat(bar.mesher, 2, c.value_type == 0 ? Fem::Field::SCALAR : c.value_type);
+    const CTestWorld flat(bar.mesh, 2, c.value_type == 0 ? Fem::Field::SCALAR : c.value_type);
     ASSERT_NE(flat.id_field, 0u);
     const unsigned id = c.value_type == 0 ? flat.id_base : flat.id_field;
     if (c.value_type != 0) flat.world->GetField(id).SetValue(3.0, 0, *flat.world, false);
@@ -219,12 +219,12 @@ TEST_F(DrawerFieldOnBar, TwoDimensionalFieldsAndTheHeightRule) {
     EXPECT_EQ(face.GetRotKind(), c.rot_kind);
     EXPECT_EQ(edge.Verts()->ndim, c.ndim);
     EXPECT_EQ(edge.GetRotKind(), c.rot_kind);
-    ASSERT_EQ(face.Verts().npoint, bar.mesher.points.size());
+    ASSERT_EQ(face.Verts().npoint, bar.mesh.Points().size());
     for (unsigned i = 0; i < face.Verts().npoint; ++i) {
       const std::array<double, 3> p = PointOf(face.Verts(), i);
       const bool moved = c.value_type == Fem::Field::VECTOR2 && !c.undeformed;
-      ASSERT_EQ(p[0], bar.mesher.points[i].x + (moved ? 3.0 : 0.0)) << i;
-      ASSERT_EQ(p[1], bar.mesher.points[i].y) << i;
+      ASSERT_EQ(p[0], bar.mesh.Points()[i].x + (moved ? 3.0 : 0.0)) << i;
+      ASSERT_EQ(p[1], bar.mesh.Points()[i].y) << i;
       ASSERT_EQ(p[2], c.ndim == 3 ? 3.0 : 0.0) << i;
     }
     // A 2D field's triangles are drawn as they are, with their element edges.
@@ -232,7 +232,7 @@ TEST_F(DrawerFieldOnBar, TwoDimensionalFieldsAndTheHeightRule) {
     for (const std::unique_ptr<CFaceGroup>& group : face.Groups())
       has_triangles = has_triangles || group->draw_type == Fem::Field::View::FACE_TRIANGLES;
     EXPECT_TRUE(has_triangles);
-    EXPECT_GT(edge.nedge, bar.mesher.points.size());
+    EXPECT_GT(edge.nedge, bar.mesh.Points().size());
   }
 }
 

@@ -1,4 +1,4 @@
-#include "bench/linsys/ElasticityGrid.h"
+#include "tests/support/ElasticityGrid.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "matvec/CrsPattern.h"
-#include "matvec/MatDia_BlkCrs.h"
+#include "com/Assert.h"
 
-namespace LsSolBench {
+namespace TestSupport {
 
 namespace {
 
@@ -92,12 +91,10 @@ void TetStiffness(int n, const Tet& tet, double emat[16 * 9]) {
 
 }  // namespace
 
-void BuildElasticityGrid(int n, LsSol::CLinearSystem& ls) {
+MatVec::CCrsPattern ElasticityGridPattern(int n) {
   const int nnode = n * n * n;
-  const int iseg = ls.AddSegment(nnode, 3);
-  const std::vector<Tet> tets = GridTets(n);
   std::vector<std::set<unsigned>> coupled(nnode);
-  for (const Tet& t : tets) {
+  for (const Tet& t : GridTets(n)) {
     for (unsigned a : t) {
       for (unsigned b : t) {
         if (a != b) coupled[a].insert(b);
@@ -111,11 +108,12 @@ void BuildElasticityGrid(int n, LsSol::CLinearSystem& ls) {
     pattern.array.insert(pattern.array.end(), row.begin(), row.end());
     pattern.index.push_back(static_cast<unsigned>(pattern.array.size()));
   }
-  ls.AddDiagonalPattern(iseg, pattern);
-  ls.BeginAssembly();
-  MatVec::CMatDia_BlkCrs& m = *ls.DiagonalMatrixPtr(iseg);
+  return pattern;
+}
+
+void MergeElasticityGrid(int n, MatVec::CMatDia_BlkCrs& m) {
   double emat[16 * 9];
-  for (const Tet& t : tets) {
+  for (const Tet& t : GridTets(n)) {
     TetStiffness(n, t, emat);
     m.Merge(4, t.data(), 4, t.data(), 9, emat);
   }
@@ -124,7 +122,15 @@ void BuildElasticityGrid(int n, LsSol::CLinearSystem& ls) {
   for (unsigned node = 0; node < static_cast<unsigned>(n * n); ++node) {
     m.Merge(1, &node, 1, &node, 9, spring);
   }
-  ls.EndAssembly();
 }
 
-}  // namespace LsSolBench
+MatVec::CMatDia_BlkCrs MakeElasticityGridMatrix(int n) {
+  MatVec::CMatDia_BlkCrs m(n * n * n, 3);
+  const bool added = m.AddPattern(ElasticityGridPattern(n));
+  TARNWICK_ASSERT_CMP(added, ==, true);
+  m.SetZero();
+  MergeElasticityGrid(n, m);
+  return m;
+}
+
+}  // namespace TestSupport

@@ -1,5 +1,5 @@
-#ifndef TARNWICK_CAD_OBJSET_H
-#define TARNWICK_CAD_OBJSET_H
+#ifndef TARNWICK_COM_OBJSET_H
+#define TARNWICK_COM_OBJSET_H
 
 #include <cassert>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "cad/ObjSet.h"
+#include "com/ObjSet.h"
 
 #include <gtest/gtest.h>
 
