@@ -9,7 +9,7 @@
 #include "linsys/LinearSystem.h"
 #include "linsys/Preconditioner.h"
 #include "matvec/Vector_Blk.h"
-#include "tests/support/GridMatrix.h"
+#include "tests/support/GridSystem.h"
 #include "tests/support/SilenceStdout.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "matvec/DiaMat_Blk.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
-#include "tests/support/GridMatrix.h"
+#include "tests/support/ElasticityGrid.h"
 
 namespace {
 
@@ -95,10 +95,9 @@ TEST(VtkExport, LegacyUnstructuredGridWithOneVectorArrayPerMode) {
 }
 
 TEST(MatrixGather, EntriesReproduceTheBlockMatrixProduct) {
-  // Every block entry of the elasticity-like grid matrix is nonzero, so a lost or
-  // misplaced entry shows in the product.
-  const MatVec::CMatDia_BlkCrs k =
-      TestSupport::MakeGridMatrix(3, TestSupport::Stencil::kCube27, TestSupport::BlockKind::kElasticityLike);
+  // The blocks of the elasticity grid are dense, so a lost or misplaced entry
+  // shows in the product.
+  const MatVec::CMatDia_BlkCrs k = TestSupport::MakeElasticityGridMatrix(3);
   const int n = k.NBlkRow() * 3;
   MatVec::CDiaMat_Blk mass(k.NBlkRow(), 3);
   mass.SetZero();
