@@ -89,7 +89,8 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const SolveOptions& 
   ModeIterationSettings settings;
   settings.solve = pipeline.settings.iteration;
   ModeIterationResult modes;
-  const int first_mode_id = static_cast<int>(Solid::kTmpVectorCount);
+  // The block goes after every temporary the pipeline uses.
+  const int first_mode_id = static_cast<int>(ls.SolverSystem().GetTmpVectorCount());
   if (!FindLowestModes(ls.SolverSystem(), *prec, pipeline.deflation_ids, -pipeline.shift, options.modes,
                        first_mode_id, settings, modes, error))
     return false;
