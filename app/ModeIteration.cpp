@@ -90,8 +90,12 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
     ls.Scale(1.0 / std::sqrt(nn), id);
     rigid.push_back(id);
   }
+  // The block starts outside the deflation space, where it is to stay (a
+  // preconditioner that projects onto that complement could not reduce a part
+  // of the right-hand side inside it).
   ls.Copy(kIdUpdate, x0);
   for (int j = 1; j < p; ++j) FillPseudoRandom(ls, x0 + j, j);
+  for (int j = 0; j < p; ++j) ProjectOut(ls, x0 + j, rigid);
 
   // 2. Block steps.
   LsSol::CLinearSystemPreconditioner lsp(ls, prec);
