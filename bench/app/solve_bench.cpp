@@ -1,6 +1,6 @@
 // Three modes of the initial bar at element lengths 10, 5 and 2.5: tarnwick-solve's
-// eigen part (sparse Cholesky factorisation and the block inverse iteration with
-// its Rayleigh-Ritz steps) beside Spectra's
+// eigen part (the factorisation of its default exact solver and the block
+// inverse iteration with its Rayleigh-Ritz steps) beside Spectra's
 // shift-invert Lanczos with Eigen's SimplicialLDLT on the same K and M. After
 // the run a table prints both times, the modes and the ratio ours / reference.
 
@@ -140,7 +140,7 @@ BENCHMARK(BM_TarnwickSolve)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::
 BENCHMARK(BM_SpectraShiftInvertLdlt)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintSummary() {
-  std::printf("\nThree modes of the initial bar: ours (Cholesky + block inverse iteration) beside "
+  std::printf("\nThree modes of the initial bar: ours (exact factor + block inverse iteration) beside "
               "Spectra shift-invert Lanczos with SimplicialLDLT, same K and M, this run; times in ms\n");
   std::printf("%6s %8s | %9s %6s | %9s | %7s | %s\n", "elen", "unknowns", "ours", "solves", "reference", "ratio",
               "largest relative difference of the modes");
