@@ -42,6 +42,8 @@ void OnMouse(int button, int state, int x, int y) {
   CurrentButton = button;
   MainViewPoint(x, y, PrevX, PrevY);
   if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) PickAt(x, y);
+  // At the end of a drag the outline gets its own mesh (at the next idle pass).
+  if (button == GLUT_LEFT_BUTTON && state == GLUT_UP) Analysis.RequestRemesh();
 }
 
 void OnMotion(int x, int y) {
@@ -53,7 +55,7 @@ void OnMotion(int x, int y) {
   } else if (CurrentButton == GLUT_LEFT_BUTTON) {
     const Com::CVector3D from = MainCamera.WorldPointFromNormalized(PrevX, PrevY);
     const Com::CVector3D to = MainCamera.WorldPointFromNormalized(nx, ny);
-    int kind = 0;
+    Cad::CadElemKind kind = Cad::CAD_NONE;
     unsigned int id = 0;
     double picked_x = 0.0, picked_y = 0.0;
     Analysis.GetPickedObject(kind, id, picked_x, picked_y);

@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
+// The analysis global below prints while it is constructed, before main: the
+// standard streams must be set up first, which including <iostream> in this file
+// guarantees (its initialiser runs before this file's globals).
+#include <iostream>
 #include <vector>
 
 #include "app/Clock.h"
@@ -16,7 +20,7 @@
 #include "app/Tone.h"
 #include "app/ToneRule.h"
 
-ShellAnalysis Analysis;
+CAnalysisResponsive_SolidEigen3DExt Analysis;
 Com::View::CViewCamera MainCamera;
 Com::View::CViewCamera PanelCamera;
 

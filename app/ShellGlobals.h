@@ -3,17 +3,14 @@
 
 #include <GL/gl.h>
 
-#include "analysis/AnalysisStandIn.h"
+#include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
 #include "view/ViewCamera.h"
 
 // The shell's global objects and state, shared by its callbacks. Single-threaded:
 // every callback runs on the toolkit's thread.
 
-// The analysis the shell drives (a stand-in until the solid eigen analysis lands).
-using ShellAnalysis = CAnalysisStandIn;
-
 // Constructed in this order before main and destroyed in reverse at exit.
-extern ShellAnalysis Analysis;
+extern CAnalysisResponsive_SolidEigen3DExt Analysis;  // the pipeline and its pitch
 extern Com::View::CViewCamera MainCamera;   // the main view
 extern Com::View::CViewCamera PanelCamera;  // the middle panel
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Sets everything up, builds and runs Tarnwick. With a display it opens the
-# window; without one (no DISPLAY) it runs the program for a few seconds on a
-# virtual display and saves a screenshot beside the build.
+# window; without one (no DISPLAY) it runs the program on a virtual display,
+# drags one vertex of the bar and saves a screenshot of the window beside the
+# build.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -15,12 +16,25 @@ fi
 
 shot=$root/build/tarnwick-screenshot.png
 cd "$app_dir"
+# On the virtual display: wait for the window, let the first solve settle, drag the
+# vertex at (15, 0) outward by 40 pixels, and photograph the window itself.
 bash "$root/tests/with-xvfb.sh" bash -c '
-  ./tarnwick &
+  ./tarnwick >/dev/null &
   pid=$!
-  sleep 4
-  import -window root "$1"
+  wid=
+  for ((i = 0; i < 100; i++)); do
+    wid=$(xdotool search --onlyvisible --name "^Tarnwick\$" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { echo "the window did not appear" >&2; kill $pid; exit 1; }
+  sleep 1.5
+  xdotool mousemove --window "$wid" 385 350 mousedown 1
+  for ((s = 1; s <= 8; s++)); do xdotool mousemove --window "$wid" $((385 + 5 * s)) 350; sleep 0.03; done
+  xdotool mouseup 1
+  sleep 1.5
+  import -window "$wid" "$1"
   kill $pid
   wait $pid 2>/dev/null
   exit 0' screenshot "$shot"
-echo "No display: Tarnwick ran on a virtual display; screenshot saved to $shot"
+echo "No display: Tarnwick ran on a virtual display; screenshot of its window saved to $shot"

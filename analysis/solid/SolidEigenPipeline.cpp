@@ -20,6 +20,36 @@ constexpr CRigidComponent kRigidComponents[] = {
 
 }  // namespace
 
+CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh3D& mesh3d) {
+  using Fem::Field::CORNER;
+  using Fem::Field::VALUE;
+  using Fem::Field::VECTOR3;
+  constexpr int kSolidDimension = 3;  // tetrahedra only
+  CSolidFieldIds ids;
+  world.Clear();
+  bool has_tets = false;
+  for (const auto& array : mesh3d.tet_arrays) has_tets = has_tets || !array.elems.empty();
+  if (!has_tets) return ids;  // nothing to analyse (a failed meshing or extrusion)
+  ids.coord = world.ImportMesh(mesh3d);
+  if (ids.coord == 0) return ids;
+  // The mode field starts from the pseudo-random fill, the rigid modes at 0.
+  ids.mode = world.MakeField_Field(ids.coord, kSolidDimension, VECTOR3, VALUE, CORNER);
+  if (ids.mode != 0) world.GetField(ids.mode).FillRandom(world);
+  for (unsigned& id : ids.rigid) id = world.MakeField_Field(ids.coord, kSolidDimension, VECTOR3, VALUE, CORNER);
+  for (const CRigidComponent& rc : kRigidComponents) {
+    const unsigned id = ids.rigid[rc.field];
+    if (id == 0) continue;
+    Fem::Field::CField& field = world.GetField(id);
+    if (rc.expression == nullptr) {
+      field.SetValue(1.0, rc.component, world, true);
+    } else {
+      field.SetValue(rc.expression, rc.component, world, true);
+    }
+  }
+  ids.anim = world.MakeField_Field(ids.coord, kSolidDimension, VECTOR3, VALUE, CORNER);
+  return ids;
+}
+
 CSolidEigenPipeline::CSolidEigenPipeline(const CPipelineSettings& settings_in) : settings(settings_in) {}
 
 bool CSolidEigenPipeline::BuildFromOutline(const std::vector<Com::CVector2D>& outline) {
@@ -49,33 +79,11 @@ void CSolidEigenPipeline::Remesh() {
 }
 
 void CSolidEigenPipeline::BuildFields() {
-  using Fem::Field::CORNER;
-  using Fem::Field::VALUE;
-  using Fem::Field::VECTOR3;
-  constexpr int kSolidDimension = 3;  // tetrahedra only
-  world.Clear();
-  id_field_coord = world.ImportMesh(mesh3d);
-  id_field_mode = 0;
-  id_field_rigid.fill(0);
-  id_field_anim = 0;
-  if (id_field_coord == 0) return;
-  // The mode field starts from the pseudo-random fill, the rigid modes at 0.
-  id_field_mode = world.MakeField_Field(id_field_coord, kSolidDimension, VECTOR3, VALUE, CORNER);
-  if (id_field_mode != 0) world.GetField(id_field_mode).FillRandom(world);
-  for (unsigned& id : id_field_rigid) {
-    id = world.MakeField_Field(id_field_coord, kSolidDimension, VECTOR3, VALUE, CORNER);
-  }
-  for (const CRigidComponent& rc : kRigidComponents) {
-    const unsigned id = id_field_rigid[rc.field];
-    if (id == 0) continue;
-    Fem::Field::CField& field = world.GetField(id);
-    if (rc.expression == nullptr) {
-      field.SetValue(1.0, rc.component, world, true);
-    } else {
-      field.SetValue(rc.expression, rc.component, world, true);
-    }
-  }
-  id_field_anim = world.MakeField_Field(id_field_coord, kSolidDimension, VECTOR3, VALUE, CORNER);
+  const CSolidFieldIds ids = BuildSolidFields(world, mesh3d);
+  id_field_coord = ids.coord;
+  id_field_mode = ids.mode;
+  id_field_rigid = ids.rigid;
+  id_field_anim = ids.anim;
 }
 
 void CSolidEigenPipeline::BuildPattern() {

@@ -16,6 +16,20 @@
 
 namespace Solid {
 
+// The ids of the solid's fields in a field world; 0 for a field not made.
+struct CSolidFieldIds {
+  unsigned coord = 0;  // base field of the imported mesh
+  unsigned mode = 0;   // the eigenvector estimate, from the pseudo-random fill
+  std::array<unsigned, kRigidModeCount> rigid{};  // x, y, z translation; rotation about x, y, z
+  unsigned anim = 0;   // for drawing the mode
+};
+
+// Clears the world and imports mesh3d; makes the mode field (pseudo-random start
+// vector), the six rigid-mode fields (constants and saved expressions in x, y, z,
+// so that they follow the mesh) and the animation field, all VECTOR3 values on the
+// corner nodes of the tetrahedra. A mesh without tetrahedra makes nothing (all ids 0).
+CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh3D& mesh3d);
+
 // Settings of a pipeline; the defaults are the program's.
 struct CPipelineSettings {
   double elem_length = 10.0;   // 2D element length

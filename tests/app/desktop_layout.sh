@@ -3,9 +3,10 @@
 # sees it. Checks the separators, the keyboard with the program's key lit, the picture
 # in the top panel, the labels, the spinning panel, the middle-button pan and
 # the reset by a click on the picture, and the grey picture without cancel.ppm.
+# The middle panel shows the vibrating solid in grey faces and black edges.
 set -u
 APP=$1  # $2, the tone probe, is not needed here
-read -r want_hz lit < <("$3") || { echo "FAIL: expected_pitch did not run"; exit 1; }
+read -r want_hz lit _ < <("$3") || { echo "FAIL: expected_pitch did not run"; exit 1; }
 OUT=${DESKTOP_TEST_OUT:-$PWD/desktop_out}/layout
 mkdir -p "$OUT" && rm -rf "${OUT:?}"/*
 source "$(dirname "$0")/desktop_lib.sh"
@@ -89,6 +90,18 @@ for gap in 0.05 0.13 0.29 0.41; do
 done
 ((${changed:-0} > 0)) || fail "middle panel does not move"
 ok "middle panel spins ($changed pixels changed)"
+# The vibrating solid: grey faces and the black edges of the deformed and the
+# undeformed surface.
+# Seen edge-on the slab shows little face, so a few frames are tried.
+for ((i = 0; i < 20; i++)); do
+  shoot solid
+  faces=$(count_colour solid 300x232+701+235 CCCCCC)
+  edges=$(count_colour solid 300x232+701+235 000000)
+  ((faces > 100 && edges > 100)) && break
+  sleep 0.07
+done
+((faces > 100 && edges > 100)) || fail "middle panel shows $faces grey and $edges black pixels"
+ok "middle panel: the solid in grey faces ($faces pixels) and black edges ($edges pixels)"
 
 # Middle-button drag 70 pixels to the right pans the outline by 70 pixels.
 expect_pixel 350 350 CCCCCC

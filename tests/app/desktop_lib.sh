@@ -17,6 +17,11 @@ fail() {
 }
 ok() { echo "ok: $*"; }
 
+# The captured tone of a test: 15 ms bursts at 48 kHz, appended to $CAPTURE.
+BURST=720
+CAPTURE=$OUT/tone.raw
+size() { stat -c %s "$CAPTURE" 2>/dev/null || echo 0; }
+
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # start_app APP [ENV=VALUE...]: starts the program from $APP_DIR (default: its

@@ -11,10 +11,6 @@ read -r want_hz _ < <("$3") || { echo "FAIL: expected_pitch did not run"; exit 1
 OUT=${DESKTOP_TEST_OUT:-$PWD/desktop_out}/tone
 mkdir -p "$OUT" && rm -rf "${OUT:?}"/*
 source "$(dirname "$0")/desktop_lib.sh"
-
-BURST=720  # 15 ms at 48 kHz
-CAPTURE=$OUT/tone.raw
-size() { stat -c %s "$CAPTURE" 2>/dev/null || echo 0; }
 bursts() { echo $(( $(size) / (2 * BURST) )); }
 
 start_app "$APP" TARNWICK_PCM=tonecapture TONE_CAPTURE_FILE="$CAPTURE"

@@ -1,17 +1,40 @@
-// expected_pitch: prints the frequency (Hz, truncated as the shell sounds it)
-// and the key the program should show after start-up, "HZ KEY", by building
-// the same analysis the shell drives. The desktop tests compare what the
-// window shows and the speaker plays against it.
+// expected_pitch [X0 Y0 X1 Y1 ...]: the pitch the program should show and sound
+// for an outline, computed by the program's own analysis without a window. The
+// outline is the polygon of the given points (counter-clockwise), or the initial
+// bar without arguments. Prints "HZ KEY FREQUENCY": the settled frequency truncated
+// to whole hertz as the shell sounds it, the key the keyboard lights, and the
+// frequency itself. Exit status 1 when the outline is refused or has no pitch.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
+#include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
 #include "app/Semitone.h"
-#include "app/ShellGlobals.h"
+#include "tests/analysis/AnalysisDriver.h"
+#include "tests/support/SilenceStdout.h"
 
-int main() {
-  ShellAnalysis analysis;
-  analysis.BuildInitialModel();
-  const double frequency = analysis.frequency;
-  std::printf("%.0f %d\n", std::isfinite(frequency) ? std::trunc(frequency) : 0.0, SemitoneIndex(frequency));
+int main(int argc, char** argv) {
+  if (argc % 2 != 1) {
+    std::fprintf(stderr, "usage: expected_pitch [X0 Y0 X1 Y1 ...]\n");
+    return 2;
+  }
+  std::vector<Com::CVector2D> outline;
+  for (int i = 1; i + 1 < argc; i += 2) outline.emplace_back(std::atof(argv[i]), std::atof(argv[i + 1]));
+
+  double frequency = 0.0;
+  {
+    TestSupport::CSilenceStdout quiet;  // the analysis' progress lines
+    CAnalysisResponsive_SolidEigen3DExt analysis;
+    analysis.BuildInitialModel();
+    if (!outline.empty() && !AnalysisDriver::SetOutline(analysis, outline)) {
+      std::fprintf(stderr, "expected_pitch: the outline is not a valid polygon\n");
+      return 1;
+    }
+    AnalysisDriver::SettleFrequency(analysis);
+    frequency = analysis.frequency;
+  }
+  if (!std::isfinite(frequency)) return 1;
+  std::printf("%.0f %d %.4f\n", std::trunc(frequency), SemitoneIndex(frequency), frequency);
   return 0;
 }

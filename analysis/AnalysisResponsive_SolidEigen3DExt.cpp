@@ -1,0 +1,195 @@
+#include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
+
+#include <cmath>
+#include <limits>
+
+#include "analysis/solid/SolidEigenPipeline.h"
+#include "analysis/solid/SolidEigenSolve.h"
+#include "cad/InitialBar.h"
+#include "fem/field/ElemAry.h"
+#include "fem/field/Field.h"
+
+int CAnalysisResponsive_SolidEigen3DExt::refactor_counter = 0;
+
+namespace {
+
+constexpr double kNoPitch = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+CAnalysisResponsive_SolidEigen3DExt::CAnalysisResponsive_SolidEigen3DExt()
+    : id_field_coord(0),
+      id_field_mode(0),
+      n_iter(1),
+      shift(0.0),
+      id_field_rigid{},
+      frequency(0.0),
+      id_field_anim(0),
+      phase(0.0) {}
+
+CAnalysisResponsive_SolidEigen3DExt::~CAnalysisResponsive_SolidEigen3DExt() { DeleteFieldDrawers(); }
+
+// ---- building ----
+
+void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
+  cad.Clear();
+  loop_ids.clear();
+  const unsigned id_loop = cad.AddPolygonLoop(Cad::InitialBarOutline(), 0);
+  loop_ids.insert(id_loop);
+  elem_length = kElementLength;
+  mesh_mode = MESH_BY_LENGTH;
+  // Whatever an interrupted drag left to do is void: everything follows the new outline.
+  is_cad_moved = false;
+  ForgetMeshChanges();
+  RebuildAll();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::RebuildAll() {
+  Remesh();
+  BuildFields();
+  BuildPattern();
+  n_iter = kStepsAfterRebuild;
+  SetValueLinearSystem();
+  RefactorNumeric();
+  SolveEigenStep();
+  n_iter = 1;
+  BuildDrawers();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::Remesh() {
+  CAnalysisResponsive::Remesh();
+  mesh3d.Clear();
+  mesh3d.Extrude(mesher, kExtrusionHeight, kLayerLength);
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::BuildFields() {
+  const Solid::CSolidFieldIds ids = Solid::BuildSolidFields(world, mesh3d);
+  id_field_coord = ids.coord;
+  id_field_mode = ids.mode;
+  id_field_rigid = ids.rigid;
+  id_field_anim = ids.anim;
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::BuildPattern() {
+  ls.Clear();
+  if (HasSolid()) ls.AddFieldPattern(id_field_mode, world);
+  SetupPreconditionerPattern();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::BuildFieldsAndPattern() {
+  BuildFields();
+  BuildPattern();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::ClearSolver() {
+  ls.Clear();
+  prec.Clear();
+}
+
+bool CAnalysisResponsive_SolidEigen3DExt::HasSolid() const {
+  return id_field_mode != 0 && world.HasField(id_field_mode);
+}
+
+// ---- the preconditioner ----
+
+LsSol::CPreconditioner& CAnalysisResponsive_SolidEigen3DExt::ActivePreconditioner() {
+  if (prec_other != nullptr) return *prec_other;
+  return prec;
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::SetPreconditioner(std::unique_ptr<LsSol::CPreconditioner> other) {
+  prec_other = std::move(other);
+  SetupPreconditionerPattern();
+  RefactorNumeric();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::SetupPreconditionerPattern() {
+  if (prec_other == nullptr) {
+    prec.Clear();
+    prec.fill_levels.emplace_back(kFillLevel, -1);
+  }
+  if (HasSolid()) ActivePreconditioner().SetupPattern(ls.SolverSystem());
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::RefactorNumeric() {
+  refactor_counter = 0;  // the factor now belongs to the current matrix
+  if (HasSolid()) ActivePreconditioner().SetValue(ls.SolverSystem());
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::RefactorPreconditioner() {
+  SetupPreconditionerPattern();
+  SetValueLinearSystem();
+  RefactorNumeric();
+}
+
+// ---- the numeric steps ----
+
+void CAnalysisResponsive_SolidEigen3DExt::SetValueLinearSystem() {
+  if (!HasSolid()) return;
+  Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift);
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::SolveEigenStep() {
+  if (!HasSolid()) {
+    frequency = kNoPitch;
+    return;
+  }
+  Solid::SolveEigenStep(ls, ActivePreconditioner(), world, id_field_mode, deflation_ids, shift, n_iter, frequency);
+}
+
+// ---- the idle pass ----
+
+void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
+  // 0. The drag is over and the mesh had only followed it: the outline's own mesh.
+  if (TakeRemeshRequest()) {
+    is_cad_moved = false;
+    ForgetMeshChanges();
+    RebuildAll();
+    return;
+  }
+  // 1. The outline changed and the mesh did not follow it incrementally.
+  if (is_cad_moved && !is_mesh_moved && !is_mesh_remeshed) {
+    is_cad_moved = false;
+    RebuildAll();
+    return;
+  }
+  if (is_mesh_moved || is_mesh_remeshed) {
+    // 2. Incremental update: the mesh followed the outline.
+    is_cad_moved = false;
+    bool is_in_step = HasSolid();
+    bool is_pattern_new = false;
+    if (is_mesh_remeshed) {
+      is_mesh_remeshed = false;
+      is_in_step = is_in_step && mesh3d.Reconnect(mesher) && world.RefreshConnectivity(id_field_coord, mesh3d);
+      if (is_in_step) {
+        BuildPattern();
+        is_pattern_new = true;
+      }
+    }
+    if (is_mesh_moved) {
+      is_mesh_moved = false;
+      is_in_step = is_in_step && mesh3d.UpdateCoords(mesher.Points()) && world.RefreshMeshCoords(id_field_coord, mesh3d);
+    }
+    if (!is_in_step) {
+      // The solid no longer fits the 2D mesh: rebuild it rather than analyse a stale one.
+      RebuildAll();
+      return;
+    }
+    SetValueLinearSystem();
+    // A new pattern has an empty factor: it is factorised at once, not three updates later.
+    if (is_pattern_new || ++refactor_counter == kUpdatesPerRefactor) RefactorNumeric();
+    // Moved points only: the drawers keep their element lists and take the new
+    // geometry (the field drawers below); new connectivity: new drawers.
+    if (is_pattern_new) {
+      BuildDrawers();
+    } else {
+      UpdateOutlineDrawer();
+    }
+  } else if (refactor_counter != 0) {
+    // 3. Quiet pass after updates: the factor catches up with the matrix.
+    RefactorNumeric();
+  }
+  n_iter = kStepsPerIdlePass;
+  SolveEigenStep();
+  if (!drawers.RefreshFromWorld(world) && HasSolid()) BuildDrawers();  // they no longer fit the world
+}

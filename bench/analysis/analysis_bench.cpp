@@ -1,0 +1,195 @@
+// What the analysis costs the shell: one idle pass (FollowMshToCad_ifNeeded +
+// IdleStep) during a drag and when quiet, at element lengths 10, 5 and 2.5 (the
+// program keeps 10), and the time from the last drag step until the published
+// pitch is within 1 cent of the rebuild's settled value. The table at the end
+// prints each figure beside its target.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
+#include "tests/analysis/AnalysisDriver.h"
+#include "tests/support/SilenceStdout.h"
+
+namespace {
+
+using Com::CVector2D;
+using AnalysisDriver::VertexAt;
+using Clock = std::chrono::steady_clock;
+
+const double kLengths[] = {10.0, 5.0, 2.5};
+
+std::string Name(const char* what, double elen) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s/elen=%g", what, elen);
+  return buf;
+}
+
+// The initial bar meshed at elen, solved, and its pitch settled.
+void StartBar(CAnalysisResponsive_SolidEigen3DExt& analysis, double elen) {
+  analysis.BuildInitialModel();
+  analysis.elem_length = elen;
+  analysis.RebuildAll();
+  // Finer meshes cost up to seconds per pass: a few passes are enough to time one.
+  AnalysisDriver::SettleFrequency(analysis, 1e-6, elen >= 10.0 ? 100 : 3);
+}
+
+size_t TetCount(const CAnalysisResponsive_SolidEigen3DExt& analysis) {
+  size_t n = 0;
+  for (const auto& array : analysis.mesh3d.tet_arrays) n += array.elems.size();
+  return n;
+}
+
+// One idle pass after a drag step of the vertex at (15, 0) by 0.25 (out and back on
+// alternate passes); the pointer event itself (MovePicked) is not timed.
+void BM_IdlePassDragging(benchmark::State& state, double elen) {
+  TestSupport::CSilenceStdout quiet;
+  CAnalysisResponsive_SolidEigen3DExt analysis;
+  StartBar(analysis, elen);
+  const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
+  bool out = false;
+  int rebuilds = 0;
+  for (auto _ : state) {
+    const CVector2D from(out ? 15.25 : 15.0, 0), to(out ? 15.0 : 15.25, 0);
+    out = !out;
+    analysis.MovePicked(Cad::CAD_VERTEX, id_v, from, to, -1.0);
+    if (!analysis.is_mesh_moved && !analysis.is_mesh_remeshed) ++rebuilds;
+    const Clock::time_point start = Clock::now();
+    AnalysisDriver::IdlePass(analysis);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  state.counters["tets"] = static_cast<double>(TetCount(analysis));
+  state.counters["rebuilds"] = rebuilds;
+}
+
+// One idle pass with nothing changed: two more iteration steps.
+void BM_IdlePassQuiet(benchmark::State& state, double elen) {
+  TestSupport::CSilenceStdout quiet;
+  CAnalysisResponsive_SolidEigen3DExt analysis;
+  StartBar(analysis, elen);
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    AnalysisDriver::IdlePass(analysis);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  state.counters["tets"] = static_cast<double>(TetCount(analysis));
+}
+
+// A drag of the vertex at (15, 0) to (25, 0) in 20 steps with idle passes between,
+// the button released with the last step, then idle passes until the pitch is
+// within 1 cent of the settled pitch of a fresh analysis rebuilt on the dragged
+// outline: passes and milliseconds after the last drag step.
+void BM_ResettleAfterDrag(benchmark::State& state) {
+  TestSupport::CSilenceStdout quiet;
+  CAnalysisResponsive_SolidEigen3DExt reference;
+  reference.BuildInitialModel();
+  std::vector<CVector2D> dragged_outline;
+  {
+    CAnalysisResponsive_SolidEigen3DExt probe;
+    probe.BuildInitialModel();
+    AnalysisDriver::Drag(probe, Cad::CAD_VERTEX, VertexAt(probe, CVector2D(15, 0)), CVector2D(15, 0),
+                         CVector2D(25, 0), 20);
+    dragged_outline = AnalysisDriver::OutlinePoints(probe);
+  }
+  AnalysisDriver::SetOutline(reference, dragged_outline);
+  AnalysisDriver::SettleFrequency(reference, 1e-7, 400);
+  const double target = reference.frequency;
+
+  double passes = 0, ms = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CAnalysisResponsive_SolidEigen3DExt analysis;
+    analysis.BuildInitialModel();
+    AnalysisDriver::SettleFrequency(analysis, 1e-6, 100);
+    const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
+    for (int step = 1; step <= 20; ++step) {
+      const CVector2D from(15.0 + 0.5 * (step - 1), 0), to(15.0 + 0.5 * step, 0);
+      analysis.MovePicked(Cad::CAD_VERTEX, id_v, from, to, -1.0);
+      if (step < 20) AnalysisDriver::IdlePass(analysis);
+    }
+    analysis.RequestRemesh();  // the button is released with the last step
+    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
+    int n = 0;
+    do {
+      AnalysisDriver::IdlePass(analysis);
+      ++n;
+    } while (std::fabs(AnalysisDriver::Cents(analysis.frequency, target)) >= 1.0 && n < 1000);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(elapsed);
+    passes += n;
+    ms += 1000.0 * elapsed;
+    ++runs;
+  }
+  state.counters["passes"] = passes / runs;
+  state.counters["ms"] = ms / runs;
+  state.counters["target_Hz"] = target;
+}
+
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+      // The names carry "/manual_time" and the like after the registered name.
+      std::string name = r.benchmark_name();
+      for (const char* suffix : {"/manual_time", "/iterations:5"}) {
+        const size_t at = name.find(suffix);
+        if (at != std::string::npos) name.erase(at, std::string(suffix).size());
+      }
+      times_ms[name] = r.GetAdjustedRealTime();
+      for (const auto& counter : r.counters) counters[name][counter.first] = counter.second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times_ms;  // the run unit is milliseconds
+  std::map<std::string, std::map<std::string, double>> counters;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (double elen : kLengths) {
+    benchmark::RegisterBenchmark(Name("IdlePassDragging", elen).c_str(), BM_IdlePassDragging, elen)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark(Name("IdlePassQuiet", elen).c_str(), BM_IdlePassQuiet, elen)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+  }
+  benchmark::RegisterBenchmark("ResettleAfterDrag/elen=10", BM_ResettleAfterDrag)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(5);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("\nOne idle pass (FollowMshToCad_ifNeeded + IdleStep), beside its target\n");
+  std::printf("%-6s %7s %14s %14s %12s %12s %10s\n", "elen", "tets", "dragging ms", "quiet ms", "drag us/tet",
+              "quiet us/tet", "target ms");
+  for (double elen : kLengths) {
+    const std::string drag = Name("IdlePassDragging", elen), still = Name("IdlePassQuiet", elen);
+    if (reporter.times_ms.count(drag) == 0 || reporter.times_ms.count(still) == 0) continue;
+    const double tets = reporter.counters[drag]["tets"];
+    const char* target = elen == 10.0 ? "< 1" : (elen == 2.5 ? "< 16" : "-");
+    std::printf("%-6g %7.0f %14.3f %14.3f %12.3f %12.3f %10s\n", elen, tets, reporter.times_ms[drag],
+                reporter.times_ms[still], 1000.0 * reporter.times_ms[drag] / tets,
+                1000.0 * reporter.times_ms[still] / tets, target);
+  }
+  const std::string resettle = "ResettleAfterDrag/elen=10";
+  if (reporter.counters.count(resettle) != 0) {
+    std::printf("\nFrom the last drag step to within 1 cent of the rebuild's pitch (%.4f Hz), elen 10\n",
+                reporter.counters[resettle]["target_Hz"]);
+    std::printf("  %.1f idle passes, %.2f ms (target <= 500 ms)\n", reporter.counters[resettle]["passes"],
+                reporter.counters[resettle]["ms"]);
+  }
+  return 0;
+}

@@ -1,0 +1,426 @@
+// The program's analysis without a display: the start-up solve, the idle pass and
+// its refactorisation rule, the drag bookkeeping (flags, pending vertices, refused
+// moves), the reset, outlines without a solid, and the incremental path against a
+// rebuild.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
+#include "analysis/solid/SolidEigenPipeline.h"
+#include "cad/InitialBar.h"
+#include "fem/field/ElemAry.h"
+#include "fem/field/Field.h"
+#include "linsys/LinearSystem.h"
+#include "tests/analysis/AnalysisDriver.h"
+#include "tests/support/SilenceStdout.h"
+#include "tests/support/Valid.h"
+#include "view/DrawerCad2D.h"
+
+namespace {
+
+using AnalysisDriver::Cents;
+using AnalysisDriver::EdgeBetween;
+using AnalysisDriver::VertexAt;
+using AnalysisDriver::IdlePass;
+using Com::CVector2D;
+
+// The ILU(2) of the program, counting its numeric factorisations.
+class CCountingPreconditioner : public LsSol::CPreconditioner {
+ public:
+  bool SetupPattern(const LsSol::CLinearSystem& ls) override {
+    ilu.Clear();
+    ilu.fill_levels.emplace_back(CAnalysisResponsive_SolidEigen3DExt::kFillLevel, -1);
+    return ilu.SetupPattern(ls);
+  }
+  bool SetValue(const LsSol::CLinearSystem& ls) override {
+    ++factorisations;
+    return ilu.SetValue(ls);
+  }
+  bool ApplyPreconditioner(LsSol::CLinearSystem& ls, int iv) override { return ilu.ApplyPreconditioner(ls, iv); }
+
+  LsSol::CPreconditioner_ILU ilu;
+  int factorisations = 0;
+};
+
+// The values of a field's corner nodes, node after node.
+std::vector<double> FieldValues(CAnalysisResponsive_SolidEigen3DExt& analysis, unsigned id_field) {
+  const Fem::Field::CNodeSegment seg = analysis.world.GetField(id_field).NodeSegmentView(
+      Fem::Field::CORNER, true, analysis.world, Fem::Field::VALUE);
+  std::vector<double> values;
+  for (unsigned i = 0; i < seg.Size(); ++i) {
+    for (int k = 0; k < seg.len; ++k) values.push_back(seg.GetValue(i, k));
+  }
+  return values;
+}
+
+// What f writes to standard output (the fixture's silencer stays in place around it).
+std::string OutputOf(const std::function<void()>& f) {
+  std::ostringstream out;
+  std::streambuf* saved = std::cout.rdbuf(out.rdbuf());
+  f();
+  std::cout.rdbuf(saved);
+  return out.str();
+}
+
+// Everything a drag may change besides the eigenvector estimate and the frequency.
+struct Snapshot {
+  std::vector<CVector2D> outline;
+  std::vector<CVector2D> mesh_points;
+  size_t nsolid_points;
+  bool is_cad_moved, is_mesh_moved, is_mesh_remeshed;
+  std::vector<unsigned> pending;
+};
+
+Snapshot Take(const CAnalysisResponsive_SolidEigen3DExt& a) {
+  return {AnalysisDriver::OutlinePoints(a),
+          a.mesher.Points(),
+          a.mesh3d.points.size(),
+          a.is_cad_moved,
+          a.is_mesh_moved,
+          a.is_mesh_remeshed,
+          std::vector<unsigned>(a.pending_vertex_ids.begin(), a.pending_vertex_ids.end())};
+}
+
+void ExpectSame(const Snapshot& before, const Snapshot& after) {
+  ASSERT_EQ(before.outline.size(), after.outline.size());
+  for (size_t i = 0; i < before.outline.size(); ++i) {
+    EXPECT_EQ(before.outline[i].x, after.outline[i].x) << "outline vertex " << i;
+    EXPECT_EQ(before.outline[i].y, after.outline[i].y) << "outline vertex " << i;
+  }
+  ASSERT_EQ(before.mesh_points.size(), after.mesh_points.size());
+  for (size_t i = 0; i < before.mesh_points.size(); ++i) {
+    EXPECT_EQ(before.mesh_points[i].x, after.mesh_points[i].x) << "mesh point " << i;
+    EXPECT_EQ(before.mesh_points[i].y, after.mesh_points[i].y) << "mesh point " << i;
+  }
+  EXPECT_EQ(before.nsolid_points, after.nsolid_points);
+  EXPECT_EQ(before.is_cad_moved, after.is_cad_moved);
+  EXPECT_EQ(before.is_mesh_moved, after.is_mesh_moved);
+  EXPECT_EQ(before.is_mesh_remeshed, after.is_mesh_remeshed);
+  EXPECT_EQ(before.pending, after.pending);
+}
+
+// One analysis, started as the program starts it.
+class AnalysisTest : public ::testing::Test {
+ protected:
+  void SetUp() override { analysis.BuildInitialModel(); }
+
+  TestSupport::CSilenceStdout quiet;
+  CAnalysisResponsive_SolidEigen3DExt analysis;
+};
+
+TEST_F(AnalysisTest, StartUpSolvesTheInitialBar) {
+  // The same pipeline run by the eigen engine's own driver: the same three steps
+  // from the same pseudo-random vector give the same numbers.
+  Solid::CSolidEigenPipeline engine;
+  ASSERT_TRUE(engine.BuildFromOutline(Cad::InitialBarOutline()));
+  engine.n_iter = CAnalysisResponsive_SolidEigen3DExt::kStepsPerIdlePass;
+  EXPECT_EQ(analysis.frequency, engine.frequency);
+  EXPECT_EQ(FieldValues(analysis, analysis.id_field_mode), [&] {
+    const Fem::Field::CNodeSegment seg = engine.world.GetField(engine.id_field_mode)
+                                             .NodeSegmentView(Fem::Field::CORNER, true, engine.world,
+                                                              Fem::Field::VALUE);
+    std::vector<double> values;
+    for (unsigned i = 0; i < seg.Size(); ++i)
+      for (int k = 0; k < seg.len; ++k) values.push_back(seg.GetValue(i, k));
+    return values;
+  }());
+  EXPECT_EQ(analysis.n_iter, 1);
+  EXPECT_EQ(analysis.shift, Solid::kShift);
+  EXPECT_EQ(analysis.deflation_ids, (std::vector<int>{10, 11, 12, 13, 14, 15}));
+  EXPECT_EQ(analysis.mesh_mode, MESH_BY_LENGTH);
+  EXPECT_EQ(analysis.elem_length, 10.0);
+
+  // Three steps from the random vector: an estimate from above, which the idle
+  // passes bring down to the engine's settled value.
+  for (int call = 0; call < 30; ++call) engine.SolveEigenStep();
+  const double start = analysis.frequency;
+  IdlePass(analysis);
+  EXPECT_LT(analysis.frequency, start);
+  ASSERT_GT(AnalysisDriver::SettleFrequency(analysis), 0);
+  EXPECT_GT(start, analysis.frequency);
+  EXPECT_LT(Cents(start, analysis.frequency), 100.0) << start << " vs " << analysis.frequency;
+  EXPECT_LT(std::fabs(Cents(analysis.frequency, engine.frequency)), 0.01)
+      << analysis.frequency << " vs the engine's " << engine.frequency;
+  ASSERT_NE(analysis.cad_drawer, nullptr);
+  EXPECT_EQ(analysis.drawers.Size(), 3u);
+}
+
+TEST_F(AnalysisTest, QuietIdlePassChangesOnlyTheEstimate) {
+  const Snapshot before = Take(analysis);
+  const std::vector<double> mode = FieldValues(analysis, analysis.id_field_mode);
+  const double frequency = analysis.frequency;
+  IdlePass(analysis);
+  ExpectSame(before, Take(analysis));
+  EXPECT_NE(FieldValues(analysis, analysis.id_field_mode), mode);
+  EXPECT_NE(analysis.frequency, frequency);
+  EXPECT_TRUE(std::isfinite(analysis.frequency));
+  EXPECT_EQ(analysis.n_iter, CAnalysisResponsive_SolidEigen3DExt::kStepsPerIdlePass);
+}
+
+TEST_F(AnalysisTest, PreconditionerIsRefactoredEveryThirdUpdateAndOnTheFirstQuietPass) {
+  auto counting = std::make_unique<CCountingPreconditioner>();
+  CCountingPreconditioner& prec = *counting;
+  analysis.SetPreconditioner(std::move(counting));
+  const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
+  ASSERT_NE(id_v, 0u);
+  // Drag steps small enough that the mesh only moves (no flips, no pending vertex).
+  double x = 15.0;
+  auto update = [&]() {
+    x += 0.25;
+    ASSERT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(x - 0.25, 0), CVector2D(x, 0), -1.0));
+    ASSERT_TRUE(analysis.is_mesh_moved);
+    ASSERT_FALSE(analysis.is_mesh_remeshed);
+    IdlePass(analysis);
+  };
+  struct Step {
+    const char* what;
+    bool is_update;
+    int factorisations;  // counted from the start
+  };
+  const Step steps[] = {
+      {"set-up", false, 1},       // SetPreconditioner factorises once
+      {"update 1", true, 1},      {"update 2", true, 1}, {"update 3", true, 2},  // the third refactors
+      {"quiet after 3", false, 2},                                                 // nothing pending
+      {"update 4", true, 2},      {"quiet after 4", false, 3},                     // catches up once
+      {"quiet again", false, 3},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.is_update) {
+      update();
+    } else if (std::string(step.what) != "set-up") {
+      IdlePass(analysis);
+    }
+    EXPECT_EQ(prec.factorisations, step.factorisations);
+  }
+  EXPECT_TRUE(std::isfinite(analysis.frequency));
+}
+
+TEST_F(AnalysisTest, DragBookkeeping) {
+  const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
+  ASSERT_NE(id_v, 0u);
+
+  // Nothing picked, or an id the outline does not hold: true, nothing happens.
+  {
+    const Snapshot before = Take(analysis);
+    EXPECT_EQ(OutputOf([&] {
+                EXPECT_TRUE(analysis.MovePicked(Cad::CAD_NONE, 0, CVector2D(0, 0), CVector2D(5, 5), -1.0));
+                EXPECT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, 999, CVector2D(0, 0), CVector2D(5, 5), -1.0));
+                analysis.FollowMshToCad_ifNeeded();  // nothing pending: nothing printed
+              }),
+              "");
+    ExpectSame(before, Take(analysis));
+  }
+
+  // A vertex drag the mesh follows: only coordinates moved, nothing pending.
+  ASSERT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(15, 0), CVector2D(16, 0), -1.0));
+  EXPECT_TRUE(analysis.is_cad_moved);
+  EXPECT_TRUE(analysis.is_mesh_moved);
+  EXPECT_FALSE(analysis.is_mesh_remeshed);
+  EXPECT_TRUE(analysis.pending_vertex_ids.empty());
+  IdlePass(analysis);
+  EXPECT_FALSE(analysis.is_cad_moved || analysis.is_mesh_moved || analysis.is_mesh_remeshed);
+
+  // A drag across the bar would make the outline cross itself: refused, said so,
+  // and outline, mesh and flags as they were.
+  {
+    const Snapshot before = Take(analysis);
+    EXPECT_EQ(OutputOf([&] {
+                EXPECT_FALSE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(16, 0), CVector2D(-22, 0), -1.0));
+              }),
+              "Cad false\n");
+    ExpectSame(before, Take(analysis));
+  }
+
+  // A vertex the mesh has not followed yet is followed by the next idle pass.
+  analysis.pending_vertex_ids.insert(id_v);
+  EXPECT_EQ(OutputOf([&] { analysis.FollowMshToCad_ifNeeded(); }), "FollowMshToCad_ifNeeded()\n");
+  EXPECT_TRUE(analysis.pending_vertex_ids.empty());
+  EXPECT_TRUE(analysis.is_mesh_moved);
+}
+
+TEST_F(AnalysisTest, PickingTakesTheNearestHit) {
+  ASSERT_NE(analysis.cad_drawer, nullptr);
+  const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
+  const Cad::View::CDrawVertex* record = nullptr;
+  for (const Cad::View::CDrawVertex& v : analysis.cad_drawer->Vertices()) {
+    if (v.id_cad == id_v) record = &v;
+  }
+  ASSERT_NE(record, nullptr);
+  Com::View::CPickedObject vertex_hit, other_hit;
+  vertex_hit.names[1] = record->id_mesh;
+  vertex_hit.point = Com::CVector3D(15.2, -0.1, 0.1);
+  other_hit.names[1] = 0;
+  analysis.SetPickedObject({vertex_hit, other_hit});
+  Cad::CadElemKind kind = Cad::CAD_NONE;
+  unsigned id = 0;
+  double x = 0, y = 0;
+  analysis.GetPickedObject(kind, id, x, y);
+  EXPECT_EQ(kind, Cad::CAD_VERTEX);
+  EXPECT_EQ(id, id_v);
+  EXPECT_EQ(x, 15.2);
+  EXPECT_EQ(y, -0.1);
+
+  analysis.SetPickedObject({});
+  analysis.GetPickedObject(kind, id, x, y);
+  EXPECT_EQ(kind, Cad::CAD_NONE);
+  EXPECT_EQ(id, 0u);
+}
+
+TEST_F(AnalysisTest, ResetRestoresTheBarAndRestartsTheIteration) {
+  const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
+  ASSERT_TRUE(AnalysisDriver::Drag(analysis, Cad::CAD_VERTEX, id_v, CVector2D(15, 0), CVector2D(20, 3), 10));
+  AnalysisDriver::SettleFrequency(analysis);
+  analysis.BuildInitialModel();
+
+  const std::vector<unsigned> vertices = analysis.cad.ElementIds(Cad::CAD_VERTEX);  // in creation order
+  const std::vector<CVector2D> initial = Cad::InitialBarOutline();
+  ASSERT_EQ(vertices.size(), initial.size());
+  for (size_t i = 0; i < initial.size(); ++i) {
+    EXPECT_EQ(analysis.cad.VertexPosition(vertices[i]).x, initial[i].x) << i;
+    EXPECT_EQ(analysis.cad.VertexPosition(vertices[i]).y, initial[i].y) << i;
+  }
+  // The same numbers as a fresh start: the iteration began again from the
+  // pseudo-random vector.
+  CAnalysisResponsive_SolidEigen3DExt fresh;
+  fresh.BuildInitialModel();
+  EXPECT_EQ(analysis.frequency, fresh.frequency);
+  EXPECT_EQ(FieldValues(analysis, analysis.id_field_mode), FieldValues(fresh, fresh.id_field_mode));
+}
+
+TEST_F(AnalysisTest, NoSolidMeansNoPitchUntilTheOutlineMeshesAgain) {
+  const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
+  struct Case {
+    const char* what;
+    int mesh_mode;
+    double elem_length;
+  };
+  const Case cases[] = {{"unknown mesh mode", 2, 10.0}, {"element length 0", MESH_BY_LENGTH, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    analysis.mesh_mode = c.mesh_mode;
+    analysis.elem_length = c.elem_length;
+    analysis.RebuildAll();
+    EXPECT_FALSE(analysis.HasSolid());
+    EXPECT_TRUE(std::isnan(analysis.frequency));
+    // Idle passes and drags go on without a solid and without a pitch.
+    IdlePass(analysis);
+    EXPECT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(15, 0), CVector2D(16, 0), -1.0));
+    IdlePass(analysis);
+    EXPECT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(16, 0), CVector2D(15, 0), -1.0));
+    IdlePass(analysis);
+    EXPECT_TRUE(std::isnan(analysis.frequency));
+    EXPECT_EQ(analysis.drawers.Size(), 3u);
+    // The reset brings the pitch back.
+    analysis.BuildInitialModel();
+    EXPECT_TRUE(std::isfinite(analysis.frequency));
+    EXPECT_GT(analysis.frequency, 0.0);
+  }
+}
+
+TEST_F(AnalysisTest, OutlineEditsThatRebuild) {
+  // A rectangle that crosses the bar's outline is refused: nothing changes.
+  const unsigned id_bar = *analysis.loop_ids.begin();
+  const double frequency = analysis.frequency;
+  EXPECT_EQ(analysis.AddRectangleLoop(id_bar, CVector2D(-5, -5), CVector2D(50, 5)), 0u);
+  EXPECT_EQ(analysis.loop_ids.size(), 1u);
+  EXPECT_EQ(analysis.frequency, frequency);
+  EXPECT_EQ(analysis.JoinVerticesWithLine(VertexAt(analysis, CVector2D(15, 0)), 999), 0u);
+
+  // A cut across the bar at y = 0 is a new edge: the bar is meshed again.
+  const unsigned id_edge =
+      analysis.JoinVerticesWithLine(VertexAt(analysis, CVector2D(15, 0)), VertexAt(analysis, CVector2D(-15, 0)));
+  EXPECT_NE(id_edge, 0u);
+  EXPECT_TRUE(analysis.cad.HasElement(Cad::CAD_EDGE, id_edge));
+  EXPECT_NE(analysis.frequency, frequency);
+}
+
+// The settled pitch of the engine's own pipeline on a given 2D mesh, built from
+// scratch: the reference for the incremental updates on that mesh.
+double SettledOnMesh(const Msh::CMesher2D_Edit& mesh) {
+  Solid::CSolidEigenPipeline engine;
+  engine.mesher = mesh;
+  engine.mesh3d.Clear();
+  engine.mesh3d.Extrude(engine.mesher, CAnalysisResponsive_SolidEigen3DExt::kExtrusionHeight,
+                        CAnalysisResponsive_SolidEigen3DExt::kLayerLength);
+  engine.BuildFields();
+  engine.BuildPattern();
+  engine.n_iter = 3;
+  engine.SetValueLinearSystem();
+  engine.FactorPreconditioner();
+  engine.SolveEigenStep();
+  engine.n_iter = 2;
+  for (int call = 0; call < 30; ++call) engine.SolveEigenStep();
+  return engine.frequency;
+}
+
+// Drags as the shell does them: small MovePicked steps with idle passes between,
+// then idle passes until the pitch settles. While the button is held the mesh only
+// follows, and the pitch is that of the followed mesh (checked against the engine
+// run from scratch on it); the release remeshes, and the pitch is then that of a
+// fresh analysis of the dragged outline.
+TEST(AnalysisIncrementalTest, DragsGiveTheRebuildsPitch) {
+  TestSupport::CSilenceStdout quiet;
+  struct Case {
+    const char* what;
+    Cad::CadElemKind kind;
+    CVector2D p0, p1;  // the vertex, or the edge's ends; unused for the loop
+    CVector2D from, to;
+    bool changes_shape;
+    bool flips;  // the mesh flips edges on the way (connectivity updates)
+  };
+  const Case cases[] = {
+      {"vertex (15, 0) to (25, 0)", Cad::CAD_VERTEX, {15, 0}, {}, {15, 0}, {25, 0}, true, false},
+      {"vertex (15, 0) in to (-9, 60)", Cad::CAD_VERTEX, {15, 0}, {}, {15, 0}, {-9, 60}, true, true},
+      {"edge (15, -50)-(15, 0) out by 8", Cad::CAD_EDGE, {15, -50}, {15, 0}, {15, -25}, {23, -25}, true, false},
+      {"loop by (12, -30)", Cad::CAD_LOOP, {}, {}, {0, 0}, {12, -30}, false, false},
+  };
+  CAnalysisResponsive_SolidEigen3DExt initial;
+  initial.BuildInitialModel();
+  ASSERT_GT(AnalysisDriver::SettleFrequency(initial), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAnalysisResponsive_SolidEigen3DExt dragged;
+    dragged.BuildInitialModel();
+    unsigned id = 0;
+    if (c.kind == Cad::CAD_VERTEX) id = VertexAt(dragged, c.p0);
+    if (c.kind == Cad::CAD_EDGE) id = EdgeBetween(dragged, c.p0, c.p1);
+    if (c.kind == Cad::CAD_LOOP) id = *dragged.loop_ids.begin();
+    ASSERT_NE(id, 0u);
+    int flips = 0;
+    ASSERT_TRUE(AnalysisDriver::Drag(dragged, c.kind, id, c.from, c.to, 40, &flips));
+    if (c.flips) {
+      EXPECT_GT(flips, 0);
+    }
+    // The followed outline, its mesh and the solid extruded from it are sound.
+    EXPECT_TRUE(TestSupport::Valid(dragged.cad.CheckConsistency()));
+    EXPECT_TRUE(TestSupport::Valid(dragged.mesher.CheckInvariants()));
+    EXPECT_TRUE(TestSupport::Valid(dragged.mesh3d.CheckInvariants()));
+    ASSERT_GT(AnalysisDriver::SettleFrequency(dragged), 0);
+    const double followed = SettledOnMesh(dragged.mesher);
+    EXPECT_LT(std::fabs(Cents(dragged.frequency, followed)), 0.1)
+        << dragged.frequency << " Hz incremental, " << followed << " Hz from scratch on the same mesh";
+
+    dragged.RequestRemesh();
+    ASSERT_GT(AnalysisDriver::SettleFrequency(dragged), 0);
+    CAnalysisResponsive_SolidEigen3DExt rebuilt;
+    rebuilt.BuildInitialModel();
+    ASSERT_TRUE(AnalysisDriver::SetOutline(rebuilt, AnalysisDriver::OutlinePoints(dragged)));
+    ASSERT_GT(AnalysisDriver::SettleFrequency(rebuilt), 0);
+    EXPECT_LT(std::fabs(Cents(dragged.frequency, rebuilt.frequency)), 1.0)
+        << dragged.frequency << " Hz dragged and released, " << rebuilt.frequency << " Hz rebuilt";
+    if (c.changes_shape) {
+      EXPECT_GT(std::fabs(Cents(rebuilt.frequency, initial.frequency)), 1.0)
+          << rebuilt.frequency << " Hz against the initial " << initial.frequency << " Hz";
+    }
+  }
+}
+
+}  // namespace

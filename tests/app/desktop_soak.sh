@@ -1,0 +1,89 @@
+#!/bin/bash
+# desktop_soak.sh TARNWICK [SEED] [SECONDS]: a seeded random session. For SECONDS
+# (default 30) it presses on outline vertices, edge midpoints and the bar's inside
+# (after drags they may have moved: then the press finds an edge, the region or
+# nothing), drags in random directions with random step counts (now and then a
+# long sweep that the outline often refuses), pauses, and resets
+# the bar by the picture now and then. Fails on a crash, a sanitizer report or a
+# line beginning with "Error!". With SECONDS > 90 it samples the resident memory
+# every 5 s and fails when it still grows after the first minute (more than 10 %
+# plus 8 MB between the one-minute sample and the last).
+# The same SEED gives the same sequence of mouse events.
+set -u
+APP=$1
+SEED=${2:-1}
+SECONDS_WANTED=${3:-30}
+OUT=${DESKTOP_TEST_OUT:-$PWD/desktop_out}/soak
+mkdir -p "$OUT" && rm -rf "${OUT:?}"/*
+source "$(dirname "$0")/desktop_lib.sh"
+
+RANDOM=$SEED
+start_app "$APP" TARNWICK_PCM=none
+ok "window $WID, seed $SEED, ${SECONDS_WANTED} s"
+
+# Pixels of the initial bar's vertices (camera fitted to it: 350 pixels per 150 units).
+vertex_x=(315 385 385 385 385 385 315 315 315 315)
+vertex_y=(583 583 467 350 233 117 117 233 350 467)
+
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null || echo 0; }
+alive() { kill -0 "$APP_PID" 2>/dev/null || fail "the program died (seed $SEED, after $1 actions)"; }
+
+end=$(($(now_ms) + SECONDS_WANTED * 1000))
+next_sample=$(($(now_ms) + 5000))
+rss_minute=0
+rss_last=0
+actions=0
+drags=0
+resets=0
+while (($(now_ms) < end)); do
+  if ((RANDOM % 12 == 0)); then
+    xdotool mousemove --window "$WID" 850 118 click 1
+    ((resets++))
+  else
+    k=$((RANDOM % 10))
+    case $((RANDOM % 3)) in
+      0) x=${vertex_x[$k]} y=${vertex_y[$k]} ;;                      # a vertex
+      1) j=$(((k + 1) % 10))                                          # an edge's midpoint
+         x=$(((vertex_x[k] + vertex_x[j]) / 2)) y=$(((vertex_y[k] + vertex_y[j]) / 2)) ;;
+      2) x=$((330 + RANDOM % 40)) y=$((150 + RANDOM % 400)) ;;        # inside the bar
+    esac
+    if ((RANDOM % 5 == 0)); then  # a long sweep: across the bar, often refused
+      dx=$((RANDOM % 41 - 20))
+      dy=$((RANDOM % 41 - 20))
+    else
+      dx=$((RANDOM % 9 - 4))
+      dy=$((RANDOM % 9 - 4))
+    fi
+    steps=$((1 + RANDOM % 12))
+    xdotool mousemove --window "$WID" "$x" "$y" mousedown 1
+    for ((s = 1; s <= steps; s++)); do
+      xdotool mousemove --window "$WID" $((x + s * dx)) $((y + s * dy))
+      ((RANDOM % 4 == 0)) && sleep 0.0$((RANDOM % 5))
+    done
+    xdotool mouseup 1
+    ((drags++))
+  fi
+  ((actions++))
+  sleep 0.$((RANDOM % 3))$((RANDOM % 10))
+  alive "$actions"
+  if (($(now_ms) >= next_sample)); then
+    rss_last=$(rss_kb)
+    echo "rss $((($(now_ms) - APP_START_MS) / 1000)) s: $rss_last kB"
+    (( rss_minute == 0 && $(now_ms) - APP_START_MS >= 60000 )) && rss_minute=$rss_last
+    next_sample=$((next_sample + 5000))
+  fi
+done
+sleep 1  # the last idle passes
+alive "$actions"
+ok "$actions actions ($drags drags, $resets resets), still running"
+
+grep -q 'AddressSanitizer\|LeakSanitizer\|runtime error:' "$OUT/app.log" &&
+  fail "sanitizer report: $(grep -m1 'AddressSanitizer\|runtime error:' "$OUT/app.log")"
+grep -q '^Error!' "$OUT/app.log" && fail "error line: $(grep -m1 '^Error!' "$OUT/app.log")"
+ok "no sanitizer report, no error line ($(grep -c '^Cad false$' "$OUT/app.log") refused moves)"
+
+if ((rss_minute > 0)); then
+  limit=$((rss_minute + rss_minute / 10 + 8192))
+  ((rss_last <= limit)) || fail "resident memory grew from $rss_minute kB at one minute to $rss_last kB"
+  ok "resident memory $rss_minute kB at one minute, $rss_last kB at the end"
+fi
