@@ -54,12 +54,10 @@ SolidMatrices RawMatrices(Solid::CSolidEigenPipeline& pipeline) {
   return GatherSolidMatrices(*raw.SolverSystem().DiagonalMatrixPtr(0), *raw.FirstMassMatrix());
 }
 
-}  // namespace
-
-bool SolveModes(const std::vector<Com::CVector2D>& outline, const SolveOptions& options, ModeSolveResult& result,
-                std::string& error, bool with_matrices) {
-  // 1. Outline -> CAD -> triangles -> tetrahedra -> fields -> K~ and the rigid modes.
-  Solid::CSolidEigenPipeline pipeline(PipelineSettings(options));
+// Step 1 of both entries: outline -> CAD -> triangles -> tetrahedra -> the
+// field world with the mode and rigid-mode fields.
+bool BuildBarFields(Solid::CSolidEigenPipeline& pipeline, const std::vector<Com::CVector2D>& outline,
+                    std::string& error) {
   const unsigned id_loop = pipeline.cad.AddPolygonLoop(outline, 0);
   if (id_loop == 0) {
     error = "the CAD model refuses the outline";
@@ -72,6 +70,25 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const SolveOptions& 
     return false;
   }
   pipeline.BuildFields();
+  return true;
+}
+
+}  // namespace
+
+bool AssembleBar(const std::vector<Com::CVector2D>& outline, const SolveOptions& options, SolidMesh& mesh,
+                 SolidMatrices& matrices, std::string& error) {
+  Solid::CSolidEigenPipeline pipeline(PipelineSettings(options));
+  if (!BuildBarFields(pipeline, outline, error)) return false;
+  mesh = SolidMeshOf(pipeline.mesh3d);
+  matrices = RawMatrices(pipeline);
+  return true;
+}
+
+bool SolveModes(const std::vector<Com::CVector2D>& outline, const SolveOptions& options, ModeSolveResult& result,
+                std::string& error, bool with_matrices) {
+  // 1. Outline -> CAD -> triangles -> tetrahedra -> fields -> K~ and the rigid modes.
+  Solid::CSolidEigenPipeline pipeline(PipelineSettings(options));
+  if (!BuildBarFields(pipeline, outline, error)) return false;
   pipeline.BuildPattern();
   if (!pipeline.SetValueLinearSystem()) {
     error = "empty mesh: no usable system (no nodes, or an element of no volume)";

@@ -29,6 +29,12 @@ struct ModeSolveResult {
 bool SolveModes(const std::vector<Com::CVector2D>& outline, const SolveOptions& options, ModeSolveResult& result,
                 std::string& error, bool with_matrices);
 
+// The mesh and the unshifted K and lumped M of the outline at the options'
+// lengths and material, without solving (for references). False, with error,
+// as SolveModes for the CAD refusal and an empty mesh.
+bool AssembleBar(const std::vector<Com::CVector2D>& outline, const SolveOptions& options, SolidMesh& mesh,
+                 SolidMatrices& matrices, std::string& error);
+
 }  // namespace Solve
 
 #endif

@@ -89,19 +89,17 @@ void BM_TarnwickSolve(benchmark::State& state) {
 
 void BM_SpectraShiftInvertLdlt(benchmark::State& state) {
   const double h = kElementLengths[state.range(0)];
-  // The same K and M, from the tool's own export.
-  Solve::ModeSolveResult result;
+  // The same K and M, as the tool exports them.
+  Solve::SolidMesh mesh;
+  Solve::SolidMatrices mats;
   std::string error;
   {
     TestSupport::CSilenceStdout quiet;
-    Solve::SolveOptions options = Options(h);
-    options.modes = 1;
-    if (!Solve::SolveModes(Cad::InitialBarOutline(), options, result, error, true)) {
+    if (!Solve::AssembleBar(Cad::InitialBarOutline(), Options(h), mesh, mats, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
   }
-  const Solve::SolidMatrices& mats = result.matrices;
   std::vector<Eigen::Triplet<double>> triplets;
   for (const Solve::MatrixEntry& e : mats.stiffness) triplets.emplace_back(e.row, e.col, e.value);
   SpMat k(mats.size, mats.size), m(mats.size, mats.size);
