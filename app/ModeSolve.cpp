@@ -18,8 +18,8 @@ namespace {
 constexpr int kIdUpdate = -2;
 
 // The pipeline's settings for these options: the lengths, the material the
-// stiffness is assembled with, and the factor the pipeline builds (the window's
-// ILU(2), or the complete factor for an exact solve).
+// stiffness is assembled with, and the preconditioner (the window's ILU(2), or
+// the exact sparse Cholesky factor).
 Solid::CPipelineSettings PipelineSettings(const SolveOptions& options) {
   Solid::CPipelineSettings settings;
   settings.elem_length = options.element_length;
@@ -27,10 +27,11 @@ Solid::CPipelineSettings PipelineSettings(const SolveOptions& options) {
   settings.layer_length = options.layer_length;
   AssemblyLame(options.units, settings.lame_lambda, settings.lame_mu);
   settings.density = AssemblyDensity(options.units);
-  settings.fill_level = options.solver == SolverKind::kIlu ? 2 : -1;
+  settings.preconditioner =
+      options.solver == SolverKind::kIlu ? Solid::PRECONDITIONER_ILU : Solid::PRECONDITIONER_CHOLESKY;
   // Each solve goes far below the window's 0.001: the modes are wanted to 1e-9.
-  settings.iteration.conv_ratio = 1e-10;
-  settings.iteration.max_iter = 5000;
+  settings.iteration = {1e-10, 5000};
+  settings.exact_iteration = {1e-10, 100};
   return settings;
 }
 
@@ -98,17 +99,19 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const SolveOptions& 
   //    the pseudo-random mode field.
   Fem::Ls::CLinearSystem_Eigen& ls = pipeline.ls;
   const auto start = std::chrono::steady_clock::now();
-  pipeline.FactorPreconditioner();
-  LsSol::CPreconditioner* prec = &pipeline.prec;
+  if (!pipeline.FactorPreconditioner()) {
+    error = "the stiffness is not positive definite: its Cholesky factorisation fails";
+    return false;
+  }
 
   ls.LoadVectorFromField(kIdUpdate, pipeline.id_field_mode, pipeline.world, Fem::Field::VALUE);
   ls.DivideByMassDiagonal(kIdUpdate);
   ModeIterationSettings settings;
-  settings.solve = pipeline.settings.iteration;
+  settings.solve = pipeline.IterationSettings();
   ModeIterationResult modes;
   // The block goes after every temporary the pipeline uses.
   const int first_mode_id = static_cast<int>(ls.SolverSystem().GetTmpVectorCount());
-  if (!FindLowestModes(ls.SolverSystem(), *prec, pipeline.deflation_ids, -pipeline.shift, options.modes,
+  if (!FindLowestModes(ls.SolverSystem(), pipeline.Preconditioner(), pipeline.deflation_ids, -pipeline.shift, options.modes,
                        first_mode_id, settings, modes, error))
     return false;
   result.eigen_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -61,7 +61,10 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
   // 4. z = M^-1 r, p = z.
   const double inv_rr0 = 1.0 / rr0;
   ls.Copy(kIdResidual, kIdZ);
-  ls.ApplyPreconditioner(kIdZ);
+  if (!ls.ApplyPreconditioner(kIdZ)) {
+    FillReport(report, PCG_PRECONDITIONER_FAILED, 0, 1.0, false);
+    return false;
+  }
   ls.Copy(kIdZ, kIdP);
   double rz = ls.Dot(kIdResidual, kIdZ);
   bool indefinite = rz < 0.0;
@@ -93,7 +96,10 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
       return true;
     }
     ls.Copy(kIdResidual, kIdZ);
-    ls.ApplyPreconditioner(kIdZ);                           // z = M^-1 r
+    if (!ls.ApplyPreconditioner(kIdZ)) {                    // z = M^-1 r
+      FillReport(report, PCG_PRECONDITIONER_FAILED, iter + 1, ratio, indefinite);
+      return false;
+    }
     const double rz_new = ls.Dot(kIdResidual, kIdZ);
     if (rz_new < 0.0) indefinite = true;
     if (!IsUsableRz(rz_new)) {

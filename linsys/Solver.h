@@ -17,6 +17,8 @@ enum EPcgOutcome {
                       // positive and finite (the operator is not positive
                       // definite), or (r, M^-1 r) was exactly zero or not finite
   PCG_INVALID_RHS,    // the right-hand side's squared norm is not finite
+  PCG_PRECONDITIONER_FAILED,  // the preconditioner refused to apply (it holds
+                              // no valid factor); x is the last iterate
 };
 
 // Everything a caller may want to know about a solve.
@@ -41,9 +43,11 @@ struct CPcgReport {
 // ratio 0, 0 iterations). A negative (r, M^-1 r) does not stop the iteration
 // (the report notes it); a non-positive (A p, p), or an (r, M^-1 r) that is
 // exactly zero or not finite, does: a breakdown. Returns false on reaching the
-// limit, on breakdown (x then holds the last iterate) or on a non-finite
-// right-hand side (x = 0 then), leaving conv_ratio and max_iter as they came
-// in; report, when given, says which and where it stopped.
+// limit, on breakdown (x then holds the last iterate), on a non-finite
+// right-hand side (x = 0 then) or when the preconditioner refuses to apply
+// (ApplyPreconditioner false; x holds the last iterate), leaving conv_ratio
+// and max_iter as they came in; report, when given, says which and where it
+// stopped.
 bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls,
             CPcgReport* report = nullptr);
 

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev       # tests and benchmarks
   libeigen3-dev libspectra-dev        # independent reference solvers in tests and benchmarks only
   libsuitesparse-dev                  # the sparse Cholesky preconditioner (CHOLMOD)
+  libopenblas0-serial                 # its dense kernels: an optimised BLAS without threads of its own
   python3 python3-meshio              # reading back the command-line tool's exports in tests
   freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri   # window and drawing
   libasound2-dev                      # the tone

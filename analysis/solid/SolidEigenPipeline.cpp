@@ -1,5 +1,7 @@
 #include "analysis/solid/SolidEigenPipeline.h"
 
+#include <cmath>
+
 namespace Solid {
 
 namespace {
@@ -18,7 +20,49 @@ constexpr CRigidComponent kRigidComponents[] = {
     {5, 0, "-y"},    {5, 1, "x"},                       // rotation about z
 };
 
+// The program's own mesh, where the ILU(2) was shown to hold.
+constexpr double kIluElementLength = 10.0;
+constexpr double kIluLayerLength = 2.0;
+
+// Temporaries that keep the rigid modes of the matrix the Cholesky factor was
+// made from (orthonormal), between the solver's work vectors (0..2) and the
+// current rigid modes (kFirstRigidVectorId..).
+constexpr int kFactorRigidVectorId = 3;
+static_assert(kFactorRigidVectorId + kRigidModeCount <= kFirstRigidVectorId, "vector ids overlap");
+
+// Copies the vectors `from` into to, to + 1, ... and orthonormalises the
+// copies (Gram-Schmidt in order); a copy without length is dropped. Their ids.
+std::vector<int> OrthonormalCopies(LsSol::CLinearSystem& ls, const std::vector<int>& from, int to) {
+  std::vector<int> ids;
+  for (int id : from) {
+    const int copy = to + static_cast<int>(ids.size());
+    ls.Copy(id, copy);
+    for (int q : ids) ls.AddScaled(-ls.Dot(q, copy), q, copy);  // v = v - (q, v) q
+    const double nn = ls.Dot(copy, copy);
+    if (!(nn > 0.0) || !std::isfinite(nn)) continue;
+    ls.Scale(1.0 / std::sqrt(nn), copy);
+    ids.push_back(copy);
+  }
+  return ids;
+}
+
 }  // namespace
+
+bool IluHolds(const CPipelineSettings& settings) {
+  return settings.elem_length >= kIluElementLength && settings.layer_length >= kIluLayerLength;
+}
+
+bool UsesCholesky(const CPipelineSettings& settings) {
+  switch (settings.preconditioner) {
+    case PRECONDITIONER_ILU:
+      return false;
+    case PRECONDITIONER_CHOLESKY:
+      return true;
+    case PRECONDITIONER_AUTO:
+      break;
+  }
+  return !IluHolds(settings);
+}
 
 CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh3D& mesh3d) {
   using Fem::Field::CORNER;
@@ -90,20 +134,51 @@ void CSolidEigenPipeline::BuildPattern() {
   ls.Clear();
   ls.AddFieldPattern(id_field_mode, world);
   prec.Clear();
-  prec.fill_levels.push_back({settings.fill_level, -1});
-  prec.SetupPattern(ls.SolverSystem());
+  prec_cholesky.Clear();
+  factor_is_current = false;
+  uses_cholesky = UsesCholesky(settings);
+  if (uses_cholesky) {
+    prec_cholesky.SetupPattern(ls.SolverSystem());
+  } else {
+    prec.fill_levels.push_back({settings.fill_level, -1});
+    prec.SetupPattern(ls.SolverSystem());
+  }
+}
+
+LsSol::CPreconditioner& CSolidEigenPipeline::Preconditioner() {
+  if (uses_cholesky) return prec_cholesky_projected;
+  return prec;
+}
+
+const LsSol::CInverseIterationSettings& CSolidEigenPipeline::IterationSettings() const {
+  if (!uses_cholesky) return settings.iteration;
+  return factor_is_current ? settings.exact_iteration : settings.stale_iteration;
 }
 
 bool CSolidEigenPipeline::SetValueLinearSystem() {
+  factor_is_current = false;
   return Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift,
                                      settings.lame_lambda, settings.lame_mu, settings.density);
 }
 
-void CSolidEigenPipeline::FactorPreconditioner() { prec.SetValue(ls.SolverSystem()); }
+bool CSolidEigenPipeline::FactorPreconditioner() {
+  if (!uses_cholesky) {
+    factor_is_current = prec.SetValue(ls.SolverSystem());
+    return factor_is_current;
+  }
+  prec_cholesky_projected.outer_ids = deflation_ids;
+  prec_cholesky_projected.inner_ids.clear();
+  factor_is_current = prec_cholesky.SetValue(ls.SolverSystem());
+  if (!factor_is_current) return false;
+  if (ls.GetTmpVectorCount() >= kTmpVectorCount) {
+    prec_cholesky_projected.inner_ids = OrthonormalCopies(ls.SolverSystem(), deflation_ids, kFactorRigidVectorId);
+  }
+  return true;
+}
 
 EEigenStepOutcome CSolidEigenPipeline::SolveEigenStep(CEigenStepReport* report) {
-  return Solid::SolveEigenStep(ls, prec, world, id_field_mode, deflation_ids, shift, n_iter, frequency,
-                               report, settings.iteration);
+  return Solid::SolveEigenStep(ls, Preconditioner(), world, id_field_mode, deflation_ids, shift, n_iter,
+                               frequency, report, IterationSettings());
 }
 
 bool CSolidEigenPipeline::UpdateMeshCoords() {

@@ -10,11 +10,21 @@
 #include "fem/field/FieldWorld.h"
 #include "linsys/LinearSystem_Eigen.h"
 #include "linsys/Preconditioner.h"
+#include "linsys/Preconditioner_Cholesky.h"
+#include "linsys/Preconditioner_Projected.h"
 #include "linsys/Solver.h"
 #include "msh/Mesh3D.h"
 #include "msh/Mesher2D_Edit.h"
 
 namespace Solid {
+
+// Which preconditioner the solves of the inverse iteration use.
+enum EPreconditionerChoice {
+  PRECONDITIONER_AUTO,      // the block ILU where it holds (IluHolds), the
+                            // Cholesky factor everywhere else
+  PRECONDITIONER_ILU,       // block ILU, fill_level on every segment
+  PRECONDITIONER_CHOLESKY,  // the exact sparse Cholesky factor
+};
 
 // The ids of the solid's fields in a field world; 0 for a field not made.
 struct CSolidFieldIds {
@@ -39,8 +49,28 @@ struct CPipelineSettings {
   double lame_lambda = kLameLambda;  // material of the assembly
   double lame_mu = kLameMu;
   double density = kDensity;
-  LsSol::CInverseIterationSettings iteration;  // each solve: ratio 0.001, 300 iterations
+  EPreconditionerChoice preconditioner = PRECONDITIONER_AUTO;
+  // Each solve with the ILU: ratio 0.001, 300 iterations.
+  LsSol::CInverseIterationSettings iteration;
+  // Each solve with a Cholesky factor of the current matrix. It reaches a
+  // ratio near 1e-10 in one iteration, so this costs nothing over the loose
+  // ratio and makes the published frequency the discrete eigenvalue (it
+  // settles within 1e-8).
+  LsSol::CInverseIterationSettings exact_iteration{1e-8, 100};
+  // Each solve with a stale Cholesky factor (the matrix was reassembled
+  // since): only a preconditioner then, as the ILU is, and as loose.
+  LsSol::CInverseIterationSettings stale_iteration{0.001, 100};
 };
+
+// True where the block ILU(2) preconditions the bar's solves well enough for
+// the pitch: linear tetrahedra at the program's element length 10 or coarser,
+// in layers of 2 or thicker. On finer meshes its factor turns indefinite and
+// the solves stall at their iteration limit, so the pitch comes out wrong.
+bool IluHolds(const CPipelineSettings& settings);
+
+// True when settings choose the Cholesky factor (explicitly, or AUTO where
+// the ILU does not hold).
+bool UsesCholesky(const CPipelineSettings& settings);
 
 // The whole numeric pipeline of the bar, without a display: outline (CAD) ->
 // triangle mesh -> extruded tetrahedra -> field world (coordinates, mode,
@@ -76,14 +106,22 @@ class CSolidEigenPipeline {
   // the corner nodes of the tetrahedra. Ids of fields that could not be made
   // stay 0.
   void BuildFields();
-  // Clears ls and adds the mode field's pattern; clears prec, asks for
-  // settings.fill_level on every segment and builds its pattern.
+  // Clears ls and adds the mode field's pattern; clears both preconditioners
+  // and builds the pattern of the chosen one (the ILU with settings.fill_level
+  // on every segment, or the Cholesky factor's ordering and symbolic factor).
   void BuildPattern();
   // Solid::SetValueLinearSystem on the members with the settings' material; true
   // when the system is usable.
   bool SetValueLinearSystem();
-  // Numeric factorisation of prec from ls's current values.
-  void FactorPreconditioner();
+  // Numeric factorisation of the chosen preconditioner from ls's current
+  // values. False when the Cholesky factor finds the matrix not positive
+  // definite: it then refuses to precondition, and every SolveEigenStep fails
+  // (mode field and frequency unchanged) until a factorisation succeeds. The
+  // ILU always reports true (its near-singular pivots are only printed).
+  // With the Cholesky factor the rigid modes of this matrix are kept beside
+  // it (orthonormal, in temporaries 3..8), so that a stale factor can be
+  // projected off them.
+  bool FactorPreconditioner();
   // Solid::SolveEigenStep on the members with n_iter steps.
   EEigenStepOutcome SolveEigenStep(CEigenStepReport* report = nullptr);
   // After mesher's points moved: mesh3d's coordinates and the world's
@@ -103,6 +141,18 @@ class CSolidEigenPipeline {
   Fem::Field::CFieldWorld world;
   Fem::Ls::CLinearSystem_Eigen ls;
   LsSol::CPreconditioner_ILU prec;
+  LsSol::CPreconditioner_Cholesky prec_cholesky;
+  // How the solves use prec_cholesky: projected off the current rigid modes
+  // (deflation_ids) and off those of the matrix it was factored from.
+  LsSol::CPreconditioner_Projected prec_cholesky_projected{prec_cholesky};
+  bool uses_cholesky = false;  // the choice of the last BuildPattern
+  // The preconditioner is of the current values: FactorPreconditioner
+  // succeeded after the last SetValueLinearSystem or BuildPattern.
+  bool factor_is_current = false;
+  // The preconditioner the solves use after BuildPattern's choice, and the
+  // solve settings for it (for the Cholesky factor: exact or stale).
+  LsSol::CPreconditioner& Preconditioner();
+  const LsSol::CInverseIterationSettings& IterationSettings() const;
   unsigned id_field_coord = 0;  // base field of mesh3d in world
   unsigned id_field_mode = 0;   // the eigenvector estimate (physical, times kModeScale)
   std::array<unsigned, kRigidModeCount> id_field_rigid{};  // x, y, z translation; rotation about x, y, z

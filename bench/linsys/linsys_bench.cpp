@@ -25,8 +25,8 @@
 #include "matvec/MatDiaFrac_BlkCrs.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
+#include "tests/support/EigenSparse.h"
 #include "tests/support/GridSystem.h"
-#include "tests/support/ScalarEntries.h"
 #include "tests/support/SilenceStdout.h"
 
 namespace {
@@ -56,21 +56,6 @@ constexpr int kLaplacian = 0;
 constexpr int kElasticity = 1;
 const char* MatrixName(int kind) { return kind == kLaplacian ? "laplace" : "elastic"; }
 
-// Segment 0's matrix as a scalar sparse matrix, read back from the block
-// matrix so both solvers see exactly the same entries.
-Eigen::SparseMatrix<double> ToEigen(const LsSol::CLinearSystem& ls) {
-  const MatVec::CMatDia_BlkCrs& m = *ls.DiagonalMatrixPtr(0);
-  const std::vector<TestSupport::ScalarEntry> entries = TestSupport::ScalarEntries(m, true);
-  std::vector<Eigen::Triplet<double>> triplets;
-  triplets.reserve(entries.size());
-  for (const auto& e : entries) triplets.emplace_back(e.row, e.col, e.value);
-  const int n = m.NBlkRow() * m.LenRow();
-  Eigen::SparseMatrix<double> a(n, n);
-  a.setFromTriplets(triplets.begin(), triplets.end());
-  a.makeCompressed();
-  return a;
-}
-
 CProblem& Problem(int kind, int n) {
   std::unique_ptr<CProblem>& p = g_problems[{kind, n}];
   if (p) return *p;
@@ -83,7 +68,9 @@ CProblem& Problem(int kind, int n) {
   p->ls.ResizeTmpVectors(3);
   MatVec::CVector_Blk& rhs = p->ls.Vector(kIdRhs, 0);
   for (int k = 0; k < rhs.Size(); ++k) rhs[k] = 1.0 + 0.5 * ((k * 7919) % 13) / 13.0;
-  p->a = ToEigen(p->ls);
+  // Segment 0's matrix read back from the block matrix, so both solvers see
+  // exactly the same entries.
+  p->a = TestSupport::ToEigenSparse(*p->ls.DiagonalMatrixPtr(0));
   p->b = Eigen::Map<const Eigen::VectorXd>(rhs.Data(), rhs.Size());
   p->cg.setMaxIterations(kMaxIter);
   p->cg.compute(p->a);

@@ -19,7 +19,6 @@
 
 #include <Eigen/Eigenvalues>
 #include <Eigen/SparseCholesky>
-#include <Spectra/SymEigsShiftSolver.h>
 
 #include <chrono>
 #include <cmath>
@@ -35,6 +34,8 @@
 #include "cad/InitialBar.h"
 #include "matvec/MatDiaFrac_BlkCrs.h"
 #include "tests/support/SilenceStdout.h"
+#include "tests/support/BarFixture.h"
+#include "tests/support/ShiftInvertReference.h"
 #include "tests/support/SolidReference.h"
 
 namespace {
@@ -45,10 +46,6 @@ using Solid::CSolidEigenPipeline;
 const double kCent = std::pow(2.0, 1.0 / 1200.0) - 1.0;
 // Steps after which a run that has not reached one cent counts as failed.
 constexpr int kMaxSteps = 200;
-// Shift of the reference's shift-invert: below the rigid modes (about 0) and
-// the lowest elastic eigenvalue (about 2e-3), so K^ - sigma I is SPD.
-constexpr double kSigma = -1e-3;
-
 const double kLengths[] = {10.0, 5.0, 2.5};
 
 std::string Key(const char* what, double elen) {
@@ -62,61 +59,6 @@ double Get(const std::string& key) {
   return it == g_figures.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
 }
 
-// The standard form of the raw problem: K^ = D K D (D = M^-1/2) and an
-// orthonormal basis of its null space, the rigid modes times M^1/2.
-struct CStandardProblem {
-  Eigen::SparseMatrix<double> khat;
-  Eigen::MatrixXd rigid;  // n x 6, orthonormal columns
-};
-CStandardProblem StandardForm(const TestSupport::CRawEigenProblem& raw) {
-  CStandardProblem out;
-  const Eigen::VectorXd d = raw.m.cwiseSqrt().cwiseInverse();
-  out.khat = d.asDiagonal() * raw.k * d.asDiagonal();
-  const Eigen::MatrixXd scaled = raw.m.cwiseSqrt().asDiagonal() * raw.rigid;
-  out.rigid = Eigen::HouseholderQR<Eigen::MatrixXd>(scaled).householderQ() * Eigen::MatrixXd::Identity(raw.m.size(), 6);
-  return out;
-}
-
-// y = P (K^ - sigma I)^-1 P x, P the projection off the rigid modes, through
-// Eigen's SimplicialLDLT: the operation Spectra's shift-invert mode asks for.
-// The six-fold null space would otherwise be found one copy at a time
-// (Lanczos sees one vector per eigenvalue), mixing higher modes into the
-// nearest seven.
-class CShiftInvertLDLT {
- public:
-  using Scalar = double;
-  explicit CShiftInvertLDLT(const CStandardProblem& problem_in) : problem(problem_in) {}
-  Eigen::Index rows() const { return problem.khat.rows(); }
-  Eigen::Index cols() const { return problem.khat.cols(); }
-  void set_shift(const double& sigma) {
-    Eigen::SparseMatrix<double> id(rows(), cols());
-    id.setIdentity();
-    ldlt.compute(problem.khat - sigma * id);
-  }
-  void perform_op(const double* x_in, double* y_out) const {
-    const Eigen::Map<const Eigen::VectorXd> x(x_in, rows());
-    Eigen::Map<Eigen::VectorXd> y(y_out, rows());
-    const Eigen::VectorXd px = x - problem.rigid * (problem.rigid.transpose() * x);
-    y = ldlt.solve(px);
-    y -= problem.rigid * (problem.rigid.transpose() * y);
-  }
-
- private:
-  const CStandardProblem& problem;
-  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt;
-};
-
-// The lowest elastic eigenvalue, the one nearest sigma off the rigid modes.
-// NaN when Spectra fails.
-double SpectraLowestElastic(const CStandardProblem& problem) {
-  CShiftInvertLDLT op(problem);
-  Spectra::SymEigsShiftSolver<CShiftInvertLDLT> eigs(op, 1, 8, kSigma);
-  eigs.init();
-  eigs.compute(Spectra::SortRule::LargestMagn);
-  if (eigs.info() != Spectra::CompInfo::Successful) return std::numeric_limits<double>::quiet_NaN();
-  return eigs.eigenvalues()[0];
-}
-
 double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -124,7 +66,7 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 // A bar at one element length, built with the program's settings.
 struct CBar {
   std::unique_ptr<CSolidEigenPipeline> p;
-  CStandardProblem standard;  // of the reference
+  TestSupport::CStandardProblem standard;  // of the reference
   double lambda_ref = 0.0;
   double hz_ref = 0.0;
   int nodes = 0;
@@ -136,10 +78,10 @@ std::unique_ptr<CBar> BuildBar(double elen) {
   TestSupport::CSilenceStdout quiet;
   Solid::CPipelineSettings settings;
   settings.elem_length = elen;
-  bar->p = std::make_unique<CSolidEigenPipeline>(settings);
-  bar->p->BuildFromOutline(Cad::InitialBarOutline());
-  bar->standard = StandardForm(TestSupport::AssembleRawProblem(*bar->p));
-  bar->lambda_ref = SpectraLowestElastic(bar->standard);
+  settings.preconditioner = Solid::PRECONDITIONER_ILU;  // the design's ILU(2) at every length
+  bar->p = TestSupport::BuildInitialBar(settings);
+  bar->standard = TestSupport::StandardForm(TestSupport::AssembleRawProblem(*bar->p));
+  bar->lambda_ref = TestSupport::SpectraLowestElastic(bar->standard);
   bar->hz_ref = TestSupport::FrequencyOf(bar->lambda_ref);
   bar->nodes = bar->p->ls.SolverSystem().Segment(0).nblk;
   for (const auto& a : bar->p->mesh3d.tet_arrays) bar->tets += static_cast<int>(a.elems.size());
@@ -310,7 +252,7 @@ void BM_ColdStart_Spectra(benchmark::State& state) {
   double lambda = 0.0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    lambda = SpectraLowestElastic(bar.standard);
+    lambda = TestSupport::SpectraLowestElastic(bar.standard);
     const double s = Seconds(t0);
     state.SetIterationTime(s);
     total += s;
@@ -341,21 +283,10 @@ CMovedBar& MovedBar(double elen, bool refactor) {
   TestSupport::CSilenceStdout quiet;
   p.n_iter = 2;
   for (int call = 0; call < 15; ++call) p.SolveEigenStep();
-  unsigned id_vertex = 0;
-  for (unsigned id : p.cad.ElementIds(Cad::CAD_VERTEX)) {
-    const Com::CVector2D& v = p.cad.VertexPosition(id);
-    if (v.x == 15.0 && v.y == 0.0) id_vertex = id;
-  }
-  Msh::FollowFlag flags = Msh::FOLLOW_NONE;
-  m->followed = id_vertex != 0 && p.cad.PlaceVertex(id_vertex, Com::CVector2D(16.0, 0.0)) &&
-                p.mesher.FollowVertex(p.cad, id_vertex, flags) && (flags & Msh::FOLLOW_FLIPPED) == 0 &&
-                p.UpdateMeshCoords();
-  const Fem::Field::CNodeSegment seg =
-      p.world.GetField(p.id_field_mode).NodeSegmentView(Fem::Field::CORNER, true, p.world, Fem::Field::VALUE);
-  m->settled_mode.resize(3 * seg.Size());
-  for (unsigned i = 0; i < seg.Size(); ++i) seg.GetValues(i, &m->settled_mode[3 * i]);
+  m->followed = TestSupport::DragVertex(p, {15.0, 0.0}, {16.0, 0.0});
+  m->settled_mode = TestSupport::ModeFieldValues(p);
   m->hz_moved_ref =
-      TestSupport::FrequencyOf(SpectraLowestElastic(StandardForm(TestSupport::AssembleRawProblem(p))));
+      TestSupport::FrequencyOf(TestSupport::SpectraLowestElastic(TestSupport::StandardForm(TestSupport::AssembleRawProblem(p))));
   return *m;
 }
 
@@ -375,11 +306,7 @@ void BM_WarmResettle(benchmark::State& state) {
   int count = 0;
   int steps = 0;
   for (auto _ : state) {
-    Fem::Field::CNodeSegment seg =
-        p.world.GetField(p.id_field_mode).NodeSegmentView(Fem::Field::CORNER, true, p.world, Fem::Field::VALUE);
-    for (unsigned i = 0; i < seg.Size(); ++i) {
-      for (int k = 0; k < 3; ++k) seg.SetValue(i, k, m.settled_mode[3 * i + k]);
-    }
+    TestSupport::SetModeFieldValues(p, m.settled_mode);
     const auto t0 = std::chrono::steady_clock::now();
     p.SetValueLinearSystem();
     if (refactor) p.FactorPreconditioner();
@@ -447,7 +374,7 @@ void PrintSummary() {
 
   std::printf("\nCold start to one cent (%.2e) of the reference: ours (symbolic + numeric ILU(2) + steps) "
               "beside Spectra (SimplicialLDLT shift-invert Lanczos, the eigenvalue nearest %g off the rigid modes)\n",
-              kCent, kSigma);
+              kCent, TestSupport::kShiftInvertSigma);
   std::printf("%5s | %10s %6s | %12s | %12s\n", "elen", "ours ms", "steps", "Spectra ms", "ours/Spectra");
   for (double elen : kLengths) {
     const double ours = Get(Key("cold_s", elen));

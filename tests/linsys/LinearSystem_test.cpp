@@ -13,12 +13,15 @@
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
 #include "tests/linsys/LinsysTestUtil.h"
+#include "tests/support/SplitSystem.h"
 #include "tests/support/PatternFromRows.h"
 
 namespace {
 
 using LsSol::CLinearSystem;
+using TestSupport::ReadAll;
 using LsSolTest::ReadVector;
+using TestSupport::WriteAll;
 using LsSolTest::WriteVector;
 using TestSupport::MakePattern;
 
@@ -76,18 +79,6 @@ void BuildTwoSegmentSystem(CLinearSystem& ls, std::vector<std::vector<double>>& 
     ls.OffDiagonalMatrixPtr(1, 0)->Merge(1, &rc.second, 1, &rc.first, 2, b10);
     for (int c = 0; c < len(0); ++c) dense[offset(1, rc.second)][offset(0, rc.first) + c] += b10[c];
   }
-}
-
-std::vector<double> ReadAll(CLinearSystem& ls, int iv) {
-  std::vector<double> a = ReadVector(ls, iv, 0);
-  const std::vector<double> b = ReadVector(ls, iv, 1);
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-void WriteAll(CLinearSystem& ls, int iv, const std::vector<double>& v) {
-  WriteVector(ls, iv, std::vector<double>(v.begin(), v.begin() + 6), 0);
-  WriteVector(ls, iv, std::vector<double>(v.begin() + 6, v.end()), 1);
 }
 
 TEST(LinearSystem, SegmentsMatrixTableAndClear) {

@@ -16,5 +16,4 @@ void WriteVector(LsSol::CLinearSystem& ls, int iv, const std::vector<double>& va
   assert(static_cast<int>(values.size()) == v.Size());
   for (int k = 0; k < v.Size(); ++k) v[k] = values[k];
 }
-
 }  // namespace LsSolTest

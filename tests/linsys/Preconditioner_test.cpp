@@ -16,12 +16,16 @@
 #include "tests/linsys/LinsysTestUtil.h"
 #include "tests/support/GridSystem.h"
 #include "tests/support/SilenceStdout.h"
+#include "tests/support/SplitSystem.h"
 
 namespace {
 
 using LsSol::CLinearSystem;
 using LsSol::CPreconditioner_ILU;
+using TestSupport::ReadAll;
 using LsSolTest::ReadVector;
+using TestSupport::SplitIntoSegments;
+using TestSupport::WriteAll;
 using LsSolTest::WriteVector;
 
 using Dense = std::vector<std::vector<double>>;
@@ -100,24 +104,6 @@ std::vector<double> DenseProduct(const Dense& a, const std::vector<double>& x) {
     for (size_t c = 0; c < x.size(); ++c) y[r] += a[r][c] * x[c];
   }
   return y;
-}
-
-std::vector<double> ReadAll(CLinearSystem& ls, int iv) {
-  std::vector<double> all;
-  for (int s = 0; s < ls.SegmentCount(); ++s) {
-    const std::vector<double> part = ReadVector(ls, iv, s);
-    all.insert(all.end(), part.begin(), part.end());
-  }
-  return all;
-}
-
-void WriteAll(CLinearSystem& ls, int iv, const std::vector<double>& v) {
-  size_t at = 0;
-  for (int s = 0; s < ls.SegmentCount(); ++s) {
-    const size_t n = ls.Vector(iv, s).Size();
-    WriteVector(ls, iv, std::vector<double>(v.begin() + at, v.begin() + at + n), s);
-    at += n;
-  }
 }
 
 TEST(PreconditionerILU, FillLevelTableAndClear) {
@@ -230,66 +216,6 @@ TEST(PreconditionerILU, CompletePatternIsExactAcrossSegments) {
     ASSERT_TRUE(prec.ApplyPreconditioner(ls, -1));
     const std::vector<double> got = ReadAll(ls, -1);
     for (int k = 0; k < n; ++k) EXPECT_NEAR(got[k], x[k], 1e-11) << "entry " << k;
-  }
-}
-
-// Copies the square block matrix m (3 x 3 blocks) into a new system, node
-// old -> new_of_old[old], the renumbered nodes cut into consecutive segments
-// of the given sizes; blocks between segments go to the coupling matrices.
-void SplitIntoSegments(const MatVec::CMatDia_BlkCrs& m, const std::vector<int>& new_of_old,
-                       const std::vector<int>& sizes, CLinearSystem& out) {
-  const int nnode = m.NBlkRow();
-  std::vector<int> seg_of(nnode), local_of(nnode), old_of_new(nnode);
-  for (int old = 0; old < nnode; ++old) old_of_new[new_of_old[old]] = old;
-  for (int s = 0, first = 0; s < static_cast<int>(sizes.size()); first += sizes[s++]) {
-    out.AddSegment(sizes[s], 3);
-    for (int k = 0; k < sizes[s]; ++k) {
-      seg_of[old_of_new[first + k]] = s;
-      local_of[old_of_new[first + k]] = k;
-    }
-  }
-  const int nseg = static_cast<int>(sizes.size());
-  for (int s = 0; s < nseg; ++s) {
-    for (int t = 0; t < nseg; ++t) {
-      std::vector<std::vector<unsigned>> rows(sizes[s]);
-      for (int old = 0; old < nnode; ++old) {
-        if (seg_of[old] != s) continue;
-        for (unsigned q = m.RowPtr()[old]; q < m.RowPtr()[old + 1]; ++q) {
-          if (seg_of[m.ColInd()[q]] == t) rows[local_of[old]].push_back(local_of[m.ColInd()[q]]);
-        }
-      }
-      MatVec::CCrsPattern p;
-      p.size = sizes[s];
-      p.index.push_back(0);
-      for (auto& row : rows) {
-        std::sort(row.begin(), row.end());
-        p.array.insert(p.array.end(), row.begin(), row.end());
-        p.index.push_back(static_cast<unsigned>(p.array.size()));
-      }
-      if (p.array.empty() && s != t) continue;  // no coupling between these two
-      if (s == t) {
-        out.AddDiagonalPattern(s, p);
-      } else {
-        out.AddOffDiagonalPattern(s, t, p);
-      }
-    }
-  }
-  out.BeginAssembly();
-  for (int old = 0; old < nnode; ++old) {
-    const unsigned li = local_of[old];
-    out.DiagonalMatrixPtr(seg_of[old])->Merge(1, &li, 1, &li, 9, m.DiaBlock(old));
-    for (unsigned q = m.RowPtr()[old]; q < m.RowPtr()[old + 1]; ++q) {
-      const int other = m.ColInd()[q];
-      const unsigned lk = local_of[other];
-      if (seg_of[other] == seg_of[old]) {
-        const unsigned pair[2] = {li, lk};
-        double emat[36] = {};
-        for (int e = 0; e < 9; ++e) emat[9 + e] = m.BlockVal(q)[e];
-        out.DiagonalMatrixPtr(seg_of[old])->Merge(2, pair, 2, pair, 9, emat);
-      } else {
-        out.OffDiagonalMatrixPtr(seg_of[old], seg_of[other])->Merge(1, &li, 1, &lk, 9, m.BlockVal(q));
-      }
-    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "cad/InitialBar.h"
 #include "matvec/MatDia_BlkCrs.h"
+#include "tests/support/BarFixture.h"
 #include "tests/support/SilenceStdout.h"
 #include "tests/support/SolidReference.h"
 
@@ -19,6 +20,9 @@ namespace {
 using Solid::CEigenStepReport;
 using Solid::CPipelineSettings;
 using Solid::CSolidEigenPipeline;
+using TestSupport::BuildInitialBar;
+using TestSupport::ModeFieldValues;
+using TestSupport::SetModeFieldValues;
 
 // The initial bar at element length 10 (two layers through the thickness,
 // 234 nodes): the dense generalized solver's lowest elastic eigenvalue of its
@@ -26,13 +30,6 @@ using Solid::CSolidEigenPipeline;
 // 0.001, 300 iterations per solve, two steps per call) settles.
 constexpr double kDenseHz = 660.82714420;
 constexpr double kSettledHz = 660.8273;  // calls 5..30 within 6e-7 of kDenseHz
-
-std::unique_ptr<CSolidEigenPipeline> BuildBar(const CPipelineSettings& settings = CPipelineSettings()) {
-  TestSupport::CSilenceStdout quiet;
-  auto p = std::make_unique<CSolidEigenPipeline>(settings);
-  p->BuildFromOutline(Cad::InitialBarOutline());
-  return p;
-}
 
 // Reference of the bar, computed once: K, M and lambda_1 (the seventh
 // eigenvalue, after the six rigid ones).
@@ -44,30 +41,13 @@ struct CBarReference {
 const CBarReference& BarReference() {
   static const CBarReference ref = [] {
     CBarReference r;
-    std::unique_ptr<CSolidEigenPipeline> p = BuildBar();
+    std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar();
     r.raw = TestSupport::AssembleRawProblem(*p);
     r.eigenvalues = TestSupport::DenseGeneralizedEigenvalues(r.raw);
     r.lambda1 = r.eigenvalues[6];
     return r;
   }();
   return ref;
-}
-
-// The corner values of the mode field, node after node.
-std::vector<double> ModeValues(CSolidEigenPipeline& p) {
-  const Fem::Field::CNodeSegment seg =
-      p.world.GetField(p.id_field_mode).NodeSegmentView(Fem::Field::CORNER, true, p.world, Fem::Field::VALUE);
-  std::vector<double> values(3 * seg.Size());
-  for (unsigned i = 0; i < seg.Size(); ++i) seg.GetValues(i, &values[3 * i]);
-  return values;
-}
-
-void SetModeValues(CSolidEigenPipeline& p, const std::vector<double>& values) {
-  Fem::Field::CNodeSegment seg =
-      p.world.GetField(p.id_field_mode).NodeSegmentView(Fem::Field::CORNER, true, p.world, Fem::Field::VALUE);
-  for (unsigned i = 0; i < seg.Size(); ++i) {
-    for (int k = 0; k < 3; ++k) seg.SetValue(i, k, values[3 * i + k]);
-  }
 }
 
 CEigenStepReport QuietStep(CSolidEigenPipeline& p) {
@@ -109,7 +89,7 @@ TEST(BarPitch, SettlesOnTheDenseEigenvalue) {
     CPipelineSettings settings;
     settings.fill_level = tc.fill_level;
     settings.iteration.conv_ratio = tc.conv_ratio;
-    std::unique_ptr<CSolidEigenPipeline> p = BuildBar(settings);
+    std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar(settings);
     p->n_iter = 2;
     bool indefinite = false;
     for (int call = 2; call <= tc.last_call; ++call) {
@@ -136,11 +116,11 @@ TEST(BarPitch, SettlesOnTheDenseEigenvalue) {
 // eigenvector v: u^T M u = 1000^2, M-orthogonal to the six rigid modes, with
 // the Rayleigh quotient of the dense eigenvalue.
 TEST(BarPitch, ModeFieldHoldsTheScaledEigenvector) {
-  std::unique_ptr<CSolidEigenPipeline> p = BuildBar();
+  std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar();
   p->n_iter = 2;
   for (int call = 0; call < 3; ++call) QuietStep(*p);
   const CBarReference& ref = BarReference();
-  const std::vector<double> values = ModeValues(*p);
+  const std::vector<double> values = ModeFieldValues(*p);
   const Eigen::Map<const Eigen::VectorXd> u(values.data(), static_cast<Eigen::Index>(values.size()));
   const Eigen::VectorXd mu = ref.raw.m.cwiseProduct(u);
   EXPECT_NEAR(u.dot(mu), 1e6, 1e-8 * 1e6);
@@ -159,9 +139,9 @@ TEST(BarPitch, ModeFieldHoldsTheScaledEigenvector) {
 TEST(BarPitch, RigidTranslationOfTheStartIsProjectedOut) {
   CPipelineSettings settings;
   settings.fill_level = -1;
-  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(settings);
+  std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar(settings);
   p->n_iter = 2;
-  const std::vector<double> start = ModeValues(*p);
+  const std::vector<double> start = ModeFieldValues(*p);
   const double plain = QuietStep(*p).estimate;
   std::vector<double> moved = start;
   for (size_t i = 0; i < moved.size(); i += 3) {
@@ -169,7 +149,7 @@ TEST(BarPitch, RigidTranslationOfTheStartIsProjectedOut) {
     moved[i + 1] -= 1.0;
     moved[i + 2] += 3.0;
   }
-  SetModeValues(*p, moved);
+  SetModeFieldValues(*p, moved);
   const double translated = QuietStep(*p).estimate;
   ASSERT_GT(plain, 0.0);
   EXPECT_NEAR(translated / plain, 1.0, 1e-10);
@@ -177,7 +157,7 @@ TEST(BarPitch, RigidTranslationOfTheStartIsProjectedOut) {
 
 // The fixed lines, byte for byte, and the step count left as it was.
 TEST(BarPitch, PrintsItsLinesAndKeepsTheStepCount) {
-  std::unique_ptr<CSolidEigenPipeline> p = BuildBar();
+  std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar();
   testing::internal::CaptureStdout();
   EXPECT_TRUE(p->SetValueLinearSystem());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "SetValueLinearSystem\nLinearSolid3D Eigen TetP1\n");
@@ -206,9 +186,9 @@ TEST(BarPitch, PrintsItsLinesAndKeepsTheStepCount) {
 // A step that cannot be used (here: the matrix went bad after the
 // factorisation, so the first solve breaks down) publishes nothing.
 TEST(BarPitch, FailedStepKeepsTheLastValues) {
-  std::unique_ptr<CSolidEigenPipeline> p = BuildBar();
+  std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar();
   const double frequency = p->frequency;
-  const std::vector<double> mode = ModeValues(*p);
+  const std::vector<double> mode = ModeFieldValues(*p);
   p->ls.SolverSystem().DiagonalMatrixPtr(0)->DiaVal()[4] = std::nan("");
   p->n_iter = 2;
   const CEigenStepReport report = QuietStep(*p);
@@ -216,7 +196,7 @@ TEST(BarPitch, FailedStepKeepsTheLastValues) {
   ASSERT_EQ(report.iteration.solves.size(), 1u);
   EXPECT_EQ(report.iteration.solves[0].outcome, LsSol::PCG_BREAKDOWN);
   EXPECT_EQ(p->frequency, frequency);
-  EXPECT_EQ(ModeValues(*p), mode);
+  EXPECT_EQ(ModeFieldValues(*p), mode);
 }
 
 // No tetrahedra: nothing assembled or iterated, "no pitch"; a later valid

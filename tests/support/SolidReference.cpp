@@ -7,7 +7,7 @@
 
 #include "analysis/solid/LinearSolid3DEigen.h"
 #include "analysis/solid/SolidEigenPipeline.h"
-#include "tests/support/ScalarEntries.h"
+#include "tests/support/EigenSparse.h"
 #include "tests/support/SilenceStdout.h"
 
 namespace TestSupport {
@@ -24,12 +24,8 @@ CRawEigenProblem AssembleRawProblem(Solid::CSolidEigenPipeline& p) {
   }
   const MatVec::CMatDia_BlkCrs& k = *raw.SolverSystem().DiagonalMatrixPtr(0);
   const int n = k.NBlkRow() * k.LenRow();
-  std::vector<Eigen::Triplet<double>> triplets;
-  for (const ScalarEntry& e : ScalarEntries(k, true)) triplets.emplace_back(e.row, e.col, e.value);
   CRawEigenProblem out;
-  out.k.resize(n, n);
-  out.k.setFromTriplets(triplets.begin(), triplets.end());
-  out.k.makeCompressed();
+  out.k = ToEigenSparse(k);
   const MatVec::CDiaMat_Blk& m = *raw.FirstMassMatrix();
   out.m.resize(n);
   for (int i = 0; i < n; ++i) out.m[i] = m.Val()[i * 3 + i % 3];  // diagonal of the 3 x 3 node blocks

@@ -1,0 +1,358 @@
+#include "linsys/Preconditioner_Cholesky.h"
+
+#include <cholmod.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "linsys/LinearSystem.h"
+#include "matvec/MatDia_BlkCrs.h"
+#include "matvec/Mat_BlkCrs.h"
+#include "matvec/Vector_Blk.h"
+
+namespace LsSol {
+
+namespace {
+
+// The library, when built with OpenMP, runs parts of its factorisation on
+// worker threads. The program is single-threaded by design (one toolkit
+// thread, nothing else), so OpenMP's parallel regions are switched off; the
+// look-up keeps this a no-op where OpenMP is not in the process.
+void KeepSingleThreaded() {
+  using SetMaxActiveLevels = void (*)(int);
+  void* symbol = dlsym(RTLD_DEFAULT, "omp_set_max_active_levels");
+  if (symbol != nullptr) reinterpret_cast<SetMaxActiveLevels>(symbol)(0);
+}
+
+// The entries of one column from `first` on, rows ascending. They come
+// ascending from block patterns whose rows list their columns in order; a
+// pattern that does not is put in order here. Two entries at one position
+// would mean a block stored twice (assert).
+template <class Source>
+void SortColumn(size_t first, std::vector<int>& rows, std::vector<Source>& sources) {
+  const size_t end = rows.size();
+  if (!std::is_sorted(rows.begin() + first, rows.end())) {
+    std::vector<size_t> order(end - first);
+    for (size_t k = 0; k < order.size(); ++k) order[k] = first + k;
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return rows[x] < rows[y]; });
+    std::vector<int> sorted_rows;
+    std::vector<Source> sorted_sources;
+    for (size_t k : order) {
+      sorted_rows.push_back(rows[k]);
+      sorted_sources.push_back(sources[k]);
+    }
+    std::copy(sorted_rows.begin(), sorted_rows.end(), rows.begin() + first);
+    std::copy(sorted_sources.begin(), sorted_sources.end(), sources.begin() + first);
+  }
+  for (size_t k = first + 1; k < end; ++k) assert(rows[k] != rows[k - 1] && "one matrix position stored twice");
+}
+
+}  // namespace
+
+// The library's state: its settings, the scalar matrix, the factor and the
+// dense vectors of the solve (allocated once, reused by every solve).
+struct CPreconditioner_Cholesky::CCholmod {
+  cholmod_common common;
+  cholmod_sparse* matrix = nullptr;
+  cholmod_factor* factor = nullptr;
+  cholmod_dense* rhs = nullptr;
+  cholmod_dense* solution = nullptr;
+  cholmod_dense* work_y = nullptr;
+  cholmod_dense* work_e = nullptr;
+
+  CCholmod() {
+    KeepSingleThreaded();
+    cholmod_start(&common);
+    // Library code prints nothing of its own: failures are results.
+    common.print = 0;
+    // A simplicial factorisation is then L L^T from the start, which stops
+    // at the first pivot that is not positive, so an indefinite or singular
+    // matrix is reported instead of being factored as L D L^T.
+    common.final_ll = 1;
+    common.quick_return_if_not_posdef = 1;
+  }
+  ~CCholmod() {
+    cholmod_free_dense(&work_e, &common);
+    cholmod_free_dense(&work_y, &common);
+    cholmod_free_dense(&solution, &common);
+    cholmod_free_dense(&rhs, &common);
+    cholmod_free_factor(&factor, &common);
+    cholmod_free_sparse(&matrix, &common);
+    cholmod_finish(&common);
+  }
+  CCholmod(const CCholmod&) = delete;
+  CCholmod& operator=(const CCholmod&) = delete;
+};
+
+CPreconditioner_Cholesky::CPreconditioner_Cholesky() = default;
+
+CPreconditioner_Cholesky::~CPreconditioner_Cholesky() = default;
+
+void CPreconditioner_Cholesky::Clear() {
+  cholmod.reset();
+  size = 0;
+  value_source.clear();
+  segment_offset.clear();
+  signature.clear();
+  factor_nonzeros = 0.0;
+  factor_flops = 0.0;
+  smallest_pivot_ratio = 0.0;
+  has_factor = false;
+  failed_column = -1;
+}
+
+std::vector<const double*> CPreconditioner_Cholesky::SourceArrays(const CLinearSystem& ls) const {
+  const int nseg = ls.SegmentCount();
+  std::vector<const double*> arrays;
+  for (int s = 0; s < nseg; ++s) {
+    arrays.push_back(ls.DiagonalMatrixPtr(s)->Val());
+    arrays.push_back(ls.DiagonalMatrixPtr(s)->DiaVal());
+  }
+  for (int s = 0; s < nseg; ++s) {
+    for (int t = s + 1; t < nseg; ++t) {
+      const MatVec::CMat_BlkCrs* m = ls.OffDiagonalMatrixPtr(s, t);
+      arrays.push_back(m != nullptr ? m->Val() : nullptr);
+    }
+  }
+  return arrays;
+}
+
+std::vector<int> CPreconditioner_Cholesky::PatternSignature(const CLinearSystem& ls) const {
+  const int nseg = ls.SegmentCount();
+  std::vector<int> sig{nseg};
+  for (int s = 0; s < nseg; ++s) {
+    sig.push_back(ls.Segment(s).nblk);
+    sig.push_back(ls.Segment(s).len);
+    sig.push_back(ls.DiagonalMatrixPtr(s)->NCrs());
+  }
+  for (int s = 0; s < nseg; ++s) {
+    for (int t = s + 1; t < nseg; ++t) {
+      const MatVec::CMat_BlkCrs* m = ls.OffDiagonalMatrixPtr(s, t);
+      sig.push_back(m != nullptr ? m->NCrs() : -1);
+    }
+  }
+  return sig;
+}
+
+bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
+  Clear();
+  const int nseg = ls.SegmentCount();
+  // 1. Check first: every segment has its square matrix, every coupling its
+  //    partner on the other side of the diagonal.
+  for (int s = 0; s < nseg; ++s) {
+    if (ls.DiagonalMatrixPtr(s) == nullptr) return false;
+    assert(ls.Segment(s).len >= 1 && "segments have a fixed block length");
+    for (int t = 0; t < s; ++t) {
+      if ((ls.OffDiagonalMatrixPtr(s, t) == nullptr) != (ls.OffDiagonalMatrixPtr(t, s) == nullptr)) {
+        return false;
+      }
+    }
+  }
+
+  // 2. Scalar numbering: segment after segment.
+  std::vector<int> offsets(nseg + 1, 0);
+  for (int s = 0; s < nseg; ++s) {
+    const long total = static_cast<long>(offsets[s]) + static_cast<long>(ls.Segment(s).nblk) * ls.Segment(s).len;
+    assert(total <= INT_MAX && "too many unknowns for the factor's index type");
+    offsets[s + 1] = static_cast<int>(total);
+  }
+  const int n = offsets[nseg];
+
+  // 3. Compressed columns of the lower triangle, read as the compressed rows
+  //    of the upper one (the same numbers for a symmetric matrix): scalar
+  //    row r lists its entries at columns >= r in the order the blocks are
+  //    stored, which is ascending (the diagonal block, the stored blocks to
+  //    its right, the couplings to later segments), so nothing is sorted.
+  //    Each entry keeps the value it is read from (sources as in SourceArrays).
+  std::vector<int> column_start{0};
+  column_start.reserve(n + 1);
+  std::vector<int> rows;
+  std::vector<CValueSource> sources;
+  {
+    // Every diagonal block's upper half, the stored blocks right of the
+    // diagonal (half of them in a symmetric pattern), the couplings upwards.
+    size_t expected = 0;
+    for (int s = 0; s < nseg; ++s) {
+      const int len = ls.Segment(s).len;
+      expected += static_cast<size_t>(ls.Segment(s).nblk) * len * (len + 1) / 2 +
+                  static_cast<size_t>(ls.DiagonalMatrixPtr(s)->NCrs() + 1) / 2 * len * len;
+      for (int t = s + 1; t < nseg; ++t) {
+        const MatVec::CMat_BlkCrs* c = ls.OffDiagonalMatrixPtr(s, t);
+        if (c != nullptr) expected += static_cast<size_t>(c->NCrs()) * len * ls.Segment(t).len;
+      }
+    }
+    rows.reserve(expected);
+    sources.reserve(expected);
+  }
+  std::vector<int> coupling_source(nseg * nseg, -1);
+  for (int s = 0, next = 2 * nseg; s < nseg; ++s) {
+    for (int t = s + 1; t < nseg; ++t, ++next) coupling_source[s * nseg + t] = next;
+  }
+  for (int s = 0; s < nseg; ++s) {
+    const MatVec::CMatDia_BlkCrs& m = *ls.DiagonalMatrixPtr(s);
+    const int len = ls.Segment(s).len;
+    const int blk = len * len;
+    for (int i = 0; i < m.NBlkRow(); ++i) {
+      for (int a = 0; a < len; ++a) {
+        const size_t first = rows.size();
+        auto add = [&](int col, int source, int offset) {
+          assert(rows.size() < static_cast<size_t>(INT_MAX) && "too many entries for the factor's index type");
+          rows.push_back(col);
+          sources.push_back({source, offset});
+        };
+        for (int b = a; b < len; ++b) add(offsets[s] + i * len + b, 2 * s + 1, i * blk + a * len + b);
+        for (unsigned k = m.RowPtr()[i]; k < m.RowPtr()[i + 1]; ++k) {
+          const int j = static_cast<int>(m.ColInd()[k]);
+          if (j <= i) continue;
+          for (int b = 0; b < len; ++b) add(offsets[s] + j * len + b, 2 * s, static_cast<int>(k) * blk + a * len + b);
+        }
+        for (int t = s + 1; t < nseg; ++t) {
+          const MatVec::CMat_BlkCrs* c = ls.OffDiagonalMatrixPtr(s, t);
+          if (c == nullptr) continue;
+          const int len_col = ls.Segment(t).len;
+          for (unsigned k = c->RowPtr()[i]; k < c->RowPtr()[i + 1]; ++k) {
+            const int j = static_cast<int>(c->ColInd()[k]);
+            for (int b = 0; b < len_col; ++b) {
+              add(offsets[t] + j * len_col + b, coupling_source[s * nseg + t],
+                  static_cast<int>(k) * len * len_col + a * len_col + b);
+            }
+          }
+        }
+        SortColumn(first, rows, sources);
+        column_start.push_back(static_cast<int>(rows.size()));
+      }
+    }
+  }
+
+  // 4. The library's matrix (pattern only, values refilled by SetValue) and
+  //    the symbolic factor with its fill-reducing ordering.
+  auto state = std::make_unique<CCholmod>();
+  const size_t nnz = rows.size();
+  if (n > 0) {
+    state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, -1, CHOLMOD_REAL, &state->common);
+    if (state->matrix == nullptr) return false;
+    std::memcpy(state->matrix->p, column_start.data(), sizeof(int) * (n + 1));
+    std::memcpy(state->matrix->i, rows.data(), sizeof(int) * nnz);
+    std::fill_n(static_cast<double*>(state->matrix->x), nnz, 0.0);
+    state->factor = cholmod_analyze(state->matrix, &state->common);
+    if (state->factor == nullptr) return false;
+    state->rhs = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &state->common);
+    if (state->rhs == nullptr) return false;
+    factor_nonzeros = state->common.lnz;
+    factor_flops = state->common.fl;
+  }
+
+  // 5. From here on nothing can fail: keep the set-up.
+  value_source = std::move(sources);
+  size = n;
+  segment_offset = offsets;
+  signature = PatternSignature(ls);
+  cholmod = std::move(state);
+  return true;
+}
+
+int CPreconditioner_Cholesky::ScanPivots() {
+  const cholmod_factor& f = *cholmod->factor;
+  assert(f.is_ll && "the factor is L L^T (final_ll)");
+  const int* perm = static_cast<const int*>(f.Perm);
+  const int* a_start = static_cast<const int*>(cholmod->matrix->p);
+  const double* a_val = static_cast<const double*>(cholmod->matrix->x);
+  const double* l_val = static_cast<const double*>(f.x);
+  int first_small = -1;
+  double smallest = INFINITY;
+  // A_jj of column perm[j] is the first entry of that column (rows ascending,
+  // the diagonal always stored); L_jj is found where the factor keeps it.
+  auto check = [&](int j, double l_jj) {
+    const double ratio = l_jj * l_jj / a_val[a_start[perm[j]]];
+    smallest = std::min(smallest, ratio);
+    if (first_small < 0 && !(ratio > kMinPivotRatio)) first_small = j;
+  };
+  if (f.is_super) {
+    // Supernode s holds columns super[s] .. super[s+1]-1 as one column-major
+    // block of (pi[s+1] - pi[s]) rows starting at px[s].
+    const int* super = static_cast<const int*>(f.super);
+    const int* pi = static_cast<const int*>(f.pi);
+    const int* px = static_cast<const int*>(f.px);
+    for (size_t s = 0; s < f.nsuper; ++s) {
+      const int nrow = pi[s + 1] - pi[s];
+      for (int j = super[s]; j < super[s + 1]; ++j) {
+        const int k = j - super[s];
+        check(j, l_val[px[s] + k * nrow + k]);
+      }
+    }
+  } else {
+    // Simplicial L L^T: the diagonal is the first entry of every column.
+    const int* lp = static_cast<const int*>(f.p);
+    for (int j = 0; j < size; ++j) check(j, l_val[lp[j]]);
+  }
+  smallest_pivot_ratio = smallest;
+  return first_small;
+}
+
+bool CPreconditioner_Cholesky::SetValue(const CLinearSystem& ls) {
+  assert(cholmod != nullptr && "SetupPattern must come first");
+  assert(PatternSignature(ls) == signature && "the system's pattern changed since SetupPattern");
+  has_factor = false;
+  failed_column = -1;
+  smallest_pivot_ratio = 0.0;
+  if (size == 0) {
+    has_factor = true;
+    return true;
+  }
+  // 1. Refill the values through the kept map.
+  const std::vector<const double*> arrays = SourceArrays(ls);
+  double* x = static_cast<double*>(cholmod->matrix->x);
+  for (size_t k = 0; k < value_source.size(); ++k) {
+    const CValueSource& src = value_source[k];
+    assert(arrays[src.source] != nullptr && "matrix values are not allocated");
+    const double value = arrays[src.source][src.offset];
+    if (!std::isfinite(value)) return false;
+    x[k] = value;
+  }
+  // 2. Numeric factorisation; a pivot that is not positive stops it.
+  cholmod_common& common = cholmod->common;
+  const int ok = cholmod_factorize(cholmod->matrix, cholmod->factor, &common);
+  const size_t minor = cholmod->factor->minor;
+  if (!ok || common.status != CHOLMOD_OK || minor < static_cast<size_t>(size)) {
+    if (minor < static_cast<size_t>(size)) failed_column = static_cast<int>(minor);
+    return false;
+  }
+  // 3. A positive pivot of rounding-error size means a singular matrix: the
+  //    factor would turn noise into huge components of the solution.
+  failed_column = ScanPivots();
+  if (failed_column >= 0) return false;
+  has_factor = true;
+  return true;
+}
+
+bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {
+  if (!has_factor) return false;
+  if (size == 0) return true;
+  const int nseg = ls.SegmentCount();
+  assert(nseg + 1 == static_cast<int>(segment_offset.size()) && "the system's pattern changed since SetupPattern");
+  // 1. Gather the segments' blocks into one scalar vector.
+  double* b = static_cast<double*>(cholmod->rhs->x);
+  for (int s = 0; s < nseg; ++s) {
+    const MatVec::CVector_Blk& v = ls.Vector(iv, s);
+    assert(v.Size() == segment_offset[s + 1] - segment_offset[s]);
+    std::copy(v.Data(), v.Data() + v.Size(), b + segment_offset[s]);
+  }
+  // 2. x = A^-1 b, reusing the solution and work vectors of earlier solves.
+  if (!cholmod_solve2(CHOLMOD_A, cholmod->factor, cholmod->rhs, nullptr, &cholmod->solution, nullptr,
+                      &cholmod->work_y, &cholmod->work_e, &cholmod->common)) {
+    return false;
+  }
+  // 3. Scatter back.
+  const double* x = static_cast<const double*>(cholmod->solution->x);
+  for (int s = 0; s < nseg; ++s) {
+    MatVec::CVector_Blk& v = ls.Vector(iv, s);
+    std::copy(x + segment_offset[s], x + segment_offset[s + 1], v.Data());
+  }
+  return true;
+}
+
+}  // namespace LsSol

@@ -1,0 +1,115 @@
+#ifndef TARNWICK_LINSYS_PRECONDITIONER_CHOLESKY_H
+#define TARNWICK_LINSYS_PRECONDITIONER_CHOLESKY_H
+
+#include <memory>
+#include <vector>
+
+#include "linsys/Preconditioner.h"
+
+namespace LsSol {
+
+// Exact sparse Cholesky factor A = L L^T of a symmetric positive definite
+// CLinearSystem, with a fill-reducing ordering (CHOLMOD): used where an
+// incomplete factor no longer preconditions well (fine meshes, quadratic
+// elements), and wherever an exact solve is wanted.
+//
+// All segments and coupling matrices are numbered as one scalar matrix:
+// segment after segment, node after node, component after component. The
+// factor needs one triangle; it reads the upper one (the diagonal blocks'
+// upper halves, the stored blocks right of the diagonal, the coupling
+// matrices (i, j) with i < j), so the system must be symmetric: the blocks
+// below the diagonal are never looked at.
+//
+// Owner protocol: SetupPattern once per matrix pattern (gathers the
+// triangle's positions and keeps where each value comes from, then orders and
+// analyses) -> SetValue whenever the values change (refills and factorises) ->
+// ApplyPreconditioner any number of times. Between two SetValue calls the
+// factor stays that of the earlier values (a stale but valid preconditioner).
+class CPreconditioner_Cholesky : public CPreconditioner {
+ public:
+  CPreconditioner_Cholesky();
+  CPreconditioner_Cholesky(const CPreconditioner_Cholesky&) = delete;
+  CPreconditioner_Cholesky& operator=(const CPreconditioner_Cholesky&) = delete;
+  ~CPreconditioner_Cholesky() override;
+
+  // Releases the pattern, the factor and the work vectors.
+  void Clear();
+
+  // Gathers the scalar pattern of ls's upper triangle (its current matrix
+  // patterns; values need not be set) and computes the fill-reducing ordering
+  // and the symbolic factor. Anything from an earlier call is released first.
+  // False, with nothing set up, when a segment has no square matrix, when a
+  // coupling matrix (i, j) has no partner (j, i) (the system cannot be
+  // symmetric), or when the analysis fails (out of memory). A system with no
+  // unknowns is set up trivially.
+  bool SetupPattern(const CLinearSystem& ls) override;
+  // Refills the scalar matrix from ls's current values (same pattern as at
+  // SetupPattern: assert) and factorises it numerically. False when a value is
+  // not finite or the matrix is not positive definite (FailedColumn says
+  // where); the preconditioner then holds no factor and ApplyPreconditioner
+  // refuses until a later SetValue succeeds.
+  bool SetValue(const CLinearSystem& ls) override;
+  // Vector iv of ls <- A^-1 * vector iv, with A the matrix of the last
+  // successful SetValue. False, with the vector unchanged, when there is no
+  // valid factor (no SetValue yet, or the last one failed) or the solve fails.
+  bool ApplyPreconditioner(CLinearSystem& ls, int iv) override;
+
+  // ---- inspection ----
+  // Scalar unknowns of the set-up pattern (0 before SetupPattern).
+  int Size() const { return size; }
+  // Stored entries of one triangle of A (the diagonal included).
+  long MatrixNonzeros() const { return static_cast<long>(value_source.size()); }
+  // Entries of the factor L and floating-point operations of one numeric
+  // factorisation, as the analysis counts them (0 before SetupPattern).
+  double FactorNonzeros() const { return factor_nonzeros; }
+  double FactorFlops() const { return factor_flops; }
+  // True when the last SetValue succeeded (or the system has no unknowns).
+  bool HasFactor() const { return has_factor; }
+  // Scalar column, in the ordered matrix, at which the last factorisation
+  // found a pivot that was not safely positive; -1 when it succeeded or none ran.
+  int FailedColumn() const { return failed_column; }
+  // Smallest pivot of the last completed factorisation relative to its
+  // diagonal entry, min_j L_jj^2 / A_jj (ordered matrix): about 1/condition
+  // at worst, rounding-error sized for a singular matrix. 0 when none completed.
+  double SmallestPivotRatio() const { return smallest_pivot_ratio; }
+
+  // Pivots with L_jj^2 <= kMinPivotRatio * A_jj are taken as zero: the
+  // matrix is singular to working precision and is reported, not factored.
+  static constexpr double kMinPivotRatio = 1e-13;
+
+ private:
+  // Where one scalar value of A comes from: the value array `source` of the
+  // system (see SourceArrays) at `offset`.
+  struct CValueSource {
+    int source;
+    int offset;
+  };
+  struct CCholmod;  // the library's objects, kept out of this header
+
+  // After a completed factorisation: the smallest relative pivot and the
+  // first column whose pivot is below kMinPivotRatio (-1 if none).
+  int ScanPivots();
+
+  // The value arrays of ls in a fixed order: per segment its stored blocks
+  // and its diagonal blocks, then the coupling matrices (i, j), i < j, by rows.
+  std::vector<const double*> SourceArrays(const CLinearSystem& ls) const;
+  // Block counts of every source matrix, to recognise the set-up pattern.
+  std::vector<int> PatternSignature(const CLinearSystem& ls) const;
+
+  int size = 0;
+  // Source of each stored entry of the triangle, in the order of the
+  // library's compressed columns of the lower triangle (rows ascending).
+  std::vector<CValueSource> value_source;
+  std::vector<int> segment_offset;  // first scalar unknown of each segment, +1 entry
+  std::vector<int> signature;       // PatternSignature at SetupPattern
+  double factor_nonzeros = 0.0;
+  double factor_flops = 0.0;
+  double smallest_pivot_ratio = 0.0;
+  bool has_factor = false;
+  int failed_column = -1;
+  std::unique_ptr<CCholmod> cholmod;  // owned; null until SetupPattern
+};
+
+}  // namespace LsSol
+
+#endif

@@ -1,0 +1,58 @@
+#include "tests/support/ShiftInvertReference.h"
+
+#include <Eigen/SparseCholesky>
+#include <Spectra/SymEigsShiftSolver.h>
+
+#include <limits>
+
+namespace TestSupport {
+
+namespace {
+
+// y = P (K^ - sigma I)^-1 P x, P the projection off the rigid modes, through
+// Eigen's SimplicialLDLT: the operation Spectra's shift-invert mode asks for.
+class CShiftInvertLDLT {
+ public:
+  using Scalar = double;
+  explicit CShiftInvertLDLT(const CStandardProblem& problem_in) : problem(problem_in) {}
+  Eigen::Index rows() const { return problem.khat.rows(); }
+  Eigen::Index cols() const { return problem.khat.cols(); }
+  void set_shift(const double& sigma) {
+    Eigen::SparseMatrix<double> id(rows(), cols());
+    id.setIdentity();
+    ldlt.compute(problem.khat - sigma * id);
+  }
+  void perform_op(const double* x_in, double* y_out) const {
+    const Eigen::Map<const Eigen::VectorXd> x(x_in, rows());
+    Eigen::Map<Eigen::VectorXd> y(y_out, rows());
+    const Eigen::VectorXd px = x - problem.rigid * (problem.rigid.transpose() * x);
+    y = ldlt.solve(px);
+    y -= problem.rigid * (problem.rigid.transpose() * y);
+  }
+
+ private:
+  const CStandardProblem& problem;
+  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt;
+};
+
+}  // namespace
+
+CStandardProblem StandardForm(const CRawEigenProblem& raw) {
+  CStandardProblem out;
+  const Eigen::VectorXd d = raw.m.cwiseSqrt().cwiseInverse();
+  out.khat = d.asDiagonal() * raw.k * d.asDiagonal();
+  const Eigen::MatrixXd scaled = raw.m.cwiseSqrt().asDiagonal() * raw.rigid;
+  out.rigid = Eigen::HouseholderQR<Eigen::MatrixXd>(scaled).householderQ() * Eigen::MatrixXd::Identity(raw.m.size(), 6);
+  return out;
+}
+
+double SpectraLowestElastic(const CStandardProblem& problem, double tol) {
+  CShiftInvertLDLT op(problem);
+  Spectra::SymEigsShiftSolver<CShiftInvertLDLT> eigs(op, 1, 8, kShiftInvertSigma);
+  eigs.init();
+  eigs.compute(Spectra::SortRule::LargestMagn, 1000, tol);
+  if (eigs.info() != Spectra::CompInfo::Successful) return std::numeric_limits<double>::quiet_NaN();
+  return eigs.eigenvalues()[0];
+}
+
+}  // namespace TestSupport

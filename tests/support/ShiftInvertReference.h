@@ -1,0 +1,36 @@
+#ifndef TARNWICK_TESTS_SUPPORT_SHIFTINVERTREFERENCE_H
+#define TARNWICK_TESTS_SUPPORT_SHIFTINVERTREFERENCE_H
+
+// The reference for the bar's larger meshes: Spectra's shift-invert Lanczos
+// for the lowest elastic mode of K u = lambda M u, each solve by Eigen's
+// SimplicialLDLT. Built only where Spectra is installed (TARNWICK_HAVE_SPECTRA).
+#include <Eigen/Dense>
+#include <Eigen/SparseCore>
+
+#include "tests/support/SolidReference.h"
+
+namespace TestSupport {
+
+// The standard form of the raw problem: K^ = D K D (D = M^-1/2) and an
+// orthonormal basis of its null space, the rigid modes times M^1/2.
+struct CStandardProblem {
+  Eigen::SparseMatrix<double> khat;
+  Eigen::MatrixXd rigid;  // n x 6, orthonormal columns
+};
+CStandardProblem StandardForm(const CRawEigenProblem& raw);
+
+// The shift of the shift-invert: below the rigid modes (about 0) and the
+// lowest elastic eigenvalue of the bar (about 1e-3), so K^ - sigma I is SPD.
+constexpr double kShiftInvertSigma = -1e-3;
+
+// The lowest elastic eigenvalue: the one nearest kShiftInvertSigma, with the
+// rigid modes projected out of every solve (Lanczos would otherwise find the
+// six-fold null space one copy at a time, mixing higher modes into the
+// nearest ones). tol is Spectra's relative tolerance on the Ritz residual.
+// The factorisation of K^ - sigma I is part of the call. NaN when Spectra
+// fails.
+double SpectraLowestElastic(const CStandardProblem& problem, double tol = 1e-10);
+
+}  // namespace TestSupport
+
+#endif
