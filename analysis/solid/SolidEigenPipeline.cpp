@@ -172,7 +172,8 @@ const LsSol::CInverseIterationSettings& CSolidEigenPipeline::IterationSettings()
 
 bool CSolidEigenPipeline::SetValueLinearSystem() {
   factor_is_current = false;
-  return Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift);
+  return Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift,
+                                     settings.lame_lambda, settings.lame_mu, settings.density);
 }
 
 bool CSolidEigenPipeline::FactorPreconditioner() {

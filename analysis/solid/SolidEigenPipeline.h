@@ -48,6 +48,9 @@ struct CPipelineSettings {
   double layer_length = 2.0;   // extrusion layer length
   int element_order = 1;       // 1: linear tetrahedra; 2: 10-node tetrahedra (corner and edge nodes)
   int fill_level = 2;          // ILU fill level of every segment; -1 = complete factor
+  double lame_lambda = kLameLambda;  // material of the assembly
+  double lame_mu = kLameMu;
+  double density = kDensity;
   EPreconditionerChoice preconditioner = PRECONDITIONER_AUTO;
   // Each solve with the ILU: ratio 0.001, 300 iterations.
   LsSol::CInverseIterationSettings iteration;
@@ -116,7 +119,8 @@ class CSolidEigenPipeline {
   // and builds the pattern of the chosen one (the ILU with settings.fill_level
   // on every segment, or the Cholesky factor's ordering and symbolic factor).
   void BuildPattern();
-  // Solid::SetValueLinearSystem on the members; true when the system is usable.
+  // Solid::SetValueLinearSystem on the members with the settings' material; true
+  // when the system is usable.
   bool SetValueLinearSystem();
   // Numeric factorisation of the chosen preconditioner from ls's current
   // values. False when the Cholesky factor finds the matrix not positive

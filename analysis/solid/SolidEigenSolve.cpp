@@ -61,11 +61,12 @@ bool IsUsableEigenSystem(const Fem::Ls::CLinearSystem_Eigen& ls, const std::vect
 
 bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world,
                           unsigned id_field_mode, const std::array<unsigned, kRigidModeCount>& id_field_rigid,
-                          std::vector<int>& deflation_ids, double& shift) {
+                          std::vector<int>& deflation_ids, double& shift, double lame_lambda, double lame_mu,
+                          double density) {
   // 1. - 4. Assemble K and the lumped M.
   std::cout << kMsgSetValueLinearSystem << std::endl;
   ls.BeginAssembly();
-  Fem::Eqn::AssembleLinearSolid3DEigen(ls, kLameLambda, kLameMu, kDensity, world, id_field_mode);
+  Fem::Eqn::AssembleLinearSolid3DEigen(ls, lame_lambda, lame_mu, density, world, id_field_mode);
   ls.EndAssembly();
 
   // 5. - 6. Scale first, then shift: K~ = D K D + 1e-5 I has exactly the

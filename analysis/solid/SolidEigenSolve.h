@@ -46,7 +46,7 @@ constexpr double kFrequencyFactor = 14410.828025477706;
 constexpr double kModeScale = 1000.0;
 
 // Assembles and transforms, in this order: prints "SetValueLinearSystem";
-// zeroes ls; assembles the solid (kLameLambda, kLameMu, kDensity) on
+// zeroes ls; assembles the solid (lame_lambda, lame_mu, density) on
 // id_field_mode; EndAssembly; mass-scales (mass <- M^-1/2, K <- D K D);
 // shift <- kShift and ShiftDiagonal(shift), so that K~ = D K D + 1e-5 I and
 // the shift is removed exactly in the frequency formula; re-evaluates the
@@ -57,9 +57,11 @@ constexpr double kModeScale = 1000.0;
 // tetrahedra, no mode field) or a lumped mass is not positive and finite:
 // then nothing is scaled, deflation_ids is emptied, and SolveEigenStep
 // reports EIGEN_NO_SYSTEM.
+// lame_lambda, lame_mu and density are the material (the program's by default).
 bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world,
                           unsigned id_field_mode, const std::array<unsigned, kRigidModeCount>& id_field_rigid,
-                          std::vector<int>& deflation_ids, double& shift);
+                          std::vector<int>& deflation_ids, double& shift, double lame_lambda = kLameLambda,
+                          double lame_mu = kLameMu, double density = kDensity);
 
 // How a SolveEigenStep call went.
 enum EEigenStepOutcome {

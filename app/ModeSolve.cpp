@@ -1,0 +1,129 @@
+#include "app/ModeSolve.h"
+
+#include <chrono>
+
+#include "analysis/solid/LinearSolid3DEigen.h"
+#include "analysis/solid/SolidEigenPipeline.h"
+#include "app/MatrixGather.h"
+#include "app/ModeIteration.h"
+#include "fem/field/FieldWorld.h"
+#include "linsys/LinearSystem_Eigen.h"
+#include "linsys/Preconditioner.h"
+#include "matvec/Vector_Blk.h"
+
+namespace Solve {
+
+namespace {
+
+constexpr int kIdUpdate = -2;
+
+// The pipeline's settings for these options: the lengths, the material the
+// stiffness is assembled with, and the preconditioner (the window's ILU(2), or
+// the exact sparse Cholesky factor).
+Solid::CPipelineSettings PipelineSettings(const SolveOptions& options) {
+  Solid::CPipelineSettings settings;
+  settings.elem_length = options.element_length;
+  settings.height = options.thickness;
+  settings.layer_length = options.layer_length;
+  AssemblyLame(options.units, settings.lame_lambda, settings.lame_mu);
+  settings.density = AssemblyDensity(options.units);
+  settings.preconditioner =
+      options.solver == SolverKind::kIlu ? Solid::PRECONDITIONER_ILU : Solid::PRECONDITIONER_CHOLESKY;
+  // Each solve goes far below the window's 0.001: the modes are wanted to 1e-9.
+  settings.iteration = {1e-10, 5000};
+  settings.exact_iteration = {1e-10, 100};
+  return settings;
+}
+
+// Physical displacement u = M^-1/2 v of the scaled vector in temporary id.
+std::vector<double> PhysicalShape(Fem::Ls::CLinearSystem_Eigen& ls, int id) {
+  ls.Copy(id, kIdUpdate);
+  ls.MultiplyByMassMatrix();  // the stored mass is M^-1/2 after the scaling
+  const MatVec::CVector_Blk& u = ls.SolverSystem().Vector(kIdUpdate, 0);
+  return std::vector<double>(u.Data(), u.Data() + u.Size());
+}
+
+// The unshifted, unscaled K and M of the current mesh, assembled apart from the
+// solver's system.
+SolidMatrices RawMatrices(Solid::CSolidEigenPipeline& pipeline) {
+  Fem::Ls::CLinearSystem_Eigen raw;
+  raw.AddFieldPattern(pipeline.id_field_mode, pipeline.world);
+  raw.BeginAssembly();
+  Fem::Eqn::AssembleLinearSolid3DEigen(raw, pipeline.settings.lame_lambda, pipeline.settings.lame_mu,
+                                       pipeline.settings.density, pipeline.world, pipeline.id_field_mode);
+  raw.EndAssembly();
+  return GatherSolidMatrices(*raw.SolverSystem().DiagonalMatrixPtr(0), *raw.FirstMassMatrix());
+}
+
+// Step 1 of both entries: outline -> CAD -> triangles -> tetrahedra -> the
+// field world with the mode and rigid-mode fields.
+bool BuildBarFields(Solid::CSolidEigenPipeline& pipeline, const std::vector<Com::CVector2D>& outline,
+                    std::string& error) {
+  const unsigned id_loop = pipeline.cad.AddPolygonLoop(outline, 0);
+  if (id_loop == 0) {
+    error = "the CAD model refuses the outline";
+    return false;
+  }
+  pipeline.loop_ids.push_back(id_loop);
+  pipeline.Remesh();
+  if (pipeline.mesh3d.tet_arrays.empty() || pipeline.mesh3d.tet_arrays[0].elems.empty()) {
+    error = "empty mesh: the outline and lengths give no tetrahedra";
+    return false;
+  }
+  pipeline.BuildFields();
+  return true;
+}
+
+}  // namespace
+
+bool AssembleBar(const std::vector<Com::CVector2D>& outline, const SolveOptions& options, SolidMesh& mesh,
+                 SolidMatrices& matrices, std::string& error) {
+  Solid::CSolidEigenPipeline pipeline(PipelineSettings(options));
+  if (!BuildBarFields(pipeline, outline, error)) return false;
+  mesh = SolidMeshOf(pipeline.mesh3d);
+  matrices = RawMatrices(pipeline);
+  return true;
+}
+
+bool SolveModes(const std::vector<Com::CVector2D>& outline, const SolveOptions& options, ModeSolveResult& result,
+                std::string& error, bool with_matrices) {
+  // 1. Outline -> CAD -> triangles -> tetrahedra -> fields -> K~ and the rigid modes.
+  Solid::CSolidEigenPipeline pipeline(PipelineSettings(options));
+  if (!BuildBarFields(pipeline, outline, error)) return false;
+  pipeline.BuildPattern();
+  if (!pipeline.SetValueLinearSystem()) {
+    error = "empty mesh: no usable system (no nodes, or an element of no volume)";
+    return false;
+  }
+  // 2. The factor, then the modes; mode 1 starts where the window starts, from
+  //    the pseudo-random mode field.
+  Fem::Ls::CLinearSystem_Eigen& ls = pipeline.ls;
+  const auto start = std::chrono::steady_clock::now();
+  if (!pipeline.FactorPreconditioner()) {
+    error = "the stiffness is not positive definite: its Cholesky factorisation fails";
+    return false;
+  }
+
+  ls.LoadVectorFromField(kIdUpdate, pipeline.id_field_mode, pipeline.world, Fem::Field::VALUE);
+  ls.DivideByMassDiagonal(kIdUpdate);
+  ModeIterationSettings settings;
+  settings.solve = pipeline.IterationSettings();
+  ModeIterationResult modes;
+  // The block goes after every temporary the pipeline uses.
+  const int first_mode_id = static_cast<int>(ls.SolverSystem().GetTmpVectorCount());
+  if (!FindLowestModes(ls.SolverSystem(), pipeline.Preconditioner(), pipeline.deflation_ids, -pipeline.shift, options.modes,
+                       first_mode_id, settings, modes, error))
+    return false;
+  result.eigen_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  // 3. What the report and the exports need.
+  result.mesh = SolidMeshOf(pipeline.mesh3d);
+  result.eigenvalues = modes.eigenvalues;
+  result.steps = modes.steps;
+  for (int k = 0; k < options.modes; ++k)
+    result.shapes.push_back({"mode_" + std::to_string(k + 1), PhysicalShape(ls, first_mode_id + k)});
+  if (with_matrices) result.matrices = RawMatrices(pipeline);
+  return true;
+}
+
+}  // namespace Solve

@@ -1,0 +1,52 @@
+#ifndef TARNWICK_APP_SOLIDEXPORT_H
+#define TARNWICK_APP_SOLIDEXPORT_H
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The solid and its matrices in the plain form the export files are written
+// from, independent of the block matrices the solver works on. Degree of freedom
+// 3n + c is component c (x, y, z) of node n.
+
+namespace Solve {
+
+// The tetrahedral mesh: #nodes by 3 coordinates and #tets by 4 node indices
+// (0-based), row after row.
+struct SolidMesh {
+  std::vector<double> coords;
+  std::vector<long> tets;
+  long NodeCount() const { return static_cast<long>(coords.size() / 3); }
+  long TetCount() const { return static_cast<long>(tets.size() / 4); }
+};
+
+// One entry (row, column, value) of a sparse matrix, 0-based.
+struct MatrixEntry {
+  long row;
+  long col;
+  double value;
+};
+
+// The stiffness (unshifted, any entries of a symmetric matrix: the lower triangle
+// or both) and the lumped mass (its diagonal), both of order `size`.
+struct SolidMatrices {
+  long size = 0;
+  std::vector<MatrixEntry> stiffness;
+  std::vector<double> mass_diagonal;
+};
+
+// A displacement per node (#nodes by 3) under a name.
+struct ModeShape {
+  std::string name;
+  std::vector<double> displacement;
+};
+
+// Opens `path` for writing, lets write_body fill it and closes it. False, with
+// error "cannot write PATH: reason", when the file cannot be opened, written or
+// closed.
+bool WriteTextFile(const std::string& path, const std::function<void(std::ostream&)>& write_body, std::string& error);
+
+}  // namespace Solve
+
+#endif

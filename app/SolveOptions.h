@@ -1,0 +1,49 @@
+#ifndef TARNWICK_APP_SOLVEOPTIONS_H
+#define TARNWICK_APP_SOLVEOPTIONS_H
+
+#include <string>
+#include <vector>
+
+#include "app/SolveUnits.h"
+
+// The command line of tarnwick-solve:
+//   tarnwick-solve [options] [OUTLINE]
+// Options take their value as the next argument or after '=' (--modes=4); "--"
+// ends the options.
+
+namespace Solve {
+
+enum class SolverKind { kCholesky, kIlu };
+
+struct SolveOptions {
+  std::string outline_file;  // empty: the program's initial bar; "-": standard input
+  double element_length = 10.0;
+  double thickness = 4.0;
+  double layer_length = 2.0;
+  int modes = 3;  // lowest elastic modes, 1..kMaxModes
+  bool json = false;
+  double a4 = 440.0;  // pitch reference in hertz for the note names
+  Units units = {LengthUnit::kModel, {kModelYoung, kModelPoisson, kModelDensity}};
+  SolverKind solver = SolverKind::kCholesky;
+  std::string export_dir;  // empty: no matrix export
+  std::string vtk_file;    // empty: no VTK file
+  bool help = false;
+};
+
+constexpr int kMaxModes = 6;
+
+// Parses the arguments after the program name. False, with error saying what is
+// wrong (unknown option, missing or bad value, value out of range, a length unit
+// without a material or the other way round, more than one outline), options
+// then undefined. With --help the rest is still checked.
+bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& options, std::string& error);
+
+// The text --help prints.
+std::string SolveUsageText();
+
+// Name of the solver as reports give it: "cholesky" or "ilu".
+const char* SolverName(SolverKind solver);
+
+}  // namespace Solve
+
+#endif

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/SolveOptions.h"
+#include "app/SolveTool.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun RunTool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = Solve::RunSolveTool(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// A file in the test's temporary directory holding `text`; returns its path.
+std::string WriteOutline(const std::string& name, const std::string& text) {
+  const std::string path = testing::TempDir() + name;
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  EXPECT_NE(file, nullptr);
+  std::fputs(text.c_str(), file);
+  std::fclose(file);
+  return path;
+}
+
+}  // namespace
+
+TEST(SolveTool, BadInputExitsTwoWithOneLineAndNoReport) {
+  const std::string good = WriteOutline("tool_good.txt", "-15 -100\n15 -100\n15 100\n-15 100\n");
+  const std::string dir = testing::TempDir();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--modes", "9", good}, "--modes 9: expected a whole number from 1 to 6"},
+      {{"--unit", "furlong", "--material", "steel", good}, "unknown unit \"furlong\" (expected mm or m)"},
+      {{"--unit", "mm", "--material", "unobtainium", good},
+       "unknown material \"unobtainium\" (presets: aluminium, steel; or E,NU,RHO)"},
+      {{dir + "missing.txt"}, dir + "missing.txt: cannot open: No such file or directory"},
+      {{WriteOutline("tool_one.txt", "0 0\n5\n")}, dir + "tool_one.txt:2: expected two numbers \"x y\", found 1 word"},
+      {{WriteOutline("tool_nan.txt", "# c\n0 0\n1 nan\n0 1\n")}, dir + "tool_nan.txt:3: y is not finite"},
+      {{WriteOutline("tool_two.txt", "0 0\n1 0\n\n")},
+       dir + "tool_two.txt:3: the outline ends after 2 points, at least 3 are needed"},
+      {{WriteOutline("tool_cross.txt", "0 0\n10 10\n10 0\n0 10\n")},
+       dir + "tool_cross.txt:3: the outline crosses itself: the side from line 1 to line 2 meets the side from line "
+             "3 to line 4"},
+      {{"--element-length", "0.01", good},
+       dir + "tool_good.txt: the mesh would have about 8.3166e+08 tetrahedra (at most 1e+06): use a larger "
+             "--element-length or --layer-length"},
+      {{"--export-matrices", dir + "no_such_dir", good}, "--export-matrices " + dir + "no_such_dir: not an existing directory"},
+      {{"--vtk", dir + "no_such_dir/bar.vtk", good},
+       "--vtk " + dir + "no_such_dir/bar.vtk: not a file in an existing directory"},
+      {{"--vtk", dir, good}, "--vtk " + dir + ": not a file in an existing directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, Solve::EXIT_BAD_INPUT);
+    EXPECT_EQ(run.err, "tarnwick-solve: " + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(SolveTool, HelpPrintsTheUsageAndSucceeds) {
+  const ToolRun run = RunTool({"--help"});
+  EXPECT_EQ(run.status, Solve::EXIT_OK);
+  EXPECT_EQ(run.out, Solve::SolveUsageText());
+  EXPECT_EQ(run.err, "");
+}
