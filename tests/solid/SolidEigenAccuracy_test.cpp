@@ -86,6 +86,11 @@ TEST(AccuracyMode, PitchOfTheBarNearTheContinuum) {
   EXPECT_LT(std::fabs(Cents(fine[1], kContinuumMode2)), std::fabs(Cents(coarse[1], kContinuumMode2)));
   // Linear elements lock: the design's pitch is far above, 10-node ones near.
   EXPECT_GT(Cents(LowestModesHz(CPipelineSettings())[0], kContinuumMode1), 1000.0);
+
+  // The mode's own iteration settles on the independent solver's value.
+  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(Solid::AccuracySettings());
+  Settle(*p);
+  EXPECT_NEAR(p->frequency / chosen[0], 1.0, 1e-8) << p->frequency;
 }
 
 // The iteration settles on the dense solver's lowest elastic eigenvalue of
@@ -111,11 +116,12 @@ TEST(AccuracyMode, IterationEqualsTheDenseGeneralizedSolve) {
   EXPECT_GT(largest, 0.0);
 }
 
-// Dragging the vertex at (15, 0) to (25, 0) a unit at a time, following the
-// mesh (reconnecting when it flips) and stepping as the idle callback does,
-// ends within 1 cent of a bar rebuilt from the moved outline.
+// Dragging the vertex at (15, 0) to (25, 0) a unit at a time on the mode's
+// own mesh, following the mesh (reconnecting when it flips) and stepping as
+// the idle callback does, ends within 1 cent of a bar rebuilt from the moved
+// outline.
 TEST(AccuracyMode, DragAgreesWithARebuild) {
-  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(CoarseAccuracy());
+  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(Solid::AccuracySettings());
   unsigned id_vertex = 0;
   for (unsigned id : p->cad.ElementIds(Cad::CAD_VERTEX)) {
     if (p->cad.VertexPosition(id).x == 15.0 && p->cad.VertexPosition(id).y == 0.0) id_vertex = id;
@@ -146,7 +152,7 @@ TEST(AccuracyMode, DragAgreesWithARebuild) {
   for (Com::CVector2D& v : moved) {
     if (v.x == 15.0 && v.y == 0.0) v.x = 25.0;
   }
-  std::unique_ptr<CSolidEigenPipeline> rebuilt = BuildBar(CoarseAccuracy(), moved);
+  std::unique_ptr<CSolidEigenPipeline> rebuilt = BuildBar(Solid::AccuracySettings(), moved);
   Settle(*rebuilt);
   RecordProperty("incremental_hz", std::to_string(p->frequency));
   RecordProperty("rebuilt_hz", std::to_string(rebuilt->frequency));
