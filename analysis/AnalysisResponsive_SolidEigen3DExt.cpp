@@ -25,7 +25,9 @@ CAnalysisResponsive_SolidEigen3DExt::CAnalysisResponsive_SolidEigen3DExt()
       id_field_rigid{},
       frequency(0.0),
       id_field_anim(0),
-      phase(0.0) {}
+      phase(0.0),
+      is_accuracy_mode(false),
+      accuracy_settings(Solid::AccuracySettings()) {}
 
 CAnalysisResponsive_SolidEigen3DExt::~CAnalysisResponsive_SolidEigen3DExt() { DeleteFieldDrawers(); }
 
@@ -36,9 +38,31 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
   loop_ids.clear();
   const unsigned id_loop = cad.AddPolygonLoop(Cad::InitialBarOutline(), 0);
   loop_ids.insert(id_loop);
-  elem_length = kElementLength;
+  elem_length = ModeSettings().elem_length;
   mesh_mode = MESH_BY_LENGTH;
   // Whatever an interrupted drag left to do is void: everything follows the new outline.
+  is_cad_moved = false;
+  ForgetMeshChanges();
+  RebuildAll();
+}
+
+Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() const {
+  if (is_accuracy_mode) return accuracy_settings;
+  Solid::CPipelineSettings design;
+  design.preconditioner = Solid::PRECONDITIONER_ILU;
+  design.elem_length = kElementLength;
+  design.height = kExtrusionHeight;
+  design.layer_length = kLayerLength;
+  design.fill_level = kFillLevel;
+  return design;
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::SetAccuracyMode(bool on, const Solid::CPipelineSettings& settings) {
+  if (on == is_accuracy_mode) return;
+  is_accuracy_mode = on;
+  if (on) accuracy_settings = settings;
+  elem_length = ModeSettings().elem_length;
+  // Whatever the old mode's mesh followed is void: the new mode starts from the outline.
   is_cad_moved = false;
   ForgetMeshChanges();
   RebuildAll();
@@ -59,11 +83,12 @@ void CAnalysisResponsive_SolidEigen3DExt::RebuildAll() {
 void CAnalysisResponsive_SolidEigen3DExt::Remesh() {
   CAnalysisResponsive::Remesh();
   mesh3d.Clear();
-  mesh3d.Extrude(mesher, kExtrusionHeight, kLayerLength);
+  const Solid::CPipelineSettings settings = ModeSettings();
+  mesh3d.Extrude(mesher, settings.height, settings.layer_length);
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::BuildFields() {
-  const Solid::CSolidFieldIds ids = Solid::BuildSolidFields(world, mesh3d);
+  const Solid::CSolidFieldIds ids = Solid::BuildSolidFields(world, mesh3d, ModeSettings().element_order);
   id_field_coord = ids.coord;
   id_field_mode = ids.mode;
   id_field_rigid = ids.rigid;
@@ -84,6 +109,7 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildFieldsAndPattern() {
 void CAnalysisResponsive_SolidEigen3DExt::ClearSolver() {
   ls.Clear();
   prec.Clear();
+  cholesky.Clear();
 }
 
 bool CAnalysisResponsive_SolidEigen3DExt::HasSolid() const {
@@ -94,6 +120,7 @@ bool CAnalysisResponsive_SolidEigen3DExt::HasSolid() const {
 
 LsSol::CPreconditioner& CAnalysisResponsive_SolidEigen3DExt::ActivePreconditioner() {
   if (prec_other != nullptr) return *prec_other;
+  if (Solid::UsesCholesky(ModeSettings())) return cholesky;
   return prec;
 }
 
@@ -106,7 +133,8 @@ void CAnalysisResponsive_SolidEigen3DExt::SetPreconditioner(std::unique_ptr<LsSo
 void CAnalysisResponsive_SolidEigen3DExt::SetupPreconditionerPattern() {
   if (prec_other == nullptr) {
     prec.Clear();
-    prec.fill_levels.emplace_back(kFillLevel, -1);
+    cholesky.Clear();
+    prec.fill_levels.emplace_back(ModeSettings().fill_level, -1);
   }
   if (HasSolid()) ActivePreconditioner().SetupPattern(ls.SolverSystem());
 }

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "analysis/AnalysisResponsive.h"
+#include "analysis/solid/SolidEigenPipeline.h"
 #include "analysis/solid/SolidEigenSolve.h"
 #include "fem/field/FieldWorld.h"
 #include "linsys/LinearSystem_Eigen.h"
 #include "linsys/Preconditioner.h"
+#include "linsys/Preconditioner_Cholesky.h"
 #include "msh/Mesh3D.h"
 #include "view/DrawerField.h"
 
@@ -91,8 +93,9 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
 
   // THE PRECONDITIONER
 
-  // The preconditioner the iteration uses: `prec` (ILU(2)) unless another one was
-  // installed.
+  // The preconditioner the iteration uses: `prec` (ILU(2)) with linear elements,
+  // `cholesky` (the exact sparse factor) in accuracy mode, unless another one
+  // was installed.
   LsSol::CPreconditioner& ActivePreconditioner();
   // Installs another preconditioner (owned) in place of prec; nullptr goes back to
   // prec. The current system's pattern and values are set up in it at once.
@@ -100,6 +103,21 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
 
   // Whether the current mesh gave a solid to analyse (fields made, tetrahedra).
   bool HasSolid() const;
+
+  // THE ACCURACY MODE
+  // Linear tetrahedra lock in bending: on the initial bar their pitch is far
+  // above the real bar's. The accuracy mode analyses the same outline with
+  // 10-node tetrahedra on the mesh of `settings` (element length, layers, an
+  // exact factor as preconditioner; by default Solid::AccuracySettings(): the
+  // initial bar within 2 cents of the continuum). on false returns to the
+  // design's linear elements and ILU(2). A change of mode rebuilds everything
+  // from the current outline (the iteration restarts); setting the current
+  // mode again changes nothing. The reset (BuildInitialModel) keeps the mode.
+  void SetAccuracyMode(bool on, const Solid::CPipelineSettings& settings = Solid::AccuracySettings());
+  bool IsAccuracyMode() const { return is_accuracy_mode; }
+  // The mesh (element length, thickness, layers), element order and fill level
+  // of the current mode.
+  Solid::CPipelineSettings ModeSettings() const;
 
   // MEMBERS
 
@@ -109,6 +127,7 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   Fem::Field::CFieldWorld world;       // the solid's mesh and fields
   Fem::Ls::CLinearSystem_Eigen ls;     // stiffness (scaled, shifted) and lumped mass
   LsSol::CPreconditioner_ILU prec;     // ILU(2) of ls
+  LsSol::CPreconditioner_Cholesky cholesky;  // exact factor of ls in accuracy mode
   int n_iter;                          // steps of the next SolveEigenStep
   std::vector<int> deflation_ids;      // solver vectors of the rigid modes: 10 ... 15
   double shift;                        // diagonal shift, -1e-5 after the first assembly
@@ -134,6 +153,8 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   void DeleteFieldDrawers();
 
   std::unique_ptr<LsSol::CPreconditioner> prec_other;  // replaces prec when set; owned
+  bool is_accuracy_mode;
+  Solid::CPipelineSettings accuracy_settings;  // of the accuracy mode
 };
 
 #endif

@@ -25,6 +25,7 @@ Solid::CPipelineSettings PipelineSettings(const SolveOptions& options) {
   settings.elem_length = options.element_length;
   settings.height = options.thickness;
   settings.layer_length = options.layer_length;
+  settings.element_order = options.order;
   AssemblyLame(options.units, settings.lame_lambda, settings.lame_mu);
   settings.density = AssemblyDensity(options.units);
   settings.preconditioner =
@@ -35,11 +36,12 @@ Solid::CPipelineSettings PipelineSettings(const SolveOptions& options) {
   return settings;
 }
 
-// Physical displacement u = M^-1/2 v of the scaled vector in temporary id.
-std::vector<double> PhysicalShape(Fem::Ls::CLinearSystem_Eigen& ls, int id) {
+// Physical displacement u = M^-1/2 v of the scaled vector in temporary id, at
+// the corner nodes of the mode field (the exports' nodes).
+std::vector<double> PhysicalShape(Fem::Ls::CLinearSystem_Eigen& ls, int id, int corner_segment) {
   ls.Copy(id, kIdUpdate);
   ls.MultiplyByMassMatrix();  // the stored mass is M^-1/2 after the scaling
-  const MatVec::CVector_Blk& u = ls.SolverSystem().Vector(kIdUpdate, 0);
+  const MatVec::CVector_Blk& u = ls.SolverSystem().Vector(kIdUpdate, corner_segment);
   return std::vector<double>(u.Data(), u.Data() + u.Size());
 }
 
@@ -78,7 +80,9 @@ bool BuildBarFields(Solid::CSolidEigenPipeline& pipeline, const std::vector<Com:
 
 bool AssembleBar(const std::vector<Com::CVector2D>& outline, const SolveOptions& options, SolidMesh& mesh,
                  SolidMatrices& matrices, std::string& error) {
-  Solid::CSolidEigenPipeline pipeline(PipelineSettings(options));
+  SolveOptions linear = options;
+  linear.order = 1;
+  Solid::CSolidEigenPipeline pipeline(PipelineSettings(linear));
   if (!BuildBarFields(pipeline, outline, error)) return false;
   mesh = SolidMeshOf(pipeline.mesh3d);
   matrices = RawMatrices(pipeline);
@@ -87,6 +91,10 @@ bool AssembleBar(const std::vector<Com::CVector2D>& outline, const SolveOptions&
 
 bool SolveModes(const std::vector<Com::CVector2D>& outline, const SolveOptions& options, ModeSolveResult& result,
                 std::string& error, bool with_matrices) {
+  if (with_matrices && options.order != 1) {
+    error = "the matrix export is for linear tetrahedra";
+    return false;
+  }
   // 1. Outline -> CAD -> triangles -> tetrahedra -> fields -> K~ and the rigid modes.
   Solid::CSolidEigenPipeline pipeline(PipelineSettings(options));
   if (!BuildBarFields(pipeline, outline, error)) return false;
@@ -118,10 +126,15 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const SolveOptions& 
 
   // 3. What the report and the exports need.
   result.mesh = SolidMeshOf(pipeline.mesh3d);
+  const LsSol::CLinearSystem& system = ls.SolverSystem();
+  for (int iseg = 0; iseg < system.SegmentCount(); ++iseg)
+    result.unknowns += static_cast<long>(system.Segment(iseg).nblk) * system.Segment(iseg).len;
+  result.edge_nodes = result.unknowns / 3 - result.mesh.NodeCount();
   result.eigenvalues = modes.eigenvalues;
   result.steps = modes.steps;
+  const int corner_segment = ls.FindSegment(pipeline.id_field_mode, Fem::Field::CORNER, pipeline.world);
   for (int k = 0; k < options.modes; ++k)
-    result.shapes.push_back({"mode_" + std::to_string(k + 1), PhysicalShape(ls, first_mode_id + k)});
+    result.shapes.push_back({"mode_" + std::to_string(k + 1), PhysicalShape(ls, first_mode_id + k, corner_segment)});
   if (with_matrices) result.matrices = RawMatrices(pipeline);
   return true;
 }

@@ -40,6 +40,11 @@ namespace {
 constexpr int kPictureSide = 256;
 constexpr unsigned char kNeutralGrey = 128;
 constexpr const char* kPictureFile = "cancel.ppm";
+// The key that switches the analysis between its linear elements and the
+// accuracy mode, and the status line that says which is on.
+constexpr unsigned char kAccuracyKey = 'a';
+constexpr const char* kLinearModeText = "linear elements";
+constexpr const char* kAccuracyModeText = "accuracy mode";
 
 // RGB bytes of the top-panel picture, rows bottom-up.
 unsigned char PictureBuffer[kPictureSide * kPictureSide * 3] = {};
@@ -201,6 +206,7 @@ void DrawStatusText() {
   DrawBitmapString(10, 15, GLUT_BITMAP_8_BY_13, "tarnwick");
   glColor3d(0.0, 0.0, 0.0);
   DrawBitmapString(10, 30, GLUT_BITMAP_8_BY_13, FpsText);
+  DrawBitmapString(10, 45, GLUT_BITMAP_8_BY_13, Analysis.IsAccuracyMode() ? kAccuracyModeText : kLinearModeText);
   glEnable(GL_TEXTURE_2D);
 
   glEnable(GL_DEPTH_TEST);
@@ -245,6 +251,12 @@ void OnIdle() {
   glutPostRedisplay();
 }
 
+void OnKeyboard(unsigned char key, int, int) {
+  if (key != kAccuracyKey) return;
+  Analysis.SetAccuracyMode(!Analysis.IsAccuracyMode());  // rebuilds the whole analysis
+  glutPostRedisplay();
+}
+
 void FitCameras() {
   double rot[9];
   MainCamera.RotationMatrix(rot);
@@ -267,6 +279,7 @@ void RunShell(int argc, char** argv) {
   glutIdleFunc(OnIdle);
   glutMouseFunc(OnMouse);
   glutMotionFunc(OnMotion);
+  glutKeyboardFunc(OnKeyboard);
   LoadPicture();
   UploadPicture();
   glutMainLoop();

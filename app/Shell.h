@@ -13,10 +13,14 @@ void OnReshape(int width, int height);
 void OnIdle();
 void OnMouse(int button, int state, int x, int y);
 void OnMotion(int x, int y);
+// Key 'a' switches the analysis between linear elements and the accuracy mode
+// (a full rebuild); other keys do nothing.
+void OnKeyboard(unsigned char key, int x, int y);
 
 // Fits both cameras to the outline's box as seen through the main camera's rotation.
 void FitCameras();
-// Draws the red "tarnwick" label and the frame-rate text at the window's top-left.
+// Draws the red "tarnwick" label, the frame-rate text and the analysis mode line
+// at the window's top-left.
 void DrawStatusText();
 // Draws text at raster position (x, y) in font, one bitmap character at a time.
 void DrawBitmapString(float x, float y, void* font, const char* text);

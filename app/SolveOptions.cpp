@@ -28,7 +28,7 @@ bool ReadInteger(const std::string& text, int& value) {
 }
 
 // Options that take a value.
-const char* const kValueOptions[] = {"--element-length", "--thickness", "--layer-length", "--modes",
+const char* const kValueOptions[] = {"--order", "--element-length", "--thickness", "--layer-length", "--modes",
                                      "--a4", "--unit", "--material", "--solver", "--export-matrices", "--vtk"};
 
 bool TakesValue(const std::string& name) {
@@ -39,15 +39,29 @@ bool TakesValue(const std::string& name) {
 
 // Applies option `name` with `value`; false with error on a bad value.
 bool Apply(const std::string& name, const std::string& value, SolveOptions& options, bool& unit_given,
-           bool& material_given, std::string& error) {
+           bool& material_given, bool& layer_length_given, std::string& error) {
   const auto positive = [&](double& target) {
     if (ReadPositive(value, target)) return true;
     error = name + " " + value + ": expected a positive number";
     return false;
   };
-  if (name == "--element-length") return positive(options.element_length);
+  if (name == "--order") {
+    if (value == "1" || value == "2") {
+      options.order = value[0] - '0';
+      return true;
+    }
+    error = name + " " + value + ": expected 1 (linear tetrahedra) or 2 (10-node tetrahedra)";
+    return false;
+  }
+  if (name == "--element-length") {
+    options.element_length_given = true;
+    return positive(options.element_length);
+  }
   if (name == "--thickness") return positive(options.thickness);
-  if (name == "--layer-length") return positive(options.layer_length);
+  if (name == "--layer-length") {
+    layer_length_given = true;
+    return positive(options.layer_length);
+  }
   if (name == "--a4") return positive(options.a4);
   if (name == "--modes") {
     if (ReadInteger(value, options.modes) && options.modes >= 1 && options.modes <= kMaxModes) return true;
@@ -99,6 +113,7 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
 
 bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& options, std::string& error) {
   bool unit_given = false, material_given = false, outline_given = false, options_ended = false;
+  bool layer_length_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
@@ -134,12 +149,25 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
       error = name + ": missing value";
       return false;
     }
-    if (!Apply(name, value, options, unit_given, material_given, error)) return false;
+    if (!Apply(name, value, options, unit_given, material_given, layer_length_given, error)) return false;
   }
   if (unit_given != material_given) {
     error = unit_given ? "--unit needs --material (the frequencies in hertz depend on it)"
                        : "--material needs --unit mm or m (the frequencies in hertz depend on it)";
     return false;
+  }
+  if (options.order == 2) {
+    // Quadratic elements are accurate in one layer; the block ILU is not known
+    // to precondition them, and the matrix export writes corner nodes only.
+    if (!layer_length_given) options.layer_length = options.thickness;
+    if (options.solver == SolverKind::kIlu) {
+      error = "--solver ilu is for --order 1: 10-node tetrahedra are solved with the Cholesky factor";
+      return false;
+    }
+    if (!options.export_dir.empty()) {
+      error = "--export-matrices is for --order 1 (it writes the corner nodes of linear tetrahedra)";
+      return false;
+    }
   }
   if (options.layer_length > options.thickness) {
     char text[96];
@@ -165,9 +193,13 @@ std::string SolveUsageText() {
          "starting with '#' are ignored. Without OUTLINE: the initial 30 x 200 bar.\n"
          "\n"
          "Options:\n"
-         "  --element-length L   triangle size of the mesh (default 10)\n"
+         "  --order 1|2          1: linear tetrahedra, as the window by default;\n"
+         "                       2: 10-node tetrahedra, as the window's accuracy mode\n"
+         "                       (the Cholesky solver; default 1)\n"
+         "  --element-length L   triangle size of the mesh (default 10; 8 with --order 2)\n"
          "  --thickness T        thickness of the bar (default 4)\n"
-         "  --layer-length D     layer height of the extrusion, at most T (default 2)\n"
+         "  --layer-length D     layer height of the extrusion, at most T (default 2;\n"
+         "                       with --order 2 the thickness: one layer)\n"
          "  --modes N            how many of the lowest elastic modes, 1-6 (default 3)\n"
          "  --json               one JSON object on standard output instead of the table\n"
          "  --a4 HZ              pitch of A4 for the note names (default 440)\n"
@@ -181,13 +213,15 @@ std::string SolveUsageText() {
          "                       ilu is the window's scheme)\n"
          "  --export-matrices DIR  write K.mtx, M.mtx (MatrixMarket), nodes.txt and\n"
          "                       tets.txt into the existing directory DIR\n"
-         "  --vtk FILE           write the solid and its mode shapes (legacy VTK)\n"
+         "  --vtk FILE           write the solid and its mode shapes (legacy VTK; with\n"
+         "                       --order 2 at the corner nodes)\n"
          "  --help               this text\n"
          "\n"
          "Without --unit and --material the model is the program's own (E 1000,\n"
          "nu 0.35, density 1) and the frequencies are those the window shows.\n"
-         "Linear tetrahedra are stiff in bending: for physical frequencies lower\n"
-         "--element-length and --layer-length until the frequencies settle.\n"
+         "Linear tetrahedra are stiff in bending: their frequencies are far too high\n"
+         "unless --element-length and --layer-length are much lowered. --order 2 gives\n"
+         "the initial bar's lowest mode within 2 cents of the converged solid.\n"
          "\n"
          "Exit status: 0 success, 1 the solve failed, 2 bad input.\n";
 }

@@ -22,8 +22,12 @@ double RatioToFirst(const SolveReport& report, std::size_t i) { return report.fr
 }  // namespace
 
 void WriteReportTable(std::ostream& out, const SolveReport& report) {
-  out << "mesh: " << report.points << " points, " << report.tetrahedra << " tetrahedra, " << report.unknowns
-      << " unknowns\n";
+  out << "mesh: " << report.points << " points, ";
+  if (report.element_order == 2)
+    out << report.edge_nodes << " edge nodes, " << report.tetrahedra << " 10-node tetrahedra, ";
+  else
+    out << report.tetrahedra << " tetrahedra, ";
+  out << report.unknowns << " unknowns\n";
   out << (report.physical_units ? "mode  frequency/Hz  note    cents   ratio\n"
                                 : "mode   frequency  note    cents   ratio\n");
   for (std::size_t i = 0; i < report.frequencies.size(); ++i) {
@@ -43,7 +47,8 @@ void WriteReportTable(std::ostream& out, const SolveReport& report) {
 void WriteReportJson(std::ostream& out, const SolveReport& report) {
   out << "{\"units\": \"" << (report.physical_units ? "hz" : "model") << "\", \"a4\": " << JsonNumber(report.a4)
       << ", \"mesh\": {\"points\": " << report.points << ", \"tetrahedra\": " << report.tetrahedra
-      << ", \"unknowns\": " << report.unknowns << "}, \"modes\": [";
+      << ", \"unknowns\": " << report.unknowns << ", \"order\": " << report.element_order
+      << ", \"edge_nodes\": " << report.edge_nodes << "}, \"modes\": [";
   for (std::size_t i = 0; i < report.frequencies.size(); ++i) {
     const double f = report.frequencies[i];
     const Note note = NearestNote(f, report.a4);

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "analysis/solid/SolidEigenPipeline.h"
 #include "app/MatrixExport.h"
 #include "app/ModeSolve.h"
 #include "app/OutlineCheck.h"
@@ -93,6 +94,8 @@ ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out,
     out << SolveUsageText();
     return EXIT_OK;
   }
+  if (options.order == 2 && !options.element_length_given)
+    options.element_length = Solid::AccuracySettings().elem_length;
   std::vector<Com::CVector2D> outline;
   if (!LoadOutline(options, outline, error) || !CheckExportTargets(options, error)) {
     err << kProgram << error << "\n";
@@ -116,9 +119,11 @@ ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out,
   SolveReport report;
   report.physical_units = IsPhysical(options.units);
   report.a4 = options.a4;
+  report.element_order = options.order;
   report.points = result.mesh.NodeCount();
+  report.edge_nodes = result.edge_nodes;
   report.tetrahedra = result.mesh.TetCount();
-  report.unknowns = 3 * result.mesh.NodeCount();
+  report.unknowns = result.unknowns;
   for (std::size_t i = 0; i < result.eigenvalues.size(); ++i) {
     const double f = FrequencyOfEigenvalue(result.eigenvalues[i], options.units);
     if (!(std::isfinite(f) && f > 0.0)) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "analysis/solid/ElementTetP2.h"
 #include "analysis/solid/Messages.h"
 #include "fem/field/FieldWorld.h"
 #include "linsys/LinearSystem_Eigen.h"
@@ -27,7 +28,11 @@ bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, doub
   if (field.ValueTypeOf() != Field::VECTOR3) return false;
   for (unsigned id_ea : field.GetElemAryIds()) {
     if (world.ElemArrayOf(id_ea).GetElemType() != Field::ELEM_TET) continue;
-    AssembleLinearSolid3DEigenTetP1(ls, lambda, myu, rho, world, id_field, id_ea);
+    if (field.ElemSegmentId(id_ea, Field::EDGE, true, world) != 0) {
+      AssembleLinearSolid3DEigenTetP2(ls, lambda, myu, rho, world, id_field, id_ea);
+    } else {
+      AssembleLinearSolid3DEigenTetP1(ls, lambda, myu, rho, world, id_field, id_ea);
+    }
   }
   return true;
 }
@@ -105,6 +110,72 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
     mass_blk[0][0] = mass_blk[1][1] = mass_blk[2][2] = mass;
     mat_k.Merge(4, nodes, 4, nodes, 9, &emat[0][0][0][0]);
     for (int a = 0; a < 4; ++a) mat_m.AddBlock(nodes[a], 9, &mass_blk[0][0]);
+  }
+  return true;
+}
+
+bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
+                                     const Field::CFieldWorld& world, unsigned id_field,
+                                     unsigned id_elem_ary) {
+  if (!world.HasField(id_field)) return false;
+  const Field::CField& field = world.GetField(id_field);
+  const unsigned es_corner = field.ElemSegmentId(id_elem_ary, Field::CORNER, true, world);
+  const unsigned es_coord = field.ElemSegmentId(id_elem_ary, Field::CORNER, false, world);
+  const unsigned es_edge = field.ElemSegmentId(id_elem_ary, Field::EDGE, true, world);
+  const Field::NodeBlock& corner = field.GetNodeBlock(Field::CORNER);
+  if (es_corner == 0 || es_coord == 0 || es_edge == 0 || corner.coord_node_ary == 0 ||
+      world.ElemArrayOf(id_elem_ary).GetElemType() != Field::ELEM_TET) {
+    return false;
+  }
+  std::cout << Solid::kMsgLinearSolid3DEigenTetP2 << std::endl;
+  using Field::CORNER;
+  using Field::EDGE;
+  MatVec::CMatDia_BlkCrs& k_cc = ls.DiagonalMatrix(id_field, CORNER, world);
+  MatVec::CMatDia_BlkCrs& k_ee = ls.DiagonalMatrix(id_field, EDGE, world);
+  MatVec::CMat_BlkCrs& k_ce = ls.OffDiagonalMatrix(id_field, CORNER, id_field, EDGE, world);
+  MatVec::CMat_BlkCrs& k_ec = ls.OffDiagonalMatrix(id_field, EDGE, id_field, CORNER, world);
+  MatVec::CDiaMat_Blk& m_c = ls.MassMatrixOf(id_field, CORNER, world);
+  MatVec::CDiaMat_Blk& m_e = ls.MassMatrixOf(id_field, EDGE, world);
+  const Field::CElemAry& ea = world.ElemArrayOf(id_elem_ary);
+  const Field::CElemSegment corner_seg = ea.GetSegment(es_corner);
+  const Field::CElemSegment coord_seg = ea.GetSegment(es_coord);
+  const Field::CElemSegment edge_seg = ea.GetSegment(es_edge);
+  const Field::CNodeSegment coords = world.NodeArrayOf(corner.coord_node_ary).GetSegment(corner.coord_seg);
+
+  constexpr int nc = kTetP2CornerCount;
+  constexpr int ne = kTetP2EdgeCount;
+  CTetP2Matrices element;
+  double emat_cc[nc * nc * 9];
+  double emat_ce[nc * ne * 9];
+  double emat_ec[ne * nc * 9];
+  double emat_ee[ne * ne * 9];
+  double mass_blk[9] = {};  // off-diagonal entries stay 0
+  for (unsigned ielem = 0; ielem < ea.Size(); ++ielem) {
+    unsigned corners[nc];
+    unsigned edges[ne];
+    double p[nc][3];
+    for (int a = 0; a < nc; ++a) {
+      corners[a] = static_cast<unsigned>(std::abs(corner_seg.GetNode(ielem, a)));
+      coords.GetValues(static_cast<unsigned>(std::abs(coord_seg.GetNode(ielem, a))), p[a]);
+    }
+    for (int i = 0; i < ne; ++i) edges[i] = static_cast<unsigned>(std::abs(edge_seg.GetNode(ielem, i)));
+    if (!MakeTetP2Matrices(p, lambda, myu, rho, element)) return false;
+    CopyTetP2StiffnessBlocks(element, 0, nc, 0, nc, emat_cc);
+    CopyTetP2StiffnessBlocks(element, 0, nc, nc, ne, emat_ce);
+    CopyTetP2StiffnessBlocks(element, nc, ne, 0, nc, emat_ec);
+    CopyTetP2StiffnessBlocks(element, nc, ne, nc, ne, emat_ee);
+    k_cc.Merge(nc, corners, nc, corners, 9, emat_cc);
+    k_ce.Merge(nc, corners, ne, edges, 9, emat_ce);
+    k_ec.Merge(ne, edges, nc, corners, 9, emat_ec);
+    k_ee.Merge(ne, edges, ne, edges, 9, emat_ee);
+    for (int a = 0; a < kTetP2NodeCount; ++a) {
+      mass_blk[0] = mass_blk[4] = mass_blk[8] = element.lumped_mass[a];
+      if (a < nc) {
+        m_c.AddBlock(corners[a], 9, mass_blk);
+      } else {
+        m_e.AddBlock(edges[a - nc], 9, mass_blk);
+      }
+    }
   }
   return true;
 }

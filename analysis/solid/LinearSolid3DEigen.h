@@ -19,7 +19,9 @@ namespace Eqn {
 // (AddFieldPattern) with its values zeroed (BeginAssembly).
 //
 // Every element array of the field whose type is the tetrahedron is
-// assembled; other arrays are skipped (so a field on triangles only assembles
+// assembled: with linear elements where the field has corner values only,
+// with 10-node elements where it also has edge values (TetP2 below); other
+// arrays are skipped (so a field on triangles only assembles
 // nothing and gives true). False, nothing assembled, when the world has no
 // such field or it is not a VECTOR3 field. Degenerate or inverted elements
 // are not detected here (their volume enters with its sign).
@@ -36,6 +38,20 @@ bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, doub
 // allocation per element). False when the field or its corner segments are
 // missing in this array; throws the int 0 when ls has no segment for it.
 bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
+                                     const Field::CFieldWorld& world, unsigned id_field,
+                                     unsigned id_elem_ary);
+
+// One tetrahedron array of a field with corner and edge values, as 10-node
+// elements (ElementTetP2.h: exact stiffness, HRZ-lumped mass): prints
+// "LinearSolid3D Eigen TetP2", then per element merges the corner-corner,
+// corner-edge, edge-corner and edge-edge stiffness blocks into the corner and
+// edge segments' square and coupling matrices, and each node's lumped mass
+// onto its mass block's diagonal. Fixed-size local arrays only (no allocation
+// per element). False when the field or its corner or edge segments are
+// missing in this array, or an element is flat, inverted or not finite (what
+// was merged before it stays); throws the int 0 when ls has no segment or
+// coupling matrix for them.
+bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
                                      const Field::CFieldWorld& world, unsigned id_field,
                                      unsigned id_elem_ary);
 

@@ -48,8 +48,22 @@ std::vector<int> OrthonormalCopies(LsSol::CLinearSystem& ls, const std::vector<i
 
 }  // namespace
 
+CPipelineSettings AccuracySettings() {
+  CPipelineSettings settings;
+  settings.element_order = 2;
+  // Measured on the initial bar (modes 1 and 2 against the continuum's
+  // 294.32 and 811.84 Hz): element length 10 gives -2.07 / -1.11 cents with
+  // one layer and -2.05 / -1.90 with two, 9 gives -2.05 / +0.34; 8 with one
+  // layer is the cheapest mesh within 2 cents: -1.28 / -0.45 (4113 unknowns).
+  settings.elem_length = 8.0;
+  settings.layer_length = 4.0;  // one layer through the thickness
+  settings.preconditioner = PRECONDITIONER_CHOLESKY;
+  return settings;
+}
+
 bool IluHolds(const CPipelineSettings& settings) {
-  return settings.elem_length >= kIluElementLength && settings.layer_length >= kIluLayerLength;
+  return settings.element_order == 1 && settings.elem_length >= kIluElementLength &&
+         settings.layer_length >= kIluLayerLength;
 }
 
 bool UsesCholesky(const CPipelineSettings& settings) {
@@ -64,11 +78,12 @@ bool UsesCholesky(const CPipelineSettings& settings) {
   return !IluHolds(settings);
 }
 
-CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh3D& mesh3d) {
-  using Fem::Field::CORNER;
+CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh3D& mesh3d, int element_order) {
   using Fem::Field::VALUE;
   using Fem::Field::VECTOR3;
   constexpr int kSolidDimension = 3;  // tetrahedra only
+  const Fem::Field::NodeConfig nodes =
+      element_order == 2 ? Fem::Field::CORNER | Fem::Field::EDGE : Fem::Field::CORNER;
   CSolidFieldIds ids;
   world.Clear();
   bool has_tets = false;
@@ -77,9 +92,9 @@ CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh
   ids.coord = world.ImportMesh(mesh3d);
   if (ids.coord == 0) return ids;
   // The mode field starts from the pseudo-random fill, the rigid modes at 0.
-  ids.mode = world.MakeField_Field(ids.coord, kSolidDimension, VECTOR3, VALUE, CORNER);
+  ids.mode = world.MakeField_Field(ids.coord, kSolidDimension, VECTOR3, VALUE, nodes);
   if (ids.mode != 0) world.GetField(ids.mode).FillRandom(world);
-  for (unsigned& id : ids.rigid) id = world.MakeField_Field(ids.coord, kSolidDimension, VECTOR3, VALUE, CORNER);
+  for (unsigned& id : ids.rigid) id = world.MakeField_Field(ids.coord, kSolidDimension, VECTOR3, VALUE, nodes);
   for (const CRigidComponent& rc : kRigidComponents) {
     const unsigned id = ids.rigid[rc.field];
     if (id == 0) continue;
@@ -90,7 +105,7 @@ CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh
       field.SetValue(rc.expression, rc.component, world, true);
     }
   }
-  ids.anim = world.MakeField_Field(ids.coord, kSolidDimension, VECTOR3, VALUE, CORNER);
+  ids.anim = world.MakeField_Field(ids.coord, kSolidDimension, VECTOR3, VALUE, nodes);
   return ids;
 }
 
@@ -123,7 +138,7 @@ void CSolidEigenPipeline::Remesh() {
 }
 
 void CSolidEigenPipeline::BuildFields() {
-  const CSolidFieldIds ids = BuildSolidFields(world, mesh3d);
+  const CSolidFieldIds ids = BuildSolidFields(world, mesh3d, settings.element_order);
   id_field_coord = ids.coord;
   id_field_mode = ids.mode;
   id_field_rigid = ids.rigid;
@@ -188,7 +203,7 @@ bool CSolidEigenPipeline::UpdateMeshCoords() {
 
 bool CSolidEigenPipeline::UpdateConnectivity() {
   if (!mesh3d.Reconnect(mesher)) return false;
-  world.RefreshConnectivity(id_field_coord, mesh3d);
+  if (!world.RefreshConnectivity(id_field_coord, mesh3d)) return false;  // the edges could not follow
   BuildPattern();
   return true;
 }

@@ -37,14 +37,16 @@ struct CSolidFieldIds {
 // Clears the world and imports mesh3d; makes the mode field (pseudo-random start
 // vector), the six rigid-mode fields (constants and saved expressions in x, y, z,
 // so that they follow the mesh) and the animation field, all VECTOR3 values on the
-// corner nodes of the tetrahedra. A mesh without tetrahedra makes nothing (all ids 0).
-CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh3D& mesh3d);
+// corner nodes of the tetrahedra, and on their edge nodes too for element_order 2
+// (10-node tetrahedra). A mesh without tetrahedra makes nothing (all ids 0).
+CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh3D& mesh3d, int element_order = 1);
 
-// Settings of a pipeline; the defaults are the program's.
+// Settings of a pipeline; the defaults are the program's linear elements.
 struct CPipelineSettings {
   double elem_length = 10.0;   // 2D element length
   double height = 4.0;         // thickness of the bar
   double layer_length = 2.0;   // extrusion layer length
+  int element_order = 1;       // 1: linear tetrahedra; 2: 10-node tetrahedra (corner and edge nodes)
   int fill_level = 2;          // ILU fill level of every segment; -1 = complete factor
   double lame_lambda = kLameLambda;  // material of the assembly
   double lame_mu = kLameMu;
@@ -71,6 +73,12 @@ bool IluHolds(const CPipelineSettings& settings);
 // True when settings choose the Cholesky factor (explicitly, or AUTO where
 // the ILU does not hold).
 bool UsesCholesky(const CPipelineSettings& settings);
+
+// The accuracy mode: 10-node tetrahedra, which do not lock in bending, on the
+// cheapest mesh that keeps the initial bar's lowest elastic mode within 2
+// cents of the converged continuum (294.32 Hz), with the exact sparse Cholesky
+// factor as the preconditioner.
+CPipelineSettings AccuracySettings();
 
 // The whole numeric pipeline of the bar, without a display: outline (CAD) ->
 // triangle mesh -> extruded tetrahedra -> field world (coordinates, mode,
@@ -103,7 +111,8 @@ class CSolidEigenPipeline {
   // Clears the world and imports mesh3d; makes the mode field (pseudo-random
   // start vector), the six rigid-mode fields (constants and saved
   // expressions in x, y, z) and the animation field, all VECTOR3 values on
-  // the corner nodes of the tetrahedra. Ids of fields that could not be made
+  // the corner nodes of the tetrahedra, and on their edge nodes too with
+  // element order 2. Ids of fields that could not be made
   // stay 0.
   void BuildFields();
   // Clears ls and adds the mode field's pattern; clears both preconditioners
@@ -129,7 +138,8 @@ class CSolidEigenPipeline {
   bool UpdateMeshCoords();
   // After mesher's edges were flipped: mesh3d reconnects, the world copies the
   // connectivity, and the pattern is rebuilt (BuildPattern). False when the 2D
-  // mesh does not fit the extrusion.
+  // mesh does not fit the extrusion or the world cannot follow it (the edge
+  // count changed): the caller then rebuilds everything.
   bool UpdateConnectivity();
 
   // ---- state ----

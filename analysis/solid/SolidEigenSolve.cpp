@@ -15,9 +15,13 @@ namespace Solid {
 
 namespace {
 
-bool AllFinite(const MatVec::CVector_Blk& v) {
-  for (int k = 0; k < v.Size(); ++k) {
-    if (!std::isfinite(v[k])) return false;
+// Every segment of the update vector is finite.
+bool UpdateIsFinite(LsSol::CLinearSystem& system) {
+  for (int iseg = 0; iseg < system.SegmentCount(); ++iseg) {
+    const MatVec::CVector_Blk& v = system.UpdateVector(iseg);
+    for (int k = 0; k < v.Size(); ++k) {
+      if (!std::isfinite(v[k])) return false;
+    }
   }
   return true;
 }
@@ -31,19 +35,24 @@ double FrequencyOfEstimate(double estimate, double shift) {
 bool IsUsableEigenSystem(const Fem::Ls::CLinearSystem_Eigen& ls, const std::vector<int>& deflation_ids) {
   if (deflation_ids.size() != static_cast<size_t>(kRigidModeCount)) return false;
   const LsSol::CLinearSystem& system = ls.SolverSystem();
-  const MatVec::CDiaMat_Blk* mass = ls.FirstMassMatrix();
-  if (system.SegmentCount() == 0 || system.Segment(0).nblk == 0 || mass == nullptr) return false;
-  if (system.DiagonalMatrixPtr(0) == nullptr || static_cast<int>(mass->NBlk()) != system.Segment(0).nblk) {
-    return false;
-  }
-  const int len = mass->Len();
-  const double* m = mass->Val();
-  for (unsigned iblk = 0; iblk < mass->NBlk(); ++iblk) {
-    for (int i = 0; i < len; ++i) {
-      const double d = m[(iblk * len + i) * len + i];
-      if (!(d > 0.0) || !std::isfinite(d)) return false;
+  bool any_nodes = false;
+  for (int iseg = 0; iseg < system.SegmentCount(); ++iseg) {
+    const MatVec::CDiaMat_Blk* mass = ls.MassMatrix(iseg);
+    if (mass == nullptr) return false;  // every unknown of the mode needs its mass
+    if (system.DiagonalMatrixPtr(iseg) == nullptr || static_cast<int>(mass->NBlk()) != system.Segment(iseg).nblk) {
+      return false;
     }
+    const int len = mass->Len();
+    const double* m = mass->Val();
+    for (unsigned iblk = 0; iblk < mass->NBlk(); ++iblk) {
+      for (int i = 0; i < len; ++i) {
+        const double d = m[(iblk * len + i) * len + i];
+        if (!(d > 0.0) || !std::isfinite(d)) return false;
+      }
+    }
+    if (mass->NBlk() > 0) any_nodes = true;
   }
+  if (!any_nodes) return false;
   for (int id : deflation_ids) {
     if (id < 0 || static_cast<unsigned>(id) >= system.GetTmpVectorCount()) return false;
   }
@@ -118,7 +127,7 @@ EEigenStepOutcome SolveEigenStep(Fem::Ls::CLinearSystem_Eigen& ls, LsSol::CPreco
   // 4. Back to physical displacements, checked before anything is published.
   ls.MultiplyByMassMatrix();
   ls.Scale(kModeScale, LsSol::kIdUpdate);
-  if (!AllFinite(ls.SolverSystem().UpdateVector(0))) {
+  if (!UpdateIsFinite(ls.SolverSystem())) {
     out.outcome = EIGEN_STEP_FAILED;
     return out.outcome;
   }

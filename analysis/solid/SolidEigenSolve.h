@@ -108,8 +108,8 @@ EEigenStepOutcome SolveEigenStep(Fem::Ls::CLinearSystem_Eigen& ls, LsSol::CPreco
 // frequency that is not a number ("no pitch").
 double FrequencyOfEstimate(double estimate, double shift);
 
-// True when SolveEigenStep can iterate: ls has a first segment with nodes and
-// a mass matrix whose diagonal entries are all positive and finite, and the
+// True when SolveEigenStep can iterate: ls has nodes, every segment has a
+// mass matrix whose diagonal entries are all positive and finite, and the
 // rigid modes are listed in deflation_ids (SetValueLinearSystem empties the
 // list when it refuses a system).
 bool IsUsableEigenSystem(const Fem::Ls::CLinearSystem_Eigen& ls, const std::vector<int>& deflation_ids);

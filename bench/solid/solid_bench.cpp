@@ -20,6 +20,7 @@
 #include <Eigen/Eigenvalues>
 #include <Eigen/SparseCholesky>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,8 @@ using Solid::CSolidEigenPipeline;
 const double kCent = std::pow(2.0, 1.0 / 1200.0) - 1.0;
 // Steps after which a run that has not reached one cent counts as failed.
 constexpr int kMaxSteps = 200;
+constexpr double kSigma = TestSupport::kShiftInvertSigma;
+
 const double kLengths[] = {10.0, 5.0, 2.5};
 
 std::string Key(const char* what, double elen) {
@@ -58,6 +61,11 @@ double Get(const std::string& key) {
   const auto it = g_figures.find(key);
   return it == g_figures.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
 }
+
+using TestSupport::CStandardProblem;
+using TestSupport::SpectraLowestElastic;
+using TestSupport::SpectraLowestElastics;
+using TestSupport::StandardForm;
 
 double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -73,19 +81,24 @@ struct CBar {
   int tets = 0;
 };
 
-std::unique_ptr<CBar> BuildBar(double elen) {
+std::unique_ptr<CBar> BuildBar(const Solid::CPipelineSettings& settings) {
   auto bar = std::make_unique<CBar>();
   TestSupport::CSilenceStdout quiet;
+  bar->p = TestSupport::BuildInitialBar(settings);
+  bar->standard = StandardForm(TestSupport::AssembleRawProblem(*bar->p));
+  bar->lambda_ref = SpectraLowestElastic(bar->standard);
+  bar->hz_ref = TestSupport::FrequencyOf(bar->lambda_ref);
+  for (int iseg = 0; iseg < bar->p->ls.SolverSystem().SegmentCount(); ++iseg) {
+    bar->nodes += bar->p->ls.SolverSystem().Segment(iseg).nblk;
+  }
+  for (const auto& a : bar->p->mesh3d.tet_arrays) bar->tets += static_cast<int>(a.elems.size());
+  return bar;
+}
+std::unique_ptr<CBar> BuildBar(double elen) {
   Solid::CPipelineSettings settings;
   settings.elem_length = elen;
   settings.preconditioner = Solid::PRECONDITIONER_ILU;  // the design's ILU(2) at every length
-  bar->p = TestSupport::BuildInitialBar(settings);
-  bar->standard = TestSupport::StandardForm(TestSupport::AssembleRawProblem(*bar->p));
-  bar->lambda_ref = TestSupport::SpectraLowestElastic(bar->standard);
-  bar->hz_ref = TestSupport::FrequencyOf(bar->lambda_ref);
-  bar->nodes = bar->p->ls.SolverSystem().Segment(0).nblk;
-  for (const auto& a : bar->p->mesh3d.tet_arrays) bar->tets += static_cast<int>(a.elems.size());
-  return bar;
+  return BuildBar(settings);
 }
 
 // Shared bars for the timing benchmarks, by element length.
@@ -325,6 +338,149 @@ void BM_WarmResettle(benchmark::State& state) {
   g_figures[Key("hz_before_move", elen)] = m.bar->hz_ref;
 }
 
+// ---- accuracy mode: 10-node tetrahedra ----
+// The converged continuum of the initial bar: its two lowest bending modes.
+constexpr double kContinuumHz[2] = {294.32, 811.84};
+double Cents(double hz, double hz_ref) { return 1200.0 * std::log2(hz / hz_ref); }
+
+// Candidate meshes: element length and layers through the thickness.
+struct CAccuracyMesh {
+  double elen;
+  int layers;
+};
+const CAccuracyMesh kAccuracyMeshes[] = {{10.0, 1}, {10.0, 2}, {9.0, 1}, {8.0, 1}, {7.5, 1}, {7.0, 1}, {6.0, 1}, {5.0, 1}, {5.0, 2}};
+
+Solid::CPipelineSettings AccuracyAt(double elen, int layers) {
+  Solid::CPipelineSettings settings = Solid::AccuracySettings();
+  settings.elem_length = elen;
+  settings.layer_length = settings.height / layers;
+  return settings;
+}
+std::string MeshKey(const char* what, const CAccuracyMesh& mesh) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s/%g/%d", what, mesh.elen, mesh.layers);
+  return buf;
+}
+
+// The accuracy-mode bar on the mesh the program uses (Solid::AccuracySettings),
+// shared by the timing benchmarks.
+CBar& AccuracyBar() {
+  static std::unique_ptr<CBar> bar = BuildBar(Solid::AccuracySettings());
+  return *bar;
+}
+
+// Modes 1 and 2 of every candidate mesh (Spectra on its K and M), in cents
+// from the continuum.
+void BM_AccuracyMeshes(benchmark::State& state) {
+  const CAccuracyMesh& mesh = kAccuracyMeshes[state.range(0)];
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::unique_ptr<CBar> bar = BuildBar(AccuracyAt(mesh.elen, mesh.layers));
+    const Eigen::VectorXd lambda = SpectraLowestElastics(bar->standard, 2);
+    state.SetIterationTime(Seconds(t0));
+    g_figures[MeshKey("unknowns", mesh)] = 3.0 * bar->nodes;
+    g_figures[MeshKey("tets", mesh)] = bar->tets;
+    for (int k = 0; k < 2; ++k) {
+      g_figures[MeshKey(k == 0 ? "mode1" : "mode2", mesh)] = TestSupport::FrequencyOf(lambda[k]);
+    }
+  }
+}
+
+// One idle pass of the analysis in accuracy mode, as the program runs it:
+// quiet (two steps from the last mode), or during a drag (coordinates
+// followed, reassembled, refactored on every third update, two steps).
+void BM_AccuracyIdlePass(benchmark::State& state) {
+  const bool dragging = state.range(0) != 0;
+  CBar& bar = AccuracyBar();
+  CSolidEigenPipeline& p = *bar.p;
+  TestSupport::CSilenceStdout quiet;
+  p.n_iter = 2;
+  for (int call = 0; call < 10; ++call) p.SolveEigenStep();  // settled, as after a while in the window
+  double total = 0.0;
+  int count = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (dragging) {
+      p.UpdateMeshCoords();
+      p.SetValueLinearSystem();
+      if (count % 3 == 0) p.FactorPreconditioner();
+    }
+    p.SolveEigenStep();
+    const double s = Seconds(t0);
+    state.SetIterationTime(s);
+    total += s;
+    ++count;
+  }
+  g_figures[dragging ? "acc_idle_drag_s" : "acc_idle_quiet_s"] = total / count;
+}
+
+// Cold start in accuracy mode: from the assembled system to one cent of the
+// reference (pattern, symbolic and numeric Cholesky factor, steps) beside
+// Spectra.
+void BM_AccuracyColdStart(benchmark::State& state) {
+  const bool spectra = state.range(0) != 0;
+  CBar& bar = AccuracyBar();
+  CSolidEigenPipeline& p = *bar.p;
+  TestSupport::CSilenceStdout quiet;
+  double total = 0.0;
+  int count = 0;
+  int steps = 0;
+  double lambda = 0.0;
+  for (auto _ : state) {
+    if (!spectra) p.world.GetField(p.id_field_mode).FillRandom(p.world);
+    const auto t0 = std::chrono::steady_clock::now();
+    if (spectra) {
+      lambda = SpectraLowestElastic(bar.standard);
+    } else {
+      p.BuildPattern();
+      p.SetValueLinearSystem();
+      p.FactorPreconditioner();
+      steps = StepsToOneCent(p, bar.hz_ref);
+    }
+    const double s = Seconds(t0);
+    state.SetIterationTime(s);
+    total += s;
+    ++count;
+  }
+  if (spectra) {
+    g_figures["acc_spectra_s"] = total / count;
+    g_figures["acc_spectra_hz"] = TestSupport::FrequencyOf(lambda);
+  } else {
+    g_figures["acc_cold_s"] = total / count;
+    g_figures["acc_cold_steps"] = steps;
+    g_figures["acc_hz_ref"] = bar.hz_ref;
+    g_figures["acc_unknowns"] = 3.0 * bar.nodes;
+  }
+}
+
+void PrintAccuracySummary() {
+  std::printf("\nAccuracy mode (10-node tetrahedra, HRZ-lumped mass): modes 1 and 2 of the initial bar "
+              "(Spectra on the mesh's K and M) against the continuum %.2f and %.2f Hz\n",
+              kContinuumHz[0], kContinuumHz[1]);
+  std::printf("%5s %6s | %8s %6s | %10s %8s | %10s %8s\n", "elen", "layers", "unknowns", "tets", "mode 1",
+              "cents", "mode 2", "cents");
+  for (const CAccuracyMesh& mesh : kAccuracyMeshes) {
+    if (std::isnan(Get(MeshKey("mode1", mesh)))) continue;
+    std::printf("%5g %6d | %8.0f %6.0f | %10.3f %+8.2f | %10.3f %+8.2f\n", mesh.elen, mesh.layers,
+                Get(MeshKey("unknowns", mesh)), Get(MeshKey("tets", mesh)), Get(MeshKey("mode1", mesh)),
+                Cents(Get(MeshKey("mode1", mesh)), kContinuumHz[0]), Get(MeshKey("mode2", mesh)),
+                Cents(Get(MeshKey("mode2", mesh)), kContinuumHz[1]));
+  }
+  const Solid::CPipelineSettings acc = Solid::AccuracySettings();
+  std::printf("program's accuracy mesh: element length %g, layer length %g (%.0f unknowns)\n", acc.elem_length,
+              acc.layer_length, Get("acc_unknowns"));
+  if (!std::isnan(Get("acc_idle_quiet_s")) || !std::isnan(Get("acc_idle_drag_s"))) {
+    std::printf("idle pass: quiet %.2f ms, during a drag %.2f ms (mean, refactor every third); target 16 ms\n",
+                Get("acc_idle_quiet_s") * 1e3, Get("acc_idle_drag_s") * 1e3);
+  }
+  if (!std::isnan(Get("acc_cold_s")) || !std::isnan(Get("acc_spectra_s"))) {
+    std::printf("cold start to one cent of %.4f Hz: ours %.2f ms (%.0f steps), Spectra %.2f ms (%.4f Hz), "
+                "ratio %.2f; target 0.5\n",
+                Get("acc_hz_ref"), Get("acc_cold_s") * 1e3, Get("acc_cold_steps"), Get("acc_spectra_s") * 1e3,
+                Get("acc_spectra_hz"), Get("acc_cold_s") / Get("acc_spectra_s"));
+  }
+}
+
 void Lengths(benchmark::internal::Benchmark* b) {
   for (int i = 0; i < 3; ++i) b->Arg(i);
   b->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -340,6 +496,10 @@ BENCHMARK(BM_WarmResettle)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+BENCHMARK(BM_AccuracyMeshes)->DenseRange(0, 8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccuracyIdlePass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_AccuracyColdStart)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void PrintSummary() {
   std::printf("\nThe program's iteration (ILU(2), ratio 0.001, <= 300 iterations, 2 steps per call) on the "
@@ -396,6 +556,7 @@ void PrintSummary() {
                 Get(Key("warm_stale_steps", elen)));
   }
   std::printf("steps -1: not within one cent after %d steps\n", kMaxSteps);
+  PrintAccuracySummary();
 }
 
 }  // namespace

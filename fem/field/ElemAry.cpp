@@ -263,12 +263,12 @@ bool CElemAry::MakeEdgeNumbering(unsigned id_seg, std::vector<int>& edge_numbers
   const int nedge = EdgeCount(elem_type);
   edge_numbers.assign(static_cast<std::size_t>(nelem) * nedge, 0);
   std::map<std::pair<int, int>, int> number_of_edge;
+  int corners[8];
   for (unsigned e = 0; e < nelem; ++e) {
+    seg.GetNodes(e, corners);
     for (int i = 0; i < nedge; ++i) {
-      const int a = seg.GetNode(e, EdgeNode(elem_type, i, 0));
-      const int b = seg.GetNode(e, EdgeNode(elem_type, i, 1));
-      const std::pair<int, int> key(std::min(a, b), std::max(a, b));
-      const auto inserted = number_of_edge.emplace(key, static_cast<int>(number_of_edge.size()));
+      const auto inserted =
+          number_of_edge.emplace(EdgeKey(elem_type, corners, i), static_cast<int>(number_of_edge.size()));
       edge_numbers[static_cast<std::size_t>(e) * nedge + i] = inserted.first->second;
     }
   }

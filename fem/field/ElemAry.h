@@ -2,6 +2,7 @@
 #define TARNWICK_FEM_FIELD_ELEMARY_H
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "com/ObjSet.h"
@@ -51,6 +52,10 @@ ElemType FaceElemType(ElemType elem_type);
 // indices of edge iedge (k = 0 or 1).
 int EdgeCount(ElemType elem_type);
 int EdgeNode(ElemType elem_type, int iedge, int k);
+// The corner pair of edge iedge of an element with the given corner list
+// (absolute node numbers, the smaller first): the key under which elements
+// that meet at an edge share its number.
+std::pair<int, int> EdgeKey(ElemType elem_type, const int* corners, int iedge);
 
 // One list of node numbers per element. Handed out by CElemAry::GetSegment
 // with a view of the connectivity, valid until the array's segments change.

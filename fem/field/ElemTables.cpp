@@ -1,5 +1,7 @@
 #include "fem/field/ElemAry.h"
 
+#include <cstdlib>
+
 // The fixed element tables. Boundary extraction and the neighbour search rely
 // on the face orientations: for triangles and tetrahedra face i is the face
 // opposite node i, ordered counter-clockwise seen from outside.
@@ -71,6 +73,12 @@ int EdgeNode(ElemType elem_type, int iedge, int k) {
     case ELEM_HEX: return kHexEdges[iedge][k];
     default: return -1;
   }
+}
+
+std::pair<int, int> EdgeKey(ElemType elem_type, const int* corners, int iedge) {
+  const int a = std::abs(corners[EdgeNode(elem_type, iedge, 0)]);
+  const int b = std::abs(corners[EdgeNode(elem_type, iedge, 1)]);
+  return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
 }  // namespace Field

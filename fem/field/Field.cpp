@@ -49,12 +49,13 @@ constexpr NodeConfig kConfigs[3] = {CORNER, EDGE, BUBBLE};
 }  // namespace
 
 CField::CField(unsigned id_field_parent, const std::vector<ElemAryEntry>& entries, const NodeBlock& corner,
-               const NodeBlock& bubble, CFieldWorld& world)
+               const NodeBlock& edge, const NodeBlock& bubble, CFieldWorld& world)
     : is_valid(true),
       id_field_base(id_field_parent),
       ndim(0),
       elem_arys(entries),
       corner_block(corner),
+      edge_block(edge),
       bubble_block(bubble),
       value_type(NO_VALUE_TYPE),
       derivative_flags(NO_DERIVATIVE),
@@ -91,9 +92,9 @@ CField::CField(unsigned id_field_parent, const std::vector<ElemAryEntry>& entrie
 bool CField::AddValueSegments(ValueType value_type_in, DerivativeFlag derivative_flags_in, CFieldWorld& world) {
   if (id_field_base != 0) return false;
   if (ComponentsOf(value_type_in) == 0) return false;
-  for (NodeBlock* block : {&corner_block, &bubble_block}) {
+  for (NodeBlock* block : {&corner_block, &edge_block, &bubble_block}) {
     if (block->value_node_ary == 0) continue;
-    const NodeConfig config = (block == &corner_block) ? CORNER : BUBBLE;
+    const NodeConfig config = block == &corner_block ? CORNER : (block == &edge_block ? EDGE : BUBBLE);
     CNodeAry& na = world.NodeArrayOf(block->value_node_ary);
     const std::vector<unsigned> new_ids = na.NewSegmentIds(3);
     std::vector<CNodeAry::CSegmentRequest> requests;
@@ -124,6 +125,17 @@ const NodeBlock& CField::GetNodeBlock(NodeConfig node_config) const {
     default:
       assert(!"unknown node configuration");
       std::abort();
+  }
+}
+
+void CField::AttachEdgeCoordinates(const NodeBlock& edge_coords,
+                                   const std::vector<std::pair<unsigned, unsigned>>& edge_coord_esegs) {
+  TARNWICK_ASSERT_CMP(edge_block.coord_node_ary, ==, 0u);
+  edge_block = edge_coords;
+  for (const std::pair<unsigned, unsigned>& array_and_seg : edge_coord_esegs) {
+    for (ElemAryEntry& entry : elem_arys) {
+      if (entry.id_elem_ary == array_and_seg.first) entry.edge_coord_eseg = array_and_seg.second;
+    }
   }
 }
 
@@ -211,6 +223,7 @@ InterpolationType CField::InterpolationKind(unsigned id_elem_ary, const CFieldWo
     case ELEM_TET:
       if (corner_only) return INTERP_TET_CORNER;
       if (bubble_only) return INTERP_TET_BUBBLE;
+      if (d != 0 && e != 0 && f == 0) return INTERP_TET_CORNER_EDGE;
       break;
     case ELEM_HEX:
       if (corner_only) return INTERP_HEX_CORNER;
@@ -356,7 +369,7 @@ void CField::ValueRange(double& min_value, double& max_value, const CFieldWorld&
   max_value = 0.0;
   bool found = false;
   if (icomp < 0) return;
-  for (NodeConfig config : {CORNER, BUBBLE}) {
+  for (NodeConfig config : kConfigs) {
     const NodeBlock& block = GetNodeBlock(config);
     if (block.value_node_ary == 0) continue;
     const CNodeAry& na = world.NodeArrayOf(block.value_node_ary);

@@ -2,6 +2,7 @@
 #define TARNWICK_FEM_FIELD_FIELD_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fem/field/ElemAry.h"
@@ -44,6 +45,7 @@ enum InterpolationType : int {
   INTERP_TET_BUBBLE = 5,
   INTERP_HEX_CORNER = 6,
   INTERP_HEX_BUBBLE = 7,
+  INTERP_TET_CORNER_EDGE = 8,  // the 10-node tetrahedron: corner and edge values
 };
 
 // What a saved value definition holds.
@@ -96,18 +98,25 @@ class CField {
   // (id_field_parent != 0) ncomp, value type and derivative flags are copied
   // from it. When the corner values live in another node array than the
   // coordinates, the value-to-coordinate node map is built from the element
-  // segments.
+  // segments. Edge values share the node array of the edge coordinates (the
+  // edge midpoints), so they need no map.
   CField(unsigned id_field_parent, const std::vector<ElemAryEntry>& entries, const NodeBlock& corner,
-         const NodeBlock& bubble, CFieldWorld& world);
+         const NodeBlock& edge, const NodeBlock& bubble, CFieldWorld& world);
 
   // ---- structure ----
   // Adds the value segments of the value type (SCALAR ... ZSCALAR) for the derivative flags
-  // to the corner and bubble value node arrays, named "SCAL_VAL", "VEC3_VELO",
+  // to the corner, edge and bubble value node arrays, named "SCAL_VAL", "VEC3_VELO",
   // ..., all 0.0. False (no change) for a field with a parent or an unknown
   // value type.
   bool AddValueSegments(ValueType value_type, DerivativeFlag derivative_flags, CFieldWorld& world);
   // The corner, edge or bubble node block.
   const NodeBlock& GetNodeBlock(NodeConfig node_config) const;
+  // Gives a field without edge coordinates its edge coordinate block and, per
+  // element array id, the EDGE element segment into it (0 or an array the
+  // field does not live on: left). Used by the world when it makes the edge
+  // nodes of a mesh's base field.
+  void AttachEdgeCoordinates(const NodeBlock& edge_coords,
+                             const std::vector<std::pair<unsigned, unsigned>>& edge_coord_esegs);
   // The entry's element segment of that configuration (values or
   // coordinates); 0 when the array is not in the field or the segment is not
   // in use in the element array.
@@ -147,7 +156,7 @@ class CField {
   // ReevaluateFieldValues (false forgets a saved one).
   void SetValue(double constant, int icomp, CFieldWorld& world, bool save);
   // Sets component icomp from an expression in x, y, z (the node's
-  // coordinates) and t (0 here). False (no change) when the expression does
+  // coordinates; an edge node's are its edge's midpoint) and t (0 here). False (no change) when the expression does
   // not compile, icomp >= ncomp or the field has no VALUE. Nodes of a block
   // without coordinates get only expressions that use none of x, y, z.
   bool SetValue(const std::string& expression, int icomp, CFieldWorld& world, bool save);
@@ -159,8 +168,8 @@ class CField {
   // Re-applies every saved definition (values, then velocities and
   // accelerations when saved) at this time. A derived field is left unchanged.
   void ReevaluateFieldValues(double time, CFieldWorld& world);
-  // Smallest and largest value of component icomp over the corner and bubble
-  // segments selected by derivative_flags (as NodeSegmentView); (0, 0) when the
+  // Smallest and largest value of component icomp over the corner, edge and
+  // bubble segments selected by derivative_flags (as NodeSegmentView); (0, 0) when the
   // component does not exist.
   void ValueRange(double& min_value, double& max_value, const CFieldWorld& world, int icomp,
                   DerivativeFlag derivative_flags) const;

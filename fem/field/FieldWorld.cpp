@@ -1,7 +1,10 @@
 #include "fem/field/FieldWorld.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <map>
 
+#include "com/Assert.h"
 #include "fem/field/Messages.h"
 #include "msh/Mesh.h"
 
@@ -149,7 +152,7 @@ unsigned CFieldWorld::ImportMesh(const Msh::IMesh& mesh) {
   NodeBlock corner;
   corner.coord_node_ary = id_na;
   corner.coord_seg = id_coord_seg;
-  const unsigned id_field = fields.AddObj(new CField(0, entries, corner, NodeBlock(), *this));
+  const unsigned id_field = fields.AddObj(new CField(0, entries, corner, NodeBlock(), NodeBlock(), *this));
   mesh_tables[id_field] = table;
   return id_field;
 }
@@ -180,7 +183,20 @@ unsigned CFieldWorld::MakeField_Field(unsigned id_field_base, int elem_dim, Valu
     entries.push_back(entry);
   }
 
-  // 5. Corner values next to the coordinates (or in the base's value array).
+  // 5. Refuse edge values the world cannot give, before anything is made.
+  if ((node_config & ~(CORNER | EDGE | BUBBLE)) != 0) return 0;
+  const bool wants_edges = (node_config & EDGE) != 0;
+  if (wants_edges) {
+    if (value_type == ZSCALAR) return 0;
+    bool any_edges = false;
+    for (const ElemAryEntry& entry : entries) {
+      if (EdgeCount(ElemArrayOf(entry.id_elem_ary).GetElemType()) > 0 && entry.corner_coord_eseg != 0) any_edges = true;
+    }
+    if (!any_edges) return 0;
+    if (base.GetNodeBlock(EDGE).coord_node_ary == 0 && MeshTable(id_field_base) == nullptr) return 0;
+  }
+
+  // 6. Corner values next to the coordinates (or in the base's value array).
   if ((node_config & CORNER) != 0) {
     const bool base_has_values = base_corner.value_node_ary != 0;
     for (ElemAryEntry& entry : entries) {
@@ -190,7 +206,36 @@ unsigned CFieldWorld::MakeField_Field(unsigned id_field_base, int elem_dim, Valu
     corner.value_node_ary = base_has_values ? base_corner.value_node_ary : base_corner.coord_node_ary;
   }
 
-  // 6. Bubble values: one new node per element of the arrays that have a
+  // 7. Edge values next to the edge midpoints (or in the base's edge value
+  //    array); partial when the selected arrays miss some edge.
+  NodeBlock edge;
+  if (wants_edges) {
+    EnsureEdgeNodes(id_field_base);
+    const NodeBlock& base_edge = base.GetNodeBlock(EDGE);
+    const bool base_has_values = base_edge.value_node_ary != 0;
+    edge = base_edge;
+    edge.value_node_ary = base_has_values ? base_edge.value_node_ary : base_edge.coord_node_ary;
+    edge.value_seg = edge.velocity_seg = edge.accel_seg = 0;
+    std::vector<char> covered(NodeArrayOf(edge.value_node_ary).Size(), 0);
+    for (ElemAryEntry& entry : entries) {
+      entry.edge_coord_eseg = base.ElemSegmentId(entry.id_elem_ary, EDGE, false, *this);
+      entry.edge_value_eseg =
+          base_has_values ? base.ElemSegmentId(entry.id_elem_ary, EDGE, true, *this) : entry.edge_coord_eseg;
+      if (entry.edge_value_eseg == 0) continue;
+      const CElemSegment seg = ElemArrayOf(entry.id_elem_ary).GetSegment(entry.edge_value_eseg);
+      for (unsigned e = 0; e < seg.Size(); ++e) {
+        for (int k = 0; k < seg.len; ++k) {
+          const unsigned node = static_cast<unsigned>(std::abs(seg.GetNode(e, k)));
+          if (node < covered.size()) covered[node] = 1;
+        }
+      }
+    }
+    for (char c : covered) {
+      if (c == 0) edge.value_partial = true;
+    }
+  }
+
+  // 8. Bubble values: one new node per element of the arrays that have a
   //    bubble (not points and lines), numbered array by array.
   NodeBlock bubble;
   if ((node_config & BUBBLE) != 0) {
@@ -213,8 +258,8 @@ unsigned CFieldWorld::MakeField_Field(unsigned id_field_base, int elem_dim, Valu
     bubble.value_node_ary = id_na_bubble;
   }
 
-  // 7. - 9. Register the field and give it its value segments.
-  const unsigned id_field = fields.AddObj(new CField(0, entries, corner, bubble, *this));
+  // 9. Register the field and give it its value segments.
+  const unsigned id_field = fields.AddObj(new CField(0, entries, corner, edge, bubble, *this));
   const bool added = fields.GetObj(id_field)->AddValueSegments(value_type, derivative_flags, *this);
   (void)added;  // a field without parent and with a known value type always takes them
   return id_field;
@@ -234,6 +279,7 @@ bool CFieldWorld::RefreshMeshCoords(unsigned id_field_base, const Msh::IMesh& me
   for (unsigned i = 0; i < na.Size(); ++i) {
     for (int j = 0; j < dim; ++j) seg.SetValue(i, j, coords[static_cast<std::size_t>(i) * dim + j]);
   }
+  WriteEdgeMidpoints(field);
   return true;
 }
 
@@ -269,9 +315,197 @@ bool CFieldWorld::RefreshConnectivity(unsigned id_field_base, const Msh::IMesh& 
     }
     updates.push_back(std::move(u));
   }
-  // 2. Then copy.
+  // 2. With edge nodes, the edges of the new connectivity.
+  EdgeRenumbering renumbering;
+  const bool has_edges = field.GetNodeBlock(EDGE).coord_node_ary != 0;
+  if (has_edges) {
+    std::map<unsigned, const std::vector<int>*> new_corners;
+    for (const Update& u : updates) new_corners[u.id_elem_ary] = &u.nodes;
+    if (!RenumberEdges(field, new_corners, renumbering)) return false;
+  }
+  // 3. Then copy.
   for (const Update& u : updates) ElemArrayOf(u.id_elem_ary).SetSegmentNodes(u.id_seg, u.nodes);
+  if (has_edges) ApplyEdgeRenumbering(field, renumbering);
   return true;
+}
+
+unsigned CFieldWorld::EnsureEdgeNodes(unsigned id_field_base) {
+  CField& base = *fields.GetObj(id_field_base);
+  if (base.GetNodeBlock(EDGE).coord_node_ary != 0) return base.GetNodeBlock(EDGE).coord_node_ary;
+  // 1. Number the edges of every array that has them, first come first numbered.
+  std::map<std::pair<int, int>, int> number_of_edge;
+  std::vector<std::pair<unsigned, std::vector<int>>> numbers_of_array;
+  int corners[8];
+  for (unsigned id_ea : base.GetElemAryIds()) {
+    const unsigned id_corner = base.ElemSegmentId(id_ea, CORNER, false, *this);
+    const CElemAry& ea = ElemArrayOf(id_ea);
+    const ElemType type = ea.GetElemType();
+    const int nedge = EdgeCount(type);
+    if (id_corner == 0 || nedge == 0) continue;
+    const CElemSegment seg = ea.GetSegment(id_corner);
+    std::vector<int> numbers(static_cast<std::size_t>(ea.Size()) * nedge);
+    for (unsigned e = 0; e < ea.Size(); ++e) {
+      seg.GetNodes(e, corners);
+      for (int i = 0; i < nedge; ++i) {
+        const int next = static_cast<int>(number_of_edge.size());
+        numbers[static_cast<std::size_t>(e) * nedge + i] = number_of_edge.emplace(EdgeKey(type, corners, i), next).first->second;
+      }
+    }
+    numbers_of_array.emplace_back(id_ea, std::move(numbers));
+  }
+  // 2. The edge node array with its coordinates, and an EDGE segment per array.
+  const unsigned id_na = NewNodeArray(static_cast<unsigned>(number_of_edge.size()));
+  CNodeAry& na = NodeArrayOf(id_na);
+  NodeBlock edge;
+  edge.coord_node_ary = id_na;
+  edge.coord_seg = na.AddSegment({{static_cast<int>(na.NewSegmentIds(1)[0]), base.Dimension(), "COORD"}}, 0.0).at(0);
+  std::vector<std::pair<unsigned, unsigned>> edge_segs;
+  for (const std::pair<unsigned, std::vector<int>>& array_numbers : numbers_of_array) {
+    CElemAry& ea = ElemArrayOf(array_numbers.first);
+    const unsigned id_seg =
+        ea.AddSegment({{static_cast<int>(ea.NewSegmentIds(1)[0]), id_na, EDGE}}, array_numbers.second).at(0);
+    na.AddElemSegUser(array_numbers.first, id_seg);
+    edge_segs.emplace_back(array_numbers.first, id_seg);
+  }
+  base.AttachEdgeCoordinates(edge, edge_segs);
+  WriteEdgeMidpoints(base);
+  return id_na;
+}
+
+void CFieldWorld::WriteEdgeMidpoints(const CField& base) {
+  const NodeBlock& corner = base.GetNodeBlock(CORNER);
+  const NodeBlock& edge = base.GetNodeBlock(EDGE);
+  if (edge.coord_node_ary == 0) return;
+  const CNodeSegment xyz = static_cast<const CNodeAry&>(NodeArrayOf(corner.coord_node_ary)).GetSegment(corner.coord_seg);
+  CNodeSegment mid = NodeArrayOf(edge.coord_node_ary).GetSegment(edge.coord_seg);
+  int corners[8];
+  int edges[12];
+  for (const ElemAryEntry& entry : base.ElemAryEntries()) {
+    const unsigned id_corner = base.ElemSegmentId(entry.id_elem_ary, CORNER, false, *this);
+    const unsigned id_edge = base.ElemSegmentId(entry.id_elem_ary, EDGE, false, *this);
+    if (id_corner == 0 || id_edge == 0) continue;
+    const CElemAry& ea = ElemArrayOf(entry.id_elem_ary);
+    const CElemSegment corner_seg = ea.GetSegment(id_corner);
+    const CElemSegment edge_seg = ea.GetSegment(id_edge);
+    for (unsigned e = 0; e < ea.Size(); ++e) {
+      corner_seg.GetNodes(e, corners);
+      edge_seg.GetNodes(e, edges);
+      for (int i = 0; i < edge_seg.len; ++i) {
+        const std::pair<int, int> ends = EdgeKey(ea.GetElemType(), corners, i);
+        const unsigned node = static_cast<unsigned>(std::abs(edges[i]));
+        for (int j = 0; j < xyz.len; ++j) {
+          const double a = xyz.GetValue(static_cast<unsigned>(ends.first), j);
+          const double b = xyz.GetValue(static_cast<unsigned>(ends.second), j);
+          mid.SetValue(node, j, 0.5 * (a + b));
+        }
+      }
+    }
+  }
+}
+
+bool CFieldWorld::RenumberEdges(const CField& base, const std::map<unsigned, const std::vector<int>*>& new_corners,
+                                EdgeRenumbering& out) const {
+  const unsigned nedge_nodes = NodeArrayOf(base.GetNodeBlock(EDGE).coord_node_ary).Size();
+  // 1. The edges as they are, and the corner pairs of the new connectivity.
+  std::map<std::pair<int, int>, int> old_number;
+  std::vector<std::pair<unsigned, std::vector<std::pair<int, int>>>> keys_of_array;
+  int corners[8];
+  int edges[12];
+  for (const ElemAryEntry& entry : base.ElemAryEntries()) {
+    const unsigned id_corner = base.ElemSegmentId(entry.id_elem_ary, CORNER, false, *this);
+    const unsigned id_edge = base.ElemSegmentId(entry.id_elem_ary, EDGE, false, *this);
+    if (id_corner == 0 || id_edge == 0) continue;
+    const CElemAry& ea = ElemArrayOf(entry.id_elem_ary);
+    const ElemType type = ea.GetElemType();
+    const CElemSegment corner_seg = ea.GetSegment(id_corner);
+    const CElemSegment edge_seg = ea.GetSegment(id_edge);
+    const auto replaced = new_corners.find(entry.id_elem_ary);
+    std::vector<std::pair<int, int>> keys;
+    keys.reserve(static_cast<std::size_t>(ea.Size()) * edge_seg.len);
+    for (unsigned e = 0; e < ea.Size(); ++e) {
+      corner_seg.GetNodes(e, corners);
+      edge_seg.GetNodes(e, edges);
+      for (int i = 0; i < edge_seg.len; ++i) old_number[EdgeKey(type, corners, i)] = std::abs(edges[i]);
+      const int* now = corners;
+      if (replaced != new_corners.end()) now = replaced->second->data() + static_cast<std::size_t>(e) * corner_seg.len;
+      for (int i = 0; i < edge_seg.len; ++i) keys.push_back(EdgeKey(type, now, i));
+    }
+    keys_of_array.emplace_back(entry.id_elem_ary, std::move(keys));
+  }
+  // 2. Edges that stay keep their number; new ones are counted in first-come order.
+  std::map<std::pair<int, int>, int> new_number;
+  std::vector<char> kept(nedge_nodes, 0);
+  std::vector<std::pair<int, int>> arrivals;
+  for (const auto& array_keys : keys_of_array) {
+    for (const std::pair<int, int>& key : array_keys.second) {
+      if (new_number.count(key) != 0) continue;
+      const auto old = old_number.find(key);
+      if (old == old_number.end()) {
+        new_number[key] = -1;
+        arrivals.push_back(key);
+      } else {
+        new_number[key] = old->second;
+        kept[static_cast<std::size_t>(old->second)] = 1;
+      }
+    }
+  }
+  if (new_number.size() != nedge_nodes) return false;
+  // 3. The new edges take the freed numbers, ascending.
+  std::size_t next_arrival = 0;
+  out.new_edges.clear();
+  for (unsigned n = 0; n < nedge_nodes; ++n) {
+    if (kept[n] != 0) continue;
+    new_number[arrivals[next_arrival]] = static_cast<int>(n);
+    out.new_edges.emplace_back(static_cast<int>(n), arrivals[next_arrival]);
+    ++next_arrival;
+  }
+  out.numbers.clear();
+  for (const auto& array_keys : keys_of_array) {
+    std::vector<int> numbers;
+    numbers.reserve(array_keys.second.size());
+    for (const std::pair<int, int>& key : array_keys.second) numbers.push_back(new_number[key]);
+    out.numbers.emplace_back(array_keys.first, std::move(numbers));
+  }
+  return true;
+}
+
+void CFieldWorld::ApplyEdgeRenumbering(const CField& base, const EdgeRenumbering& renumbering) {
+  for (const std::pair<unsigned, std::vector<int>>& array_numbers : renumbering.numbers) {
+    const unsigned id_edge = base.ElemSegmentId(array_numbers.first, EDGE, false, *this);
+    const bool set = ElemArrayOf(array_numbers.first).SetSegmentNodes(id_edge, array_numbers.second);
+    TARNWICK_ASSERT_CMP(set, ==, true);
+  }
+  WriteEdgeMidpoints(base);
+  // The values of the new edges in every field that has values there.
+  const unsigned id_edge_nodes = base.GetNodeBlock(EDGE).coord_node_ary;
+  for (unsigned k = 0; k < fields.Size(); ++k) {
+    const CField& field = *fields.ObjAtIndex(k);
+    const NodeBlock& corner = field.GetNodeBlock(CORNER);
+    const NodeBlock& edge = field.GetNodeBlock(EDGE);
+    if (edge.value_node_ary != id_edge_nodes) continue;
+    const bool corners_by_coord = corner.value_node_ary != 0 && corner.value_node_ary == corner.coord_node_ary;
+    const unsigned corner_segs[3] = {corner.value_seg, corner.velocity_seg, corner.accel_seg};
+    const unsigned edge_segs[3] = {edge.value_seg, edge.velocity_seg, edge.accel_seg};
+    for (int which = 0; which < 3; ++which) {
+      if (edge_segs[which] == 0) continue;
+      CNodeSegment values = NodeArrayOf(edge.value_node_ary).GetSegment(edge_segs[which]);
+      const bool has_ends = corners_by_coord && corner_segs[which] != 0;
+      const CNodeSegment ends = has_ends ? static_cast<const CNodeAry&>(NodeArrayOf(corner.value_node_ary))
+                                               .GetSegment(corner_segs[which])
+                                         : CNodeSegment();
+      for (const std::pair<int, std::pair<int, int>>& arrival : renumbering.new_edges) {
+        const unsigned node = static_cast<unsigned>(arrival.first);
+        for (int j = 0; j < values.len; ++j) {
+          double mean = 0.0;
+          if (has_ends && j < ends.len) {
+            mean = 0.5 * (ends.GetValue(static_cast<unsigned>(arrival.second.first), j) +
+                          ends.GetValue(static_cast<unsigned>(arrival.second.second), j));
+          }
+          values.SetValue(node, j, mean);
+        }
+      }
+    }
+  }
 }
 
 void CFieldWorld::ReevaluateFieldValues(double time) {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "com/ObjSet.h"
@@ -51,23 +52,36 @@ class CFieldWorld {
   // The mesh table of a base field, or nullptr for another id.
   const std::vector<MeshTableRecord>* MeshTable(unsigned id_field_base) const;
   // Copies the mesh's point coordinates into the base field's "COORD"
-  // segment. False (no change) unless the field exists, the mesh has the
-  // field's dimension and exactly one point per node.
+  // segment, and moves its edge nodes (if made) to the new edge midpoints.
+  // False (no change) unless the field exists, the mesh has the field's
+  // dimension and exactly one point per node.
   bool RefreshMeshCoords(unsigned id_field_base, const Msh::IMesh& mesh);
   // Copies the mesh's triangle and tetrahedron connectivity into the corner
-  // segments of the matching element arrays (other types are left). False (no
-  // change) when the base field or its table is missing, or a changed array
-  // has another element count or names a node outside the node array.
+  // segments of the matching element arrays (other types are left). With
+  // edge nodes, the edges are numbered again: an edge that stays keeps its
+  // node and values, an edge that is new takes a node freed by an edge that
+  // went, placed at its midpoint, with the mean of the corner values at its
+  // two ends in every field (so a warm-started vector stays smooth). False (no
+  // change) when the base field or its table is missing, a changed array has
+  // another element count or names a node outside the node array, or the
+  // number of edges would change.
   bool RefreshConnectivity(unsigned id_field_base, const Msh::IMesh& mesh);
 
   // ---- fields ----
   // Prints "CFieldWorld::MakeField_Field" and makes a field from the base
   // field over its element arrays of element dimension elem_dim (-1: all),
-  // with values of value_type for derivative_flags on the CORNER and/or BUBBLE
-  // nodes of node_config. Corner values go into the coordinate node array,
-  // bubble values into a new node array. Returns the field id; 0 when the
-  // flags name no derivative, the value type is unknown, or the world has no
-  // node or element array. A base id not in use throws "invalid field id".
+  // with values of value_type for derivative_flags on the CORNER, EDGE and/or
+  // BUBBLE nodes of node_config. Corner values go into the coordinate node
+  // array, bubble values into a new node array. Edge values go into the edge
+  // node array of the base field: one node per unique edge of the base's
+  // arrays, at its midpoint, each array with edges numbering its elements'
+  // edges in an EDGE segment (local order of EdgeNode); it is made by the
+  // first request with EDGE and shared by every later one. Returns the field
+  // id; 0 (nothing made) when the flags name no derivative, the value type is
+  // unknown, node_config has a bit outside CORNER | EDGE | BUBBLE, the world
+  // has no node or element array, or edge values are asked for a ZSCALAR, on
+  // arrays without edges only, or from a field that is neither a mesh's base
+  // field nor has edge nodes. A base id not in use throws "invalid field id".
   unsigned MakeField_Field(unsigned id_field_base, int elem_dim, ValueType value_type,
                            DerivativeFlag derivative_flags, NodeConfig node_config);
   // Registers a field built by the caller (for instance one that shares a
@@ -98,6 +112,25 @@ class CFieldWorld {
   unsigned NewNodeArray(unsigned nnode);
 
  private:
+  // The new EDGE segment lists of a reconnection and the edges that are new.
+  struct EdgeRenumbering {
+    std::vector<std::pair<unsigned, std::vector<int>>> numbers;  // (element array, EDGE segment list)
+    std::vector<std::pair<int, std::pair<int, int>>> new_edges;  // (edge node, its corner nodes)
+  };
+  // The base field's edge node array, made on first demand (see
+  // MakeField_Field); returns its id.
+  unsigned EnsureEdgeNodes(unsigned id_field_base);
+  // Writes each edge node's coordinates: the midpoint of its edge's corners.
+  void WriteEdgeMidpoints(const CField& base);
+  // The base's edge numbering after the corner lists of some arrays become
+  // new_corners (array id -> element-major corner list; the others keep
+  // theirs). False when the number of unique edges would change.
+  bool RenumberEdges(const CField& base, const std::map<unsigned, const std::vector<int>*>& new_corners,
+                     EdgeRenumbering& out) const;
+  // Copies a renumbering into the EDGE segments, moves the edge nodes to
+  // their midpoints and gives the new edges the mean of their corner values.
+  void ApplyEdgeRenumbering(const CField& base, const EdgeRenumbering& renumbering);
+
   CIdObjectSet<CElemAry*> elem_arys;  // owned; deleted by Clear and the destructor
   CIdObjectSet<CNodeAry*> node_arys;  // owned
   CIdObjectSet<CField*> fields;       // owned

@@ -41,7 +41,7 @@ bool SetOutline(CAnalysisResponsive_SolidEigen3DExt& analysis, const std::vector
   analysis.cad.Clear();
   analysis.loop_ids.clear();
   analysis.loop_ids.insert(analysis.cad.AddPolygonLoop(points, 0));
-  analysis.elem_length = CAnalysisResponsive_SolidEigen3DExt::kElementLength;
+  analysis.elem_length = analysis.ModeSettings().elem_length;
   analysis.mesh_mode = MESH_BY_LENGTH;
   analysis.RebuildAll();
   return true;

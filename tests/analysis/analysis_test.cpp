@@ -423,4 +423,50 @@ TEST(AnalysisIncrementalTest, DragsGiveTheRebuildsPitch) {
   }
 }
 
+// The accuracy mode on its own mesh (element length 8, one layer, the exact
+// sparse Cholesky factor).
+TEST(AnalysisAccuracyModeTest, SwitchingRebuildsAndDragsFollow) {
+  TestSupport::CSilenceStdout quiet;
+  const Solid::CPipelineSettings accuracy = Solid::AccuracySettings();
+  CAnalysisResponsive_SolidEigen3DExt a;
+  a.BuildInitialModel();
+  ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
+  const double linear = a.frequency;
+  EXPECT_FALSE(a.IsAccuracyMode());
+
+  a.SetAccuracyMode(true, accuracy);
+  ASSERT_TRUE(a.IsAccuracyMode());
+  EXPECT_EQ(accuracy.elem_length, a.elem_length);
+  EXPECT_EQ(&a.cholesky, &a.ActivePreconditioner());
+  EXPECT_NE(0u, a.world.GetField(a.id_field_mode).GetNodeBlock(Fem::Field::EDGE).value_node_ary);
+  EXPECT_EQ(3u, a.drawers.Drawers().size());
+  ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
+  const double accurate = a.frequency;
+  EXPECT_LT(Cents(accurate, linear), -1000.0) << accurate << " Hz against the linear elements' " << linear;
+  a.SetAccuracyMode(true, accuracy);  // the mode it is in: nothing is rebuilt
+  EXPECT_EQ(accurate, a.frequency);
+
+  // A drag in accuracy mode and its release give the pitch of a rebuild.
+  ASSERT_TRUE(AnalysisDriver::Drag(a, Cad::CAD_VERTEX, VertexAt(a, CVector2D(15, 0)), CVector2D(15, 0),
+                                   CVector2D(25, 0), 10));
+  ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
+  a.RequestRemesh();
+  ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
+  CAnalysisResponsive_SolidEigen3DExt rebuilt;
+  rebuilt.BuildInitialModel();
+  rebuilt.SetAccuracyMode(true, accuracy);
+  ASSERT_TRUE(AnalysisDriver::SetOutline(rebuilt, AnalysisDriver::OutlinePoints(a)));
+  ASSERT_GT(AnalysisDriver::SettleFrequency(rebuilt), 0);
+  EXPECT_LT(std::fabs(Cents(a.frequency, rebuilt.frequency)), 1.0) << a.frequency << " " << rebuilt.frequency;
+
+  // Back to the design's elements: the reset bar has its linear pitch again.
+  a.SetAccuracyMode(false);
+  a.BuildInitialModel();
+  EXPECT_EQ(CAnalysisResponsive_SolidEigen3DExt::kElementLength, a.elem_length);
+  EXPECT_EQ(&a.prec, &a.ActivePreconditioner());
+  EXPECT_EQ(0u, a.world.GetField(a.id_field_mode).GetNodeBlock(Fem::Field::EDGE).value_node_ary);
+  ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
+  EXPECT_NEAR(a.frequency / linear, 1.0, 1e-6);
+}
+
 }  // namespace

@@ -1,12 +1,14 @@
-// expected_pitch [X0 Y0 X1 Y1 ...]: the pitch the program should show and sound
-// for an outline, computed by the program's own analysis without a window. The
-// outline is the polygon of the given points (counter-clockwise), or the initial
-// bar without arguments. Prints "HZ KEY FREQUENCY": the settled frequency truncated
+// expected_pitch [--accuracy] [X0 Y0 X1 Y1 ...]: the pitch the program should show
+// and sound for an outline, computed by the program's own analysis without a
+// window, with linear elements or (--accuracy) in the accuracy mode. The outline
+// is the polygon of the given points (counter-clockwise), or the initial bar
+// without them. Prints "HZ KEY FREQUENCY": the settled frequency truncated
 // to whole hertz as the shell sounds it, the key the keyboard lights, and the
 // frequency itself. Exit status 1 when the outline is refused or has no pitch.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
@@ -15,18 +17,22 @@
 #include "tests/support/SilenceStdout.h"
 
 int main(int argc, char** argv) {
-  if (argc % 2 != 1) {
-    std::fprintf(stderr, "usage: expected_pitch [X0 Y0 X1 Y1 ...]\n");
+  int first = 1;
+  const bool accuracy = argc > 1 && std::strcmp(argv[1], "--accuracy") == 0;
+  if (accuracy) ++first;
+  if ((argc - first) % 2 != 0) {
+    std::fprintf(stderr, "usage: expected_pitch [--accuracy] [X0 Y0 X1 Y1 ...]\n");
     return 2;
   }
   std::vector<Com::CVector2D> outline;
-  for (int i = 1; i + 1 < argc; i += 2) outline.emplace_back(std::atof(argv[i]), std::atof(argv[i + 1]));
+  for (int i = first; i + 1 < argc; i += 2) outline.emplace_back(std::atof(argv[i]), std::atof(argv[i + 1]));
 
   double frequency = 0.0;
   {
     TestSupport::CSilenceStdout quiet;  // the analysis' progress lines
     CAnalysisResponsive_SolidEigen3DExt analysis;
     analysis.BuildInitialModel();
+    if (accuracy) analysis.SetAccuracyMode(true);
     if (!outline.empty() && !AnalysisDriver::SetOutline(analysis, outline)) {
       std::fprintf(stderr, "expected_pitch: the outline is not a valid polygon\n");
       return 1;

@@ -32,6 +32,32 @@ TEST(SolveOptions, DefaultsAreTheProgramsValues) {
   EXPECT_FALSE(Solve::IsPhysical(options.units));
   EXPECT_EQ(options.solver, Solve::SolverKind::kCholesky);
   EXPECT_STREQ(Solve::SolverName(options.solver), "cholesky");
+  EXPECT_EQ(options.order, 1);
+}
+
+// 10-node tetrahedra are accurate in one layer: without --layer-length the
+// layer is the thickness; the element length is the caller's to choose unless
+// given.
+TEST(SolveOptions, OrderTwoTakesOneLayerUnlessTold) {
+  struct Case {
+    std::vector<std::string> args;
+    double layer_length;
+    bool element_length_given;
+  };
+  const Case cases[] = {
+      {{"--order", "2"}, 4.0, false},
+      {{"--order=2", "--thickness", "6"}, 6.0, false},
+      {{"--thickness", "6", "--order", "2", "--layer-length", "3", "--element-length", "5"}, 3.0, true},
+      {{"--order", "1"}, 2.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    SolveOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, options, error)) << error;
+    EXPECT_EQ(options.layer_length, c.layer_length);
+    EXPECT_EQ(options.element_length_given, c.element_length_given);
+  }
 }
 
 TEST(SolveOptions, ReadsEveryOptionInBothForms) {
@@ -104,6 +130,12 @@ TEST(SolveOptions, RefusesWhatIsWrongSayingWhat) {
       {{"--unit", "mm"}, "--unit needs --material (the frequencies in hertz depend on it)"},
       {{"--material", "steel"}, "--material needs --unit mm or m (the frequencies in hertz depend on it)"},
       {{"--solver", "lu"}, "unknown solver \"lu\" (expected cholesky or ilu)"},
+      {{"--order", "3"}, "--order 3: expected 1 (linear tetrahedra) or 2 (10-node tetrahedra)"},
+      {{"--order", "2", "--solver", "ilu"},
+       "--solver ilu is for --order 1: 10-node tetrahedra are solved with the Cholesky factor"},
+      {{"--export-matrices", "out", "--order", "2"},
+       "--export-matrices is for --order 1 (it writes the corner nodes of linear tetrahedra)"},
+      {{"--order", "2", "--layer-length", "5"}, "--layer-length 5 is larger than --thickness 4: no layer fits"},
       {{"--vtk="}, "--vtk: expected a file name"},
       {{"a.txt", "b.txt"}, "more than one outline file (a.txt, b.txt)"},
   };

@@ -101,3 +101,34 @@ TEST(SolvePipeline, PhysicalUnitsFollowTheScalingRules) {
     EXPECT_GT(std::fabs(other_nu.frequencies[k] - hz), 1e-3 * hz);
   }
 }
+
+// Element order 2 on the accuracy mode's mesh: mode 1 is the window's
+// accuracy pitch once settled, and the system has three unknowns per corner
+// and per edge node.
+TEST(SolvePipeline, OrderTwoMatchesTheWindowsAccuracyMode) {
+  const Solid::CPipelineSettings accuracy = Solid::AccuracySettings();
+  Solve::SolveOptions options;
+  options.order = 2;
+  options.element_length = accuracy.elem_length;
+  options.layer_length = accuracy.layer_length;
+  Solve::ModeSolveResult result;
+  std::string error;
+  TestSupport::CSilenceStdout quiet;
+  ASSERT_TRUE(Solve::SolveModes(Cad::InitialBarOutline(), options, result, error, false)) << error;
+  ASSERT_EQ(result.eigenvalues.size(), 3u);
+  EXPECT_GT(result.edge_nodes, result.mesh.NodeCount());
+  EXPECT_EQ(result.unknowns, 3 * (result.mesh.NodeCount() + result.edge_nodes));
+  ASSERT_EQ(result.shapes.size(), 3u);
+  EXPECT_EQ(result.shapes[0].displacement.size(), static_cast<std::size_t>(3 * result.mesh.NodeCount()));
+
+  Solid::CSolidEigenPipeline window(accuracy);
+  window.BuildFromOutline(Cad::InitialBarOutline());
+  window.n_iter = 2;
+  for (int pass = 0; pass < 40; ++pass) window.SolveEigenStep();
+  EXPECT_NEAR(Solve::FrequencyOfEigenvalue(result.eigenvalues[0], options.units), window.frequency,
+              1e-6 * window.frequency);
+
+  // A matrix export of quadratic elements is refused, not written partially.
+  Solve::ModeSolveResult refused;
+  EXPECT_FALSE(Solve::SolveModes(Cad::InitialBarOutline(), options, refused, error, true));
+}

@@ -33,6 +33,15 @@ TEST(SolveReport, TableShowsMeshModesNotesAndSolver) {
             "   3     1210.2500  D#6     -48.3  2.7506\n"
             "solver: ilu, 42 steps, 0.125 s\n"
             "units: the program's model (as the window shows), A4 = 440 Hz\n");
+
+  Solve::SolveReport quadratic = ThreeModes();
+  quadratic.element_order = 2;
+  quadratic.edge_nodes = 100;
+  quadratic.unknowns = 993;
+  std::ostringstream out2;
+  Solve::WriteReportTable(out2, quadratic);
+  EXPECT_EQ(out2.str().substr(0, out2.str().find('\n') + 1),
+            "mesh: 231 points, 100 edge nodes, 720 10-node tetrahedra, 993 unknowns\n");
 }
 
 TEST(SolveReport, JsonHasTheDocumentedShapeAndRoundTripNumbers) {
@@ -44,7 +53,8 @@ TEST(SolveReport, JsonHasTheDocumentedShapeAndRoundTripNumbers) {
   std::ostringstream out;
   Solve::WriteReportJson(out, report);
   EXPECT_EQ(out.str(),
-            "{\"units\": \"hz\", \"a4\": 442, \"mesh\": {\"points\": 231, \"tetrahedra\": 720, \"unknowns\": 693}, "
+            "{\"units\": \"hz\", \"a4\": 442, \"mesh\": {\"points\": 231, \"tetrahedra\": 720, \"unknowns\": 693, \"order\": 1, "
+            "\"edge_nodes\": 0}, "
             "\"modes\": [{\"index\": 1, \"frequency\": 442, \"note\": \"A4\", \"cents\": 0, \"ratio\": 1}, "
             "{\"index\": 2, \"frequency\": 0.30000000000000004, \"note\": \"D#-6\", \"cents\": -29.841784269164862, "
             "\"ratio\": 0.00067873303167420823}], "

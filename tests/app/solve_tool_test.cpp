@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -77,4 +78,16 @@ TEST(SolveTool, HelpPrintsTheUsageAndSucceeds) {
   EXPECT_EQ(run.status, Solve::EXIT_OK);
   EXPECT_EQ(run.out, Solve::SolveUsageText());
   EXPECT_EQ(run.err, "");
+}
+
+// --order 2 alone gives the accuracy mode's mesh and its pitch: the initial
+// bar's lowest mode within 2 cents of the converged solid's 294.32.
+TEST(SolveTool, OrderTwoReportsTheAccuracyPitch) {
+  const ToolRun run = RunTool({"--order", "2", "--modes", "1", "--json"});
+  ASSERT_EQ(run.status, Solve::EXIT_OK) << run.err;
+  EXPECT_NE(run.out.find("\"order\": 2"), std::string::npos) << run.out;
+  const std::size_t at = run.out.find("\"frequency\": ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const double frequency = std::stod(run.out.substr(at + 13));
+  EXPECT_LT(std::fabs(1200.0 * std::log2(frequency / 294.32)), 2.0) << frequency;
 }

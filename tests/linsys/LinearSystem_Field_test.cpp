@@ -98,7 +98,8 @@ TEST(FieldLinearSystem, SegmentsFollowTheFieldsNodeKinds) {
     {
       TestSupport::CSilenceStdout quiet;
       child = w.world->AddField(std::make_unique<Fem::Field::CField>(
-          id, parent.ElemAryEntries(), parent.GetNodeBlock(CORNER), parent.GetNodeBlock(BUBBLE), *w.world));
+          id, parent.ElemAryEntries(), parent.GetNodeBlock(CORNER), parent.GetNodeBlock(EDGE),
+          parent.GetNodeBlock(BUBBLE), *w.world));
     }
     ASSERT_NE(child, 0u);
     EXPECT_EQ(ls.FindSegment(child, CORNER, *w.world), 0);

@@ -1,5 +1,7 @@
 #include "analysis/solid/LinearSolid3DEigen.h"
 
+#include "analysis/solid/ElementTetP2.h"
+
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -13,10 +15,12 @@
 #include "tests/field/test_mesh.h"
 #include "tests/support/ScalarEntries.h"
 #include "tests/support/SilenceStdout.h"
+#include "tests/support/SolidReference.h"
 
 namespace {
 
 using Fem::Field::CORNER;
+using Fem::Field::EDGE;
 using Fem::Field::VALUE;
 
 constexpr double kLambda = 864.1975308641973;
@@ -176,6 +180,109 @@ TEST(LinearSolid3DEigen, SkipsOtherElementsAndRefusesOtherFields) {
     TestSupport::CSilenceStdout quiet;
     delete world;
   }
+}
+
+// ---- 10-node tetrahedra: corner and edge segments with their couplings ----
+
+// The three tetrahedra of a unit prism through an affine map with shear,
+// with a VECTOR3 field on their corner and edge nodes and its eigen system.
+struct CPrismP2 {
+  CPrismP2() {
+    const double prism[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+    map << 2.0, 0.3, -0.2, 0.1, 1.5, 0.4, -0.3, 0.2, 3.0;
+    for (const auto& q : prism) {
+      const Eigen::Vector3d p = map * Eigen::Vector3d(q[0], q[1], q[2]) + Eigen::Vector3d(1.0, -4.0, 2.0);
+      for (int i = 0; i < 3; ++i) coords.push_back(p[i]);
+    }
+    TestSupport::CSilenceStdout quiet;
+    CTestMesh mesh;
+    mesh.coords = coords;
+    mesh.arrays[1] = {Msh::MESH_TET, {0, 1, 2, 3, 1, 2, 3, 5, 5, 4, 3, 1}, 1, 0, Msh::POS_NONE, {}};
+    const unsigned base = world.ImportMesh(mesh);
+    id_field = world.MakeField_Field(base, 3, Fem::Field::VECTOR3, VALUE, CORNER | EDGE);
+    ls.AddFieldPattern(id_field, world);
+    ls.BeginAssembly();
+    EXPECT_TRUE(Fem::Eqn::AssembleLinearSolid3DEigen(ls, kLambda, kMu, kRho, world, id_field));
+    ls.EndAssembly();
+    ic = ls.FindSegment(id_field, CORNER, world);
+    ie = ls.FindSegment(id_field, EDGE, world);
+    nc = ls.SolverSystem().Segment(ic).nblk;
+    ne = ls.SolverSystem().Segment(ie).nblk;
+  }
+  // K over both segments as one dense matrix and the lumped mass diagonal,
+  // unknowns in segment order.
+  void Dense(Eigen::MatrixXd& k, Eigen::VectorXd& m) {
+    const TestSupport::CRawEigenProblem raw = TestSupport::RawProblemOf(ls, world, id_field);
+    k = Eigen::MatrixXd(raw.k);
+    m = raw.m;
+  }
+  // The node positions in the same order: corners and edge midpoints.
+  std::vector<Eigen::Vector3d> Positions() {
+    std::vector<Eigen::Vector3d> out;
+    for (const Fem::Ls::CFieldSegment& seg : ls.FieldSegments()) {
+      const Fem::Field::CNodeSegment xyz = world.GetField(id_field).NodeSegmentView(
+          static_cast<NodeConfig>(seg.node_kind), false, world, Fem::Field::NO_DERIVATIVE);
+      for (unsigned i = 0; i < xyz.Size(); ++i) {
+        out.emplace_back(xyz.GetValue(i, 0), xyz.GetValue(i, 1), xyz.GetValue(i, 2));
+      }
+    }
+    return out;
+  }
+  using NodeConfig = Fem::Field::NodeConfig;
+
+  Eigen::Matrix3d map;
+  std::vector<double> coords;
+  Fem::Field::CFieldWorld world;
+  Fem::Ls::CLinearSystem_Eigen ls;
+  unsigned id_field = 0;
+  int ic = -1, ie = -1, nc = 0, ne = 0;
+};
+
+// Assembled into corner and edge segments, the 10-node elements keep the
+// rigid modes in K's null space, give a linear field its exact energy and
+// lump exactly rho V per direction; the mass scaling turns the whole K, the
+// couplings included, into M^-1/2 K M^-1/2.
+TEST(LinearSolid3DEigen, TenNodeElementsFillCornerAndEdgeSegmentsAndTheirCouplings) {
+  CPrismP2 p;
+  ASSERT_GE(p.ic, 0);
+  ASSERT_GE(p.ie, 0);
+  EXPECT_EQ(6, p.nc);
+  EXPECT_EQ(12, p.ne);  // 9 prism edges and the 3 diagonals of its quad faces
+  Eigen::MatrixXd k;
+  Eigen::VectorXd m;
+  p.Dense(k, m);
+  EXPECT_LT((k - k.transpose()).cwiseAbs().maxCoeff(), 1e-13 * k.cwiseAbs().maxCoeff());
+  const std::vector<Eigen::Vector3d> pos = p.Positions();
+  ASSERT_EQ(static_cast<int>(pos.size()), p.nc + p.ne);
+  for (int mode = 0; mode < 6; ++mode) {
+    SCOPED_TRACE(mode);
+    Eigen::VectorXd r(k.rows());
+    for (std::size_t a = 0; a < pos.size(); ++a) {
+      r.segment<3>(3 * a) = mode < 3 ? Eigen::Vector3d(Eigen::Vector3d::Unit(mode))
+                                     : Eigen::Vector3d(Eigen::Vector3d::Unit(mode - 3).cross(pos[a]));
+    }
+    EXPECT_LT((k * r).norm(), 1e-13 * k.norm() * r.norm());
+  }
+  Eigen::Matrix3d a;
+  a << 0.01, -0.03, 0.02, 0.04, -0.02, 0.01, 0.005, 0.03, 0.015;
+  Eigen::VectorXd u(k.rows());
+  for (std::size_t n = 0; n < pos.size(); ++n) u.segment<3>(3 * n) = a * pos[n];
+  const Eigen::Matrix3d strain = 0.5 * (a + a.transpose());
+  const double volume = 0.5 * p.map.determinant();
+  const double exact =
+      0.5 * volume * (kLambda * strain.trace() * strain.trace() + 2.0 * kMu * strain.cwiseProduct(strain).sum());
+  EXPECT_NEAR(0.5 * u.dot(k * u), exact, 1e-11 * exact);
+  EXPECT_GT(m.minCoeff(), 0.0);
+  EXPECT_NEAR(m.sum(), 3.0 * kRho * volume, 1e-12 * volume);
+
+  ASSERT_TRUE(p.ls.ScaleByInverseSqrtMass());
+  Eigen::MatrixXd scaled;
+  Eigen::VectorXd d;
+  p.Dense(scaled, d);
+  const Eigen::VectorXd inv_sqrt = m.cwiseSqrt().cwiseInverse();
+  EXPECT_LT((d - inv_sqrt).cwiseAbs().maxCoeff(), 1e-15 * inv_sqrt.maxCoeff());
+  const Eigen::MatrixXd expected = inv_sqrt.asDiagonal() * k * inv_sqrt.asDiagonal();
+  EXPECT_LT((scaled - expected).cwiseAbs().maxCoeff(), 1e-13 * expected.cwiseAbs().maxCoeff());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <Eigen/SparseCholesky>
 #include <Spectra/SymEigsShiftSolver.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace TestSupport {
@@ -46,13 +47,31 @@ CStandardProblem StandardForm(const CRawEigenProblem& raw) {
   return out;
 }
 
-double SpectraLowestElastic(const CStandardProblem& problem, double tol) {
+namespace {
+
+// The nev eigenvalues nearest the shift off the rigid modes, ascending; NaN
+// when Spectra fails.
+Eigen::VectorXd NearestElastics(const CStandardProblem& problem, int nev, double tol) {
   CShiftInvertLDLT op(problem);
-  Spectra::SymEigsShiftSolver<CShiftInvertLDLT> eigs(op, 1, 8, kShiftInvertSigma);
+  Spectra::SymEigsShiftSolver<CShiftInvertLDLT> eigs(op, nev, std::max(8, 2 * nev + 4), kShiftInvertSigma);
   eigs.init();
   eigs.compute(Spectra::SortRule::LargestMagn, 1000, tol);
-  if (eigs.info() != Spectra::CompInfo::Successful) return std::numeric_limits<double>::quiet_NaN();
-  return eigs.eigenvalues()[0];
+  if (eigs.info() != Spectra::CompInfo::Successful) {
+    return Eigen::VectorXd::Constant(nev, std::numeric_limits<double>::quiet_NaN());
+  }
+  Eigen::VectorXd values = eigs.eigenvalues();
+  std::sort(values.data(), values.data() + values.size());
+  return values;
+}
+
+}  // namespace
+
+double SpectraLowestElastic(const CStandardProblem& problem, double tol) {
+  return NearestElastics(problem, 1, tol)[0];
+}
+
+Eigen::VectorXd SpectraLowestElastics(const CStandardProblem& problem, int nev) {
+  return NearestElastics(problem, nev, 1e-10);
 }
 
 }  // namespace TestSupport

@@ -30,6 +30,8 @@ constexpr double kShiftInvertSigma = -1e-3;
 // The factorisation of K^ - sigma I is part of the call. NaN when Spectra
 // fails.
 double SpectraLowestElastic(const CStandardProblem& problem, double tol = 1e-10);
+// The nev lowest elastic eigenvalues in the same way, ascending (tolerance 1e-10).
+Eigen::VectorXd SpectraLowestElastics(const CStandardProblem& problem, int nev);
 
 }  // namespace TestSupport
 

@@ -7,10 +7,65 @@
 
 #include "analysis/solid/LinearSolid3DEigen.h"
 #include "analysis/solid/SolidEigenPipeline.h"
-#include "tests/support/EigenSparse.h"
+#include "tests/support/ScalarEntries.h"
 #include "tests/support/SilenceStdout.h"
 
 namespace TestSupport {
+
+CRawEigenProblem RawProblemOf(const Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world,
+                              unsigned id_field) {
+  const LsSol::CLinearSystem& system = ls.SolverSystem();
+  const int nseg = system.SegmentCount();
+  std::vector<int> first_dof(nseg + 1, 0);
+  for (int iseg = 0; iseg < nseg; ++iseg) first_dof[iseg + 1] = first_dof[iseg] + 3 * system.Segment(iseg).nblk;
+  const int n = first_dof[nseg];
+  std::vector<Eigen::Triplet<double>> triplets;
+  for (int r = 0; r < nseg; ++r) {
+    for (const ScalarEntry& e : ScalarEntries(*system.DiagonalMatrixPtr(r), true)) {
+      triplets.emplace_back(first_dof[r] + e.row, first_dof[r] + e.col, e.value);
+    }
+    for (int c = 0; c < nseg; ++c) {
+      const MatVec::CMat_BlkCrs* coupling = c == r ? nullptr : system.OffDiagonalMatrixPtr(r, c);
+      if (coupling == nullptr) continue;
+      for (int g = 0; g < coupling->NBlkRow(); ++g) {
+        for (unsigned q = coupling->RowPtr()[g]; q < coupling->RowPtr()[g + 1]; ++q) {
+          const double* blk = coupling->BlockVal(static_cast<int>(q));
+          for (int i = 0; i < 9; ++i) {
+            if (blk[i] == 0.0) continue;
+            triplets.emplace_back(first_dof[r] + 3 * g + i / 3, first_dof[c] + 3 * coupling->ColInd()[q] + i % 3,
+                                  blk[i]);
+          }
+        }
+      }
+    }
+  }
+  CRawEigenProblem out;
+  out.k.resize(n, n);
+  out.k.setFromTriplets(triplets.begin(), triplets.end());
+  out.k.makeCompressed();
+  out.m.resize(n);
+  out.rigid = Eigen::MatrixXd::Zero(n, 6);
+  const Fem::Field::CField& field = world.GetField(id_field);
+  for (int iseg = 0; iseg < nseg; ++iseg) {
+    const MatVec::CDiaMat_Blk& m = *ls.MassMatrix(iseg);
+    for (int i = 0; i < first_dof[iseg + 1] - first_dof[iseg]; ++i) {
+      out.m[first_dof[iseg] + i] = m.Val()[i * 3 + i % 3];  // diagonal of the 3 x 3 node blocks
+    }
+    const auto kind = static_cast<Fem::Field::NodeConfig>(ls.FieldSegments()[iseg].node_kind);
+    const Fem::Field::CNodeSegment coords = field.NodeSegmentView(kind, false, world, Fem::Field::VALUE);
+    for (int node = 0; node < system.Segment(iseg).nblk; ++node) {
+      double x[3];
+      coords.GetValues(node, x);
+      const Eigen::Vector3d pos(x[0], x[1], x[2]);
+      for (int mode = 0; mode < 6; ++mode) {
+        out.rigid.block<3, 1>(first_dof[iseg] + 3 * node, mode) =
+            mode < 3 ? Eigen::Vector3d(Eigen::Vector3d::Unit(mode))
+                     : Eigen::Vector3d(Eigen::Vector3d::Unit(mode - 3).cross(pos));
+      }
+    }
+  }
+  return out;
+}
 
 CRawEigenProblem AssembleRawProblem(Solid::CSolidEigenPipeline& p) {
   Fem::Ls::CLinearSystem_Eigen raw;
@@ -22,27 +77,7 @@ CRawEigenProblem AssembleRawProblem(Solid::CSolidEigenPipeline& p) {
                                          p.id_field_mode);
     raw.EndAssembly();
   }
-  const MatVec::CMatDia_BlkCrs& k = *raw.SolverSystem().DiagonalMatrixPtr(0);
-  const int n = k.NBlkRow() * k.LenRow();
-  CRawEigenProblem out;
-  out.k = ToEigenSparse(k);
-  const MatVec::CDiaMat_Blk& m = *raw.FirstMassMatrix();
-  out.m.resize(n);
-  for (int i = 0; i < n; ++i) out.m[i] = m.Val()[i * 3 + i % 3];  // diagonal of the 3 x 3 node blocks
-  const Fem::Field::CNodeSegment coords = p.world.GetField(p.id_field_coord).NodeSegmentView(
-      Fem::Field::CORNER, false, p.world, Fem::Field::VALUE);
-  out.rigid = Eigen::MatrixXd::Zero(n, 6);
-  for (int node = 0; node < n / 3; ++node) {
-    double x[3];
-    coords.GetValues(node, x);
-    const Eigen::Vector3d pos(x[0], x[1], x[2]);
-    for (int mode = 0; mode < 6; ++mode) {
-      out.rigid.block<3, 1>(3 * node, mode) =
-          mode < 3 ? Eigen::Vector3d(Eigen::Vector3d::Unit(mode))
-                   : Eigen::Vector3d(Eigen::Vector3d::Unit(mode - 3).cross(pos));
-    }
-  }
-  return out;
+  return RawProblemOf(raw, p.world, p.id_field_mode);
 }
 
 Eigen::VectorXd DenseGeneralizedEigenvalues(const CRawEigenProblem& problem) {

@@ -11,9 +11,19 @@
 namespace Solid {
 class CSolidEigenPipeline;
 }
+namespace Fem {
+namespace Field {
+class CFieldWorld;
+}  // namespace Field
+namespace Ls {
+class CLinearSystem_Eigen;
+}  // namespace Ls
+}  // namespace Fem
 
 namespace TestSupport {
 
+// Unknowns in the eigen system's segment order (for 10-node elements the
+// edge nodes, then the corners), three per node.
 struct CRawEigenProblem {
   Eigen::SparseMatrix<double> k;  // stiffness, n x n (n = 3 x nodes)
   Eigen::VectorXd m;              // lumped mass diagonal, n entries
@@ -21,6 +31,11 @@ struct CRawEigenProblem {
   // rotation about x, y, z (omega x p at the node's coordinates p).
   Eigen::MatrixXd rigid;
 };
+
+// K (square and coupling matrices of every segment), M and the rigid modes of
+// an eigen system holding field id_field's assembled, unscaled values.
+CRawEigenProblem RawProblemOf(const Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world,
+                              unsigned id_field);
 
 // Assembles K and M of the pipeline's mode field on its current mesh into a
 // separate eigen system (the pipeline's own system is left alone), with the
