@@ -120,7 +120,7 @@ bool CAnalysisResponsive_SolidEigen3DExt::HasSolid() const {
 
 LsSol::CPreconditioner& CAnalysisResponsive_SolidEigen3DExt::ActivePreconditioner() {
   if (prec_other != nullptr) return *prec_other;
-  if (Solid::UsesCholesky(ModeSettings())) return cholesky;
+  if (Solid::UsesCholesky(ModeSettings())) return cholesky_projected;
   return prec;
 }
 
@@ -141,7 +141,10 @@ void CAnalysisResponsive_SolidEigen3DExt::SetupPreconditionerPattern() {
 
 void CAnalysisResponsive_SolidEigen3DExt::RefactorNumeric() {
   refactor_counter = 0;  // the factor now belongs to the current matrix
-  if (HasSolid()) ActivePreconditioner().SetValue(ls.SolverSystem());
+  if (!HasSolid()) return;
+  is_factor_current = ActivePreconditioner().SetValue(ls.SolverSystem());
+  if (is_factor_current && prec_other == nullptr && Solid::UsesCholesky(ModeSettings()))
+    Solid::KeepFactorRigidModes(ls.SolverSystem(), deflation_ids, cholesky_projected);
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::RefactorPreconditioner() {
@@ -154,15 +157,23 @@ void CAnalysisResponsive_SolidEigen3DExt::RefactorPreconditioner() {
 
 void CAnalysisResponsive_SolidEigen3DExt::SetValueLinearSystem() {
   if (!HasSolid()) return;
+  is_factor_current = false;
   Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift);
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::SolveEigenStep() {
+  last_step = Solid::CEigenStepReport();
   if (!HasSolid()) {
     frequency = kNoPitch;
+    last_step.outcome = Solid::EIGEN_NO_SYSTEM;
     return;
   }
-  Solid::SolveEigenStep(ls, ActivePreconditioner(), world, id_field_mode, deflation_ids, shift, n_iter, frequency);
+  // An installed preconditioner gets the design's solve settings.
+  const LsSol::CInverseIterationSettings settings =
+      prec_other != nullptr ? LsSol::CInverseIterationSettings()
+                            : Solid::IterationSettingsFor(ModeSettings(), is_factor_current);
+  Solid::SolveEigenStep(ls, ActivePreconditioner(), world, id_field_mode, deflation_ids, shift, n_iter, frequency,
+                        &last_step, settings);
 }
 
 // ---- the idle pass ----

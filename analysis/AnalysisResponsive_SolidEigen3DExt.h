@@ -12,6 +12,7 @@
 #include "linsys/LinearSystem_Eigen.h"
 #include "linsys/Preconditioner.h"
 #include "linsys/Preconditioner_Cholesky.h"
+#include "linsys/Preconditioner_Projected.h"
 #include "msh/Mesh3D.h"
 #include "view/DrawerField.h"
 
@@ -94,8 +95,8 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // THE PRECONDITIONER
 
   // The preconditioner the iteration uses: `prec` (ILU(2)) with linear elements,
-  // `cholesky` (the exact sparse factor) in accuracy mode, unless another one
-  // was installed.
+  // `cholesky` (the exact sparse factor) projected off the rigid modes
+  // (`cholesky_projected`) in accuracy mode, unless another one was installed.
   LsSol::CPreconditioner& ActivePreconditioner();
   // Installs another preconditioner (owned) in place of prec; nullptr goes back to
   // prec. The current system's pattern and values are set up in it at once.
@@ -128,11 +129,17 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   Fem::Ls::CLinearSystem_Eigen ls;     // stiffness (scaled, shifted) and lumped mass
   LsSol::CPreconditioner_ILU prec;     // ILU(2) of ls
   LsSol::CPreconditioner_Cholesky cholesky;  // exact factor of ls in accuracy mode
+  // How the solves use it: projected off the current rigid modes and those of
+  // the matrix it was made from, so that it still converges when stale.
+  LsSol::CPreconditioner_Projected cholesky_projected{cholesky};
+  // The active preconditioner was factorised after the last SetValueLinearSystem.
+  bool is_factor_current = false;
   int n_iter;                          // steps of the next SolveEigenStep
   std::vector<int> deflation_ids;      // solver vectors of the rigid modes: 10 ... 15
   double shift;                        // diagonal shift, -1e-5 after the first assembly
   std::array<unsigned, Solid::kRigidModeCount> id_field_rigid;  // x, y, z translation; rotation about x, y, z
   double frequency;                    // lowest non-rigid mode, Hz (NaN: no pitch)
+  Solid::CEigenStepReport last_step;   // what the last SolveEigenStep did (its solves)
   unsigned id_field_anim;              // the drawn field: mode x sin(phase)
   double phase;                        // animation phase, radians
   Fem::Field::View::CDrawerArrayField drawers;  // field drawers of the solid; owned (deleted here)

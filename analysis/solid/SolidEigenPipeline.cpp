@@ -170,6 +170,20 @@ const LsSol::CInverseIterationSettings& CSolidEigenPipeline::IterationSettings()
   return factor_is_current ? settings.exact_iteration : settings.stale_iteration;
 }
 
+const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSettings& settings,
+                                                             bool factor_is_current) {
+  if (!UsesCholesky(settings)) return settings.iteration;
+  return factor_is_current ? settings.exact_iteration : settings.stale_iteration;
+}
+
+void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& deflation_ids,
+                          LsSol::CPreconditioner_Projected& projected) {
+  projected.outer_ids = deflation_ids;
+  projected.inner_ids.clear();
+  if (ls.GetTmpVectorCount() >= kTmpVectorCount)
+    projected.inner_ids = OrthonormalCopies(ls, deflation_ids, kFactorRigidVectorId);
+}
+
 bool CSolidEigenPipeline::SetValueLinearSystem() {
   factor_is_current = false;
   return Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift,
@@ -181,13 +195,9 @@ bool CSolidEigenPipeline::FactorPreconditioner() {
     factor_is_current = prec.SetValue(ls.SolverSystem());
     return factor_is_current;
   }
-  prec_cholesky_projected.outer_ids = deflation_ids;
-  prec_cholesky_projected.inner_ids.clear();
   factor_is_current = prec_cholesky.SetValue(ls.SolverSystem());
   if (!factor_is_current) return false;
-  if (ls.GetTmpVectorCount() >= kTmpVectorCount) {
-    prec_cholesky_projected.inner_ids = OrthonormalCopies(ls.SolverSystem(), deflation_ids, kFactorRigidVectorId);
-  }
+  KeepFactorRigidModes(ls.SolverSystem(), deflation_ids, prec_cholesky_projected);
   return true;
 }
 

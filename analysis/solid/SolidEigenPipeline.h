@@ -74,6 +74,21 @@ bool IluHolds(const CPipelineSettings& settings);
 // the ILU does not hold).
 bool UsesCholesky(const CPipelineSettings& settings);
 
+// The solve settings of the preconditioner that settings choose: the ILU's,
+// or those of a Cholesky factor of the current matrix (factor_is_current) or
+// of an earlier one.
+const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSettings& settings,
+                                                             bool factor_is_current);
+
+// After the Cholesky factor under `projected` was made from ls's current
+// matrix: projected is set to project off the current rigid modes
+// (deflation_ids) and off orthonormal copies of them, the factor's own, kept
+// in temporaries 3..8 (none when ls has fewer than kTmpVectorCount
+// temporaries). So the factor still preconditions the solves once a drag has
+// changed the matrix.
+void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& deflation_ids,
+                          LsSol::CPreconditioner_Projected& projected);
+
 // The accuracy mode: 10-node tetrahedra, which do not lock in bending, on the
 // cheapest mesh that keeps the initial bar's lowest elastic mode within 2
 // cents of the converged continuum (294.32 Hz), with the exact sparse Cholesky

@@ -437,7 +437,7 @@ TEST(AnalysisAccuracyModeTest, SwitchingRebuildsAndDragsFollow) {
   a.SetAccuracyMode(true, accuracy);
   ASSERT_TRUE(a.IsAccuracyMode());
   EXPECT_EQ(accuracy.elem_length, a.elem_length);
-  EXPECT_EQ(&a.cholesky, &a.ActivePreconditioner());
+  EXPECT_EQ(&a.cholesky_projected, &a.ActivePreconditioner());
   EXPECT_NE(0u, a.world.GetField(a.id_field_mode).GetNodeBlock(Fem::Field::EDGE).value_node_ary);
   EXPECT_EQ(3u, a.drawers.Drawers().size());
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
@@ -467,6 +467,31 @@ TEST(AnalysisAccuracyModeTest, SwitchingRebuildsAndDragsFollow) {
   EXPECT_EQ(0u, a.world.GetField(a.id_field_mode).GetNodeBlock(Fem::Field::EDGE).value_node_ary);
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
   EXPECT_NEAR(a.frequency / linear, 1.0, 1e-6);
+}
+
+// While the button is held the factor goes stale between refactorisations;
+// projected off the rigid modes it still preconditions every solve of the
+// drag to the loose ratio well within the limit, and the pitch moves with the
+// outline.
+TEST(AnalysisAccuracyModeTest, EverySolveOfADragConverges) {
+  TestSupport::CSilenceStdout quiet;
+  CAnalysisResponsive_SolidEigen3DExt a;
+  a.BuildInitialModel();
+  a.SetAccuracyMode(true);
+  ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
+  double last = a.frequency;
+  const unsigned id_v = VertexAt(a, CVector2D(15, 0));
+  for (int k = 1; k <= 10; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(AnalysisDriver::Drag(a, Cad::CAD_VERTEX, id_v, CVector2D(14 + k, 0), CVector2D(15 + k, 0), 1));
+    ASSERT_EQ(Solid::EIGEN_STEP_DONE, a.last_step.outcome);
+    ASSERT_FALSE(a.last_step.iteration.solves.empty());
+    for (const LsSol::CPcgReport& solve : a.last_step.iteration.solves) {
+      EXPECT_EQ(LsSol::PCG_CONVERGED, solve.outcome) << solve.iterations << " iterations, ratio " << solve.residual_ratio;
+    }
+    EXPECT_GT(a.frequency, last);  // a wider bar sounds higher
+    last = a.frequency;
+  }
 }
 
 }  // namespace
