@@ -1,6 +1,6 @@
 // What the analysis costs the shell: one idle pass (FollowMshToCad_ifNeeded +
 // IdleStep) during a drag and when quiet, at element lengths 10, 5 and 2.5 (the
-// program keeps 10), and the time from the last drag step until the published
+// program keeps 10) and in the accuracy mode (10-node tetrahedra), and the time from the last drag step until the published
 // pitch is within 1 cent of the rebuild's settled value. The table at the end
 // prints each figure beside its target.
 #include <benchmark/benchmark.h>
@@ -21,21 +21,32 @@ using Com::CVector2D;
 using AnalysisDriver::VertexAt;
 using Clock = std::chrono::steady_clock;
 
-const double kLengths[] = {10.0, 5.0, 2.5};
+// The accuracy mode's row of the tables (on its own mesh).
+constexpr double kAccuracyMode = 0.0;
+// Element lengths of the linear elements, then the accuracy mode.
+const double kLengths[] = {10.0, 5.0, 2.5, kAccuracyMode};
 
 std::string Name(const char* what, double elen) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%s/elen=%g", what, elen);
+  if (elen == kAccuracyMode)
+    std::snprintf(buf, sizeof buf, "%s/accuracy", what);
+  else
+    std::snprintf(buf, sizeof buf, "%s/elen=%g", what, elen);
   return buf;
 }
 
-// The initial bar meshed at elen, solved, and its pitch settled.
+// The initial bar meshed at elen (or in the accuracy mode), solved, and its
+// pitch settled.
 void StartBar(CAnalysisResponsive_SolidEigen3DExt& analysis, double elen) {
   analysis.BuildInitialModel();
-  analysis.elem_length = elen;
-  analysis.RebuildAll();
-  // Finer meshes cost up to seconds per pass: a few passes are enough to time one.
-  AnalysisDriver::SettleFrequency(analysis, 1e-6, elen >= 10.0 ? 100 : 3);
+  if (elen == kAccuracyMode) {
+    analysis.SetAccuracyMode(true);
+  } else {
+    analysis.elem_length = elen;
+    analysis.RebuildAll();
+  }
+  // Finer linear meshes cost up to seconds per pass: a few passes are enough to time one.
+  AnalysisDriver::SettleFrequency(analysis, 1e-6, elen >= 10.0 || elen == kAccuracyMode ? 100 : 3);
 }
 
 size_t TetCount(const CAnalysisResponsive_SolidEigen3DExt& analysis) {
@@ -173,14 +184,16 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   std::printf("\nOne idle pass (FollowMshToCad_ifNeeded + IdleStep), beside its target\n");
-  std::printf("%-6s %7s %14s %14s %12s %12s %10s\n", "elen", "tets", "dragging ms", "quiet ms", "drag us/tet",
+  std::printf("%-8s %7s %14s %14s %12s %12s %10s\n", "elen", "tets", "dragging ms", "quiet ms", "drag us/tet",
               "quiet us/tet", "target ms");
   for (double elen : kLengths) {
     const std::string drag = Name("IdlePassDragging", elen), still = Name("IdlePassQuiet", elen);
     if (reporter.times_ms.count(drag) == 0 || reporter.times_ms.count(still) == 0) continue;
     const double tets = reporter.counters[drag]["tets"];
-    const char* target = elen == 10.0 ? "< 1" : (elen == 2.5 ? "< 16" : "-");
-    std::printf("%-6g %7.0f %14.3f %14.3f %12.3f %12.3f %10s\n", elen, tets, reporter.times_ms[drag],
+    const char* target = elen == 10.0 ? "< 1" : (elen == 2.5 || elen == kAccuracyMode ? "< 16" : "-");
+    char label[16] = "accuracy";
+    if (elen != kAccuracyMode) std::snprintf(label, sizeof label, "%g", elen);
+    std::printf("%-8s %7.0f %14.3f %14.3f %12.3f %12.3f %10s\n", label, tets, reporter.times_ms[drag],
                 reporter.times_ms[still], 1000.0 * reporter.times_ms[drag] / tets,
                 1000.0 * reporter.times_ms[still] / tets, target);
   }

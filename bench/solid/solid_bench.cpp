@@ -387,8 +387,9 @@ void BM_AccuracyMeshes(benchmark::State& state) {
 }
 
 // One idle pass of the analysis in accuracy mode, as the program runs it:
-// quiet (two steps from the last mode), or during a drag (coordinates
-// followed, reassembled, refactored on every third update, two steps).
+// quiet (two steps from the last mode), or during a drag of a vertex
+// (coordinates followed, reassembled, refactored on every third update and
+// after a reconnection, two steps).
 void BM_AccuracyIdlePass(benchmark::State& state) {
   const bool dragging = state.range(0) != 0;
   CBar& bar = AccuracyBar();
@@ -396,14 +397,27 @@ void BM_AccuracyIdlePass(benchmark::State& state) {
   TestSupport::CSilenceStdout quiet;
   p.n_iter = 2;
   for (int call = 0; call < 10; ++call) p.SolveEigenStep();  // settled, as after a while in the window
+  unsigned id_vertex = 0;
+  for (unsigned id : p.cad.ElementIds(Cad::CAD_VERTEX)) {
+    if (p.cad.VertexPosition(id).x == 15.0 && p.cad.VertexPosition(id).y == 0.0) id_vertex = id;
+  }
   double total = 0.0;
   int count = 0;
   for (auto _ : state) {
+    // The pointer event: the vertex at (15, 0) moves by 0.25, out and back on
+    // alternate passes, and the 2D mesh follows (not timed).
+    Msh::FollowFlag flags = Msh::FOLLOW_NONE;
+    if (dragging) {
+      p.cad.PlaceVertex(id_vertex, Com::CVector2D(count % 2 == 0 ? 15.25 : 15.0, 0.0));
+      if (!p.mesher.FollowVertex(p.cad, id_vertex, flags)) state.SkipWithError("the mesh did not follow");
+    }
     const auto t0 = std::chrono::steady_clock::now();
     if (dragging) {
+      const bool reconnected = (flags & Msh::FOLLOW_FLIPPED) != 0;
+      if (reconnected && !p.UpdateConnectivity()) state.SkipWithError("the solid did not follow");
       p.UpdateMeshCoords();
       p.SetValueLinearSystem();
-      if (count % 3 == 0) p.FactorPreconditioner();
+      if (reconnected || count % 3 == 0) p.FactorPreconditioner();
     }
     p.SolveEigenStep();
     const double s = Seconds(t0);
@@ -498,7 +512,7 @@ BENCHMARK(BM_WarmResettle)
     ->Iterations(2);
 
 BENCHMARK(BM_AccuracyMeshes)->DenseRange(0, 8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AccuracyIdlePass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_AccuracyIdlePass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_AccuracyColdStart)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void PrintSummary() {
