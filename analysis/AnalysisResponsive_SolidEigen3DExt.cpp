@@ -49,12 +49,20 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
 Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() const {
   if (is_accuracy_mode) return accuracy_settings;
   Solid::CPipelineSettings design;
-  design.preconditioner = Solid::PRECONDITIONER_ILU;
+  // The ILU(2) on the program's mesh, the Cholesky factor where the element
+  // length is set finer (Solid::IluHolds).
+  design.preconditioner = Solid::PRECONDITIONER_AUTO;
   design.elem_length = kElementLength;
   design.height = kExtrusionHeight;
   design.layer_length = kLayerLength;
   design.fill_level = kFillLevel;
   return design;
+}
+
+Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::SolverSettings() const {
+  Solid::CPipelineSettings settings = ModeSettings();
+  settings.elem_length = elem_length;
+  return settings;
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::SetAccuracyMode(bool on, const Solid::CPipelineSettings& settings) {
@@ -120,7 +128,7 @@ bool CAnalysisResponsive_SolidEigen3DExt::HasSolid() const {
 
 LsSol::CPreconditioner& CAnalysisResponsive_SolidEigen3DExt::ActivePreconditioner() {
   if (prec_other != nullptr) return *prec_other;
-  if (Solid::UsesCholesky(ModeSettings())) return cholesky_projected;
+  if (uses_cholesky) return cholesky_projected;
   return prec;
 }
 
@@ -135,6 +143,7 @@ void CAnalysisResponsive_SolidEigen3DExt::SetupPreconditionerPattern() {
     prec.Clear();
     cholesky.Clear();
     prec.fill_levels.emplace_back(ModeSettings().fill_level, -1);
+    uses_cholesky = Solid::UsesCholesky(SolverSettings());
   }
   if (HasSolid()) ActivePreconditioner().SetupPattern(ls.SolverSystem());
 }
@@ -143,7 +152,7 @@ void CAnalysisResponsive_SolidEigen3DExt::RefactorNumeric() {
   refactor_counter = 0;  // the factor now belongs to the current matrix
   if (!HasSolid()) return;
   is_factor_current = ActivePreconditioner().SetValue(ls.SolverSystem());
-  if (is_factor_current && prec_other == nullptr && Solid::UsesCholesky(ModeSettings()))
+  if (is_factor_current && prec_other == nullptr && uses_cholesky)
     Solid::KeepFactorRigidModes(ls.SolverSystem(), deflation_ids, cholesky_projected);
 }
 
@@ -171,7 +180,7 @@ void CAnalysisResponsive_SolidEigen3DExt::SolveEigenStep() {
   // An installed preconditioner gets the design's solve settings.
   const LsSol::CInverseIterationSettings settings =
       prec_other != nullptr ? LsSol::CInverseIterationSettings()
-                            : Solid::IterationSettingsFor(ModeSettings(), is_factor_current);
+                            : Solid::IterationSettingsFor(ModeSettings(), uses_cholesky, is_factor_current);
   Solid::SolveEigenStep(ls, ActivePreconditioner(), world, id_field_mode, deflation_ids, shift, n_iter, frequency,
                         &last_step, settings);
 }

@@ -94,9 +94,11 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
 
   // THE PRECONDITIONER
 
-  // The preconditioner the iteration uses: `prec` (ILU(2)) with linear elements,
-  // `cholesky` (the exact sparse factor) projected off the rigid modes
-  // (`cholesky_projected`) in accuracy mode, unless another one was installed.
+  // The preconditioner the iteration uses, unless another one was installed:
+  // `prec` (ILU(2)) with linear elements on the program's mesh; `cholesky`
+  // (the exact sparse factor) projected off the rigid modes
+  // (`cholesky_projected`) in accuracy mode and where the element length is
+  // set finer than the ILU holds for.
   LsSol::CPreconditioner& ActivePreconditioner();
   // Installs another preconditioner (owned) in place of prec; nullptr goes back to
   // prec. The current system's pattern and values are set up in it at once.
@@ -119,6 +121,9 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // The mesh (element length, thickness, layers), element order and fill level
   // of the current mode.
   Solid::CPipelineSettings ModeSettings() const;
+  // The mode's settings at the element length now set (elem_length): what
+  // chooses the preconditioner and its solve settings.
+  Solid::CPipelineSettings SolverSettings() const;
 
   // MEMBERS
 
@@ -134,6 +139,8 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   LsSol::CPreconditioner_Projected cholesky_projected{cholesky};
   // The active preconditioner was factorised after the last SetValueLinearSystem.
   bool is_factor_current = false;
+  // The choice of the last pattern set-up: the Cholesky factor, else the ILU.
+  bool uses_cholesky = false;
   int n_iter;                          // steps of the next SolveEigenStep
   std::vector<int> deflation_ids;      // solver vectors of the rigid modes: 10 ... 15
   double shift;                        // diagonal shift, -1e-5 after the first assembly

@@ -166,13 +166,12 @@ LsSol::CPreconditioner& CSolidEigenPipeline::Preconditioner() {
 }
 
 const LsSol::CInverseIterationSettings& CSolidEigenPipeline::IterationSettings() const {
-  if (!uses_cholesky) return settings.iteration;
-  return factor_is_current ? settings.exact_iteration : settings.stale_iteration;
+  return IterationSettingsFor(settings, uses_cholesky, factor_is_current);
 }
 
-const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSettings& settings,
+const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSettings& settings, bool uses_cholesky,
                                                              bool factor_is_current) {
-  if (!UsesCholesky(settings)) return settings.iteration;
+  if (!uses_cholesky) return settings.iteration;
   return factor_is_current ? settings.exact_iteration : settings.stale_iteration;
 }
 

@@ -74,10 +74,9 @@ bool IluHolds(const CPipelineSettings& settings);
 // the ILU does not hold).
 bool UsesCholesky(const CPipelineSettings& settings);
 
-// The solve settings of the preconditioner that settings choose: the ILU's,
-// or those of a Cholesky factor of the current matrix (factor_is_current) or
-// of an earlier one.
-const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSettings& settings,
+// The solve settings of settings for the ILU, or (uses_cholesky) for a
+// Cholesky factor of the current matrix (factor_is_current) or of an earlier one.
+const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSettings& settings, bool uses_cholesky,
                                                              bool factor_is_current);
 
 // After the Cholesky factor under `projected` was made from ls's current

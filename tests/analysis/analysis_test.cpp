@@ -295,6 +295,28 @@ TEST_F(AnalysisTest, ResetRestoresTheBarAndRestartsTheIteration) {
   EXPECT_EQ(FieldValues(analysis, analysis.id_field_mode), FieldValues(fresh, fresh.id_field_mode));
 }
 
+// Set finer than the ILU(2) holds for, the analysis takes the projected
+// Cholesky factor and settles on the eigen engine's exact pitch of the same
+// mesh; the reset goes back to the program's mesh and the ILU.
+TEST_F(AnalysisTest, FinerElementLengthTakesTheCholeskyFactor) {
+  EXPECT_EQ(&analysis.prec, &analysis.ActivePreconditioner());
+  analysis.elem_length = 5.0;
+  analysis.RebuildAll();
+  EXPECT_EQ(&analysis.cholesky_projected, &analysis.ActivePreconditioner());
+  ASSERT_GT(AnalysisDriver::SettleFrequency(analysis, 1e-10), 0);
+
+  Solid::CPipelineSettings fine;
+  fine.elem_length = 5.0;
+  Solid::CSolidEigenPipeline engine(fine);
+  ASSERT_TRUE(engine.BuildFromOutline(Cad::InitialBarOutline()));
+  engine.n_iter = 2;
+  for (int pass = 0; pass < 30; ++pass) engine.SolveEigenStep();
+  EXPECT_NEAR(analysis.frequency / engine.frequency, 1.0, 1e-8) << analysis.frequency << " " << engine.frequency;
+
+  analysis.BuildInitialModel();
+  EXPECT_EQ(&analysis.prec, &analysis.ActivePreconditioner());
+}
+
 TEST_F(AnalysisTest, NoSolidMeansNoPitchUntilTheOutlineMeshesAgain) {
   const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
   struct Case {
