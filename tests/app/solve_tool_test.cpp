@@ -73,6 +73,27 @@ TEST(SolveTool, BadInputExitsTwoWithOneLineAndNoReport) {
   }
 }
 
+// Outlines that are valid polygons but give no usable solid: exit 1 with the
+// reason, and no report.
+TEST(SolveTool, UnsolvableBarExitsOneSayingWhy) {
+  struct Case {
+    std::string outline;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"0 0\n1e-6 0\n0 1e-6\n", "solve failed: empty mesh: the outline and lengths give no tetrahedra"},
+      {"0 0\n100 0\n100 0.0001\n0 0.0001\n",
+       "solve failed: the stiffness is not positive definite: its Cholesky factorisation fails"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ToolRun run = RunTool({WriteOutline("tool_unsolvable.txt", c.outline)});
+    EXPECT_EQ(run.status, Solve::EXIT_SOLVE_FAILED);
+    EXPECT_EQ(run.err, "tarnwick-solve: " + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST(SolveTool, HelpPrintsTheUsageAndSucceeds) {
   const ToolRun run = RunTool({"--help"});
   EXPECT_EQ(run.status, Solve::EXIT_OK);
