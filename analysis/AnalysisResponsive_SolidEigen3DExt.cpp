@@ -48,15 +48,15 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
 
 Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() const {
   if (is_accuracy_mode) return accuracy_settings;
-  Solid::CPipelineSettings design;
+  Solid::CPipelineSettings linear;
   // The ILU(2) on the program's mesh, the Cholesky factor where the element
   // length is set finer (Solid::IluHolds).
-  design.preconditioner = Solid::PRECONDITIONER_AUTO;
-  design.elem_length = kElementLength;
-  design.height = kExtrusionHeight;
-  design.layer_length = kLayerLength;
-  design.fill_level = kFillLevel;
-  return design;
+  linear.preconditioner = Solid::PRECONDITIONER_AUTO;
+  linear.elem_length = kElementLength;
+  linear.height = kExtrusionHeight;
+  linear.layer_length = kLayerLength;
+  linear.fill_level = kFillLevel;
+  return linear;
 }
 
 Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::SolverSettings() const {
@@ -177,7 +177,7 @@ void CAnalysisResponsive_SolidEigen3DExt::SolveEigenStep() {
     last_step.outcome = Solid::EIGEN_NO_SYSTEM;
     return;
   }
-  // An installed preconditioner gets the design's solve settings.
+  // An installed preconditioner gets the plain solve settings (0.001, 300).
   const LsSol::CInverseIterationSettings settings =
       prec_other != nullptr ? LsSol::CInverseIterationSettings()
                             : Solid::IterationSettingsFor(ModeSettings(), uses_cholesky, is_factor_current);

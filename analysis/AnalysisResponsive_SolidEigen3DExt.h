@@ -113,7 +113,7 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // 10-node tetrahedra on the mesh of `settings` (element length, layers, an
   // exact factor as preconditioner; by default Solid::AccuracySettings(): the
   // initial bar within 2 cents of the continuum). on false returns to the
-  // design's linear elements and ILU(2). A change of mode rebuilds everything
+  // program's linear elements and ILU(2). A change of mode rebuilds everything
   // from the current outline (the iteration restarts); setting the current
   // mode again changes nothing. The reset (BuildInitialModel) keeps the mode.
   void SetAccuracyMode(bool on, const Solid::CPipelineSettings& settings = Solid::AccuracySettings());

@@ -97,7 +97,7 @@ std::unique_ptr<CBar> BuildBar(const Solid::CPipelineSettings& settings) {
 std::unique_ptr<CBar> BuildBar(double elen) {
   Solid::CPipelineSettings settings;
   settings.elem_length = elen;
-  settings.preconditioner = Solid::PRECONDITIONER_ILU;  // the design's ILU(2) at every length
+  settings.preconditioner = Solid::PRECONDITIONER_ILU;  // the program's ILU(2) at every length
   return BuildBar(settings);
 }
 

@@ -481,7 +481,7 @@ TEST(AnalysisAccuracyModeTest, SwitchingRebuildsAndDragsFollow) {
   ASSERT_GT(AnalysisDriver::SettleFrequency(rebuilt), 0);
   EXPECT_LT(std::fabs(Cents(a.frequency, rebuilt.frequency)), 1.0) << a.frequency << " " << rebuilt.frequency;
 
-  // Back to the design's elements: the reset bar has its linear pitch again.
+  // Back to linear elements: the reset bar has its linear pitch again.
   a.SetAccuracyMode(false);
   a.BuildInitialModel();
   EXPECT_EQ(CAnalysisResponsive_SolidEigen3DExt::kElementLength, a.elem_length);

@@ -186,7 +186,7 @@ Eigen::VectorXd NodalVector(const Tet& tet, FieldValue value) {
 
 class ElementTetP2 : public ::testing::Test {
  protected:
-  // The element matrices of every fixture tetrahedron, with the design material.
+  // The element matrices of every fixture tetrahedron, with the program's material.
   void SetUp() override {
     for (const Tet& tet : kTets) {
       CTetP2Matrices m;

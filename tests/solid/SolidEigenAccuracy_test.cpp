@@ -84,7 +84,7 @@ TEST(AccuracyMode, PitchOfTheBarNearTheContinuum) {
   const Eigen::VectorXd fine = LowestModesHz(at5);
   EXPECT_LT(std::fabs(Cents(fine[0], kContinuumMode1)), std::fabs(Cents(coarse[0], kContinuumMode1)));
   EXPECT_LT(std::fabs(Cents(fine[1], kContinuumMode2)), std::fabs(Cents(coarse[1], kContinuumMode2)));
-  // Linear elements lock: the design's pitch is far above, 10-node ones near.
+  // Linear elements lock: their pitch is far above, 10-node ones near.
   EXPECT_GT(Cents(LowestModesHz(CPipelineSettings())[0], kContinuumMode1), 1000.0);
 
   // The mode's own iteration settles on the independent solver's value.

@@ -35,7 +35,7 @@ CPipelineSettings Settings(double elem_length, EPreconditionerChoice choice = So
 // The musical distance of two frequencies, in cents.
 double Cents(double hz, double hz_ref) { return 1200.0 * std::log2(hz / hz_ref); }
 
-// The program's own mesh keeps the design's ILU(2); finer meshes, or an
+// The program's own mesh keeps its ILU(2); finer meshes, or an
 // explicit choice, get the exact factor. The pattern step sets up only the
 // chosen one.
 TEST(PreconditionerChoice, IluOnTheProgramsMeshCholeskyElsewhereOrWhenChosen) {
