@@ -26,30 +26,6 @@ py() { awk -v y="$1" 'BEGIN { printf "%d", 350 - y * 350 / 150 }'; }
 # World coordinate of a main-view pixel, as the shell maps the pointer.
 wx() { awk -v p="$1" 'BEGIN { printf "%.17g", 150 * (2 * p - 700) / 700 }'; }
 
-# key_lit NAME: the lit key of screenshot NAME (-1 when none is lit).
-key_lit() {
-  local white=(0 2 4 5 7 9 11) black_x=(756 794 869 906 944) black=(1 3 6 8 10) k
-  for k in 0 1 2 3 4 5 6; do
-    near "$(pixel "$1" $((737 + 375 * k / 10)) 636)" FFE633 && { echo "${white[$k]}"; return; }
-  done
-  for k in 0 1 2 3 4; do
-    near "$(pixel "$1" "${black_x[$k]}" 530)" CCCC00 && { echo "${black[$k]}"; return; }
-  done
-  echo -1
-}
-
-# expect_key KEY: retried until the keyboard lights KEY.
-expect_key() {
-  local i lit=
-  for ((i = 0; i < 40; i++)); do
-    shoot keys
-    lit=$(key_lit keys)
-    [ "$lit" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "key $lit lit, expected $1"
-}
-
 # bursts_since OFFSET HZ WHAT: every burst captured after byte OFFSET sounds HZ
 # (within the whole-hertz truncation); at least one such burst.
 bursts_since() {

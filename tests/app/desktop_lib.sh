@@ -117,3 +117,28 @@ semitone_of() {
     g = log(f / 440) / log(2); fl = int(g); if (fl > g) fl -= 1
     h = int(12 * (g - fl) + 0.5); if (h == 12) h = 0; print h }'
 }
+
+# key_lit NAME: the lit key of screenshot NAME (-1 when none is lit).
+key_lit() {
+  local white=(0 2 4 5 7 9 11) black_x=(756 794 869 906 944) black=(1 3 6 8 10) k
+  for k in 0 1 2 3 4 5 6; do
+    near "$(pixel "$1" $((737 + 375 * k / 10)) 636)" FFE633 && { echo "${white[$k]}"; return; }
+  done
+  for k in 0 1 2 3 4; do
+    near "$(pixel "$1" "${black_x[$k]}" 530)" CCCC00 && { echo "${black[$k]}"; return; }
+  done
+  echo -1
+}
+
+# expect_key KEY [TRIES]: retried (every 0.1 s, TRIES times, default 40) until the
+# keyboard lights KEY; the screenshot is left in keys.png.
+expect_key() {
+  local i lit=
+  for ((i = 0; i < ${2:-40}; i++)); do
+    shoot keys
+    lit=$(key_lit keys)
+    [ "$lit" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "key $lit lit, expected $1"
+}
