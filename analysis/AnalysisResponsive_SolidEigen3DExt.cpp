@@ -59,12 +59,6 @@ Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() con
   return linear;
 }
 
-Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::SolverSettings() const {
-  Solid::CPipelineSettings settings = ModeSettings();
-  settings.elem_length = elem_length;
-  return settings;
-}
-
 void CAnalysisResponsive_SolidEigen3DExt::SetAccuracyMode(bool on, const Solid::CPipelineSettings& settings) {
   if (on == is_accuracy_mode) return;
   is_accuracy_mode = on;
@@ -143,7 +137,10 @@ void CAnalysisResponsive_SolidEigen3DExt::SetupPreconditionerPattern() {
     prec.Clear();
     cholesky.Clear();
     prec.fill_levels.emplace_back(ModeSettings().fill_level, -1);
-    uses_cholesky = Solid::UsesCholesky(SolverSettings());
+    // The choice follows the element length now set, which may be finer than the mode's.
+    Solid::CPipelineSettings settings = ModeSettings();
+    settings.elem_length = elem_length;
+    uses_cholesky = Solid::UsesCholesky(settings);
   }
   if (HasSolid()) ActivePreconditioner().SetupPattern(ls.SolverSystem());
 }

@@ -121,9 +121,6 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // The mesh (element length, thickness, layers), element order and fill level
   // of the current mode.
   Solid::CPipelineSettings ModeSettings() const;
-  // The mode's settings at the element length now set (elem_length): what
-  // chooses the preconditioner and its solve settings.
-  Solid::CPipelineSettings SolverSettings() const;
 
   // MEMBERS
 

@@ -48,6 +48,20 @@ struct ImportedArray {
   Msh::ExtrudePosition position;
 };
 
+// Calls visit(id_elem_ary, ea, corner_seg, edge_seg) for every element array
+// of base that numbers its edges: one with both a corner and an EDGE
+// coordinate segment.
+template <class Visit>
+void ForEachArrayWithEdges(const CFieldWorld& world, const CField& base, Visit visit) {
+  for (const ElemAryEntry& entry : base.ElemAryEntries()) {
+    const unsigned id_corner = base.ElemSegmentId(entry.id_elem_ary, CORNER, false, world);
+    const unsigned id_edge = base.ElemSegmentId(entry.id_elem_ary, EDGE, false, world);
+    if (id_corner == 0 || id_edge == 0) continue;
+    const CElemAry& ea = world.ElemArrayOf(entry.id_elem_ary);
+    visit(entry.id_elem_ary, ea, ea.GetSegment(id_corner), ea.GetSegment(id_edge));
+  }
+}
+
 }  // namespace
 
 CFieldWorld::CFieldWorld() { std::cout << Msg::kWorldConstruction << std::endl; }
@@ -380,13 +394,8 @@ void CFieldWorld::WriteEdgeMidpoints(const CField& base) {
   CNodeSegment mid = NodeArrayOf(edge.coord_node_ary).GetSegment(edge.coord_seg);
   int corners[8];
   int edges[12];
-  for (const ElemAryEntry& entry : base.ElemAryEntries()) {
-    const unsigned id_corner = base.ElemSegmentId(entry.id_elem_ary, CORNER, false, *this);
-    const unsigned id_edge = base.ElemSegmentId(entry.id_elem_ary, EDGE, false, *this);
-    if (id_corner == 0 || id_edge == 0) continue;
-    const CElemAry& ea = ElemArrayOf(entry.id_elem_ary);
-    const CElemSegment corner_seg = ea.GetSegment(id_corner);
-    const CElemSegment edge_seg = ea.GetSegment(id_edge);
+  ForEachArrayWithEdges(*this, base, [&](unsigned, const CElemAry& ea, const CElemSegment& corner_seg,
+                                         const CElemSegment& edge_seg) {
     for (unsigned e = 0; e < ea.Size(); ++e) {
       corner_seg.GetNodes(e, corners);
       edge_seg.GetNodes(e, edges);
@@ -400,7 +409,7 @@ void CFieldWorld::WriteEdgeMidpoints(const CField& base) {
         }
       }
     }
-  }
+  });
 }
 
 bool CFieldWorld::RenumberEdges(const CField& base, const std::map<unsigned, const std::vector<int>*>& new_corners,
@@ -411,15 +420,10 @@ bool CFieldWorld::RenumberEdges(const CField& base, const std::map<unsigned, con
   std::vector<std::pair<unsigned, std::vector<std::pair<int, int>>>> keys_of_array;
   int corners[8];
   int edges[12];
-  for (const ElemAryEntry& entry : base.ElemAryEntries()) {
-    const unsigned id_corner = base.ElemSegmentId(entry.id_elem_ary, CORNER, false, *this);
-    const unsigned id_edge = base.ElemSegmentId(entry.id_elem_ary, EDGE, false, *this);
-    if (id_corner == 0 || id_edge == 0) continue;
-    const CElemAry& ea = ElemArrayOf(entry.id_elem_ary);
+  ForEachArrayWithEdges(*this, base, [&](unsigned id_elem_ary, const CElemAry& ea, const CElemSegment& corner_seg,
+                                         const CElemSegment& edge_seg) {
     const ElemType type = ea.GetElemType();
-    const CElemSegment corner_seg = ea.GetSegment(id_corner);
-    const CElemSegment edge_seg = ea.GetSegment(id_edge);
-    const auto replaced = new_corners.find(entry.id_elem_ary);
+    const auto replaced = new_corners.find(id_elem_ary);
     std::vector<std::pair<int, int>> keys;
     keys.reserve(static_cast<std::size_t>(ea.Size()) * edge_seg.len);
     for (unsigned e = 0; e < ea.Size(); ++e) {
@@ -430,8 +434,8 @@ bool CFieldWorld::RenumberEdges(const CField& base, const std::map<unsigned, con
       if (replaced != new_corners.end()) now = replaced->second->data() + static_cast<std::size_t>(e) * corner_seg.len;
       for (int i = 0; i < edge_seg.len; ++i) keys.push_back(EdgeKey(type, now, i));
     }
-    keys_of_array.emplace_back(entry.id_elem_ary, std::move(keys));
-  }
+    keys_of_array.emplace_back(id_elem_ary, std::move(keys));
+  });
   // 2. Edges that stay keep their number; new ones are counted in first-come order.
   std::map<std::pair<int, int>, int> new_number;
   std::vector<char> kept(nedge_nodes, 0);
