@@ -9,7 +9,7 @@
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "analysis/solid/SolidEigenSolve.h"
 #include "fem/field/FieldWorld.h"
-#include "linsys/LinearSystem_Eigen.h"
+#include "fem/ls/LinearSystem_Eigen.h"
 #include "linsys/Preconditioner.h"
 #include "linsys/Preconditioner_Cholesky.h"
 #include "linsys/Preconditioner_Projected.h"

@@ -6,7 +6,7 @@
 #include "analysis/solid/ElementTetP2.h"
 #include "analysis/solid/Messages.h"
 #include "fem/field/FieldWorld.h"
-#include "linsys/LinearSystem_Eigen.h"
+#include "fem/ls/LinearSystem_Eigen.h"
 #include "matvec/DiaMat_Blk.h"
 #include "matvec/MatDia_BlkCrs.h"
 

@@ -8,7 +8,7 @@
 #include "cad/CadObj2D_Move.h"
 #include "com/Vector2D.h"
 #include "fem/field/FieldWorld.h"
-#include "linsys/LinearSystem_Eigen.h"
+#include "fem/ls/LinearSystem_Eigen.h"
 #include "linsys/Preconditioner.h"
 #include "linsys/Preconditioner_Cholesky.h"
 #include "linsys/Preconditioner_Projected.h"

@@ -7,7 +7,7 @@
 #include "analysis/solid/LinearSolid3DEigen.h"
 #include "analysis/solid/Messages.h"
 #include "fem/field/FieldWorld.h"
-#include "linsys/LinearSystem_Eigen.h"
+#include "fem/ls/LinearSystem_Eigen.h"
 #include "linsys/Preconditioner.h"
 #include "matvec/Vector_Blk.h"
 

@@ -17,8 +17,8 @@
 #include <map>
 #include <vector>
 
-#include "app/ModeSolve.h"
-#include "app/SolveOptions.h"
+#include "app/solve/ModeSolveSettings.h"
+#include "app/solve/SolveOptions.h"
 #include "cad/InitialBar.h"
 #include "tests/support/SilenceStdout.h"
 
@@ -69,9 +69,9 @@ void BM_TarnwickSolve(benchmark::State& state) {
   TestSupport::CSilenceStdout quiet;
   CRun run;
   for (auto _ : state) {
-    Solve::ModeSolveResult result;
+    Solid::ModeSolveResult result;
     std::string error;
-    if (!Solve::SolveModes(Cad::InitialBarOutline(), Options(h), result, error, false)) {
+    if (!Solid::SolveModes(Cad::InitialBarOutline(), Solve::ModeSolveSettingsFor(Options(h)), result, error, false)) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -90,18 +90,18 @@ void BM_TarnwickSolve(benchmark::State& state) {
 void BM_SpectraShiftInvertLdlt(benchmark::State& state) {
   const double h = kElementLengths[state.range(0)];
   // The same K and M, as the tool exports them.
-  Solve::SolidMesh mesh;
-  Solve::SolidMatrices mats;
+  Solid::SolidMesh mesh;
+  Solid::SolidMatrices mats;
   std::string error;
   {
     TestSupport::CSilenceStdout quiet;
-    if (!Solve::AssembleBar(Cad::InitialBarOutline(), Options(h), mesh, mats, error)) {
+    if (!Solid::AssembleBar(Cad::InitialBarOutline(), Solve::ModeSolveSettingsFor(Options(h)).pipeline, mesh, mats, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
   }
   std::vector<Eigen::Triplet<double>> triplets;
-  for (const Solve::MatrixEntry& e : mats.stiffness) triplets.emplace_back(e.row, e.col, e.value);
+  for (const Solid::MatrixEntry& e : mats.stiffness) triplets.emplace_back(e.row, e.col, e.value);
   SpMat k(mats.size, mats.size), m(mats.size, mats.size);
   k.setFromTriplets(triplets.begin(), triplets.end());
   triplets.clear();

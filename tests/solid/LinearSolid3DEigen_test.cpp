@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fem/field/FieldWorld.h"
-#include "linsys/LinearSystem_Eigen.h"
+#include "fem/ls/LinearSystem_Eigen.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "tests/field/test_mesh.h"
 #include "tests/support/ScalarEntries.h"

@@ -1,0 +1,53 @@
+#ifndef TARNWICK_ANALYSIS_SOLID_MODESOLVE_H
+#define TARNWICK_ANALYSIS_SOLID_MODESOLVE_H
+
+#include <string>
+#include <vector>
+
+#include "analysis/solid/SolidData.h"
+#include "analysis/solid/SolidEigenPipeline.h"
+#include "com/Vector2D.h"
+
+// The lowest few elastic modes of a bar at once: outline -> triangle mesh ->
+// extruded tetrahedra -> stiffness and lumped mass -> block subspace iteration.
+// The window's pipeline follows one mode; this finds several (tarnwick-solve,
+// and the overtones).
+
+namespace Solid {
+
+// What to solve: the pipeline's mesh, element order, material, preconditioner
+// and solve ratios, and how many of the lowest elastic modes.
+struct CModeSolveSettings {
+  CPipelineSettings pipeline;
+  int modes = 3;  // 1 or more
+};
+
+struct ModeSolveResult {
+  SolidMesh mesh;                   // the corner nodes and the tetrahedra
+  long edge_nodes = 0;              // mid-edge nodes of 10-node tetrahedra, else 0
+  long unknowns = 0;                // of the solved system: three per node
+  SolidMatrices matrices;           // the assembled (unshifted) K and lumped M
+  std::vector<double> eigenvalues;  // of K u = lambda M u, lowest elastic first
+  std::vector<ModeShape> shapes;    // u of each mode at the corner nodes, u^T M u = 1, named mode_1, ...
+  long steps = 0;                   // inverse-iteration steps of all modes
+  double eigen_seconds = 0.0;       // of these: factorisation and iteration
+};
+
+// Solves settings.modes modes of the counter-clockwise outline with the
+// settings' element order, lengths, material and preconditioner; with_matrices
+// also fills result.matrices (linear tetrahedra only). False,
+// with error saying which part failed (the CAD refusal, empty mesh, a factor that
+// fails, no convergence), otherwise. Prints the libraries' progress lines.
+bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings, ModeSolveResult& result,
+                std::string& error, bool with_matrices);
+
+// The mesh and the unshifted K and lumped M of the outline at the settings'
+// lengths and material, without solving (for references); always linear
+// tetrahedra, whatever settings.element_order. False, with error,
+// as SolveModes for the CAD refusal and an empty mesh.
+bool AssembleBar(const std::vector<Com::CVector2D>& outline, const CPipelineSettings& settings, SolidMesh& mesh,
+                 SolidMatrices& matrices, std::string& error);
+
+}  // namespace Solid
+
+#endif

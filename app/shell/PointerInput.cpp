@@ -1,0 +1,67 @@
+#include <GL/freeglut.h>
+
+#include <vector>
+
+#include "app/shell/Clock.h"
+#include "app/shell/PanelLayout.h"
+#include "app/shell/Shell.h"
+#include "app/shell/ShellGlobals.h"
+#include "view/Picking.h"
+
+namespace {
+
+constexpr int kSelectBufferSize = 128;
+constexpr int kPickRegionPixels = 8;
+
+// Normalised main-view coordinates of window pixel (x, y); false without a main view.
+bool MainViewPoint(int x, int y, double& nx, double& ny) {
+  const PanelLayout layout = ComputePanelLayout(WindowWidth, WindowHeight);
+  return Com::View::NormalizedViewPoint(x, y, layout.main_view.width, layout.main_view.height, nx, ny);
+}
+
+void PickAt(int x, int y) {
+  const PanelLayout layout = ComputePanelLayout(WindowWidth, WindowHeight);
+  glViewport(layout.main_view.x, layout.main_view.y, layout.main_view.width, layout.main_view.height);
+  unsigned int select_buffer[kSelectBufferSize];
+  Com::View::BeginPick(kSelectBufferSize, select_buffer, x, y, kPickRegionPixels, kPickRegionPixels, MainCamera);
+  Analysis.DrawForSelection();
+  const std::vector<Com::View::CPickedObject> hits = Com::View::EndPick(select_buffer, x, y, MainCamera);
+  Analysis.SetPickedObject(hits);
+}
+
+}  // namespace
+
+void OnMouse(int button, int state, int x, int y) {
+  LastInteractionClock = ClockMs();
+  if (IsOnResetPicture(x, y, WindowWidth, WindowHeight)) {
+    Analysis.BuildInitialModel();
+    FitCameras();
+    glutPostRedisplay();
+    return;
+  }
+  CurrentButton = button;
+  MainViewPoint(x, y, PrevX, PrevY);
+  if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) PickAt(x, y);
+  // At the end of a drag the outline gets its own mesh (at the next idle pass).
+  if (button == GLUT_LEFT_BUTTON && state == GLUT_UP) Analysis.RequestRemesh();
+}
+
+void OnMotion(int x, int y) {
+  LastInteractionClock = ClockMs();
+  double nx = PrevX, ny = PrevY;
+  if (!MainViewPoint(x, y, nx, ny)) return;  // no main view to drag in
+  if (CurrentButton == GLUT_MIDDLE_BUTTON) {
+    MainCamera.PanByNormalized(nx - PrevX, ny - PrevY);
+  } else if (CurrentButton == GLUT_LEFT_BUTTON) {
+    const Com::CVector3D from = MainCamera.WorldPointFromNormalized(PrevX, PrevY);
+    const Com::CVector3D to = MainCamera.WorldPointFromNormalized(nx, ny);
+    Cad::CadElemKind kind = Cad::CAD_NONE;
+    unsigned int id = 0;
+    double picked_x = 0.0, picked_y = 0.0;
+    Analysis.GetPickedObject(kind, id, picked_x, picked_y);
+    Analysis.MovePicked(kind, id, Com::CVector2D(from.x, from.y), Com::CVector2D(to.x, to.y), -1.0);
+  }
+  PrevX = nx;
+  PrevY = ny;
+  glutPostRedisplay();
+}

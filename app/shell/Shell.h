@@ -1,0 +1,28 @@
+#ifndef TARNWICK_APP_SHELL_SHELL_H
+#define TARNWICK_APP_SHELL_SHELL_H
+
+// The application shell: one window with the editable outline on the left and a
+// 300-pixel column on the right (reset picture, spinning solid, keyboard).
+
+// Builds the model, opens the window and enters the toolkit's main loop (does not return).
+void RunShell(int argc, char** argv);
+
+// Toolkit callbacks.
+void OnDisplay();
+void OnReshape(int width, int height);
+void OnIdle();
+void OnMouse(int button, int state, int x, int y);
+void OnMotion(int x, int y);
+// Key 'a' switches the analysis between linear elements and the accuracy mode
+// (a full rebuild); other keys do nothing.
+void OnKeyboard(unsigned char key, int x, int y);
+
+// Fits both cameras to the outline's box as seen through the main camera's rotation.
+void FitCameras();
+// Draws the red "tarnwick" label, the frame-rate text and the analysis mode line
+// at the window's top-left.
+void DrawStatusText();
+// Draws text at raster position (x, y) in font, one bitmap character at a time.
+void DrawBitmapString(float x, float y, void* font, const char* text);
+
+#endif

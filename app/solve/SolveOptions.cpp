@@ -1,0 +1,229 @@
+#include "app/solve/SolveOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Solve {
+
+namespace {
+
+bool ReadPositive(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double read = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(read) || errno == ERANGE || !(read > 0.0)) return false;
+  value = read;
+  return true;
+}
+
+bool ReadInteger(const std::string& text, int& value) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  value = std::atoi(text.c_str());
+  return true;
+}
+
+// Options that take a value.
+const char* const kValueOptions[] = {"--order", "--element-length", "--thickness", "--layer-length", "--modes",
+                                     "--a4", "--unit", "--material", "--solver", "--export-matrices", "--vtk"};
+
+bool TakesValue(const std::string& name) {
+  for (const char* option : kValueOptions)
+    if (name == option) return true;
+  return false;
+}
+
+// Applies option `name` with `value`; false with error on a bad value.
+bool Apply(const std::string& name, const std::string& value, SolveOptions& options, bool& unit_given,
+           bool& material_given, bool& layer_length_given, std::string& error) {
+  const auto positive = [&](double& target) {
+    if (ReadPositive(value, target)) return true;
+    error = name + " " + value + ": expected a positive number";
+    return false;
+  };
+  if (name == "--order") {
+    if (value == "1" || value == "2") {
+      options.order = value[0] - '0';
+      return true;
+    }
+    error = name + " " + value + ": expected 1 (linear tetrahedra) or 2 (10-node tetrahedra)";
+    return false;
+  }
+  if (name == "--element-length") {
+    options.element_length_given = true;
+    return positive(options.element_length);
+  }
+  if (name == "--thickness") return positive(options.thickness);
+  if (name == "--layer-length") {
+    layer_length_given = true;
+    return positive(options.layer_length);
+  }
+  if (name == "--a4") return positive(options.a4);
+  if (name == "--modes") {
+    if (ReadInteger(value, options.modes) && options.modes >= 1 && options.modes <= kMaxModes) return true;
+    error = name + " " + value + ": expected a whole number from 1 to " + std::to_string(kMaxModes);
+    return false;
+  }
+  if (name == "--unit") {
+    unit_given = true;
+    if (value == "mm") {
+      options.units.length_unit = Tuning::LengthUnit::kMillimetre;
+      return true;
+    }
+    if (value == "m") {
+      options.units.length_unit = Tuning::LengthUnit::kMetre;
+      return true;
+    }
+    error = "unknown unit \"" + value + "\" (expected mm or m)";
+    return false;
+  }
+  if (name == "--material") {
+    material_given = true;
+    return Tuning::ParseMaterial(value, options.units.material, error);
+  }
+  if (name == "--solver") {
+    if (value == "cholesky") {
+      options.solver = SolverKind::kCholesky;
+      return true;
+    }
+    if (value == "ilu") {
+      options.solver = SolverKind::kIlu;
+      return true;
+    }
+    error = "unknown solver \"" + value + "\" (expected cholesky or ilu)";
+    return false;
+  }
+  if (name == "--export-matrices" || name == "--vtk") {
+    if (value.empty()) {
+      error = name + ": expected a file name";
+      return false;
+    }
+    (name == "--vtk" ? options.vtk_file : options.export_dir) = value;
+    return true;
+  }
+  error = "unknown option " + name;
+  return false;
+}
+
+}  // namespace
+
+bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& options, std::string& error) {
+  bool unit_given = false, material_given = false, outline_given = false, options_ended = false;
+  bool layer_length_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
+    if (!is_option) {
+      if (outline_given) {
+        error = "more than one outline file (" + options.outline_file + ", " + arg + ")";
+        return false;
+      }
+      options.outline_file = arg;
+      outline_given = true;
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg == "--json" || arg == "--help") {
+      (arg == "--json" ? options.json : options.help) = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    if (!TakesValue(name)) {
+      error = "unknown option " + name;
+      return false;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      error = name + ": missing value";
+      return false;
+    }
+    if (!Apply(name, value, options, unit_given, material_given, layer_length_given, error)) return false;
+  }
+  if (unit_given != material_given) {
+    error = unit_given ? "--unit needs --material (the frequencies in hertz depend on it)"
+                       : "--material needs --unit mm or m (the frequencies in hertz depend on it)";
+    return false;
+  }
+  if (options.order == 2) {
+    // Quadratic elements are accurate in one layer; the block ILU is not known
+    // to precondition them, and the matrix export writes corner nodes only.
+    if (!layer_length_given) options.layer_length = options.thickness;
+    if (options.solver == SolverKind::kIlu) {
+      error = "--solver ilu is for --order 1: 10-node tetrahedra are solved with the Cholesky factor";
+      return false;
+    }
+    if (!options.export_dir.empty()) {
+      error = "--export-matrices is for --order 1 (it writes the corner nodes of linear tetrahedra)";
+      return false;
+    }
+  }
+  if (options.layer_length > options.thickness) {
+    char text[96];
+    std::snprintf(text, sizeof text, "--layer-length %g is larger than --thickness %g: no layer fits",
+                  options.layer_length, options.thickness);
+    error = text;
+    return false;
+  }
+  return true;
+}
+
+const char* SolverName(SolverKind solver) { return solver == SolverKind::kIlu ? "ilu" : "cholesky"; }
+
+std::string SolveUsageText() {
+  return "Usage: tarnwick-solve [options] [OUTLINE]\n"
+         "\n"
+         "Computes the lowest elastic vibration modes of a flat bar, as the Tarnwick\n"
+         "window does, without a display, and prints their frequencies with the nearest\n"
+         "equal-tempered note and its deviation in cents.\n"
+         "\n"
+         "OUTLINE is a text file (\"-\": standard input) with one point \"x y\" per line,\n"
+         "the closed outline in order, either orientation; blank lines and lines\n"
+         "starting with '#' are ignored. Without OUTLINE: the initial 30 x 200 bar.\n"
+         "\n"
+         "Options:\n"
+         "  --order 1|2          1: linear tetrahedra, as the window by default;\n"
+         "                       2: 10-node tetrahedra, as the window's accuracy mode\n"
+         "                       (the Cholesky solver; default 1)\n"
+         "  --element-length L   triangle size of the mesh (default 10; 8 with --order 2)\n"
+         "  --thickness T        thickness of the bar (default 4)\n"
+         "  --layer-length D     layer height of the extrusion, at most T (default 2;\n"
+         "                       with --order 2 the thickness: one layer)\n"
+         "  --modes N            how many of the lowest elastic modes, 1-6 (default 3)\n"
+         "  --json               one JSON object on standard output instead of the table\n"
+         "  --a4 HZ              pitch of A4 for the note names (default 440)\n"
+         "  --unit mm|m          length unit of the outline and options; with\n"
+         "                       --material the frequencies are physical hertz\n"
+         "  --material M         aluminium (68.9e9,0.33,2700), steel (200e9,0.29,7850),\n"
+         "                       or E,NU,RHO: Young's modulus in Pa, Poisson's ratio,\n"
+         "                       density in kg/m^3. Wood is anisotropic: an isotropic\n"
+         "                       E along the grain is only an approximation.\n"
+         "  --solver cholesky|ilu  preconditioner of the iteration (default cholesky;\n"
+         "                       ilu is the window's scheme)\n"
+         "  --export-matrices DIR  write K.mtx, M.mtx (MatrixMarket), nodes.txt and\n"
+         "                       tets.txt into the existing directory DIR\n"
+         "  --vtk FILE           write the solid and its mode shapes (legacy VTK; with\n"
+         "                       --order 2 at the corner nodes)\n"
+         "  --help               this text\n"
+         "\n"
+         "Without --unit and --material the model is the program's own (E 1000,\n"
+         "nu 0.35, density 1) and the frequencies are those the window shows.\n"
+         "Linear tetrahedra are stiff in bending: their frequencies are far too high\n"
+         "unless --element-length and --layer-length are much lowered. --order 2 gives\n"
+         "the initial bar's lowest mode within 2 cents of the converged solid.\n"
+         "\n"
+         "Exit status: 0 success, 1 the solve failed, 2 bad input.\n";
+}
+
+}  // namespace Solve

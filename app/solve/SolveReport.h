@@ -1,0 +1,42 @@
+#ifndef TARNWICK_APP_SOLVE_SOLVEREPORT_H
+#define TARNWICK_APP_SOLVE_SOLVEREPORT_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// What tarnwick-solve prints: the modes with their notes, the mesh and the
+// solver's work, as a table for people or as one JSON object for scripts.
+
+namespace Solve {
+
+struct SolveReport {
+  bool physical_units = false;  // frequencies in hertz, else the program's model
+  double a4 = 440.0;            // pitch reference of the note names, hertz
+  int element_order = 1;        // 1: linear tetrahedra; 2: 10-node tetrahedra
+  long points = 0;              // corner nodes of the tetrahedral mesh
+  long edge_nodes = 0;          // mid-edge nodes (element order 2), else 0
+  long tetrahedra = 0;
+  long unknowns = 0;                 // three per node
+  std::vector<double> frequencies;   // lowest elastic modes first
+  std::string solver_name;           // "cholesky" or "ilu"
+  long steps = 0;                    // inverse-iteration steps of all modes
+  double seconds = 0.0;              // wall-clock time of the solve
+};
+
+// The table: mesh line (with the edge nodes for element order 2), one row per
+// mode (index, frequency, note, cents, ratio to mode 1), solver line. A mode without a pitch shows "-" for note and cents.
+void WriteReportTable(std::ostream& out, const SolveReport& report);
+
+// One JSON object and a line end:
+//   {"units": "model"|"hz", "a4": A, "mesh": {"points": N, "tetrahedra": N,
+//    "unknowns": N, "order": 1|2, "edge_nodes": N}, "modes": [{"index": 1, "frequency": F, "note": "G#5",
+//    "cents": C, "ratio": 1.0}, ...], "solver": {"name": S, "steps": N,
+//    "seconds": T}}
+// Numbers round-trip (17 significant digits); a value that is not finite (and the
+// note of a mode without pitch) is null.
+void WriteReportJson(std::ostream& out, const SolveReport& report);
+
+}  // namespace Solve
+
+#endif

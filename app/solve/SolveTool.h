@@ -1,0 +1,27 @@
+#ifndef TARNWICK_APP_SOLVE_SOLVETOOL_H
+#define TARNWICK_APP_SOLVE_SOLVETOOL_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// tarnwick-solve as a function: the command line in, the report on `out`, one
+// message line on `err` when something is wrong, the exit status back. The
+// numeric libraries' progress lines (written to std::cout) are kept out of the
+// report: std::cout is silenced while the pipeline runs.
+
+namespace Solve {
+
+enum ExitStatus : int {
+  EXIT_OK = 0,
+  EXIT_SOLVE_FAILED = 1,  // empty mesh, no convergence, an export that cannot be written
+  EXIT_BAD_INPUT = 2,     // the command line or the outline
+};
+
+// Runs the tool on the arguments after the program name. Writes nothing to out
+// unless the status is EXIT_OK, and exactly one line to err otherwise.
+ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace Solve
+
+#endif

@@ -1,0 +1,248 @@
+#include "fem/ls/LinearSystem_Eigen.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "fem/field/FieldWorld.h"
+#include "matvec/MatDia_BlkCrs.h"
+#include "matvec/Vector_Blk.h"
+
+namespace Fem {
+namespace Ls {
+
+namespace {
+
+constexpr Field::NodeConfig kNodeKinds[3] = {Field::CORNER, Field::EDGE, Field::BUBBLE};
+
+// The block's node segment of the value kind (VALUE, VELOCITY, ACCELERATION); 0 for none.
+unsigned ValueSegmentOfKind(const Field::NodeBlock& block, int value_kind) {
+  return value_kind == Field::VALUE          ? block.value_seg
+         : value_kind == Field::VELOCITY     ? block.velocity_seg
+         : value_kind == Field::ACCELERATION ? block.accel_seg
+                                             : 0;
+}
+
+// Entry (r, s) of every stored block of m times d_row(r) d_col(s), where d_row
+// and d_col are the diagonals of the row and column segments' D blocks.
+void ScaleStoredBlocks(MatVec::CMat_BlkCrs& m, const MatVec::CDiaMat_Blk& d_row, const MatVec::CDiaMat_Blk& d_col) {
+  const int lr = d_row.Len();
+  const int lc = d_col.Len();
+  const double* dr = d_row.Val();
+  const double* dc = d_col.Val();
+  const unsigned* row_ptr = m.RowPtr();
+  const unsigned* col_ind = m.ColInd();
+  for (int g = 0; g < m.NBlkRow(); ++g) {
+    const double* dg = dr + g * lr * lr;
+    for (unsigned q = row_ptr[g]; q < row_ptr[g + 1]; ++q) {
+      const double* dq = dc + col_ind[q] * lc * lc;
+      double* blk = m.BlockVal(static_cast<int>(q));
+      for (int r = 0; r < lr; ++r) {
+        for (int s = 0; s < lc; ++s) blk[r * lc + s] *= dg[r * lr + r] * dq[s * lc + s];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+CLinearSystem_Eigen::~CLinearSystem_Eigen() = default;
+
+void CLinearSystem_Eigen::Clear() {
+  CLinearSystem_Field::Clear();
+  dia_mass.clear();
+}
+
+void CLinearSystem_Eigen::BeginAssembly() {
+  CLinearSystem_Field::BeginAssembly();
+  for (const std::unique_ptr<MatVec::CDiaMat_Blk>& mass : dia_mass) {
+    if (mass) mass->SetZero();
+  }
+}
+
+bool CLinearSystem_Eigen::AddFieldPattern(unsigned id_field, const Field::CFieldWorld& world) {
+  if (!CLinearSystem_Field::AddFieldPattern(id_field, world)) return false;
+  for (Field::NodeConfig kind : kNodeKinds) {
+    const int iseg = FindSegment(id_field, kind, world);
+    if (iseg < 0) continue;  // no nodes of this kind, no lumped mass
+    if (dia_mass.size() <= static_cast<std::size_t>(iseg)) dia_mass.resize(iseg + 1);
+    const MatVec::CVector_Blk& update = SolverSystem().UpdateVector(iseg);
+    dia_mass[iseg] = std::make_unique<MatVec::CDiaMat_Blk>(update.NBlk(), update.Len());
+    dia_mass[iseg]->SetZero();
+  }
+  return true;
+}
+
+MatVec::CDiaMat_Blk& CLinearSystem_Eigen::MassMatrixOf(unsigned id_field, int node_kind,
+                                                       const Field::CFieldWorld& world) {
+  const int iseg = FindSegment(id_field, node_kind, world);
+  MatVec::CDiaMat_Blk* mass = iseg < 0 ? nullptr : Mass(iseg);
+  if (mass == nullptr) throw 0;
+  return *mass;
+}
+
+MatVec::CDiaMat_Blk* CLinearSystem_Eigen::Mass(int iseg) {
+  if (iseg < 0 || static_cast<std::size_t>(iseg) >= dia_mass.size()) return nullptr;
+  return dia_mass[iseg].get();
+}
+
+const MatVec::CDiaMat_Blk* CLinearSystem_Eigen::MassMatrix(int iseg) const {
+  if (iseg < 0 || static_cast<std::size_t>(iseg) >= dia_mass.size()) return nullptr;
+  return dia_mass[iseg].get();
+}
+
+void CLinearSystem_Eigen::ShiftDiagonal(double x) {
+  const int nseg = SolverSystem().SegmentCount();
+  for (int iseg = 0; iseg < nseg; ++iseg) {
+    MatVec::CMatDia_BlkCrs* k = SolverSystem().DiagonalMatrixPtr(iseg);
+    if (k == nullptr || Mass(iseg) == nullptr) continue;
+    const int len = k->Len();
+    for (int iblk = 0; iblk < k->NBlkRow(); ++iblk) {
+      double* d = k->DiaBlock(iblk);
+      for (int i = 0; i < len; ++i) d[i * len + i] -= x;  // K_ii -= x
+    }
+  }
+}
+
+bool CLinearSystem_Eigen::ScaleByInverseSqrtMass() {
+  const int nseg = SolverSystem().SegmentCount();
+  // Check first: a zero, negative or non-finite mass would divide by zero.
+  bool any = false;
+  for (int iseg = 0; iseg < nseg; ++iseg) {
+    const MatVec::CDiaMat_Blk* mass = Mass(iseg);
+    if (mass == nullptr) continue;
+    const MatVec::CMatDia_BlkCrs* k = SolverSystem().DiagonalMatrixPtr(iseg);
+    const int len = mass->Len();
+    const int nblk = static_cast<int>(mass->NBlk());
+    if (k == nullptr || len < 1 || len > 3 || k->Len() != len || k->NBlkRow() != nblk || !k->HasValues()) {
+      return false;
+    }
+    const double* m = mass->Val();
+    for (int iblk = 0; iblk < nblk; ++iblk) {
+      for (int i = 0; i < len; ++i) {
+        const double mi = m[(iblk * len + i) * len + i];
+        if (!(mi > 0.0) || !std::isfinite(mi)) return false;
+      }
+    }
+    any = true;
+  }
+  if (!any) return false;
+  // 1. Every mass diagonal becomes D = M^-1/2.
+  for (int iseg = 0; iseg < nseg; ++iseg) {
+    MatVec::CDiaMat_Blk* mass = Mass(iseg);
+    if (mass == nullptr) continue;
+    const int len = mass->Len();
+    double* m = mass->Val();
+    for (unsigned iblk = 0; iblk < mass->NBlk(); ++iblk) {
+      for (int i = 0; i < len; ++i) {
+        double& mi = m[(iblk * len + i) * len + i];
+        mi = 1.0 / std::sqrt(mi);
+      }
+    }
+  }
+  // 2. K <- D K D: entry (r, s) of block (g, c) times D_g(r) D_c(s), in the
+  //    square matrices (stored and diagonal blocks) and the couplings.
+  for (int iseg = 0; iseg < nseg; ++iseg) {
+    const MatVec::CDiaMat_Blk* d = Mass(iseg);
+    if (d == nullptr) continue;
+    MatVec::CMatDia_BlkCrs& k = *SolverSystem().DiagonalMatrixPtr(iseg);
+    ScaleStoredBlocks(k, *d, *d);
+    const int len = d->Len();
+    for (int g = 0; g < k.NBlkRow(); ++g) {
+      const double* dg = d->Val() + g * len * len;
+      double* dia = k.DiaBlock(g);
+      for (int r = 0; r < len; ++r) {
+        for (int s = 0; s < len; ++s) dia[r * len + s] *= dg[r * len + r] * dg[s * len + s];
+      }
+    }
+    for (int jseg = 0; jseg < nseg; ++jseg) {
+      MatVec::CMat_BlkCrs* coupling = jseg == iseg ? nullptr : SolverSystem().OffDiagonalMatrixPtr(iseg, jseg);
+      const MatVec::CDiaMat_Blk* dj = Mass(jseg);
+      if (coupling == nullptr || dj == nullptr || !coupling->HasValues()) continue;
+      ScaleStoredBlocks(*coupling, *d, *dj);
+    }
+  }
+  return true;
+}
+
+bool CLinearSystem_Eigen::LoadVectorFromField(int iv, unsigned id_field, const Field::CFieldWorld& world,
+                                              int value_kind) {
+  if (!world.HasField(id_field)) return false;
+  if (SolverSystem().SegmentCount() == 0) return true;
+  const Field::CField& field = world.GetField(id_field);
+  if (field.GetNodeBlock(Field::CORNER).value_node_ary == 0) return false;
+  // Check every node block against its segment, then copy.
+  struct Copy {
+    Field::CNodeSegment values;
+    int iseg;
+  };
+  Copy copies[3];
+  int ncopy = 0;
+  for (Field::NodeConfig kind : kNodeKinds) {
+    const Field::NodeBlock& block = field.GetNodeBlock(kind);
+    if (block.value_node_ary == 0) continue;
+    const unsigned id_seg = ValueSegmentOfKind(block, value_kind);
+    const Field::CNodeAry& na = world.NodeArrayOf(block.value_node_ary);
+    if (id_seg == 0 || !na.IsSegmentId(id_seg)) return false;
+    int iseg = FindSegment(id_field, kind, world);
+    for (std::size_t i = 0; iseg < 0 && i < FieldSegments().size(); ++i) {
+      if (FieldSegments()[i].node_kind == kind) iseg = static_cast<int>(i);
+    }
+    if (iseg < 0) continue;
+    const Field::CNodeSegment seg = na.GetSegment(id_seg);
+    const MatVec::CVector_Blk& v = SolverSystem().Vector(iv, iseg);
+    if (v.NBlk() != static_cast<int>(seg.Size()) || v.Len() < seg.len) return false;
+    copies[ncopy++] = Copy{seg, iseg};
+  }
+  for (int c = 0; c < ncopy; ++c) {
+    MatVec::CVector_Blk& v = SolverSystem().Vector(iv, copies[c].iseg);
+    for (unsigned inode = 0; inode < copies[c].values.Size(); ++inode) {
+      copies[c].values.GetValues(inode, v.Block(static_cast<int>(inode)));
+    }
+  }
+  return true;
+}
+
+bool CLinearSystem_Eigen::DivideByMassDiagonal(int iv) {
+  const int nseg = SolverSystem().SegmentCount();
+  for (int iseg = 0; iseg < nseg; ++iseg) {
+    const MatVec::CDiaMat_Blk* mass = MassMatrix(iseg);
+    if (mass == nullptr || mass->Len() != 3) continue;
+    MatVec::CVector_Blk& v = SolverSystem().Vector(iv, iseg);
+    assert(v.NBlk() == static_cast<int>(mass->NBlk()) && v.Len() == 3);
+    const double* m = mass->Val();
+    for (int iblk = 0; iblk < v.NBlk(); ++iblk) {
+      double* b = v.Block(iblk);
+      const double* d = m + iblk * 9;
+      b[0] /= d[0];
+      b[1] /= d[4];
+      b[2] /= d[8];
+    }
+  }
+  return true;
+}
+
+bool CLinearSystem_Eigen::MultiplyByMassMatrix() {
+  const int nseg = SolverSystem().SegmentCount();
+  for (int iseg = 0; iseg < nseg; ++iseg) {
+    const MatVec::CDiaMat_Blk* mass = MassMatrix(iseg);
+    if (mass == nullptr) continue;
+    const int len = mass->Len();
+    if (len < 1 || len > 3) continue;
+    MatVec::CVector_Blk& v = SolverSystem().UpdateVector(iseg);
+    assert(v.NBlk() == static_cast<int>(mass->NBlk()) && v.Len() == len);
+    const double* m = mass->Val();
+    for (int iblk = 0; iblk < v.NBlk(); ++iblk) {
+      double* b = v.Block(iblk);
+      const double* d = m + iblk * len * len;
+      double x[3] = {0.0, 0.0, 0.0};
+      for (int r = 0; r < len; ++r) {
+        for (int s = 0; s < len; ++s) x[r] += d[r * len + s] * b[s];
+      }
+      for (int r = 0; r < len; ++r) b[r] = x[r];
+    }
+  }
+  return true;
+}
+
+}  // namespace Ls
+}  // namespace Fem

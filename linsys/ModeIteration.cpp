@@ -1,0 +1,163 @@
+#include "linsys/ModeIteration.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "linsys/SmallEigen.h"
+#include "linsys/LinearSystem.h"
+#include "linsys/LinearSystem_Sol.h"
+#include "linsys/LinearSystemPreconditioner.h"
+#include "linsys/Preconditioner.h"
+#include "linsys/Solver.h"
+#include "matvec/Vector_Blk.h"
+
+namespace LsSol {
+
+namespace {
+
+// A change this far below the tolerance ends the iteration whatever the rate:
+// even at q = 0.99 the steps to come would add less than the tolerance, and
+// Ritz values that have settled only move by rounding noise, whose "rate" means
+// nothing.
+constexpr double kSettledFraction = 0.01;
+// Attempts to replace a block vector that has become dependent on the others.
+constexpr int kMaxRestarts = 3;
+
+// Vector iv <- pseudo-random entries in [-1, 1), a fixed sequence per seed.
+void FillPseudoRandom(LsSol::CLinearSystem& ls, int iv, unsigned seed) {
+  unsigned long long state = 0x9E3779B97F4A7C15ull * (seed + 1);
+  for (int iseg = 0; iseg < ls.SegmentCount(); ++iseg) {
+    MatVec::CVector_Blk& x = ls.Vector(iv, iseg);
+    for (int i = 0; i < x.Size(); ++i) {
+      state ^= state << 13;  // xorshift64
+      state ^= state >> 7;
+      state ^= state << 17;
+      x[i] = static_cast<double>(state >> 11) * (2.0 / 9007199254740992.0) - 1.0;
+    }
+  }
+}
+
+// Vector iv <- iv minus its parts along the orthonormal vectors ids, twice (the
+// second pass removes what rounding left of the first).
+void ProjectOut(LsSol::CLinearSystem& ls, int iv, const std::vector<int>& ids) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (int id : ids) ls.AddScaled(-ls.Dot(id, iv), id, iv);  // x = x - (q, x) q
+}
+
+// Convergence record of one wanted mode.
+struct CModeTrack {
+  double value = 0.0;
+  double change = 0.0;
+  bool converged = false;
+  // Takes this step's value: converged when the change and the change still to
+  // come (change * q / (1 - q) at the observed rate q) are within tolerance.
+  void Update(double next, long step, double relative_change) {
+    const double new_change = std::fabs(next - value);
+    const double tolerance = relative_change * std::fabs(next);
+    const double q = change > 0.0 ? new_change / change : 1.0;
+    converged = step > 0 && (new_change <= kSettledFraction * tolerance ||
+                             (step > 1 && new_change <= tolerance && q < 1.0 && new_change * q / (1.0 - q) <= tolerance));
+    value = next;
+    change = new_change;
+  }
+};
+
+}  // namespace
+
+bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, const std::vector<int>& deflation_ids,
+                     double added_diagonal, int modes, int first_mode_id, const ModeIterationSettings& settings,
+                     ModeIterationResult& result, std::string& error) {
+  // 1. Room: the block X, its images Y = A^-1 X, and the orthonormal deflation
+  //    vectors; a block no larger than the space left to it.
+  long unknowns = 0;
+  for (int iseg = 0; iseg < ls.SegmentCount(); ++iseg) unknowns += ls.Segment(iseg).nblk * ls.Segment(iseg).len;
+  const int p = static_cast<int>(std::min<long>(modes + kGuardVectors, unknowns - static_cast<long>(deflation_ids.size())));
+  if (p < modes) {
+    error = "the mesh has only " + std::to_string(unknowns) + " unknowns";
+    return false;
+  }
+  const int x0 = first_mode_id, y0 = first_mode_id + p;
+  if (ls.GetTmpVectorCount() < static_cast<unsigned>(y0 + p)) ls.ResizeTmpVectors(y0 + p);
+  std::vector<int> rigid;
+  for (int id : deflation_ids) {
+    ProjectOut(ls, id, rigid);
+    const double nn = ls.Dot(id, id);
+    if (!(nn > 0.0) || !std::isfinite(nn)) {
+      error = "a deflation vector has no length";
+      return false;
+    }
+    ls.Scale(1.0 / std::sqrt(nn), id);
+    rigid.push_back(id);
+  }
+  // The block starts outside the deflation space, where it is to stay (a
+  // preconditioner that projects onto that complement could not reduce a part
+  // of the right-hand side inside it).
+  ls.Copy(kIdUpdate, x0);
+  for (int j = 1; j < p; ++j) FillPseudoRandom(ls, x0 + j, j);
+  for (int j = 0; j < p; ++j) ProjectOut(ls, x0 + j, rigid);
+
+  // 2. Block steps.
+  LsSol::CLinearSystemPreconditioner lsp(ls, prec);
+  std::vector<CModeTrack> tracks(modes);
+  std::vector<double> h(p * p), g(p * p), mu, s;
+  for (unsigned step = 0; step < settings.max_steps; ++step) {
+    // 2a. Y = A^-1 X, kept out of the deflation space; a vector that lost its
+    //     independence (its image has no part outside the others) restarts
+    //     pseudo-random.
+    bool independent = false;
+    for (int attempt = 0; attempt <= kMaxRestarts && !independent; ++attempt) {
+      for (int j = 0; j < p; ++j) {
+        ls.Copy(x0 + j, kIdResidual);
+        double ratio = settings.solve.conv_ratio;
+        unsigned max_iter = settings.solve.max_iter;
+        LsSol::CPcgReport report;
+        LsSol::RunPCG(ratio, max_iter, lsp, &report);
+        ++result.steps;
+        if (report.outcome != LsSol::PCG_CONVERGED && report.outcome != LsSol::PCG_NOT_CONVERGED) {
+          error = "mode " + std::to_string(std::min(j, modes - 1) + 1) + ": the solve broke down";
+          return false;
+        }
+        ls.Copy(kIdUpdate, y0 + j);
+        ProjectOut(ls, y0 + j, rigid);
+      }
+      // 2b. Rayleigh-Ritz in span(Y): A Y = X, so h = Y^T X and g = Y^T Y.
+      for (int i = 0; i < p; ++i)
+        for (int j = 0; j <= i; ++j) {
+          h[i * p + j] = h[j * p + i] = 0.5 * (ls.Dot(y0 + i, x0 + j) + ls.Dot(y0 + j, x0 + i));
+          g[i * p + j] = g[j * p + i] = ls.Dot(y0 + i, y0 + j);
+        }
+      independent = GeneralizedSymmetricEigen(p, h, g, mu, s);
+      if (!independent) {
+        for (int j = 0; j < p; ++j) {
+          FillPseudoRandom(ls, x0 + j, 97 * (attempt + 1) + j);
+          ProjectOut(ls, x0 + j, rigid);
+        }
+      }
+    }
+    if (!independent) {
+      error = "the block of vectors cannot be kept independent";
+      return false;
+    }
+    // 2c. X = Y S: the Ritz vectors, orthonormal, lowest first.
+    for (int j = 0; j < p; ++j) {
+      ls.Scale(0.0, x0 + j);
+      for (int i = 0; i < p; ++i) ls.AddScaled(s[i * p + j], y0 + i, x0 + j);
+    }
+    bool all_converged = true;
+    for (int k = 0; k < modes; ++k) {
+      tracks[k].Update(mu[k] - added_diagonal, step, settings.relative_change);  // lambda = (lambda + s) - s
+      all_converged = all_converged && tracks[k].converged;
+    }
+    if (all_converged) {
+      for (int k = 0; k < modes; ++k) result.eigenvalues.push_back(tracks[k].value);
+      return true;
+    }
+  }
+  int first_open = 0;
+  while (tracks[first_open].converged) ++first_open;
+  error = "mode " + std::to_string(first_open + 1) + ": no convergence in " + std::to_string(settings.max_steps) +
+          " block steps";
+  return false;
+}
+
+}  // namespace LsSol

@@ -1,0 +1,58 @@
+#ifndef TARNWICK_LINSYS_MODEITERATION_H
+#define TARNWICK_LINSYS_MODEITERATION_H
+
+#include <string>
+#include <vector>
+
+#include "linsys/Solver.h"
+
+namespace LsSol {
+class CLinearSystem;
+class CPreconditioner;
+}  // namespace LsSol
+
+// The lowest few eigenpairs of a symmetric positive definite system by block
+// inverse iteration with a Rayleigh-Ritz step (subspace iteration): a block of
+// p = modes + kGuardVectors vectors, kept orthogonal to the listed vectors (the
+// rigid-body modes), is multiplied by A^-1 (one preconditioned conjugate-gradient
+// solve per vector) and replaced by the Ritz vectors of A in its span. Mode i
+// converges by lambda_i / lambda_(p+1) per step, so modes close to each other
+// (or repeated by symmetry, as a square rod bends alike both ways) converge
+// together instead of one after the other. The wanted modes are converged when
+// each Ritz value changes by less than the relative tolerance from one step to
+// the next, and by less than that in all the steps still to come as its
+// observed rate of convergence predicts them.
+
+namespace LsSol {
+
+struct ModeIterationSettings {
+  double relative_change = 1e-9;  // a mode is converged when its estimate moves less
+  unsigned max_steps = 500;       // block steps; beyond them the solve fails
+  LsSol::CInverseIterationSettings solve;  // tolerance and limit of each solve
+};
+
+// Vectors beyond the wanted modes in the block: they speed up the last wanted
+// modes (the rate is set by the first mode outside the block).
+constexpr int kGuardVectors = 3;
+
+struct ModeIterationResult {
+  std::vector<double> eigenvalues;  // lowest first, of A - added_diagonal * I
+  long steps = 0;                   // solves with A, all vectors of all block steps
+};
+
+// Finds `modes` eigenpairs of the system matrix A of ls, preconditioner prec
+// set up for it. added_diagonal is what was added to A's diagonal before (it is
+// taken off the eigenvalues). Vector -2 holds a start vector for the block (the
+// other block vectors start pseudo-random). deflation_ids lists temporaries
+// (>= 3) to stay orthogonal to; they are orthonormalised in place. Mode k
+// (0-based) is left, unit length, in temporary first_mode_id + k; temporaries
+// first_mode_id .. first_mode_id + 2 p are used (added as needed). False, with
+// error saying which mode and why, when a solve fails, the block cannot be
+// kept independent, or a mode does not converge in settings.max_steps steps.
+bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, const std::vector<int>& deflation_ids,
+                     double added_diagonal, int modes, int first_mode_id, const ModeIterationSettings& settings,
+                     ModeIterationResult& result, std::string& error);
+
+}  // namespace LsSol
+
+#endif

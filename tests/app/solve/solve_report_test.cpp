@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "app/solve/SolveReport.h"
+
+namespace {
+
+Solve::SolveReport ThreeModes() {
+  Solve::SolveReport report;
+  report.points = 231;
+  report.tetrahedra = 720;
+  report.unknowns = 693;
+  report.frequencies = {440.0, 1046.5, 1210.25};
+  report.solver_name = "ilu";
+  report.steps = 42;
+  report.seconds = 0.125;
+  return report;
+}
+
+}  // namespace
+
+TEST(SolveReport, TableShowsMeshModesNotesAndSolver) {
+  std::ostringstream out;
+  Solve::WriteReportTable(out, ThreeModes());
+  EXPECT_EQ(out.str(),
+            "mesh: 231 points, 720 tetrahedra, 693 unknowns\n"
+            "mode   frequency  note    cents   ratio\n"
+            "   1      440.0000  A4       +0.0  1.0000\n"
+            "   2     1046.5000  C6       -0.0  2.3784\n"
+            "   3     1210.2500  D#6     -48.3  2.7506\n"
+            "solver: ilu, 42 steps, 0.125 s\n"
+            "units: the program's model (as the window shows), A4 = 440 Hz\n");
+
+  Solve::SolveReport quadratic = ThreeModes();
+  quadratic.element_order = 2;
+  quadratic.edge_nodes = 100;
+  quadratic.unknowns = 993;
+  std::ostringstream out2;
+  Solve::WriteReportTable(out2, quadratic);
+  EXPECT_EQ(out2.str().substr(0, out2.str().find('\n') + 1),
+            "mesh: 231 points, 100 edge nodes, 720 10-node tetrahedra, 993 unknowns\n");
+}
+
+TEST(SolveReport, JsonHasTheDocumentedShapeAndRoundTripNumbers) {
+  Solve::SolveReport report = ThreeModes();
+  report.physical_units = true;
+  report.a4 = 442.0;
+  report.frequencies = {442.0, 0.1 + 0.2};
+  report.seconds = std::numeric_limits<double>::infinity();
+  std::ostringstream out;
+  Solve::WriteReportJson(out, report);
+  EXPECT_EQ(out.str(),
+            "{\"units\": \"hz\", \"a4\": 442, \"mesh\": {\"points\": 231, \"tetrahedra\": 720, \"unknowns\": 693, \"order\": 1, "
+            "\"edge_nodes\": 0}, "
+            "\"modes\": [{\"index\": 1, \"frequency\": 442, \"note\": \"A4\", \"cents\": 0, \"ratio\": 1}, "
+            "{\"index\": 2, \"frequency\": 0.30000000000000004, \"note\": \"D#-6\", \"cents\": -29.841784269164862, "
+            "\"ratio\": 0.00067873303167420823}], "
+            "\"solver\": {\"name\": \"ilu\", \"steps\": 42, \"seconds\": null}}\n");
+}

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "linsys/ModeIteration.h"
+#include "linsys/LinearSystem.h"
+#include "linsys/Preconditioner.h"
+#include "matvec/Vector_Blk.h"
+#include "tests/support/GridSystem.h"
+#include "tests/support/SilenceStdout.h"
+
+namespace {
+
+// The lowest eigenvalues of the fixed-boundary grid Laplacian, each once per
+// component: sum over the axes of 2 - 2 cos(pi k / (n + 1)), k = 1..n.
+std::vector<double> GridEigenvalues(const TestSupport::CGrid& grid, int count) {
+  const double pi = 3.14159265358979323846;
+  auto axis = [&](int k, int n) { return 2.0 - 2.0 * std::cos(pi * k / (n + 1)); };
+  std::vector<double> values;
+  for (int i = 1; i <= grid.nx; ++i)
+    for (int j = 1; j <= grid.ny; ++j)
+      for (int k = 1; k <= grid.nz; ++k)
+        for (int c = 0; c < 3; ++c) values.push_back(axis(i, grid.nx) + axis(j, grid.ny) + axis(k, grid.nz) - grid.shift);
+  std::sort(values.begin(), values.end());
+  values.resize(count);
+  return values;
+}
+
+// A start vector with a part in every eigenvector.
+void FillStart(LsSol::CLinearSystem& ls) {
+  MatVec::CVector_Blk& x = ls.UpdateVector(0);
+  for (int i = 0; i < x.Size(); ++i) x[i] = 1.0 + 0.37 * std::sin(1.7 * i);
+}
+
+}  // namespace
+
+TEST(ModeIteration, FindsRepeatedAndDistinctEigenvaluesInOrder) {
+  // Three components per node make every eigenvalue threefold: modes 1-3 share
+  // one value, modes 4-6 the next; the block must find each copy once.
+  TestSupport::CGrid grid{6, 5, 4};
+  grid.shift = -0.5;  // K + 0.5 I: the added diagonal is taken off again
+  LsSol::CLinearSystem ls;
+  TestSupport::AssembleGridLaplacian(grid, ls);
+  LsSol::CPreconditioner_ILU prec;
+  prec.fill_levels.push_back({-1, -1});  // complete factor: exact solves
+  {
+    TestSupport::CSilenceStdout quiet;  // the factor's fill lines
+    ASSERT_TRUE(prec.SetupPattern(ls));
+    ASSERT_TRUE(prec.SetValue(ls));
+  }
+  FillStart(ls);
+
+  LsSol::ModeIterationResult result;
+  std::string error;
+  ASSERT_TRUE(LsSol::FindLowestModes(ls, prec, {}, 0.5, 6, 3, LsSol::ModeIterationSettings(), result, error)) << error;
+  const std::vector<double> expected = GridEigenvalues({6, 5, 4}, 6);
+  ASSERT_EQ(result.eigenvalues.size(), 6u);
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(result.eigenvalues[k], expected[k], 1e-9 * expected[k]) << k;
+  EXPECT_EQ(result.steps % (6 + LsSol::kGuardVectors), 0);  // whole block steps
+  // The modes are left orthonormal in temporaries 3..8.
+  for (int a = 3; a < 9; ++a)
+    for (int b = 3; b <= a; ++b) EXPECT_NEAR(ls.Dot(a, b), a == b ? 1.0 : 0.0, 1e-9) << a << " " << b;
+}
+
+TEST(ModeIteration, RecoversFromAZeroStartAndSaysWhatFails) {
+  TestSupport::CGrid grid{4, 4, 4};
+  LsSol::CLinearSystem ls;
+  TestSupport::AssembleGridLaplacian(grid, ls);
+  LsSol::CPreconditioner_ILU prec;
+  prec.fill_levels.push_back({-1, -1});
+  {
+    TestSupport::CSilenceStdout quiet;
+    ASSERT_TRUE(prec.SetupPattern(ls));
+    ASSERT_TRUE(prec.SetValue(ls));
+  }
+  // A zero start vector leaves the block dependent: it restarts pseudo-random.
+  ls.UpdateVector(0).SetZero();
+  LsSol::ModeIterationResult result;
+  std::string error;
+  ASSERT_TRUE(LsSol::FindLowestModes(ls, prec, {}, 0.0, 2, 3, LsSol::ModeIterationSettings(), result, error)) << error;
+  const std::vector<double> expected = GridEigenvalues(grid, 2);
+  for (int k = 0; k < 2; ++k) EXPECT_NEAR(result.eigenvalues[k], expected[k], 1e-9 * expected[k]) << k;
+
+  FillStart(ls);
+  LsSol::ModeIterationSettings settings;
+  settings.max_steps = 2;  // never enough for 1e-9
+  result = LsSol::ModeIterationResult();
+  EXPECT_FALSE(LsSol::FindLowestModes(ls, prec, {}, 0.0, 2, 3, settings, result, error));
+  EXPECT_EQ(error, "mode 1: no convergence in 2 block steps");
+
+  // More modes than unknowns.
+  TestSupport::CGrid one{1, 1, 1};
+  LsSol::CLinearSystem tiny;
+  TestSupport::AssembleGridLaplacian(one, tiny);
+  EXPECT_FALSE(LsSol::FindLowestModes(tiny, prec, {}, 0.0, 4, 3, LsSol::ModeIterationSettings(), result, error));
+  EXPECT_EQ(error, "the mesh has only 3 unknowns");
+}
