@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "com/Assert.h"
 #include "fem/field/Evaluator.h"
@@ -14,6 +15,13 @@ namespace Fem {
 namespace Field {
 
 namespace {
+
+// A block that names a node array or segment the world does not hold was
+// broken by the code that built the field, not by the caller: stop and show
+// the id.
+void CheckBlockId(bool holds, const char* rule, unsigned id, int line) {
+  if (!holds) Com::AssertionFailed(__FILE__, line, rule, "id " + std::to_string(id));
+}
 
 // Absolute value of a node number (the maps read node numbers that way).
 unsigned NodeIndex(int number) { return static_cast<unsigned>(number < 0 ? -number : number); }
@@ -176,10 +184,12 @@ CNodeSegment CField::NodeSegmentView(NodeConfig node_config, bool is_value, CFie
                                      DerivativeFlag flags) const {
   const NodeBlock& block = GetNodeBlock(node_config);
   const unsigned id_na = is_value ? block.value_node_ary : block.coord_node_ary;
-  if (id_na == 0 || !world.HasNodeArray(id_na)) throw 0;
+  if (id_na == 0) throw 0;  // no nodes of this configuration: the contract's "none"
+  CheckBlockId(world.HasNodeArray(id_na), "the world holds the block's node array", id_na, __LINE__);
   CNodeAry& na = world.NodeArrayOf(id_na);
   if (!is_value) {
-    if (!na.IsSegmentId(block.coord_seg)) throw 0;
+    CheckBlockId(na.IsSegmentId(block.coord_seg), "the block's coordinate segment is in use", block.coord_seg,
+                 __LINE__);
     return na.GetSegment(block.coord_seg);
   }
   for (int which = 0; which < 3; ++which) {

@@ -126,7 +126,9 @@ class CField {
                                const CFieldWorld& world) const;
   // The coordinate segment (is_value false) or the first of value, velocity,
   // acceleration whose bit is in derivative_flags and which exists, with a
-  // writable view; throws the integer 0 when there is none.
+  // writable view; throws the integer 0 when there is none. A block naming a
+  // node array or coordinate segment the world does not hold is a programming
+  // error: it stops with the id.
   CNodeSegment NodeSegmentView(NodeConfig node_config, bool is_value, CFieldWorld& world,
                                DerivativeFlag derivative_flags) const;
   // The element arrays of the field, in order.
