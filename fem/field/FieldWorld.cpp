@@ -500,12 +500,12 @@ void CFieldWorld::ApplyEdgeRenumbering(const CField& base, const EdgeRenumbering
     const bool corners_by_coord = corner.value_node_ary != 0 && corner.value_node_ary == corner.coord_node_ary;
     const unsigned corner_segs[3] = {corner.value_seg, corner.velocity_seg, corner.accel_seg};
     const unsigned edge_segs[3] = {edge.value_seg, edge.velocity_seg, edge.accel_seg};
-    for (int which = 0; which < 3; ++which) {
-      if (edge_segs[which] == 0) continue;
-      CNodeSegment values = NodeArrayOf(edge.value_node_ary).GetSegment(edge_segs[which]);
-      const bool has_ends = corners_by_coord && corner_segs[which] != 0;
+    for (DerivativeKind kind : kDerivativeKinds) {
+      if (edge_segs[kind] == 0) continue;
+      CNodeSegment values = NodeArrayOf(edge.value_node_ary).GetSegment(edge_segs[kind]);
+      const bool has_ends = corners_by_coord && corner_segs[kind] != 0;
       const CNodeSegment ends = has_ends ? static_cast<const CNodeAry&>(NodeArrayOf(corner.value_node_ary))
-                                               .GetSegment(corner_segs[which])
+                                               .GetSegment(corner_segs[kind])
                                          : CNodeSegment();
       for (const std::pair<int, std::pair<int, int>>& arrival : renumbering.new_edges) {
         const unsigned node = static_cast<unsigned>(arrival.first);
