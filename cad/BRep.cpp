@@ -575,8 +575,18 @@ bool CBRepKernel::RemoveVertexJoinEdges(unsigned id_p) {
 // Checking
 
 std::string CBRepKernel::CheckInvariants() const {
+  // Each step may follow only the links the steps before it proved, so the
+  // order is fixed and the first broken rule is the one reported.
+  std::string why = CheckHalfEdgeLinks();
+  if (why.empty()) why = CheckEdgePairs();
+  if (why.empty()) why = CheckVertexUses();
+  if (why.empty()) why = CheckRingCycles();
+  if (why.empty()) why = CheckRingFamilies();
+  return why;
+}
+
+std::string CBRepKernel::CheckHalfEdgeLinks() const {
   std::ostringstream why;
-  // Half-edges: local links.
   for (unsigned k = 0; k < hedges.Size(); ++k) {
     const CBRepHalfEdge& h = hedges.ObjAtIndex(k);
     if (h.id != hedges.IdAtIndex(k)) {
@@ -613,20 +623,26 @@ std::string CBRepKernel::CheckInvariants() const {
       }
     }
   }
-  // Two half-edges per edge id.
-  {
-    std::multiset<unsigned> edge_uses;
-    for (unsigned k = 0; k < hedges.Size(); ++k) {
-      if (hedges.ObjAtIndex(k).id_edge != 0) edge_uses.insert(hedges.ObjAtIndex(k).id_edge);
-    }
-    for (unsigned e : edge_uses) {
-      if (edge_uses.count(e) != 2) {
-        why << "edge " << e << " carried by " << edge_uses.count(e) << " half-edges";
-        return why.str();
-      }
+  return std::string();
+}
+
+std::string CBRepKernel::CheckEdgePairs() const {
+  std::ostringstream why;
+  std::multiset<unsigned> edge_uses;
+  for (unsigned k = 0; k < hedges.Size(); ++k) {
+    if (hedges.ObjAtIndex(k).id_edge != 0) edge_uses.insert(hedges.ObjAtIndex(k).id_edge);
+  }
+  for (unsigned e : edge_uses) {
+    if (edge_uses.count(e) != 2) {
+      why << "edge " << e << " carried by " << edge_uses.count(e) << " half-edges";
+      return why.str();
     }
   }
-  // Vertex-uses.
+  return std::string();
+}
+
+std::string CBRepKernel::CheckVertexUses() const {
+  std::ostringstream why;
   for (unsigned k = 0; k < vertices.Size(); ++k) {
     const CBRepVertex& v = vertices.ObjAtIndex(k);
     if (v.id != vertices.IdAtIndex(k) || !hedges.IsId(v.id_hedge) || hedges.GetObj(v.id_hedge).id_vuse != v.id) {
@@ -634,7 +650,11 @@ std::string CBRepKernel::CheckInvariants() const {
       return why.str();
     }
   }
-  // Rings: each is the next-cycle of its start, and the cycles cover all half-edges.
+  return std::string();
+}
+
+std::string CBRepKernel::CheckRingCycles() const {
+  std::ostringstream why;
   unsigned covered = 0;
   for (unsigned k = 0; k < loops.Size(); ++k) {
     const CBRepLoop& r = loops.ObjAtIndex(k);
@@ -661,7 +681,11 @@ std::string CBRepKernel::CheckInvariants() const {
     why << "ring cycles cover " << covered << " of " << hedges.Size() << " half-edges";
     return why.str();
   }
-  // Families: every chain member names the chain's head; every child is in its chain once.
+  return std::string();
+}
+
+std::string CBRepKernel::CheckRingFamilies() const {
+  std::ostringstream why;
   for (unsigned k = 0; k < loops.Size(); ++k) {
     const CBRepLoop& r = loops.ObjAtIndex(k);
     if (r.id_ring_parent != 0) {

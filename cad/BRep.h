@@ -173,6 +173,22 @@ class CBRepKernel {
   void Clear();
 
  private:
+  // The steps of CheckInvariants, in its order; each returns the first broken
+  // rule it finds or an empty string.
+  // Records store their own ids and next/prev/opp are local inverses with
+  // matching ends: every later step walks these links.
+  std::string CheckHalfEdgeLinks() const;
+  // Every edge id sits on exactly two half-edges: the owner's edge has two sides.
+  std::string CheckEdgePairs() const;
+  // Every vertex-use starts the half-edge it names: walks around a vertex start there.
+  std::string CheckVertexUses() const;
+  // Every ring is the next-cycle of its start and the cycles cover all half-edges
+  // once: no half-edge is lost between rings.
+  std::string CheckRingCycles() const;
+  // Every child ring sits exactly once in its parent's chain and every chain holds
+  // only its own children: the loops' holes are found through these chains.
+  std::string CheckRingFamilies() const;
+
   CBRepLoop& Ring(unsigned id) { return loops.GetObj(id); }
   CBRepHalfEdge& Hedge(unsigned id) { return hedges.GetObj(id); }
   CBRepVertex& Vertex(unsigned id) { return vertices.GetObj(id); }

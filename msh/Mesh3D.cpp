@@ -21,12 +21,8 @@ void MarkIds(const std::vector<Array>& arrays, std::vector<bool>& used) {
 }
 
 template <class Array>
-void RegisterAll(const std::vector<Array>& arrays, MeshElemType type, std::vector<MeshElemType>& type_of_id,
-                 std::vector<int>& index_of_id) {
-  for (std::size_t i = 0; i < arrays.size(); ++i) {
-    type_of_id[arrays[i].id] = type;
-    index_of_id[arrays[i].id] = static_cast<int>(i);
-  }
+void RegisterAll(const std::vector<Array>& arrays, MeshElemType type, CMeshIdTable& id_table) {
+  for (std::size_t i = 0; i < arrays.size(); ++i) id_table.Register(arrays[i].id, type, static_cast<int>(i));
 }
 
 template <class Elem, int N>
@@ -42,9 +38,7 @@ CMesh3D::~CMesh3D() {}
 
 void CMesh3D::Clear() {
   const auto check = InvariantsCheckOnExit("CMesh3D::Clear");
-  type_of_id.clear();
-  index_of_id.clear();
-  included_ids.clear();
+  id_table.Clear();
   vertex_elems.clear();
   bar_arrays.clear();
   tri_arrays.clear();
@@ -54,15 +48,14 @@ void CMesh3D::Clear() {
   points.clear();
 }
 
-bool CMesh3D::IsId(unsigned id) const { return IdInUse(index_of_id, id); }
+bool CMesh3D::IsId(unsigned id) const { return id_table.IsId(id); }
 
 void CMesh3D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_array, ExtrudePosition& position,
                             int& extra) const {
-  assert(IsId(id));
-  const int index = index_of_id[id];
+  const int index = id_table.IndexOf(id);
   int cad = 0, source = 0;
   ExtrudePosition pos = POS_NONE;
-  switch (type_of_id[id]) {
+  switch (id_table.TypeOf(id)) {
     case MESH_VERTEX: {
       const MeshVertexElem3D& v = vertex_elems[index];
       cad = v.id_cad, source = v.id_source_array, pos = v.position;
@@ -96,9 +89,8 @@ void CMesh3D::PointCoords(std::vector<double>& coords) const {
 }
 
 MeshElemType CMesh3D::Connectivity(unsigned id, std::vector<int>& nodes) const {
-  assert(IsId(id));
-  const int index = index_of_id[id];
-  const MeshElemType type = type_of_id[id];
+  const int index = id_table.IndexOf(id);
+  const MeshElemType type = id_table.TypeOf(id);
   nodes.clear();
   switch (type) {
     case MESH_VERTEX: nodes.push_back(vertex_elems[index].ipoint); break;
@@ -112,11 +104,9 @@ MeshElemType CMesh3D::Connectivity(unsigned id, std::vector<int>& nodes) const {
   return type;
 }
 
-std::vector<unsigned> CMesh3D::ListElemIds() const { return IdsInUse(index_of_id); }
+std::vector<unsigned> CMesh3D::ListElemIds() const { return id_table.Ids(); }
 
-std::vector<unsigned> CMesh3D::IncludedIds(unsigned id) const {
-  return IncludeListOf(index_of_id, included_ids, id);
-}
+std::vector<unsigned> CMesh3D::IncludedIds(unsigned id) const { return id_table.IncludesOf(id); }
 
 unsigned CMesh3D::GetMaxId() const {
   int max_id = 0;
@@ -142,18 +132,13 @@ unsigned CMesh3D::GetFreeId() const {
 }
 
 void CMesh3D::MakeIdTables() {
-  const unsigned length = GetMaxId() + 1;
-  type_of_id.assign(length, MESH_VERTEX);
-  index_of_id.assign(length, -1);
-  for (std::size_t i = 0; i < vertex_elems.size(); ++i) {
-    type_of_id[vertex_elems[i].id] = MESH_VERTEX;
-    index_of_id[vertex_elems[i].id] = static_cast<int>(i);
-  }
-  RegisterAll(bar_arrays, MESH_BAR, type_of_id, index_of_id);
-  RegisterAll(tri_arrays, MESH_TRI, type_of_id, index_of_id);
-  RegisterAll(quad_arrays, MESH_QUAD, type_of_id, index_of_id);
-  RegisterAll(tet_arrays, MESH_TET, type_of_id, index_of_id);
-  RegisterAll(hex_arrays, MESH_HEX, type_of_id, index_of_id);
+  id_table.Reset(GetMaxId() + 1);
+  RegisterAll(vertex_elems, MESH_VERTEX, id_table);
+  RegisterAll(bar_arrays, MESH_BAR, id_table);
+  RegisterAll(tri_arrays, MESH_TRI, id_table);
+  RegisterAll(quad_arrays, MESH_QUAD, id_table);
+  RegisterAll(tet_arrays, MESH_TET, id_table);
+  RegisterAll(hex_arrays, MESH_HEX, id_table);
 }
 
 }  // namespace Msh

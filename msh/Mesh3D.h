@@ -8,6 +8,7 @@
 #include "com/CheckOnExit.h"
 #include "com/Vector2D.h"
 #include "com/Vector3D.h"
+#include "msh/IdTable.h"
 #include "msh/Mesh.h"
 #include "msh/MeshRecords.h"
 
@@ -94,7 +95,8 @@ class CMesh3D : public IMesh {
   unsigned GetMaxId() const;
   // Smallest id >= 1 no array uses.
   unsigned GetFreeId() const;
-  // Rebuild type_of_id / index_of_id (length GetMaxId() + 1, -1 filled) from the records.
+  // Rebuilds the id table (length GetMaxId() + 1) from the records; the include
+  // lists are left.
   void MakeIdTables();
 
   // CHECKING
@@ -111,9 +113,7 @@ class CMesh3D : public IMesh {
 
   // MEMBERS
 
-  std::vector<MeshElemType> type_of_id;
-  std::vector<int> index_of_id;
-  std::vector<std::vector<unsigned>> included_ids;
+  CMeshIdTable id_table;  // rebuilt whole by MakeIdTables after an extrusion
   std::vector<MeshVertexElem3D> vertex_elems;
   std::vector<MeshArray3D<MeshBar>> bar_arrays;  // bars: pnt only, side fields 0
   std::vector<MeshArray3D<MeshTri3D>> tri_arrays;

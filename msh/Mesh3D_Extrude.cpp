@@ -193,7 +193,9 @@ bool CMesh3D_Extrude::ExtrudeTriangles(const CMesher2D& mesher, int nlayer, doub
   // Points before the connectivity: the face search indexes them.
   SetLayerPoints(mesher, nlayer, dz, points);
   BuildConnectivity(mesher, nlayer);
-  MakeExtrudedIncludes(mesher, tri2d.id, ids, included_ids);
+  std::vector<std::vector<unsigned>> includes;
+  MakeExtrudedIncludes(mesher, tri2d.id, ids, includes);
+  id_table.SetIncludes(std::move(includes));
   MakeIdTables();
   return true;
 }

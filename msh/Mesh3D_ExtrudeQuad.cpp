@@ -2,6 +2,8 @@
 // no quads; this path keeps the extruded mesh complete for quad input.
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "msh/ExtrudeLayout.h"
 #include "msh/Mesh3D.h"
@@ -31,7 +33,9 @@ bool CMesh3D_Extrude::ExtrudeQuads(const CMesher2D& mesher, int nlayer, double d
   SetLayerPoints(mesher, nlayer, dz, points);
   BuildQuadConnectivity(mesher, nlayer);
   BuildHexAdjacency();
-  MakeExtrudedIncludes(mesher, quad2d.id, ids, included_ids);
+  std::vector<std::vector<unsigned>> includes;
+  MakeExtrudedIncludes(mesher, quad2d.id, ids, includes);
+  id_table.SetIncludes(std::move(includes));
   MakeIdTables();
   return true;
 }

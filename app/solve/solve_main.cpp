@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "app/solve/SolveTool.h"
+#include "fem/field/FieldExceptions.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return Solve::RunSolveTool(args, std::cout, std::cerr);
+  return Fem::Field::RunReportingFieldExceptions(
+      "tarnwick-solve", [&] { return static_cast<int>(Solve::RunSolveTool(args, std::cout, std::cerr)); }, std::cerr);
 }

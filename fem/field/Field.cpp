@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "com/Assert.h"
 #include "fem/field/Evaluator.h"
@@ -15,21 +16,28 @@ namespace Field {
 
 namespace {
 
+// A block that names a node array or segment the world does not hold was
+// broken by the code that built the field, not by the caller: stop and show
+// the id.
+void CheckBlockId(bool holds, const char* rule, unsigned id, int line) {
+  if (!holds) Com::AssertionFailed(__FILE__, line, rule, "id " + std::to_string(id));
+}
+
 // Absolute value of a node number (the maps read node numbers that way).
 unsigned NodeIndex(int number) { return static_cast<unsigned>(number < 0 ? -number : number); }
 
 // Name and length of the segment that AddValueSegments creates for a value
-// type, a derivative (0 value, 1 velocity, 2 acceleration) and a node
-// configuration; nullptr when there is none.
-const char* SegmentName(ValueType value_type, int which, NodeConfig node_config) {
+// type, a derivative kind and a node configuration; nullptr when there is
+// none.
+const char* SegmentName(ValueType value_type, DerivativeKind kind, NodeConfig node_config) {
   switch (value_type) {
     case SCALAR:
-      if (which == 0) return "SCAL_VAL";
-      if (which == 1) return node_config == BUBBLE ? "SCALAR_VELO" : "SCAL_VELO";
+      if (kind == KIND_VALUE) return "SCAL_VAL";
+      if (kind == KIND_VELOCITY) return node_config == BUBBLE ? "SCALAR_VELO" : "SCAL_VELO";
       return "SCAL_ACC";
-    case VECTOR2: return which == 0 ? "VEC2_VAL" : (which == 1 ? "VEC2_VELO" : "VEC2_ACC");
-    case VECTOR3: return which == 0 ? "VEC3_VAL" : (which == 1 ? "VEC3_VELO" : "VEC3_ACC");
-    case ZSCALAR: return (which == 0 && node_config == CORNER) ? "ZSCAL_VAL" : nullptr;
+    case VECTOR2: return kind == KIND_VALUE ? "VEC2_VAL" : (kind == KIND_VELOCITY ? "VEC2_VELO" : "VEC2_ACC");
+    case VECTOR3: return kind == KIND_VALUE ? "VEC3_VAL" : (kind == KIND_VELOCITY ? "VEC3_VELO" : "VEC3_ACC");
+    case ZSCALAR: return (kind == KIND_VALUE && node_config == CORNER) ? "ZSCAL_VAL" : nullptr;
     default: return nullptr;
   }
 }
@@ -100,12 +108,12 @@ bool CField::AddValueSegments(ValueType value_type_in, DerivativeFlag derivative
     std::vector<CNodeAry::CSegmentRequest> requests;
     std::vector<unsigned*> targets;
     unsigned* segs_of_block[3] = {&block->value_seg, &block->velocity_seg, &block->accel_seg};
-    for (int which = 0; which < 3; ++which) {
-      if ((derivative_flags_in & (1 << which)) == 0) continue;
-      const char* name = SegmentName(value_type_in, which, config);
+    for (DerivativeKind kind : kDerivativeKinds) {
+      if ((derivative_flags_in & FlagOf(kind)) == 0) continue;
+      const char* name = SegmentName(value_type_in, kind, config);
       if (name == nullptr) continue;
-      requests.push_back({static_cast<int>(new_ids[which]), ComponentsOf(value_type_in), name});
-      targets.push_back(segs_of_block[which]);
+      requests.push_back({static_cast<int>(new_ids[kind]), ComponentsOf(value_type_in), name});
+      targets.push_back(segs_of_block[kind]);
     }
     const std::vector<unsigned> added = na.AddSegment(requests, 0.0);
     TARNWICK_ASSERT_CMP(added.size(), ==, targets.size());
@@ -168,23 +176,25 @@ CElemSegment CField::ElemSegmentView(unsigned id_elem_ary, NodeConfig node_confi
   return world.ElemArrayOf(id_elem_ary).GetSegment(id_seg);
 }
 
-unsigned CField::SegmentOfKind(const NodeBlock& block, int which) const {
-  return which == 0 ? block.value_seg : (which == 1 ? block.velocity_seg : block.accel_seg);
+unsigned CField::SegmentOfKind(const NodeBlock& block, DerivativeKind kind) const {
+  return kind == KIND_VALUE ? block.value_seg : (kind == KIND_VELOCITY ? block.velocity_seg : block.accel_seg);
 }
 
 CNodeSegment CField::NodeSegmentView(NodeConfig node_config, bool is_value, CFieldWorld& world,
                                      DerivativeFlag flags) const {
   const NodeBlock& block = GetNodeBlock(node_config);
   const unsigned id_na = is_value ? block.value_node_ary : block.coord_node_ary;
-  if (id_na == 0 || !world.HasNodeArray(id_na)) throw 0;
+  if (id_na == 0) throw 0;  // no nodes of this configuration: the contract's "none"
+  CheckBlockId(world.HasNodeArray(id_na), "the world holds the block's node array", id_na, __LINE__);
   CNodeAry& na = world.NodeArrayOf(id_na);
   if (!is_value) {
-    if (!na.IsSegmentId(block.coord_seg)) throw 0;
+    CheckBlockId(na.IsSegmentId(block.coord_seg), "the block's coordinate segment is in use", block.coord_seg,
+                 __LINE__);
     return na.GetSegment(block.coord_seg);
   }
-  for (int which = 0; which < 3; ++which) {
-    const unsigned id_seg = SegmentOfKind(block, which);
-    if ((flags & (1 << which)) != 0 && id_seg != 0 && na.IsSegmentId(id_seg)) return na.GetSegment(id_seg);
+  for (DerivativeKind kind : kDerivativeKinds) {
+    const unsigned id_seg = SegmentOfKind(block, kind);
+    if ((flags & FlagOf(kind)) != 0 && id_seg != 0 && na.IsSegmentId(id_seg)) return na.GetSegment(id_seg);
   }
   throw 0;
 }
@@ -259,7 +269,8 @@ void CField::ForEachValueNode(NodeConfig node_config, const CFieldWorld& world, 
   }
 }
 
-bool CField::ApplyDefinition(const ValueDef& def, int icomp, int which, double time, CFieldWorld& world) {
+bool CField::ApplyDefinition(const ValueDef& def, int icomp, DerivativeKind kind, double time,
+                             CFieldWorld& world) {
   if (def.kind != DEF_CONSTANT && def.kind != DEF_EXPRESSION) return true;
   double constant = def.constant;
   bool per_node = false;
@@ -275,7 +286,7 @@ bool CField::ApplyDefinition(const ValueDef& def, int icomp, int which, double t
   }
   for (NodeConfig config : kConfigs) {
     const NodeBlock& block = GetNodeBlock(config);
-    const unsigned id_seg = SegmentOfKind(block, which);
+    const unsigned id_seg = SegmentOfKind(block, kind);
     if (block.value_node_ary == 0 || id_seg == 0) continue;
     CNodeSegment values = world.NodeArrayOf(block.value_node_ary).GetSegment(id_seg);
     if (icomp >= values.len) continue;
@@ -310,7 +321,7 @@ void CField::SetValue(double constant, int icomp, CFieldWorld& world, bool save)
   ValueDef def;
   def.kind = DEF_CONSTANT;
   def.constant = constant;
-  ApplyDefinition(def, icomp, 0, 0.0, world);
+  ApplyDefinition(def, icomp, KIND_VALUE, 0.0, world);
   if (save) {
     if (value_defs.size() < static_cast<std::size_t>(ncomp)) value_defs.resize(ncomp);
     value_defs[icomp] = def;
@@ -324,7 +335,7 @@ bool CField::SetValue(const std::string& expression, int icomp, CFieldWorld& wor
   ValueDef def;
   def.kind = DEF_EXPRESSION;
   def.expression = expression;
-  if (!ApplyDefinition(def, icomp, 0, 0.0, world)) return false;
+  if (!ApplyDefinition(def, icomp, KIND_VALUE, 0.0, world)) return false;
   if (save) {
     if (value_defs.size() < static_cast<std::size_t>(ncomp)) value_defs.resize(ncomp);
     value_defs[icomp] = def;
@@ -354,12 +365,10 @@ void CField::FillRandom(CFieldWorld& world) {
 void CField::ReevaluateFieldValues(double time, CFieldWorld& world) {
   if (is_derived || ncomp == 0) return;  // how a derived field follows its source is not defined
   const std::size_t sets = value_defs.size() / static_cast<std::size_t>(ncomp);
-  const DerivativeFlag flag_of[3] = {VALUE, VELOCITY, ACCELERATION};
-  for (std::size_t which = 0; which < sets && which < 3; ++which) {
-    if ((derivative_flags & flag_of[which]) == 0) continue;
-    for (int c = 0; c < ncomp; ++c) {
-      ApplyDefinition(value_defs[which * ncomp + c], c, static_cast<int>(which), time, world);
-    }
+  for (DerivativeKind kind : kDerivativeKinds) {
+    if (static_cast<std::size_t>(kind) >= sets) break;
+    if ((derivative_flags & FlagOf(kind)) == 0) continue;
+    for (int c = 0; c < ncomp; ++c) ApplyDefinition(value_defs[kind * ncomp + c], c, kind, time, world);
   }
 }
 
@@ -374,9 +383,12 @@ void CField::ValueRange(double& min_value, double& max_value, const CFieldWorld&
     if (block.value_node_ary == 0) continue;
     const CNodeAry& na = world.NodeArrayOf(block.value_node_ary);
     unsigned id_seg = 0;
-    for (int which = 0; which < 3 && id_seg == 0; ++which) {
-      const unsigned candidate = SegmentOfKind(block, which);
-      if ((flags & (1 << which)) != 0 && candidate != 0 && na.IsSegmentId(candidate)) id_seg = candidate;
+    for (DerivativeKind kind : kDerivativeKinds) {
+      const unsigned candidate = SegmentOfKind(block, kind);
+      if ((flags & FlagOf(kind)) != 0 && candidate != 0 && na.IsSegmentId(candidate)) {
+        id_seg = candidate;
+        break;
+      }
     }
     if (id_seg == 0) continue;
     const CNodeSegment values = na.GetSegment(id_seg);

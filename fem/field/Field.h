@@ -34,6 +34,18 @@ inline DerivativeFlag operator|(DerivativeFlag a, DerivativeFlag b) {
   return static_cast<DerivativeFlag>(static_cast<int>(a) | static_cast<int>(b));
 }
 
+// The three kinds of value a node block can carry, in their fixed order: the
+// set of a field's saved definitions, the first, second or third of the ids
+// AddValueSegments takes, and the bit 1 << kind of the derivative flags.
+enum DerivativeKind : int {
+  KIND_VALUE = 0,
+  KIND_VELOCITY = 1,
+  KIND_ACCELERATION = 2,
+};
+inline constexpr DerivativeKind kDerivativeKinds[3] = {KIND_VALUE, KIND_VELOCITY, KIND_ACCELERATION};
+// The derivative flag of a kind.
+inline DerivativeFlag FlagOf(DerivativeKind kind) { return static_cast<DerivativeFlag>(1 << kind); }
+
 // How a field's values are interpolated over the elements of one array: the
 // element type and which value segments the field has there.
 enum InterpolationType : int {
@@ -126,7 +138,9 @@ class CField {
                                const CFieldWorld& world) const;
   // The coordinate segment (is_value false) or the first of value, velocity,
   // acceleration whose bit is in derivative_flags and which exists, with a
-  // writable view; throws the integer 0 when there is none.
+  // writable view; throws the integer 0 when there is none. A block naming a
+  // node array or coordinate segment the world does not hold is a programming
+  // error: it stops with the id.
   CNodeSegment NodeSegmentView(NodeConfig node_config, bool is_value, CFieldWorld& world,
                                DerivativeFlag derivative_flags) const;
   // The element arrays of the field, in order.
@@ -175,15 +189,16 @@ class CField {
                   DerivativeFlag derivative_flags) const;
 
  private:
-  // Writes definition def into component icomp of the value (which 0),
-  // velocity (1) or acceleration (2) segments at this time. False when an
-  // expression does not compile.
-  bool ApplyDefinition(const ValueDef& def, int icomp, int which, double time, CFieldWorld& world);
+  // Writes definition def into component icomp of the value, velocity or
+  // acceleration segments (by kind) at this time. False when an expression
+  // does not compile.
+  bool ApplyDefinition(const ValueDef& def, int icomp, DerivativeKind kind, double time, CFieldWorld& world);
   // Calls visit(node) for every value node of the block (through the element
   // segments when the block is partial, each node as often as it occurs).
   template <class Visit>
   void ForEachValueNode(NodeConfig node_config, const CFieldWorld& world, Visit visit) const;
-  unsigned SegmentOfKind(const NodeBlock& block, int which) const;
+  // The block's value, velocity or acceleration segment (0: none).
+  unsigned SegmentOfKind(const NodeBlock& block, DerivativeKind kind) const;
   const ElemAryEntry* FindEntry(unsigned id_elem_ary) const;
 
   bool is_valid;

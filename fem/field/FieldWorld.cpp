@@ -181,13 +181,32 @@ unsigned CFieldWorld::MakeField_Field(unsigned id_field_base, int elem_dim, Valu
 
   // 3. Start from the base field's corner block without its values.
   const CField& base = GetField(id_field_base);
-  const NodeBlock& base_corner = base.GetNodeBlock(CORNER);
-  NodeBlock corner = base_corner;
+  NodeBlock corner = base.GetNodeBlock(CORNER);
   corner.value_node_ary = 0;
   corner.value_partial = false;
   corner.value_seg = corner.velocity_seg = corner.accel_seg = 0;
 
   // 4. The base's element arrays of the requested dimension.
+  std::vector<ElemAryEntry> entries = SelectElemArrays(base, elem_dim);
+
+  // 5. Refuse edge values the world cannot give, before anything is made.
+  if ((node_config & ~(CORNER | EDGE | BUBBLE)) != 0) return 0;
+  const bool wants_edges = (node_config & EDGE) != 0;
+  if (wants_edges && !CanGiveEdgeValues(id_field_base, value_type, entries)) return 0;
+
+  // 6. - 8. The value blocks of the configurations asked for.
+  if ((node_config & CORNER) != 0) corner.value_node_ary = PlaceCornerValues(base, entries);
+  const NodeBlock edge = wants_edges ? PlaceEdgeValues(id_field_base, entries) : NodeBlock();
+  const NodeBlock bubble = (node_config & BUBBLE) != 0 ? MakeBubbleNodes(entries) : NodeBlock();
+
+  // 9. Register the field and give it its value segments.
+  const unsigned id_field = fields.AddObj(new CField(0, entries, corner, edge, bubble, *this));
+  const bool added = fields.GetObj(id_field)->AddValueSegments(value_type, derivative_flags, *this);
+  (void)added;  // a field without parent and with a known value type always takes them
+  return id_field;
+}
+
+std::vector<ElemAryEntry> CFieldWorld::SelectElemArrays(const CField& base, int elem_dim) const {
   std::vector<ElemAryEntry> entries;
   for (unsigned id_ea : base.GetElemAryIds()) {
     if (elem_dim != -1 && elem_dim != ElemDimension(ElemArrayOf(id_ea).GetElemType())) continue;
@@ -196,87 +215,78 @@ unsigned CFieldWorld::MakeField_Field(unsigned id_field_base, int elem_dim, Valu
     entry.corner_coord_eseg = base.ElemSegmentId(id_ea, CORNER, false, *this);
     entries.push_back(entry);
   }
+  return entries;
+}
 
-  // 5. Refuse edge values the world cannot give, before anything is made.
-  if ((node_config & ~(CORNER | EDGE | BUBBLE)) != 0) return 0;
-  const bool wants_edges = (node_config & EDGE) != 0;
-  if (wants_edges) {
-    if (value_type == ZSCALAR) return 0;
-    bool any_edges = false;
-    for (const ElemAryEntry& entry : entries) {
-      if (EdgeCount(ElemArrayOf(entry.id_elem_ary).GetElemType()) > 0 && entry.corner_coord_eseg != 0) any_edges = true;
-    }
-    if (!any_edges) return 0;
-    if (base.GetNodeBlock(EDGE).coord_node_ary == 0 && MeshTable(id_field_base) == nullptr) return 0;
+bool CFieldWorld::CanGiveEdgeValues(unsigned id_field_base, ValueType value_type,
+                                    const std::vector<ElemAryEntry>& entries) const {
+  if (value_type == ZSCALAR) return false;
+  bool any_edges = false;
+  for (const ElemAryEntry& entry : entries) {
+    if (EdgeCount(ElemArrayOf(entry.id_elem_ary).GetElemType()) > 0 && entry.corner_coord_eseg != 0) any_edges = true;
   }
+  if (!any_edges) return false;
+  return GetField(id_field_base).GetNodeBlock(EDGE).coord_node_ary != 0 || MeshTable(id_field_base) != nullptr;
+}
 
-  // 6. Corner values next to the coordinates (or in the base's value array).
-  if ((node_config & CORNER) != 0) {
-    const bool base_has_values = base_corner.value_node_ary != 0;
-    for (ElemAryEntry& entry : entries) {
-      entry.corner_value_eseg = base_has_values ? base.ElemSegmentId(entry.id_elem_ary, CORNER, true, *this)
-                                                : entry.corner_coord_eseg;
-    }
-    corner.value_node_ary = base_has_values ? base_corner.value_node_ary : base_corner.coord_node_ary;
+unsigned CFieldWorld::PlaceCornerValues(const CField& base, std::vector<ElemAryEntry>& entries) const {
+  const NodeBlock& base_corner = base.GetNodeBlock(CORNER);
+  const bool base_has_values = base_corner.value_node_ary != 0;
+  for (ElemAryEntry& entry : entries) {
+    entry.corner_value_eseg = base_has_values ? base.ElemSegmentId(entry.id_elem_ary, CORNER, true, *this)
+                                              : entry.corner_coord_eseg;
   }
+  return base_has_values ? base_corner.value_node_ary : base_corner.coord_node_ary;
+}
 
-  // 7. Edge values next to the edge midpoints (or in the base's edge value
-  //    array); partial when the selected arrays miss some edge.
-  NodeBlock edge;
-  if (wants_edges) {
-    EnsureEdgeNodes(id_field_base);
-    const NodeBlock& base_edge = base.GetNodeBlock(EDGE);
-    const bool base_has_values = base_edge.value_node_ary != 0;
-    edge = base_edge;
-    edge.value_node_ary = base_has_values ? base_edge.value_node_ary : base_edge.coord_node_ary;
-    edge.value_seg = edge.velocity_seg = edge.accel_seg = 0;
-    std::vector<char> covered(NodeArrayOf(edge.value_node_ary).Size(), 0);
-    for (ElemAryEntry& entry : entries) {
-      entry.edge_coord_eseg = base.ElemSegmentId(entry.id_elem_ary, EDGE, false, *this);
-      entry.edge_value_eseg =
-          base_has_values ? base.ElemSegmentId(entry.id_elem_ary, EDGE, true, *this) : entry.edge_coord_eseg;
-      if (entry.edge_value_eseg == 0) continue;
-      const CElemSegment seg = ElemArrayOf(entry.id_elem_ary).GetSegment(entry.edge_value_eseg);
-      for (unsigned e = 0; e < seg.Size(); ++e) {
-        for (int k = 0; k < seg.len; ++k) {
-          const unsigned node = static_cast<unsigned>(std::abs(seg.GetNode(e, k)));
-          if (node < covered.size()) covered[node] = 1;
-        }
+NodeBlock CFieldWorld::PlaceEdgeValues(unsigned id_field_base, std::vector<ElemAryEntry>& entries) {
+  EnsureEdgeNodes(id_field_base);
+  const CField& base = GetField(id_field_base);
+  const NodeBlock& base_edge = base.GetNodeBlock(EDGE);
+  const bool base_has_values = base_edge.value_node_ary != 0;
+  NodeBlock edge = base_edge;
+  edge.value_node_ary = base_has_values ? base_edge.value_node_ary : base_edge.coord_node_ary;
+  edge.value_seg = edge.velocity_seg = edge.accel_seg = 0;
+  std::vector<char> covered(NodeArrayOf(edge.value_node_ary).Size(), 0);
+  for (ElemAryEntry& entry : entries) {
+    entry.edge_coord_eseg = base.ElemSegmentId(entry.id_elem_ary, EDGE, false, *this);
+    entry.edge_value_eseg =
+        base_has_values ? base.ElemSegmentId(entry.id_elem_ary, EDGE, true, *this) : entry.edge_coord_eseg;
+    if (entry.edge_value_eseg == 0) continue;
+    const CElemSegment seg = ElemArrayOf(entry.id_elem_ary).GetSegment(entry.edge_value_eseg);
+    for (unsigned e = 0; e < seg.Size(); ++e) {
+      for (int k = 0; k < seg.len; ++k) {
+        const unsigned node = static_cast<unsigned>(std::abs(seg.GetNode(e, k)));
+        if (node < covered.size()) covered[node] = 1;
       }
     }
-    for (char c : covered) {
-      if (c == 0) edge.value_partial = true;
-    }
   }
+  for (char c : covered) {
+    if (c == 0) edge.value_partial = true;
+  }
+  return edge;
+}
 
-  // 8. Bubble values: one new node per element of the arrays that have a
-  //    bubble (not points and lines), numbered array by array.
+NodeBlock CFieldWorld::MakeBubbleNodes(std::vector<ElemAryEntry>& entries) {
+  unsigned nbubble = 0;
+  for (const ElemAryEntry& entry : entries) {
+    const CElemAry& ea = ElemArrayOf(entry.id_elem_ary);
+    if (NodesPerElem(ea.GetElemType(), BUBBLE) != 0) nbubble += ea.Size();
+  }
+  const unsigned id_na_bubble = NewNodeArray(nbubble);
+  unsigned next = 0;
+  for (ElemAryEntry& entry : entries) {
+    CElemAry& ea = ElemArrayOf(entry.id_elem_ary);
+    if (NodesPerElem(ea.GetElemType(), BUBBLE) == 0) continue;
+    std::vector<int> numbers(ea.Size());
+    for (unsigned e = 0; e < ea.Size(); ++e) numbers[e] = static_cast<int>(next++);
+    const std::vector<unsigned> ids =
+        ea.AddSegment({{static_cast<int>(ea.NewSegmentIds(1)[0]), id_na_bubble, BUBBLE}}, numbers);
+    entry.bubble_value_eseg = ids.at(0);
+  }
   NodeBlock bubble;
-  if ((node_config & BUBBLE) != 0) {
-    unsigned nbubble = 0;
-    for (const ElemAryEntry& entry : entries) {
-      const CElemAry& ea = ElemArrayOf(entry.id_elem_ary);
-      if (NodesPerElem(ea.GetElemType(), BUBBLE) != 0) nbubble += ea.Size();
-    }
-    const unsigned id_na_bubble = NewNodeArray(nbubble);
-    unsigned next = 0;
-    for (ElemAryEntry& entry : entries) {
-      CElemAry& ea = ElemArrayOf(entry.id_elem_ary);
-      if (NodesPerElem(ea.GetElemType(), BUBBLE) == 0) continue;
-      std::vector<int> numbers(ea.Size());
-      for (unsigned e = 0; e < ea.Size(); ++e) numbers[e] = static_cast<int>(next++);
-      const std::vector<unsigned> ids =
-          ea.AddSegment({{static_cast<int>(ea.NewSegmentIds(1)[0]), id_na_bubble, BUBBLE}}, numbers);
-      entry.bubble_value_eseg = ids.at(0);
-    }
-    bubble.value_node_ary = id_na_bubble;
-  }
-
-  // 9. Register the field and give it its value segments.
-  const unsigned id_field = fields.AddObj(new CField(0, entries, corner, edge, bubble, *this));
-  const bool added = fields.GetObj(id_field)->AddValueSegments(value_type, derivative_flags, *this);
-  (void)added;  // a field without parent and with a known value type always takes them
-  return id_field;
+  bubble.value_node_ary = id_na_bubble;
+  return bubble;
 }
 
 bool CFieldWorld::RefreshMeshCoords(unsigned id_field_base, const Msh::IMesh& mesh) {
@@ -490,12 +500,12 @@ void CFieldWorld::ApplyEdgeRenumbering(const CField& base, const EdgeRenumbering
     const bool corners_by_coord = corner.value_node_ary != 0 && corner.value_node_ary == corner.coord_node_ary;
     const unsigned corner_segs[3] = {corner.value_seg, corner.velocity_seg, corner.accel_seg};
     const unsigned edge_segs[3] = {edge.value_seg, edge.velocity_seg, edge.accel_seg};
-    for (int which = 0; which < 3; ++which) {
-      if (edge_segs[which] == 0) continue;
-      CNodeSegment values = NodeArrayOf(edge.value_node_ary).GetSegment(edge_segs[which]);
-      const bool has_ends = corners_by_coord && corner_segs[which] != 0;
+    for (DerivativeKind kind : kDerivativeKinds) {
+      if (edge_segs[kind] == 0) continue;
+      CNodeSegment values = NodeArrayOf(edge.value_node_ary).GetSegment(edge_segs[kind]);
+      const bool has_ends = corners_by_coord && corner_segs[kind] != 0;
       const CNodeSegment ends = has_ends ? static_cast<const CNodeAry&>(NodeArrayOf(corner.value_node_ary))
-                                               .GetSegment(corner_segs[which])
+                                               .GetSegment(corner_segs[kind])
                                          : CNodeSegment();
       for (const std::pair<int, std::pair<int, int>>& arrival : renumbering.new_edges) {
         const unsigned node = static_cast<unsigned>(arrival.first);

@@ -112,6 +112,28 @@ class CFieldWorld {
   unsigned NewNodeArray(unsigned nnode);
 
  private:
+  // The steps of MakeField_Field that build the new field's entries and blocks.
+  // Step 4: one entry per base element array of dimension elem_dim (-1: all),
+  // with the base's corner coordinate segment, so values share its numbering.
+  std::vector<ElemAryEntry> SelectElemArrays(const CField& base, int elem_dim) const;
+  // Step 5: whether edge values can be given on these entries (not ZSCALAR, some
+  // array with edges, edge nodes there or makeable from the mesh table); asked
+  // before anything is made so that a refusal leaves the world unchanged.
+  bool CanGiveEdgeValues(unsigned id_field_base, ValueType value_type,
+                         const std::vector<ElemAryEntry>& entries) const;
+  // Step 6: sets the entries' corner value segments and returns the corner value
+  // node array: the base's value array, else its coordinate array, so values
+  // sit next to the coordinates and follow the mesh with them.
+  unsigned PlaceCornerValues(const CField& base, std::vector<ElemAryEntry>& entries) const;
+  // Step 7: makes the base's edge nodes if needed, sets the entries' edge
+  // segments and returns the edge block; partial when the selected arrays miss
+  // some edge node, so values are then visited through the elements.
+  NodeBlock PlaceEdgeValues(unsigned id_field_base, std::vector<ElemAryEntry>& entries);
+  // Step 8: a new node array with one node per element of the arrays that have
+  // a bubble, numbered array by array, and a BUBBLE segment in each; returns
+  // the bubble block. A bubble belongs to one element, so nothing is shared.
+  NodeBlock MakeBubbleNodes(std::vector<ElemAryEntry>& entries);
+
   // The new EDGE segment lists of a reconnection and the edges that are new.
   struct EdgeRenumbering {
     std::vector<std::pair<unsigned, std::vector<int>>> numbers;  // (element array, EDGE segment list)

@@ -2,7 +2,9 @@
 
 #include <cassert>
 #include <cmath>
+#include <string>
 
+#include "com/Assert.h"
 #include "fem/field/FieldWorld.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
@@ -75,8 +77,15 @@ bool CLinearSystem_Eigen::AddFieldPattern(unsigned id_field, const Field::CField
 MatVec::CDiaMat_Blk& CLinearSystem_Eigen::MassMatrixOf(unsigned id_field, int node_kind,
                                                        const Field::CFieldWorld& world) {
   const int iseg = FindSegment(id_field, node_kind, world);
-  MatVec::CDiaMat_Blk* mass = iseg < 0 ? nullptr : Mass(iseg);
-  if (mass == nullptr) throw 0;
+  if (iseg < 0) throw 0;
+  MatVec::CDiaMat_Blk* mass = Mass(iseg);
+  // AddFieldPattern gives every segment it makes its mass matrix; a segment
+  // without one was added past it, an error of the calling code.
+  if (mass == nullptr) {
+    Com::AssertionFailed(__FILE__, __LINE__, "the segment has a mass matrix (AddFieldPattern of this system)",
+                         "field " + std::to_string(id_field) + ", node kind " + std::to_string(node_kind) +
+                             ", segment " + std::to_string(iseg));
+  }
   return *mass;
 }
 

@@ -38,7 +38,9 @@ class CLinearSystem_Eigen : public CLinearSystem_Field {
   bool AddFieldPattern(unsigned id_field, const Field::CFieldWorld& world) override;
 
   // The mass matrix of the field's segment of that node kind; throws an int of
-  // value 0 when there is none.
+  // value 0 when the field has no segment of that kind. A segment without a
+  // mass matrix (added past this system's AddFieldPattern) is a programming
+  // error: it stops with the field, kind and segment.
   MatVec::CDiaMat_Blk& MassMatrixOf(unsigned id_field, int node_kind, const Field::CFieldWorld& world);
 
   // ---- transformation to the standard problem ----

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <iostream>
+#include <string>
 
+#include "com/Assert.h"
 #include "fem/field/FieldWorld.h"
 #include "linsys/Messages.h"
 #include "linsys/RotationVector.h"
@@ -34,6 +36,16 @@ unsigned ValueSegmentOfKind(const Field::NodeBlock& block, int value_kind) {
     case Field::ACCELERATION: return block.accel_seg;
     default: return 0;
   }
+}
+
+// The matrices handed out for assembly exist once AddFieldPattern made their
+// pattern; asking before that is an error of the calling code: stop and show
+// which matrix it was.
+void CheckPatternAdded(bool added, unsigned id_field, int node_kind, int iseg_row, int iseg_col, int line) {
+  if (added) return;
+  Com::AssertionFailed(__FILE__, line, "the matrix has a pattern (AddFieldPattern first)",
+                       "field " + std::to_string(id_field) + ", node kind " + std::to_string(node_kind) +
+                           ", segments " + std::to_string(iseg_row) + " x " + std::to_string(iseg_col));
 }
 
 }  // namespace
@@ -122,8 +134,9 @@ int CLinearSystem_Field::SegmentOrThrow(unsigned id_field, int node_kind,
 
 MatVec::CMatDia_BlkCrs& CLinearSystem_Field::DiagonalMatrix(unsigned id_field, int node_kind,
                                                             const Field::CFieldWorld& world) {
-  MatVec::CMatDia_BlkCrs* m = system.DiagonalMatrixPtr(SegmentOrThrow(id_field, node_kind, world));
-  if (m == nullptr) throw 0;
+  const int iseg = SegmentOrThrow(id_field, node_kind, world);
+  MatVec::CMatDia_BlkCrs* m = system.DiagonalMatrixPtr(iseg);
+  CheckPatternAdded(m != nullptr, id_field, node_kind, iseg, iseg, __LINE__);
   return *m;
 }
 
@@ -134,7 +147,7 @@ MatVec::CMat_BlkCrs& CLinearSystem_Field::OffDiagonalMatrix(unsigned id_field_ro
   const int iseg_col = SegmentOrThrow(id_field_col, node_kind_col, world);
   if (iseg_row == iseg_col) throw 0;  // the square matrix is DiagonalMatrix
   MatVec::CMat_BlkCrs* m = system.OffDiagonalMatrixPtr(iseg_row, iseg_col);
-  if (m == nullptr) throw 0;
+  CheckPatternAdded(m != nullptr, id_field_row, node_kind_row, iseg_row, iseg_col, __LINE__);
   return *m;
 }
 

@@ -117,7 +117,9 @@ class CLinearSystem_Field : public LsSol::ILinearSystem_Sol, public Eqn::ILinear
 
   // ---- matrices and residuals for assembly (ILinearSystem_Eqn) ----
   // Each throws an int of value 0 when the field has no segment of that kind
-  // here or the matrix has no pattern yet.
+  // here (OffDiagonalMatrix also when both name the same segment). A matrix
+  // asked for before AddFieldPattern made its pattern is a programming error:
+  // it stops with the field, kind and segments.
   MatVec::CMatDia_BlkCrs& DiagonalMatrix(unsigned id_field, int node_kind,
                                          const Field::CFieldWorld& world) override;
   MatVec::CMat_BlkCrs& OffDiagonalMatrix(unsigned id_field_row, int node_kind_row,

@@ -89,6 +89,14 @@ TEST_F(EigenSystem, MassMatrixComesWithThePatternZeroedAndOnlyOnce) {
   EXPECT_THROW(ls.MassMatrixOf(id, Fem::Field::BUBBLE, *world), int);
 }
 
+// A segment added past the eigen system's AddFieldPattern has no mass matrix:
+// asking for it stops with the segment instead of throwing a bare 0.
+TEST_F(EigenSystem, SegmentWithoutMassStopsWithItsIds) {
+  Fem::Ls::CLinearSystem_Eigen bare;
+  bare.AddFieldSegment({id, 0, CORNER, 6, 3});
+  EXPECT_DEATH(bare.MassMatrixOf(id, CORNER, *world), "node kind 1, segment 0");
+}
+
 TEST_F(EigenSystem, ScalingByInverseSqrtMass) {
   // M = I: K unchanged, bit for bit.
   SetMass(std::vector<double>(18, 1.0));

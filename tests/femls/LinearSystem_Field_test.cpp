@@ -149,6 +149,21 @@ TEST(FieldLinearSystem, AccessorsThrowIntZeroForMissingSegments) {
   EXPECT_EQ(thrown([&] { ls.ResidualVector(added, CORNER, *w.world); }), -1);
 }
 
+// A matrix asked for before its pattern exists is an error of the caller: it
+// stops and names the field, kind and segments (it used to throw a bare 0 that
+// ended the program without a word).
+TEST(FieldLinearSystem, MatricesWithoutPatternStopWithTheirSegments) {
+  CQuietWorld w(MakePrismMesh());
+  const unsigned a = w.Make(3, Fem::Field::VECTOR3, CORNER);
+  const unsigned b = w.Make(3, Fem::Field::VECTOR3, CORNER);
+  CLinearSystem_Field ls;
+  ls.AddFieldSegment({a, 0, CORNER, 6, 3});  // segments without AddFieldPattern
+  ls.AddFieldSegment({b, 0, CORNER, 6, 3});
+  EXPECT_DEATH(ls.DiagonalMatrix(a, CORNER, *w.world), "node kind 1, segments 0 x 0");
+  EXPECT_DEATH(ls.OffDiagonalMatrix(a, CORNER, b, CORNER, *w.world), "node kind 1, segments 0 x 1");
+  EXPECT_EQ(ls.ResidualVector(b, CORNER, *w.world).NBlk(), 6);  // what needs no pattern is there
+}
+
 // The transpose against a dense transpose; columns at or beyond n drop out.
 TEST(FieldLinearSystem, PatternTransposeMatchesDenseTranspose) {
   MatVec::CCrsPattern p;

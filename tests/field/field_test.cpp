@@ -60,6 +60,22 @@ TEST_F(FieldOnTet, ValueSegmentSitsNextToTheCoordinatesAllZero) {
   EXPECT_EQ(4, Field().InterpolationKind(1, *world));
 }
 
+// A field asked with a world that does not hold its node arrays (here an empty
+// one) stops with the node array's id, where it once threw a bare 0 that ended
+// the program without a word.
+TEST_F(FieldOnTet, NodeSegmentViewStopsWithTheIdOnABlockTheWorldDoesNotHold) {
+  CFieldWorld* other = nullptr;
+  {
+    TestSupport::CSilenceStdout quiet;
+    other = new CFieldWorld;
+  }
+  EXPECT_DEATH(Field().NodeSegmentView(CORNER, false, *other, Fem::Field::NO_DERIVATIVE),
+               "the world holds the block's node array \\(id 1\\)");
+  EXPECT_DEATH(Field().NodeSegmentView(CORNER, true, *other, Fem::Field::VALUE), "\\(id 1\\)");
+  TestSupport::CSilenceStdout quiet;
+  delete other;
+}
+
 TEST_F(FieldOnTet, ConstantsAndExpressionsPerComponent) {
   Field().SetValue(1.0, 0, *world, true);
   for (unsigned i = 0; i < 4; ++i) {
