@@ -9,9 +9,10 @@ namespace TestSupport {
 CTestOutline InitialBar() { return {"initial bar", Cad::InitialBarOutline(), {}}; }
 
 CTestOutline WaistedBar() {
-  return {"waisted bar",
-          {{-15, -100}, {15, -100}, {15, -50}, {12, 0}, {15, 50}, {15, 100}, {-15, 100}, {-15, 50}, {-12, 0}, {-15, -50}},
-          {}};
+  return {
+      "waisted bar",
+      {{-15, -100}, {15, -100}, {15, -50}, {12, 0}, {15, 50}, {15, 100}, {-15, 100}, {-15, 50}, {-12, 0}, {-15, -50}},
+      {}};
 }
 
 CTestOutline Trapezoid() { return {"trapezoid", {{-20, -100}, {20, -100}, {10, 100}, {-10, 100}}, {}}; }
