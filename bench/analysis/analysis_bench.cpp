@@ -51,7 +51,7 @@ void StartBar(CAnalysisResponsive_SolidEigen3DExt& analysis, double elen) {
 
 size_t TetCount(const CAnalysisResponsive_SolidEigen3DExt& analysis) {
   size_t n = 0;
-  for (const auto& array : analysis.mesh3d.tet_arrays) n += array.elems.size();
+  for (const auto& array : analysis.pipeline.mesh3d.tet_arrays) n += array.elems.size();
   return n;
 }
 
@@ -108,7 +108,7 @@ void BM_ResettleAfterDrag(benchmark::State& state) {
   }
   AnalysisDriver::SetOutline(reference, dragged_outline);
   AnalysisDriver::SettleFrequency(reference, 1e-7, 400);
-  const double target = reference.frequency;
+  const double target = reference.Frequency();
 
   double passes = 0, ms = 0;
   int runs = 0;
@@ -130,7 +130,7 @@ void BM_ResettleAfterDrag(benchmark::State& state) {
     do {
       AnalysisDriver::IdlePass(analysis);
       ++n;
-    } while (std::fabs(AnalysisDriver::Cents(analysis.frequency, target)) >= 1.0 && n < 1000);
+    } while (std::fabs(AnalysisDriver::Cents(analysis.Frequency(), target)) >= 1.0 && n < 1000);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(elapsed);
     passes += n;

@@ -386,10 +386,10 @@ void BM_AccuracyMeshes(benchmark::State& state) {
   }
 }
 
-// One idle pass of the analysis in accuracy mode, as the program runs it:
-// quiet (two steps from the last mode), or during a drag of a vertex
-// (coordinates followed, reassembled, refactored on every third update and
-// after a reconnection, two steps).
+// One idle pass of the analysis in accuracy mode, as the program runs it (the
+// pipeline's IdlePass): quiet (two steps from the last mode), or during a drag
+// of a vertex (coordinates followed, reassembled, refactored on every third
+// update and after a reconnection, two steps).
 void BM_AccuracyIdlePass(benchmark::State& state) {
   const bool dragging = state.range(0) != 0;
   CBar& bar = AccuracyBar();
@@ -412,14 +412,7 @@ void BM_AccuracyIdlePass(benchmark::State& state) {
       if (!p.mesher.FollowVertex(p.cad, id_vertex, flags)) state.SkipWithError("the mesh did not follow");
     }
     const auto t0 = std::chrono::steady_clock::now();
-    if (dragging) {
-      const bool reconnected = (flags & Msh::FOLLOW_FLIPPED) != 0;
-      if (reconnected && !p.UpdateConnectivity()) state.SkipWithError("the solid did not follow");
-      p.UpdateMeshCoords();
-      p.SetValueLinearSystem();
-      if (reconnected || count % 3 == 0) p.FactorPreconditioner();
-    }
-    p.SolveEigenStep();
+    if (p.IdlePass(flags).is_rebuild_needed) state.SkipWithError("the solid did not follow");
     const double s = Seconds(t0);
     state.SetIterationTime(s);
     total += s;

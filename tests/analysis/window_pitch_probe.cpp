@@ -29,7 +29,7 @@ namespace {
 constexpr int kSettlePasses = 10;
 
 void Print(const char* what, int index, const CAnalysisResponsive_SolidEigen3DExt& analysis) {
-  std::printf("%s %d %.17g\n", what, index, analysis.frequency);
+  std::printf("%s %d %.17g\n", what, index, analysis.Frequency());
 }
 
 void IdlePasses(const char* what, int count, CAnalysisResponsive_SolidEigen3DExt& analysis) {
@@ -50,7 +50,7 @@ void DragAndRelease(const char* what, CAnalysisResponsive_SolidEigen3DExt& analy
     const bool is_moved = analysis.MovePicked(kind, id, previous, current, -1.0);
     const bool is_flipped = analysis.is_mesh_remeshed;
     AnalysisDriver::IdlePass(analysis);
-    std::printf("%s-drag %d %.17g%s%s\n", what, step, analysis.frequency, is_moved ? "" : " refused",
+    std::printf("%s-drag %d %.17g%s%s\n", what, step, analysis.Frequency(), is_moved ? "" : " refused",
                 is_flipped ? " flipped" : "");
     previous = current;
   }
