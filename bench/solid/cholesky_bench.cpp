@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "analysis/solid/SolidEigenPipeline.h"
+#include "bench/main/BenchMain.h"
 #include "cad/Cad2D.h"
 #include "msh/Mesher2D_Edit.h"
 #include "tests/support/BarFixture.h"
@@ -323,13 +324,6 @@ void PrintSummary() {
   }
 }
 
-}  // namespace
+[[maybe_unused]] const bool kHooked = Bench::SetHooks({nullptr, PrintSummary});
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  PrintSummary();
-  benchmark::Shutdown();
-  return 0;
-}
+}  // namespace

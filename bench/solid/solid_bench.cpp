@@ -31,12 +31,13 @@
 #include <vector>
 
 #include "analysis/solid/SolidEigenPipeline.h"
+#include "bench/main/BenchMain.h"
 #include "cad/Cad2D.h"
 #include "cad/InitialBar.h"
 #include "matvec/MatDiaFrac_BlkCrs.h"
-#include "tests/support/SilenceStdout.h"
 #include "tests/support/BarFixture.h"
 #include "tests/support/ShiftInvertReference.h"
+#include "tests/support/SilenceStdout.h"
 #include "tests/support/SolidReference.h"
 
 namespace {
@@ -566,13 +567,6 @@ void PrintSummary() {
   PrintAccuracySummary();
 }
 
-}  // namespace
+[[maybe_unused]] const bool kHooked = Bench::SetHooks({nullptr, PrintSummary});
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  PrintSummary();
-  benchmark::Shutdown();
-  return 0;
-}
+}  // namespace
