@@ -203,6 +203,63 @@ TEST_F(AnalysisTest, PreconditionerIsRefactoredEveryThirdUpdateAndOnTheFirstQuie
   EXPECT_TRUE(std::isfinite(analysis.Frequency()));
 }
 
+// Flipped edges give the solid a new pattern, whose factor is empty: the pass
+// factorises at once, whatever the count of updates. Each analysis counts its
+// own updates: drags of another analysis in between do not bring its
+// refactorisation forward.
+TEST_F(AnalysisTest, NewPatternsAreFactorisedAtOnceAndEachAnalysisCountsItsOwnUpdates) {
+  CAnalysisResponsive_SolidEigen3DExt other;
+  other.BuildInitialModel();
+  auto counting = std::make_unique<CCountingPreconditioner>();
+  auto counting_other = std::make_unique<CCountingPreconditioner>();
+  CCountingPreconditioner& prec = *counting;
+  CCountingPreconditioner& prec_other = *counting_other;
+  analysis.pipeline.SetPreconditioner(std::move(counting));
+  other.pipeline.SetPreconditioner(std::move(counting_other));
+  const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
+  const unsigned id_v_other = VertexAt(other, CVector2D(15, 0));
+  ASSERT_NE(id_v, 0u);
+  ASSERT_NE(id_v_other, 0u);
+  double x = 15.0, x_other = 15.0;
+  for (int update = 1; update <= 2; ++update) {
+    SCOPED_TRACE(update);
+    ASSERT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(x, 0), CVector2D(x + 0.25, 0), -1.0));
+    x += 0.25;
+    IdlePass(analysis);
+    ASSERT_TRUE(other.MovePicked(Cad::CAD_VERTEX, id_v_other, CVector2D(x_other, 0), CVector2D(x_other + 0.25, 0),
+                                 -1.0));
+    x_other += 0.25;
+    IdlePass(other);
+    EXPECT_EQ(prec.factorisations, 1);  // the set-up's only
+    EXPECT_EQ(prec_other.factorisations, 1);
+    EXPECT_EQ(analysis.pipeline.UpdatesSinceFactor(), update);
+  }
+
+  // The vertex drawn in across the bar: the first pass whose mesh flips edges
+  // refactorises, although it is not a third update.
+  CVector2D at(x, 0);
+  const CVector2D target(-9, 60);
+  bool is_flipped = false;
+  for (int step = 1; step <= 40 && !is_flipped; ++step) {
+    SCOPED_TRACE(step);
+    const CVector2D next(at.x + (target.x - at.x) / (41 - step), at.y + (target.y - at.y) / (41 - step));
+    const int before = prec.factorisations;
+    ASSERT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, at, next, -1.0));
+    at = next;
+    is_flipped = analysis.is_mesh_remeshed;
+    const int updates_before = analysis.pipeline.UpdatesSinceFactor();
+    IdlePass(analysis);
+    if (is_flipped) {
+      EXPECT_NE(updates_before + 1, Solid::kUpdatesPerRefactor);
+      EXPECT_EQ(prec.factorisations, before + 1);
+      EXPECT_TRUE(analysis.pipeline.FactorIsCurrent());
+      EXPECT_EQ(analysis.pipeline.UpdatesSinceFactor(), 0);
+    }
+  }
+  EXPECT_TRUE(is_flipped);
+  EXPECT_TRUE(std::isfinite(analysis.Frequency()));
+}
+
 TEST_F(AnalysisTest, DragBookkeeping) {
   const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
   ASSERT_NE(id_v, 0u);
