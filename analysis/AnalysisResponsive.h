@@ -33,7 +33,8 @@ enum DrawnView : int {
 
 // CAnalysisResponsive: the base of an analysis that stays live while the user
 // edits a 2D outline. It owns the outline, the 2D mesh that follows edits and the
-// outline's drawer; it turns picks and drags into CAD moves, lets the mesh follow
+// outline's drawer (the concrete analysis computes on the same outline and mesh,
+// it keeps no copies); it turns picks and drags into CAD moves, lets the mesh follow
 // each move locally and records what changed in three flags. The concrete analysis
 // reads and clears those flags in its idle step to decide how much to rebuild:
 //
