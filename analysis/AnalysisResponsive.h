@@ -18,15 +18,23 @@ class CDrawer_Cad2D;
 }
 }  // namespace Cad
 
-// How Remesh sizes the triangles of the outline.
+// How Remesh sizes the triangles of the outline (another value: no mesh).
 enum MeshMode : int {
   MESH_BY_COUNT = 0,   // about elem_count triangles
   MESH_BY_LENGTH = 1,  // triangles of about elem_length
 };
 
+// What DrawView draws.
+enum DrawnView : int {
+  VIEW_OUTLINE = 0,            // the editable outline
+  VIEW_SOLID = 1,              // the solid with its mode
+  VIEW_SOLID_AND_OUTLINE = 2,  // both: the outline over the solid
+};
+
 // CAnalysisResponsive: the base of an analysis that stays live while the user
 // edits a 2D outline. It owns the outline, the 2D mesh that follows edits and the
-// outline's drawer; it turns picks and drags into CAD moves, lets the mesh follow
+// outline's drawer (the concrete analysis computes on the same outline and mesh,
+// it keeps no copies); it turns picks and drags into CAD moves, lets the mesh follow
 // each move locally and records what changed in three flags. The concrete analysis
 // reads and clears those flags in its idle step to decide how much to rebuild:
 //
@@ -53,9 +61,9 @@ class CAnalysisResponsive {
   // Replaces the outline by the initial bar and brings everything to a solved
   // state: afterwards the frequency holds a value, and boxes and drawing work.
   virtual void BuildInitialModel() = 0;
-  // Draws with the current OpenGL matrices and viewport. view: 0 the editable
-  // outline, 1 the solid with its mode, 2 both. May advance the mode animation.
-  virtual void DrawView(int view) = 0;
+  // Draws the view with the current OpenGL matrices and viewport. May advance
+  // the mode animation.
+  virtual void DrawView(DrawnView view) = 0;
   // Draws the outline's pickable parts with selection names (between BeginPick
   // and EndPick): cad_drawer's DrawForPick(0). Nothing without a drawer.
   virtual void DrawForSelection();
@@ -134,7 +142,7 @@ class CAnalysisResponsive {
   double picked_x, picked_y;              // world point of the last successful pick
   unsigned picked_id;                     // id of the picked CAD element
   Cad::CadElemKind picked_kind;           // kind of the picked element (CAD_NONE: nothing)
-  int mesh_mode;                          // MeshMode
+  MeshMode mesh_mode;                     // how Remesh sizes the triangles
   int elem_count;                         // triangles wanted in MESH_BY_COUNT
   double elem_length;                     // element length in MESH_BY_LENGTH
   Msh::CMesher2D_Edit mesher;             // triangle mesh of the outline

@@ -24,30 +24,31 @@ void SetShown(Cad::View::CDrawer_Cad2D& drawer, const Cad::CCadObj2D& cad, Cad::
 
 }  // namespace
 
-void CAnalysisResponsive_SolidEigen3DExt::DrawView(int view) {
+void CAnalysisResponsive_SolidEigen3DExt::DrawView(DrawnView view) {
   using namespace Fem::Field;
-  // 1. The displayed field is the mode at this instant of its vibration.
+  CFieldWorld& world = pipeline.world;
+  // The animated mode: the displayed field is the mode at this instant of its vibration.
   if (HasSolid()) {
-    const CNodeSegment mode = world.GetField(id_field_mode).NodeSegmentView(CORNER, true, world, VALUE);
-    CNodeSegment anim = world.GetField(id_field_anim).NodeSegmentView(CORNER, true, world, VALUE);
+    const CNodeSegment mode = world.GetField(pipeline.id_field_mode).NodeSegmentView(CORNER, true, world, VALUE);
+    CNodeSegment anim = world.GetField(pipeline.id_field_anim).NodeSegmentView(CORNER, true, world, VALUE);
     const double amplitude = std::sin(phase);
     for (unsigned inode = 0; inode < anim.Size(); ++inode) {
       for (int idof = 0; idof < anim.len; ++idof) anim.SetValue(inode, idof, amplitude * mode.GetValue(inode, idof));
     }
   }
   phase += kPhaseStep;
-  // 2. The drawers follow.
+  // The drawers follow.
   drawers.RefreshFromWorld(world);
-  // 3. The view.
-  if (view == 0) {
+  // The view.
+  if (view == VIEW_OUTLINE) {
     if (cad_drawer == nullptr) return;
     for (Cad::CadElemKind kind : {Cad::CAD_LOOP, Cad::CAD_EDGE, Cad::CAD_VERTEX}) {
       SetShown(*cad_drawer, cad, kind, true);
     }
     cad_drawer->Draw();
-  } else if (view == 1) {
+  } else if (view == VIEW_SOLID) {
     drawers.Draw();
-  } else if (view == 2) {
+  } else if (view == VIEW_SOLID_AND_OUTLINE) {
     drawers.Draw();
     if (cad_drawer == nullptr) return;
     SetShown(*cad_drawer, cad, Cad::CAD_LOOP, false);
@@ -62,6 +63,8 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildDrawers() {
   cad_drawer = new Cad::View::CDrawer_Cad2D(cad);
   MarkPickedInDrawer();
   DeleteFieldDrawers();
+  const unsigned id_field_anim = pipeline.id_field_anim;
+  Fem::Field::CFieldWorld& world = pipeline.world;
   drawers.Append(new Fem::Field::View::CDrawerEdge(id_field_anim, false, world));  // deformed
   drawers.Append(new Fem::Field::View::CDrawerEdge(id_field_anim, true, world));   // undeformed
   drawers.Append(new Fem::Field::View::CDrawerFace(id_field_anim, false, world));  // deformed

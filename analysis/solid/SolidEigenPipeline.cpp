@@ -1,6 +1,8 @@
 #include "analysis/solid/SolidEigenPipeline.h"
 
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace Solid {
 
@@ -109,7 +111,16 @@ CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh
   return ids;
 }
 
-CSolidEigenPipeline::CSolidEigenPipeline(const CPipelineSettings& settings_in) : settings(settings_in) {}
+CSolidEigenPipeline::CSolidEigenPipeline(const CPipelineSettings& settings_in)
+    : own_cad(std::make_unique<Cad::CCadObj2D_Move>()),
+      own_mesher(std::make_unique<Msh::CMesher2D_Edit>()),
+      settings(settings_in),
+      cad(*own_cad),
+      mesher(*own_mesher) {}
+
+CSolidEigenPipeline::CSolidEigenPipeline(Cad::CCadObj2D_Move& cad_in, Msh::CMesher2D_Edit& mesher_in,
+                                         const CPipelineSettings& settings_in)
+    : settings(settings_in), cad(cad_in), mesher(mesher_in) {}
 
 bool CSolidEigenPipeline::BuildFromOutline(const std::vector<Com::CVector2D>& outline) {
   cad.Clear();
@@ -122,17 +133,67 @@ bool CSolidEigenPipeline::BuildFromOutline(const std::vector<Com::CVector2D>& ou
 
 void CSolidEigenPipeline::RebuildAll() {
   Remesh();
+  RebuildSolid();
+}
+
+void CSolidEigenPipeline::RebuildSolid() {
   BuildFields();
   BuildPattern();
-  n_iter = 3;
+  n_iter = kStepsAfterRebuild;
   SetValueLinearSystem();
   FactorPreconditioner();
   SolveEigenStep();
   n_iter = 1;
 }
 
+// ---- the idle pass ----
+
+CIdlePassReport CSolidEigenPipeline::IdlePass(Msh::FollowFlag mesh_changes) {
+  CIdlePassReport report;
+  if ((mesh_changes & Msh::FOLLOW_MOVED_FLIPPED) != 0) {
+    // Update: the mesh followed the outline.
+    if (!FollowMesh(mesh_changes)) {
+      report.is_rebuild_needed = true;  // rather than analyse a stale solid
+      report.frequency = frequency;
+      return report;
+    }
+    report.is_reconnected = (mesh_changes & Msh::FOLLOW_FLIPPED) != 0;
+    report.is_moved = (mesh_changes & Msh::FOLLOW_MOVED) != 0;
+    SetValueLinearSystem();
+    // A new pattern has an empty factor: it is factorised at once, not some updates later.
+    if (report.is_reconnected || ++updates_since_factor == kUpdatesPerRefactor) {
+      FactorPreconditioner();
+      report.is_refactored = true;
+    }
+  } else if (updates_since_factor != 0) {
+    // Quiet pass after updates: the factor catches up with the matrix.
+    FactorPreconditioner();
+    report.is_refactored = true;
+  }
+  n_iter = kStepsPerIdlePass;
+  report.steps = n_iter;
+  report.outcome = SolveEigenStep();
+  report.frequency = frequency;
+  return report;
+}
+
+bool CSolidEigenPipeline::FollowMesh(Msh::FollowFlag mesh_changes) {
+  if (!HasSolid()) return false;
+  if ((mesh_changes & Msh::FOLLOW_FLIPPED) != 0 && !UpdateConnectivity()) return false;
+  if ((mesh_changes & Msh::FOLLOW_MOVED) != 0 && !UpdateMeshCoords()) return false;
+  return true;
+}
+
+// ---- the steps ----
+
 void CSolidEigenPipeline::Remesh() {
-  mesher.MeshByLength(cad, settings.elem_length, loop_ids);
+  MeshOutline();
+  ExtrudeMesh();
+}
+
+void CSolidEigenPipeline::MeshOutline() { mesher.MeshByLength(cad, settings.elem_length, loop_ids); }
+
+void CSolidEigenPipeline::ExtrudeMesh() {
   mesh3d.Clear();
   mesh3d.Extrude(mesher, settings.height, settings.layer_length);
 }
@@ -145,28 +206,43 @@ void CSolidEigenPipeline::BuildFields() {
   id_field_anim = ids.anim;
 }
 
+bool CSolidEigenPipeline::HasSolid() const { return id_field_mode != 0 && world.HasField(id_field_mode); }
+
 void CSolidEigenPipeline::BuildPattern() {
   ls.Clear();
-  ls.AddFieldPattern(id_field_mode, world);
-  prec.Clear();
-  prec_cholesky.Clear();
-  factor_is_current = false;
-  uses_cholesky = UsesCholesky(settings);
-  if (uses_cholesky) {
-    prec_cholesky.SetupPattern(ls.SolverSystem());
-  } else {
-    prec.fill_levels.push_back({settings.fill_level, -1});
-    prec.SetupPattern(ls.SolverSystem());
-  }
+  if (HasSolid()) ls.AddFieldPattern(id_field_mode, world);
+  SetupPreconditionerPattern();
 }
 
+void CSolidEigenPipeline::SetupPreconditionerPattern() {
+  factor_is_current = false;
+  if (prec_other == nullptr) {
+    prec.Clear();
+    prec_cholesky.Clear();
+    uses_cholesky = Solid::UsesCholesky(settings);
+    if (!uses_cholesky) prec.fill_levels.push_back({settings.fill_level, -1});
+  }
+  if (HasSolid()) Preconditioner().SetupPattern(ls.SolverSystem());
+}
+
+// ---- the preconditioner ----
+
 LsSol::CPreconditioner& CSolidEigenPipeline::Preconditioner() {
+  if (prec_other != nullptr) return *prec_other;
   if (uses_cholesky) return prec_cholesky_projected;
   return prec;
 }
 
 const LsSol::CInverseIterationSettings& CSolidEigenPipeline::IterationSettings() const {
+  static const LsSol::CInverseIterationSettings kPlainSettings;
+  if (prec_other != nullptr) return kPlainSettings;
   return IterationSettingsFor(settings, uses_cholesky, factor_is_current);
+}
+
+void CSolidEigenPipeline::SetPreconditioner(std::unique_ptr<LsSol::CPreconditioner> other) {
+  prec_other = std::move(other);
+  SetupPreconditionerPattern();
+  FactorPreconditioner();
 }
 
 const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSettings& settings, bool uses_cholesky,
@@ -184,25 +260,32 @@ void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& defl
 }
 
 bool CSolidEigenPipeline::SetValueLinearSystem() {
+  if (!HasSolid()) return false;
   factor_is_current = false;
   return Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift,
                                      settings.lame_lambda, settings.lame_mu, settings.density);
 }
 
 bool CSolidEigenPipeline::FactorPreconditioner() {
-  if (!uses_cholesky) {
-    factor_is_current = prec.SetValue(ls.SolverSystem());
-    return factor_is_current;
-  }
-  factor_is_current = prec_cholesky.SetValue(ls.SolverSystem());
-  if (!factor_is_current) return false;
-  KeepFactorRigidModes(ls.SolverSystem(), deflation_ids, prec_cholesky_projected);
-  return true;
+  updates_since_factor = 0;  // the factor now belongs to the current matrix
+  if (!HasSolid()) return false;
+  factor_is_current = Preconditioner().SetValue(ls.SolverSystem());
+  if (factor_is_current && prec_other == nullptr && uses_cholesky)
+    KeepFactorRigidModes(ls.SolverSystem(), deflation_ids, prec_cholesky_projected);
+  return factor_is_current;
 }
 
 EEigenStepOutcome CSolidEigenPipeline::SolveEigenStep(CEigenStepReport* report) {
-  return Solid::SolveEigenStep(ls, Preconditioner(), world, id_field_mode, deflation_ids, shift, n_iter,
-                               frequency, report, IterationSettings());
+  last_step = CEigenStepReport();
+  if (!HasSolid()) {
+    frequency = std::numeric_limits<double>::quiet_NaN();  // no pitch
+    last_step.outcome = EIGEN_NO_SYSTEM;
+  } else {
+    Solid::SolveEigenStep(ls, Preconditioner(), world, id_field_mode, deflation_ids, shift, n_iter, frequency,
+                          &last_step, IterationSettings());
+  }
+  if (report != nullptr) *report = last_step;
+  return last_step.outcome;
 }
 
 bool CSolidEigenPipeline::UpdateMeshCoords() {

@@ -2,6 +2,7 @@
 #define TARNWICK_ANALYSIS_SOLID_SOLIDEIGENPIPELINE_H
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "analysis/solid/SolidEigenSolve.h"
@@ -94,16 +95,42 @@ void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& defl
 // factor as the preconditioner.
 CPipelineSettings AccuracySettings();
 
+// The idle-pass rule's numbers.
+constexpr int kStepsAfterRebuild = 3;   // steps of a whole rebuild, from the pseudo-random start
+constexpr int kStepsPerIdlePass = 2;    // steps of every idle pass, warm from the last mode
+constexpr int kUpdatesPerRefactor = 3;  // incremental updates per numeric refactorisation
+
+// What one idle pass did (CSolidEigenPipeline::IdlePass).
+struct CIdlePassReport {
+  // The solid could not follow the 2D mesh: nothing else was done, and the
+  // caller rebuilds from the outline (RebuildAll, or its own rebuild).
+  bool is_rebuild_needed = false;
+  bool is_reconnected = false;  // new connectivity and matrix pattern (drawers of the solid are stale)
+  bool is_moved = false;        // new node coordinates
+  bool is_refactored = false;   // numeric factorisation of the preconditioner
+  int steps = 0;                // iteration steps run
+  EEigenStepOutcome outcome = EIGEN_NO_SYSTEM;  // of the steps
+  double frequency = 0.0;       // after the pass, hertz; NaN is "no pitch"
+};
+
 // The whole numeric pipeline of the bar, without a display: outline (CAD) ->
 // triangle mesh -> extruded tetrahedra -> field world (coordinates, mode,
-// six rigid modes, animation field) -> eigen system and its pattern -> ILU ->
-// assembly and transformation -> inverse iteration -> frequency in hertz.
-// It owns every stage by value and keeps them public, so that its owner (the
-// analysis object, a test, a benchmark, a tool) can read any of them and
-// drive the steps in its own order.
+// six rigid modes, animation field) -> eigen system and its pattern ->
+// preconditioner -> assembly and transformation -> inverse iteration ->
+// frequency in hertz. It owns every stage from the tetrahedra on by value and
+// keeps them public, so that its owner (the window's analysis, a test, a
+// benchmark, a tool) can read any of them and drive the steps in its own
+// order; the idle pass of an edited outline is one operation (IdlePass).
+// The outline and its 2D mesh are its own, or (second constructor) its
+// owner's, who edits them.
 class CSolidEigenPipeline {
  public:
+  // A pipeline with an outline and a 2D mesh of its own.
   explicit CSolidEigenPipeline(const CPipelineSettings& settings = CPipelineSettings());
+  // A pipeline on the caller's outline and 2D mesh (not owned; they must
+  // outlive the pipeline).
+  CSolidEigenPipeline(Cad::CCadObj2D_Move& cad, Msh::CMesher2D_Edit& mesher,
+                      const CPipelineSettings& settings = CPipelineSettings());
   CSolidEigenPipeline(const CSolidEigenPipeline&) = delete;
   CSolidEigenPipeline& operator=(const CSolidEigenPipeline&) = delete;
 
@@ -112,16 +139,39 @@ class CSolidEigenPipeline {
   // RebuildAll. False when the CAD refuses the polygon; the pipeline is then
   // rebuilt empty and the frequency is "no pitch" (NaN).
   bool BuildFromOutline(const std::vector<Com::CVector2D>& outline);
-  // Remesh; BuildFields; BuildPattern; n_iter = 3; SetValueLinearSystem;
-  // FactorPreconditioner; SolveEigenStep; n_iter = 1. The mode restarts from
-  // the pseudo-random fill.
+  // Remesh, then RebuildSolid. The mode restarts from the pseudo-random fill.
   void RebuildAll();
+  // Everything after the 2D mesh and the extrusion: BuildFields; BuildPattern;
+  // kStepsAfterRebuild steps (SetValueLinearSystem, FactorPreconditioner,
+  // SolveEigenStep); n_iter = 1 afterwards.
+  void RebuildSolid();
+
+  // ---- the idle pass ----
+  // One idle pass after the 2D mesh followed outline edits; mesh_changes: the
+  // mesher's follow flags since the last pass (FOLLOW_NONE: a quiet pass).
+  //   update  the solid follows the mesh (FollowMesh), is reassembled, and
+  //           refactorised on a new pattern at once, else on every
+  //           kUpdatesPerRefactor-th update;
+  //   quiet   after updates the factor catches up with the matrix once;
+  //   then    kStepsPerIdlePass steps from the last mode.
+  // When the solid cannot follow the mesh nothing more is done and the report
+  // says is_rebuild_needed.
+  CIdlePassReport IdlePass(Msh::FollowFlag mesh_changes);
+  // The solid follows the 2D mesh's changes: on FOLLOW_FLIPPED it reconnects
+  // (UpdateConnectivity, a new pattern), on FOLLOW_MOVED it takes the new
+  // coordinates (UpdateMeshCoords). False when there is no solid or it does
+  // not fit the 2D mesh (then rebuild).
+  bool FollowMesh(Msh::FollowFlag mesh_changes);
 
   // ---- the steps ----
-  // Meshes loop_ids at settings.elem_length, then clears and extrudes mesh3d
-  // (settings.height, settings.layer_length). An extrusion that fails leaves
-  // mesh3d empty; the later steps then build an empty system.
+  // MeshOutline, then ExtrudeMesh.
   void Remesh();
+  // Meshes loop_ids at settings.elem_length.
+  void MeshOutline();
+  // Clears and extrudes mesh3d from mesher's triangles (settings.height,
+  // settings.layer_length). An extrusion that fails leaves mesh3d empty; the
+  // later steps then build no solid (HasSolid false).
+  void ExtrudeMesh();
   // Clears the world and imports mesh3d; makes the mode field (pseudo-random
   // start vector), the six rigid-mode fields (constants and saved
   // expressions in x, y, z) and the animation field, all VECTOR3 values on
@@ -129,15 +179,19 @@ class CSolidEigenPipeline {
   // element order 2. Ids of fields that could not be made
   // stay 0.
   void BuildFields();
-  // Clears ls and adds the mode field's pattern; clears both preconditioners
-  // and builds the pattern of the chosen one (the ILU with settings.fill_level
-  // on every segment, or the Cholesky factor's ordering and symbolic factor).
+  // Clears ls and adds the mode field's pattern (none without a solid). An
+  // installed preconditioner (SetPreconditioner) gets the pattern; else both
+  // own preconditioners are cleared, the choice is made again (Solid::
+  // UsesCholesky of the settings) and the chosen one gets its pattern (the
+  // ILU with settings.fill_level on every segment, or the Cholesky factor's
+  // ordering and symbolic factor).
   void BuildPattern();
   // Solid::SetValueLinearSystem on the members with the settings' material; true
-  // when the system is usable.
+  // when the system is usable. Nothing (false) without a solid.
   bool SetValueLinearSystem();
-  // Numeric factorisation of the chosen preconditioner from ls's current
-  // values. False when the Cholesky factor finds the matrix not positive
+  // Numeric factorisation of the preconditioner from ls's current values;
+  // counts as the factorisation of the idle-pass rule. False without a solid,
+  // and when the Cholesky factor finds the matrix not positive
   // definite: it then refuses to precondition, and every SolveEigenStep fails
   // (mode field and frequency unchanged) until a factorisation succeeds. The
   // ILU always reports true (its near-singular pivots are only printed).
@@ -145,7 +199,9 @@ class CSolidEigenPipeline {
   // it (orthonormal, in temporaries 3..8), so that a stale factor can be
   // projected off them.
   bool FactorPreconditioner();
-  // Solid::SolveEigenStep on the members with n_iter steps.
+  // Solid::SolveEigenStep on the members with n_iter steps; its report is kept
+  // (LastStep) and, when report is given, copied there. Without a solid the
+  // frequency is NaN and the outcome EIGEN_NO_SYSTEM.
   EEigenStepOutcome SolveEigenStep(CEigenStepReport* report = nullptr);
   // After mesher's points moved: mesh3d's coordinates and the world's
   // coordinate field follow. False (nothing changed) when they do not fit.
@@ -156,11 +212,40 @@ class CSolidEigenPipeline {
   // count changed): the caller then rebuilds everything.
   bool UpdateConnectivity();
 
+  // ---- the preconditioner ----
+  // The preconditioner the solves use: an installed one, else BuildPattern's
+  // choice (prec, or prec_cholesky projected), and the solve settings for it
+  // (an installed one: ratio 0.001, 300 iterations; the Cholesky factor:
+  // exact or stale).
+  LsSol::CPreconditioner& Preconditioner();
+  const LsSol::CInverseIterationSettings& IterationSettings() const;
+  // Installs another preconditioner (owned) in place of the choice; nullptr
+  // goes back to it. The current pattern and values are set up in it at once
+  // (BuildPattern without the ls, FactorPreconditioner).
+  void SetPreconditioner(std::unique_ptr<LsSol::CPreconditioner> other);
+  // The choice of the last BuildPattern: the Cholesky factor, else the ILU.
+  bool UsesCholesky() const { return uses_cholesky; }
+  // The preconditioner is of the current values: FactorPreconditioner
+  // succeeded after the last SetValueLinearSystem or BuildPattern.
+  bool FactorIsCurrent() const { return factor_is_current; }
+  // Incremental updates since the last numeric factorisation.
+  int UpdatesSinceFactor() const { return updates_since_factor; }
+
   // ---- state ----
+  // Whether the current mesh gave a solid to analyse (mode field made).
+  bool HasSolid() const;
+  // What the last SolveEigenStep did (its solves).
+  const CEigenStepReport& LastStep() const { return last_step; }
+
+ private:
+  std::unique_ptr<Cad::CCadObj2D_Move> own_cad;    // the outline, when the pipeline has its own
+  std::unique_ptr<Msh::CMesher2D_Edit> own_mesher;  // its 2D mesh, likewise
+
+ public:
   CPipelineSettings settings;
-  Cad::CCadObj2D_Move cad;
-  std::vector<unsigned> loop_ids;  // CAD loops that are meshed
-  Msh::CMesher2D_Edit mesher;
+  Cad::CCadObj2D_Move& cad;        // the outline (own_cad, or the owner's)
+  std::vector<unsigned> loop_ids;  // CAD loops that MeshOutline meshes
+  Msh::CMesher2D_Edit& mesher;     // the 2D mesh (own_mesher, or the owner's)
   Msh::CMesh3D_Extrude mesh3d;
   Fem::Field::CFieldWorld world;
   Fem::Ls::CLinearSystem_Eigen ls;
@@ -169,14 +254,6 @@ class CSolidEigenPipeline {
   // How the solves use prec_cholesky: projected off the current rigid modes
   // (deflation_ids) and off those of the matrix it was factored from.
   LsSol::CPreconditioner_Projected prec_cholesky_projected{prec_cholesky};
-  bool uses_cholesky = false;  // the choice of the last BuildPattern
-  // The preconditioner is of the current values: FactorPreconditioner
-  // succeeded after the last SetValueLinearSystem or BuildPattern.
-  bool factor_is_current = false;
-  // The preconditioner the solves use after BuildPattern's choice, and the
-  // solve settings for it (for the Cholesky factor: exact or stale).
-  LsSol::CPreconditioner& Preconditioner();
-  const LsSol::CInverseIterationSettings& IterationSettings() const;
   unsigned id_field_coord = 0;  // base field of mesh3d in world
   unsigned id_field_mode = 0;   // the eigenvector estimate (physical, times kModeScale)
   std::array<unsigned, kRigidModeCount> id_field_rigid{};  // x, y, z translation; rotation about x, y, z
@@ -185,6 +262,17 @@ class CSolidEigenPipeline {
   std::vector<int> deflation_ids;
   double shift = 0.0;
   double frequency = 0.0;       // hertz; NaN is "no pitch"
+
+ private:
+  // BuildPattern's part after the ls: the choice (unless one is installed)
+  // and the pattern of the preconditioner; the factor is not current.
+  void SetupPreconditionerPattern();
+
+  std::unique_ptr<LsSol::CPreconditioner> prec_other;  // replaces the choice when set; owned
+  bool uses_cholesky = false;
+  bool factor_is_current = false;
+  int updates_since_factor = 0;
+  CEigenStepReport last_step;
 };
 
 }  // namespace Solid

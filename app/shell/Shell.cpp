@@ -97,7 +97,7 @@ void SoundPitch() {
   }
   if (!ShouldSoundTone(now, LastInteractionClock, LastBeepClock)) return;
   // A frequency that is not a positive finite number is never sounded.
-  const double frequency = Analysis.frequency;
+  const double frequency = Analysis.Frequency();
   if (std::isfinite(frequency) && frequency > 0.0) Beep(std::trunc(frequency), kToneDurationMs);
   LastBeepClock = ClockMs();
 }
@@ -110,7 +110,7 @@ void DrawMainView(const PanelLayout& layout) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   MainCamera.ApplyViewTransform();
-  Analysis.DrawView(0);
+  Analysis.DrawView(VIEW_OUTLINE);
 }
 
 void DrawMiddlePanel(const PanelLayout& layout) {
@@ -123,7 +123,7 @@ void DrawMiddlePanel(const PanelLayout& layout) {
   glLoadIdentity();
   PanelCamera.ApplyViewTransform();
   glRotated(PanelAngle, 0.0, 1.0, 0.0);
-  Analysis.DrawView(1);
+  Analysis.DrawView(VIEW_SOLID);
   glPopMatrix();
   PanelAngle = (PanelAngle + 1) % 360;  // the same picture, and no overflow in a long run
 }
@@ -230,7 +230,7 @@ void OnDisplay() {
   DrawMainView(layout);
   DrawMiddlePanel(layout);
   SetViewport(layout.bottom_panel);
-  DrawKeyboardPanel(Tuning::SemitoneIndex(Analysis.frequency));
+  DrawKeyboardPanel(Tuning::SemitoneIndex(Analysis.Frequency()));
   DrawPicturePanel(layout);
   DrawSeparators(layout);
   glutSwapBuffers();

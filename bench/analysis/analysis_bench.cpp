@@ -12,6 +12,7 @@
 #include <string>
 
 #include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
+#include "bench/main/BenchMain.h"
 #include "tests/analysis/AnalysisDriver.h"
 #include "tests/support/SilenceStdout.h"
 
@@ -51,7 +52,7 @@ void StartBar(CAnalysisResponsive_SolidEigen3DExt& analysis, double elen) {
 
 size_t TetCount(const CAnalysisResponsive_SolidEigen3DExt& analysis) {
   size_t n = 0;
-  for (const auto& array : analysis.mesh3d.tet_arrays) n += array.elems.size();
+  for (const auto& array : analysis.pipeline.mesh3d.tet_arrays) n += array.elems.size();
   return n;
 }
 
@@ -108,7 +109,7 @@ void BM_ResettleAfterDrag(benchmark::State& state) {
   }
   AnalysisDriver::SetOutline(reference, dragged_outline);
   AnalysisDriver::SettleFrequency(reference, 1e-7, 400);
-  const double target = reference.frequency;
+  const double target = reference.Frequency();
 
   double passes = 0, ms = 0;
   int runs = 0;
@@ -130,7 +131,7 @@ void BM_ResettleAfterDrag(benchmark::State& state) {
     do {
       AnalysisDriver::IdlePass(analysis);
       ++n;
-    } while (std::fabs(AnalysisDriver::Cents(analysis.frequency, target)) >= 1.0 && n < 1000);
+    } while (std::fabs(AnalysisDriver::Cents(analysis.Frequency(), target)) >= 1.0 && n < 1000);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(elapsed);
     passes += n;
@@ -142,29 +143,7 @@ void BM_ResettleAfterDrag(benchmark::State& state) {
   state.counters["target_Hz"] = target;
 }
 
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      // The names carry "/manual_time" and the like after the registered name.
-      std::string name = r.benchmark_name();
-      for (const char* suffix : {"/manual_time", "/iterations:5"}) {
-        const size_t at = name.find(suffix);
-        if (at != std::string::npos) name.erase(at, std::string(suffix).size());
-      }
-      times_ms[name] = r.GetAdjustedRealTime();
-      for (const auto& counter : r.counters) counters[name][counter.first] = counter.second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times_ms;  // the run unit is milliseconds
-  std::map<std::string, std::map<std::string, double>> counters;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
+void RegisterBenchmarks() {
   for (double elen : kLengths) {
     benchmark::RegisterBenchmark(Name("IdlePassDragging", elen).c_str(), BM_IdlePassDragging, elen)
         ->Unit(benchmark::kMillisecond)
@@ -177,32 +156,33 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(5);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TableReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+}
 
+void PrintSummary() {
   std::printf("\nOne idle pass (FollowMshToCad_ifNeeded + IdleStep), beside its target\n");
   std::printf("%-8s %7s %14s %14s %12s %12s %10s\n", "elen", "tets", "dragging ms", "quiet ms", "drag us/tet",
               "quiet us/tet", "target ms");
   for (double elen : kLengths) {
-    const std::string drag = Name("IdlePassDragging", elen), still = Name("IdlePassQuiet", elen);
-    if (reporter.times_ms.count(drag) == 0 || reporter.times_ms.count(still) == 0) continue;
-    const double tets = reporter.counters[drag]["tets"];
+    // The run unit is milliseconds.
+    const Bench::CRunFigures* drag = Bench::FindRun(Name("IdlePassDragging", elen));
+    const Bench::CRunFigures* still = Bench::FindRun(Name("IdlePassQuiet", elen));
+    if (drag == nullptr || still == nullptr) continue;
+    const double tets = drag->Counter("tets");
     const char* target = elen == 10.0 ? "< 1" : (elen == 2.5 || elen == kAccuracyMode ? "< 16" : "-");
     char label[16] = "accuracy";
     if (elen != kAccuracyMode) std::snprintf(label, sizeof label, "%g", elen);
-    std::printf("%-8s %7.0f %14.3f %14.3f %12.3f %12.3f %10s\n", label, tets, reporter.times_ms[drag],
-                reporter.times_ms[still], 1000.0 * reporter.times_ms[drag] / tets,
-                1000.0 * reporter.times_ms[still] / tets, target);
+    std::printf("%-8s %7.0f %14.3f %14.3f %12.3f %12.3f %10s\n", label, tets, drag->time, still->time,
+                1000.0 * drag->time / tets, 1000.0 * still->time / tets, target);
   }
-  const std::string resettle = "ResettleAfterDrag/elen=10";
-  if (reporter.counters.count(resettle) != 0) {
+  const Bench::CRunFigures* resettle = Bench::FindRun("ResettleAfterDrag/elen=10");
+  if (resettle != nullptr) {
     std::printf("\nFrom the last drag step to within 1 cent of the rebuild's pitch (%.4f Hz), elen 10\n",
-                reporter.counters[resettle]["target_Hz"]);
-    std::printf("  %.1f idle passes, %.2f ms (target <= 500 ms)\n", reporter.counters[resettle]["passes"],
-                reporter.counters[resettle]["ms"]);
+                resettle->Counter("target_Hz"));
+    std::printf("  %.1f idle passes, %.2f ms (target <= 500 ms)\n", resettle->Counter("passes"),
+                resettle->Counter("ms"));
   }
-  return 0;
 }
+
+[[maybe_unused]] const bool kHooked = Bench::SetHooks({RegisterBenchmarks, PrintSummary});
+
+}  // namespace

@@ -19,6 +19,7 @@
 
 #include "app/solve/ModeSolveSettings.h"
 #include "app/solve/SolveOptions.h"
+#include "bench/main/BenchMain.h"
 #include "cad/InitialBar.h"
 #include "tests/support/SilenceStdout.h"
 
@@ -155,13 +156,6 @@ void PrintSummary() {
   std::printf("ratio = ours / reference; target <= 1.0\n");
 }
 
-}  // namespace
+[[maybe_unused]] const bool kHooked = Bench::SetHooks({nullptr, PrintSummary});
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  PrintSummary();
-  benchmark::Shutdown();
-  return 0;
-}
+}  // namespace

@@ -119,5 +119,3 @@ BENCHMARK(BM_PlaceVertexRefused)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShiftEdge)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShiftLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceAllPairs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/main/BenchMain.h"
 #include "linsys/LinearSystem.h"
 #include "linsys/LinearSystemPreconditioner.h"
 #include "linsys/Preconditioner.h"
@@ -274,13 +275,6 @@ void PrintSummary() {
   }
 }
 
-}  // namespace
+[[maybe_unused]] const bool kHooked = Bench::SetHooks({nullptr, PrintSummary});
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  PrintSummary();
-  benchmark::Shutdown();
-  return 0;
-}
+}  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/main/BenchMain.h"
 #include "matvec/MatDiaFrac_BlkCrs.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
@@ -122,29 +123,16 @@ void BM_IluNumeric(benchmark::State& state, Config cfg, int lev) {
 
 // Keeps the console output and remembers the time per iteration of every
 // product run, so the ratios can be printed side by side afterwards.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With --benchmark_repetitions the median is used, otherwise the single run.
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times[r.run_name.str()] = r.GetAdjustedRealTime();
-      } else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1) {
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<Config> product_configs;
+// The matrices of the product benchmarks.
+std::vector<Config> ProductConfigs() {
+  std::vector<Config> configs;
   for (int n : {10, 20, 40})
-    for (Matrix m : {Matrix::kLaplacian7, Matrix::kLaplacian27, Matrix::kElasticity}) product_configs.push_back({n, m});
-  for (const Config& c : product_configs) {
+    for (Matrix m : {Matrix::kLaplacian7, Matrix::kLaplacian27, Matrix::kElasticity}) configs.push_back({n, m});
+  return configs;
+}
+
+void RegisterBenchmarks() {
+  for (const Config& c : ProductConfigs()) {
     benchmark::RegisterBenchmark(("MultiplyAdd/block/" + c.Key()).c_str(), BM_BlockMultiplyAdd, c)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("MultiplyAdd/eigen_same_entries/" + c.Key()).c_str(), BM_EigenMultiply, c, false)
@@ -168,7 +156,7 @@ int main(int argc, char** argv) {
     }
 
   // The reference really is the same matrix: both products agree.
-  for (const Config& c : product_configs) {
+  for (const Config& c : ProductConfigs()) {
     if (c.n != 10) continue;
     const MatVec::CMatDia_BlkCrs m = c.Build();
     const EigenCsr a = ToEigen(m, true);
@@ -180,26 +168,25 @@ int main(int argc, char** argv) {
     for (int k = 0; k < y.Size(); ++k) max_diff = std::max(max_diff, std::fabs(y[k] - ye[k]));
     std::printf("check %-22s max |block - eigen| = %.3g\n", c.Key().c_str(), max_diff);
   }
+}
 
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
+void PrintSummary() {
   // Ratio table: block product time over the scalar CSR product time of the
   // same matrix (target <= 1.0).
   std::printf("\nCMatDia_BlkCrs::MultiplyAdd vs Eigen SparseMatrix<double, RowMajor> * x (same run)\n");
   std::printf("%-26s %12s %12s %8s %14s %8s\n", "matrix", "block [us]", "eigen [us]", "ratio", "eigen nz [us]",
               "ratio");
-  for (const Config& c : product_configs) {
-    const auto ours = reporter.times.find("MultiplyAdd/block/" + c.Key());
-    const auto same = reporter.times.find("MultiplyAdd/eigen_same_entries/" + c.Key());
-    if (ours == reporter.times.end() || same == reporter.times.end()) continue;
-    std::printf("%-26s %12.1f %12.1f %8.3f", c.Key().c_str(), ours->second, same->second, ours->second / same->second);
-    const auto nz = reporter.times.find("MultiplyAdd/eigen_nonzeros_only/" + c.Key());
-    if (nz != reporter.times.end()) std::printf(" %14.1f %8.3f", nz->second, ours->second / nz->second);
+  for (const Config& c : ProductConfigs()) {
+    const Bench::CRunFigures* ours = Bench::FindRun("MultiplyAdd/block/" + c.Key());
+    const Bench::CRunFigures* same = Bench::FindRun("MultiplyAdd/eigen_same_entries/" + c.Key());
+    if (ours == nullptr || same == nullptr) continue;
+    std::printf("%-26s %12.1f %12.1f %8.3f", c.Key().c_str(), ours->time, same->time, ours->time / same->time);
+    const Bench::CRunFigures* nz = Bench::FindRun("MultiplyAdd/eigen_nonzeros_only/" + c.Key());
+    if (nz != nullptr) std::printf(" %14.1f %8.3f", nz->time, ours->time / nz->time);
     std::printf("\n");
   }
-  return 0;
 }
+
+[[maybe_unused]] const bool kHooked = Bench::SetHooks({RegisterBenchmarks, PrintSummary});
+
+}  // namespace

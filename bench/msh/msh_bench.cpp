@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/main/BenchMain.h"
 #include "cad/CadObj2D_Move.h"
 #include "cad/InitialBar.h"
 #include "msh/Mesh3D.h"
@@ -90,30 +91,7 @@ void BM_ExtrudeReconnect(benchmark::State& state, double elen) {
 }
 
 // Console output plus the time and point count of every run, for the table.
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      times[r.benchmark_name()] = r.GetAdjustedRealTime();
-      auto points = r.counters.find("points");
-      if (points != r.counters.end()) counts[r.benchmark_name()] = points->second.value;
-      auto interior = r.counters.find("interior");
-      if (interior != r.counters.end()) interior_counts[r.benchmark_name()] = interior->second.value;
-      auto tris = r.counters.find("tris");
-      if (tris != r.counters.end()) tri_counts[r.benchmark_name()] = tris->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;   // in the run's time unit (microseconds here)
-  std::map<std::string, double> counts;
-  std::map<std::string, double> tri_counts;
-  std::map<std::string, double> interior_counts;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
+void RegisterBenchmarks() {
   for (double elen : kLengths) {
     benchmark::RegisterBenchmark(Name("MeshByLength", elen).c_str(), BM_MeshByLength, elen)
         ->Unit(benchmark::kMicrosecond);
@@ -122,12 +100,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(Name("ExtrudeReconnect", elen).c_str(), BM_ExtrudeReconnect, elen)
         ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TableReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+}
 
+void PrintSummary() {
   // Cost per 2D point and per triangle; the follow cost should stay flat as the
   // mesh grows. Border points cost less than interior ones (their fan walk stops
   // at the border), and the border share falls as the mesh is refined, so the
@@ -138,14 +113,14 @@ int main(int argc, char** argv) {
   std::printf("%-6s %7s %7s %22s %22s %22s\n", "", "", "", "ns/point  ns/tri", "ns/point  ns/tri",
               "ns/point  ns/tri");
   for (double elen : kLengths) {
-    const std::string mesh_name = Name("MeshByLength", elen);
-    if (reporter.counts.find(mesh_name) == reporter.counts.end()) continue;
-    const double npoint = reporter.counts[mesh_name];
-    const double ntri = reporter.tri_counts[mesh_name];
+    const Bench::CRunFigures* mesh = Bench::FindRun(Name("MeshByLength", elen));
+    if (mesh == nullptr || mesh->counters.count("points") == 0) continue;
+    const double npoint = mesh->Counter("points");
+    const double ntri = mesh->Counter("tris");
     std::printf("%-6g %7.0f %7.0f", elen, npoint, ntri);
     for (const char* what : {"MeshByLength", "FollowVertex", "ExtrudeReconnect"}) {
-      auto t = reporter.times.find(Name(what, elen));
-      const double ns = (t == reporter.times.end()) ? 0.0 : t->second * 1000.0;  // run unit is microseconds
+      const Bench::CRunFigures* run = Bench::FindRun(Name(what, elen));
+      const double ns = run == nullptr ? 0.0 : run->time * 1000.0;  // run unit is microseconds
       std::printf(" %12.1f %8.1f", ns / npoint, ns / ntri);
     }
     std::printf("\n");
@@ -153,11 +128,13 @@ int main(int argc, char** argv) {
   // Only interior points are relaxed; their count is the follow operation's work.
   std::printf("\nFollowVertex per interior (relaxed) point\n%-6s %9s %14s\n", "elen", "interior", "ns/interior");
   for (double elen : kLengths) {
-    const std::string name = Name("FollowVertex", elen);
-    auto t = reporter.times.find(name);
-    auto n = reporter.interior_counts.find(name);
-    if (t == reporter.times.end() || n == reporter.interior_counts.end() || n->second <= 0) continue;
-    std::printf("%-6g %9.0f %14.1f\n", elen, n->second, t->second * 1000.0 / n->second);
+    const Bench::CRunFigures* run = Bench::FindRun(Name("FollowVertex", elen));
+    if (run == nullptr || !(run->Counter("interior") > 0)) continue;
+    const double interior = run->Counter("interior");
+    std::printf("%-6g %9.0f %14.1f\n", elen, interior, run->time * 1000.0 / interior);
   }
-  return 0;
 }
+
+[[maybe_unused]] const bool kHooked = Bench::SetHooks({RegisterBenchmarks, PrintSummary});
+
+}  // namespace

@@ -7,9 +7,10 @@
 //    frequency is within 1e-6 of its settled value, beside Spectra's
 //    shift-invert Lanczos on Eigen's SimplicialLDLT for the same mode of the
 //    same K and M (factorisation included, tolerance 1e-6);
-//  - the idle pass of a drag: the mesh takes the moved coordinates, the
-//    system is reassembled, refactorised on every third pass, and two steps
-//    run from the last mode (the move of the 2D mesh itself belongs to the
+//  - the idle pass of a drag (the pipeline's IdlePass): the mesh takes the
+//    moved coordinates or connectivity, the system is reassembled,
+//    refactorised on a new pattern and on every third pass, and two steps run
+//    from the last mode (the move of the 2D mesh itself belongs to the
 //    pointer callback and is not timed);
 //  - cost growth: every phase against the number of unknowns.
 // After the run the tables print every figure beside its reference from the
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "analysis/solid/SolidEigenPipeline.h"
+#include "bench/main/BenchMain.h"
 #include "cad/Cad2D.h"
 #include "msh/Mesher2D_Edit.h"
 #include "tests/support/BarFixture.h"
@@ -205,8 +207,8 @@ void BM_IdlePass(benchmark::State& state) {
     if (v.x == 15.0 && v.y == 0.0) id_vertex = id;
   }
   TestSupport::CSilenceStdout quiet;
-  int pass = 0, refactor_counter = 0, flips = 0, refused = 0;
-  double total = 0.0, refactor_total = 0.0, assembly = 0.0, iterations = 0.0, solves = 0.0;
+  int pass = 0, flips = 0, refused = 0;
+  double total = 0.0, refactor_total = 0.0, iterations = 0.0, solves = 0.0;
   int refactor_passes = 0;
   for (auto _ : state) {
     // The pointer moves the vertex back and forth across one unit, 0.1 per
@@ -217,32 +219,18 @@ void BM_IdlePass(benchmark::State& state) {
     const bool followed = p->cad.PlaceVertex(id_vertex, Com::CVector2D(x, 0.0)) &&
                           p->mesher.FollowVertex(p->cad, id_vertex, follow);
     if (!followed) ++refused;
+    if (follow & Msh::FOLLOW_FLIPPED) ++flips;
     const auto t0 = std::chrono::steady_clock::now();
-    // The idle step: mesh and world follow, reassembly, refactorisation on
-    // every third update, two steps.
-    if (follow & Msh::FOLLOW_FLIPPED) {
-      ++flips;
-      p->UpdateConnectivity();
-    }
-    if (follow & Msh::FOLLOW_MOVED) p->UpdateMeshCoords();
-    p->SetValueLinearSystem();
-    assembly += Seconds(t0);
-    const bool refactor = ++refactor_counter == 3;
-    if (refactor) {
-      p->FactorPreconditioner();
-      refactor_counter = 0;
-    }
-    p->n_iter = 2;
-    Solid::CEigenStepReport report;
-    p->SolveEigenStep(&report);
+    const Solid::CIdlePassReport idle = p->IdlePass(follow);
     const double s = Seconds(t0);
+    if (idle.is_rebuild_needed) state.SkipWithError("the solid did not follow the mesh");
     state.SetIterationTime(s);
     total += s;
-    if (refactor) {
+    if (idle.is_refactored) {
       refactor_total += s;
       ++refactor_passes;
     }
-    for (const LsSol::CPcgReport& solve : report.iteration.solves) {
+    for (const LsSol::CPcgReport& solve : p->LastStep().iteration.solves) {
       iterations += solve.iterations;
       ++solves;
     }
@@ -251,11 +239,10 @@ void BM_IdlePass(benchmark::State& state) {
   g_figures["idle_mean/" + tag] = total / pass;
   g_figures["idle_refactor/" + tag] = refactor_passes > 0 ? refactor_total / refactor_passes : 0.0;
   g_figures["idle_other/" + tag] = pass > refactor_passes ? (total - refactor_total) / (pass - refactor_passes) : 0.0;
-  g_figures["idle_assembly/" + tag] = assembly / pass;
   g_figures["idle_iter/" + tag] = solves > 0 ? iterations / solves : 0.0;
   g_figures["idle_flips/" + tag] = flips;
   g_figures["idle_refused/" + tag] = refused;
-  g_figures["idle_ilu/" + tag] = p->uses_cholesky ? 0.0 : 1.0;
+  g_figures["idle_ilu/" + tag] = p->UsesCholesky() ? 0.0 : 1.0;
 }
 
 void AllSizes(benchmark::internal::Benchmark* b) {
@@ -318,33 +305,25 @@ void PrintSummary() {
   std::printf("pattern: gathering, ordering and symbolic factor; numeric: one refactorisation; solve: one "
               "application of the factor; nnz(A): one triangle\n");
 
-  std::printf("\nIdle pass during a drag (coordinates, reassembly, refactorisation every third pass, two steps); "
-              "refactor / other: passes with and without the refactorisation; assembly: coordinates and "
-              "SetValueLinearSystem\n");
-  std::printf("%-16s %-9s | %10s %12s %12s %12s | %9s %6s %8s | %s\n", "size", "prec", "mean ms",
-              "refactor ms", "other ms", "assembly ms", "iter/solve", "flips", "refused", "target");
+  std::printf("\nIdle pass during a drag (coordinates or connectivity, reassembly, refactorisation on a new "
+              "pattern and every third pass, two steps); refactor / other: passes with and without the "
+              "refactorisation\n");
+  std::printf("%-16s %-9s | %10s %12s %12s | %9s %6s %8s | %s\n", "size", "prec", "mean ms", "refactor ms",
+              "other ms", "iter/solve", "flips", "refused", "target");
   for (const char* choice : {"auto", "cholesky"}) {
     for (int isize = 0; isize < kSizeCount; ++isize) {
       const std::string tag = std::to_string(isize) + "/" + choice;
       const double mean = Get("idle_mean/" + tag);
       if (std::isnan(mean)) continue;
       const double target = isize == 0 ? 1.0 : 16.0;
-      std::printf("%-16s %-9s | %10.3f %12.3f %12.3f %12.3f | %9.1f %6.0f %8.0f | < %g ms: %s\n",
+      std::printf("%-16s %-9s | %10.3f %12.3f %12.3f | %9.1f %6.0f %8.0f | < %g ms: %s\n",
                   SizeName(isize).c_str(), Get("idle_ilu/" + tag) != 0.0 ? "ILU(2)" : "Cholesky", mean * 1e3,
-                  Get("idle_refactor/" + tag) * 1e3, Get("idle_other/" + tag) * 1e3,
-                  Get("idle_assembly/" + tag) * 1e3, Get("idle_iter/" + tag),
+                  Get("idle_refactor/" + tag) * 1e3, Get("idle_other/" + tag) * 1e3, Get("idle_iter/" + tag),
                   Get("idle_flips/" + tag), Get("idle_refused/" + tag), target, mean * 1e3 < target ? "met" : "MISSED");
     }
   }
 }
 
-}  // namespace
+[[maybe_unused]] const bool kHooked = Bench::SetHooks({nullptr, PrintSummary});
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  PrintSummary();
-  benchmark::Shutdown();
-  return 0;
-}
+}  // namespace

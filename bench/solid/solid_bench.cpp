@@ -31,12 +31,13 @@
 #include <vector>
 
 #include "analysis/solid/SolidEigenPipeline.h"
+#include "bench/main/BenchMain.h"
 #include "cad/Cad2D.h"
 #include "cad/InitialBar.h"
 #include "matvec/MatDiaFrac_BlkCrs.h"
-#include "tests/support/SilenceStdout.h"
 #include "tests/support/BarFixture.h"
 #include "tests/support/ShiftInvertReference.h"
+#include "tests/support/SilenceStdout.h"
 #include "tests/support/SolidReference.h"
 
 namespace {
@@ -386,10 +387,10 @@ void BM_AccuracyMeshes(benchmark::State& state) {
   }
 }
 
-// One idle pass of the analysis in accuracy mode, as the program runs it:
-// quiet (two steps from the last mode), or during a drag of a vertex
-// (coordinates followed, reassembled, refactored on every third update and
-// after a reconnection, two steps).
+// One idle pass of the analysis in accuracy mode, as the program runs it (the
+// pipeline's IdlePass): quiet (two steps from the last mode), or during a drag
+// of a vertex (coordinates followed, reassembled, refactored on every third
+// update and after a reconnection, two steps).
 void BM_AccuracyIdlePass(benchmark::State& state) {
   const bool dragging = state.range(0) != 0;
   CBar& bar = AccuracyBar();
@@ -412,14 +413,7 @@ void BM_AccuracyIdlePass(benchmark::State& state) {
       if (!p.mesher.FollowVertex(p.cad, id_vertex, flags)) state.SkipWithError("the mesh did not follow");
     }
     const auto t0 = std::chrono::steady_clock::now();
-    if (dragging) {
-      const bool reconnected = (flags & Msh::FOLLOW_FLIPPED) != 0;
-      if (reconnected && !p.UpdateConnectivity()) state.SkipWithError("the solid did not follow");
-      p.UpdateMeshCoords();
-      p.SetValueLinearSystem();
-      if (reconnected || count % 3 == 0) p.FactorPreconditioner();
-    }
-    p.SolveEigenStep();
+    if (p.IdlePass(flags).is_rebuild_needed) state.SkipWithError("the solid did not follow");
     const double s = Seconds(t0);
     state.SetIterationTime(s);
     total += s;
@@ -573,13 +567,6 @@ void PrintSummary() {
   PrintAccuracySummary();
 }
 
-}  // namespace
+[[maybe_unused]] const bool kHooked = Bench::SetHooks({nullptr, PrintSummary});
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  PrintSummary();
-  benchmark::Shutdown();
-  return 0;
-}
+}  // namespace

@@ -21,14 +21,15 @@
 #include <memory>
 #include <vector>
 
+#include "bench/main/BenchMain.h"
 #include "cad/CadObj2D_Move.h"
 #include "cad/InitialBar.h"
 #include "linsys/LinearSystem.h"
 #include "linsys/LinearSystemPreconditioner.h"
 #include "linsys/Preconditioner.h"
 #include "linsys/Solver.h"
-#include "msh/Mesher2D.h"
 #include "matvec/Vector_Blk.h"
+#include "msh/Mesher2D.h"
 #include "tests/support/ExtrudedBar.h"
 #include "tests/support/GridSystem.h"
 #include "tests/support/SilenceStdout.h"
@@ -235,13 +236,6 @@ void PrintSummary() {
   std::printf("ratio = refresh / solve; per idle pass and frame the program runs 3 refreshes and 2 solves\n");
 }
 
-}  // namespace
+[[maybe_unused]] const bool kHooked = Bench::SetHooks({nullptr, PrintSummary});
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  PrintSummary();
-  benchmark::Shutdown();
-  return 0;
-}
+}  // namespace

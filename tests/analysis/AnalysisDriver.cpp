@@ -11,9 +11,9 @@ void IdlePass(CAnalysisResponsive_SolidEigen3DExt& analysis) {
 
 int SettleFrequency(CAnalysisResponsive_SolidEigen3DExt& analysis, double rel_tol, int max_passes) {
   for (int pass = 1; pass <= max_passes; ++pass) {
-    const double before = analysis.frequency;
+    const double before = analysis.Frequency();
     IdlePass(analysis);
-    const double after = analysis.frequency;
+    const double after = analysis.Frequency();
     if (!std::isfinite(after)) return -1;
     if (std::fabs(after - before) <= rel_tol * std::fabs(after)) return pass;
   }

@@ -51,8 +51,8 @@ class CCountingPreconditioner : public LsSol::CPreconditioner {
 
 // The values of a field's corner nodes, node after node.
 std::vector<double> FieldValues(CAnalysisResponsive_SolidEigen3DExt& analysis, unsigned id_field) {
-  const Fem::Field::CNodeSegment seg = analysis.world.GetField(id_field).NodeSegmentView(
-      Fem::Field::CORNER, true, analysis.world, Fem::Field::VALUE);
+  const Fem::Field::CNodeSegment seg = analysis.pipeline.world.GetField(id_field).NodeSegmentView(
+      Fem::Field::CORNER, true, analysis.pipeline.world, Fem::Field::VALUE);
   std::vector<double> values;
   for (unsigned i = 0; i < seg.Size(); ++i) {
     for (int k = 0; k < seg.len; ++k) values.push_back(seg.GetValue(i, k));
@@ -81,7 +81,7 @@ struct Snapshot {
 Snapshot Take(const CAnalysisResponsive_SolidEigen3DExt& a) {
   return {AnalysisDriver::OutlinePoints(a),
           a.mesher.Points(),
-          a.mesh3d.points.size(),
+          a.pipeline.mesh3d.points.size(),
           a.is_cad_moved,
           a.is_mesh_moved,
           a.is_mesh_remeshed,
@@ -120,9 +120,9 @@ TEST_F(AnalysisTest, StartUpSolvesTheInitialBar) {
   // from the same pseudo-random vector give the same numbers.
   Solid::CSolidEigenPipeline engine;
   ASSERT_TRUE(engine.BuildFromOutline(Cad::InitialBarOutline()));
-  engine.n_iter = CAnalysisResponsive_SolidEigen3DExt::kStepsPerIdlePass;
-  EXPECT_EQ(analysis.frequency, engine.frequency);
-  EXPECT_EQ(FieldValues(analysis, analysis.id_field_mode), [&] {
+  engine.n_iter = Solid::kStepsPerIdlePass;
+  EXPECT_EQ(analysis.Frequency(), engine.frequency);
+  EXPECT_EQ(FieldValues(analysis, analysis.pipeline.id_field_mode), [&] {
     const Fem::Field::CNodeSegment seg = engine.world.GetField(engine.id_field_mode)
                                              .NodeSegmentView(Fem::Field::CORNER, true, engine.world,
                                                               Fem::Field::VALUE);
@@ -131,43 +131,43 @@ TEST_F(AnalysisTest, StartUpSolvesTheInitialBar) {
       for (int k = 0; k < seg.len; ++k) values.push_back(seg.GetValue(i, k));
     return values;
   }());
-  EXPECT_EQ(analysis.n_iter, 1);
-  EXPECT_EQ(analysis.shift, Solid::kShift);
-  EXPECT_EQ(analysis.deflation_ids, (std::vector<int>{10, 11, 12, 13, 14, 15}));
+  EXPECT_EQ(analysis.pipeline.n_iter, 1);
+  EXPECT_EQ(analysis.pipeline.shift, Solid::kShift);
+  EXPECT_EQ(analysis.pipeline.deflation_ids, (std::vector<int>{10, 11, 12, 13, 14, 15}));
   EXPECT_EQ(analysis.mesh_mode, MESH_BY_LENGTH);
   EXPECT_EQ(analysis.elem_length, 10.0);
 
   // Three steps from the random vector: an estimate from above, which the idle
   // passes bring down to the engine's settled value.
   for (int call = 0; call < 30; ++call) engine.SolveEigenStep();
-  const double start = analysis.frequency;
+  const double start = analysis.Frequency();
   IdlePass(analysis);
-  EXPECT_LT(analysis.frequency, start);
+  EXPECT_LT(analysis.Frequency(), start);
   ASSERT_GT(AnalysisDriver::SettleFrequency(analysis), 0);
-  EXPECT_GT(start, analysis.frequency);
-  EXPECT_LT(Cents(start, analysis.frequency), 100.0) << start << " vs " << analysis.frequency;
-  EXPECT_LT(std::fabs(Cents(analysis.frequency, engine.frequency)), 0.01)
-      << analysis.frequency << " vs the engine's " << engine.frequency;
+  EXPECT_GT(start, analysis.Frequency());
+  EXPECT_LT(Cents(start, analysis.Frequency()), 100.0) << start << " vs " << analysis.Frequency();
+  EXPECT_LT(std::fabs(Cents(analysis.Frequency(), engine.frequency)), 0.01)
+      << analysis.Frequency() << " vs the engine's " << engine.frequency;
   ASSERT_NE(analysis.cad_drawer, nullptr);
   EXPECT_EQ(analysis.drawers.Size(), 3u);
 }
 
 TEST_F(AnalysisTest, QuietIdlePassChangesOnlyTheEstimate) {
   const Snapshot before = Take(analysis);
-  const std::vector<double> mode = FieldValues(analysis, analysis.id_field_mode);
-  const double frequency = analysis.frequency;
+  const std::vector<double> mode = FieldValues(analysis, analysis.pipeline.id_field_mode);
+  const double frequency = analysis.Frequency();
   IdlePass(analysis);
   ExpectSame(before, Take(analysis));
-  EXPECT_NE(FieldValues(analysis, analysis.id_field_mode), mode);
-  EXPECT_NE(analysis.frequency, frequency);
-  EXPECT_TRUE(std::isfinite(analysis.frequency));
-  EXPECT_EQ(analysis.n_iter, CAnalysisResponsive_SolidEigen3DExt::kStepsPerIdlePass);
+  EXPECT_NE(FieldValues(analysis, analysis.pipeline.id_field_mode), mode);
+  EXPECT_NE(analysis.Frequency(), frequency);
+  EXPECT_TRUE(std::isfinite(analysis.Frequency()));
+  EXPECT_EQ(analysis.pipeline.n_iter, Solid::kStepsPerIdlePass);
 }
 
 TEST_F(AnalysisTest, PreconditionerIsRefactoredEveryThirdUpdateAndOnTheFirstQuietPass) {
   auto counting = std::make_unique<CCountingPreconditioner>();
   CCountingPreconditioner& prec = *counting;
-  analysis.SetPreconditioner(std::move(counting));
+  analysis.pipeline.SetPreconditioner(std::move(counting));
   const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
   ASSERT_NE(id_v, 0u);
   // Drag steps small enough that the mesh only moves (no flips, no pending vertex).
@@ -200,7 +200,64 @@ TEST_F(AnalysisTest, PreconditionerIsRefactoredEveryThirdUpdateAndOnTheFirstQuie
     }
     EXPECT_EQ(prec.factorisations, step.factorisations);
   }
-  EXPECT_TRUE(std::isfinite(analysis.frequency));
+  EXPECT_TRUE(std::isfinite(analysis.Frequency()));
+}
+
+// Flipped edges give the solid a new pattern, whose factor is empty: the pass
+// factorises at once, whatever the count of updates. Each analysis counts its
+// own updates: drags of another analysis in between do not bring its
+// refactorisation forward.
+TEST_F(AnalysisTest, NewPatternsAreFactorisedAtOnceAndEachAnalysisCountsItsOwnUpdates) {
+  CAnalysisResponsive_SolidEigen3DExt other;
+  other.BuildInitialModel();
+  auto counting = std::make_unique<CCountingPreconditioner>();
+  auto counting_other = std::make_unique<CCountingPreconditioner>();
+  CCountingPreconditioner& prec = *counting;
+  CCountingPreconditioner& prec_other = *counting_other;
+  analysis.pipeline.SetPreconditioner(std::move(counting));
+  other.pipeline.SetPreconditioner(std::move(counting_other));
+  const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
+  const unsigned id_v_other = VertexAt(other, CVector2D(15, 0));
+  ASSERT_NE(id_v, 0u);
+  ASSERT_NE(id_v_other, 0u);
+  double x = 15.0, x_other = 15.0;
+  for (int update = 1; update <= 2; ++update) {
+    SCOPED_TRACE(update);
+    ASSERT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(x, 0), CVector2D(x + 0.25, 0), -1.0));
+    x += 0.25;
+    IdlePass(analysis);
+    ASSERT_TRUE(other.MovePicked(Cad::CAD_VERTEX, id_v_other, CVector2D(x_other, 0), CVector2D(x_other + 0.25, 0),
+                                 -1.0));
+    x_other += 0.25;
+    IdlePass(other);
+    EXPECT_EQ(prec.factorisations, 1);  // the set-up's only
+    EXPECT_EQ(prec_other.factorisations, 1);
+    EXPECT_EQ(analysis.pipeline.UpdatesSinceFactor(), update);
+  }
+
+  // The vertex drawn in across the bar: the first pass whose mesh flips edges
+  // refactorises, although it is not a third update.
+  CVector2D at(x, 0);
+  const CVector2D target(-9, 60);
+  bool is_flipped = false;
+  for (int step = 1; step <= 40 && !is_flipped; ++step) {
+    SCOPED_TRACE(step);
+    const CVector2D next(at.x + (target.x - at.x) / (41 - step), at.y + (target.y - at.y) / (41 - step));
+    const int before = prec.factorisations;
+    ASSERT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, at, next, -1.0));
+    at = next;
+    is_flipped = analysis.is_mesh_remeshed;
+    const int updates_before = analysis.pipeline.UpdatesSinceFactor();
+    IdlePass(analysis);
+    if (is_flipped) {
+      EXPECT_NE(updates_before + 1, Solid::kUpdatesPerRefactor);
+      EXPECT_EQ(prec.factorisations, before + 1);
+      EXPECT_TRUE(analysis.pipeline.FactorIsCurrent());
+      EXPECT_EQ(analysis.pipeline.UpdatesSinceFactor(), 0);
+    }
+  }
+  EXPECT_TRUE(is_flipped);
+  EXPECT_TRUE(std::isfinite(analysis.Frequency()));
 }
 
 TEST_F(AnalysisTest, DragBookkeeping) {
@@ -291,18 +348,18 @@ TEST_F(AnalysisTest, ResetRestoresTheBarAndRestartsTheIteration) {
   // pseudo-random vector.
   CAnalysisResponsive_SolidEigen3DExt fresh;
   fresh.BuildInitialModel();
-  EXPECT_EQ(analysis.frequency, fresh.frequency);
-  EXPECT_EQ(FieldValues(analysis, analysis.id_field_mode), FieldValues(fresh, fresh.id_field_mode));
+  EXPECT_EQ(analysis.Frequency(), fresh.Frequency());
+  EXPECT_EQ(FieldValues(analysis, analysis.pipeline.id_field_mode), FieldValues(fresh, fresh.pipeline.id_field_mode));
 }
 
 // Set finer than the ILU(2) holds for, the analysis takes the projected
 // Cholesky factor and settles on the eigen engine's exact pitch of the same
 // mesh; the reset goes back to the program's mesh and the ILU.
 TEST_F(AnalysisTest, FinerElementLengthTakesTheCholeskyFactor) {
-  EXPECT_EQ(&analysis.prec, &analysis.ActivePreconditioner());
+  EXPECT_EQ(&analysis.pipeline.prec, &analysis.pipeline.Preconditioner());
   analysis.elem_length = 5.0;
   analysis.RebuildAll();
-  EXPECT_EQ(&analysis.cholesky_projected, &analysis.ActivePreconditioner());
+  EXPECT_EQ(&analysis.pipeline.prec_cholesky_projected, &analysis.pipeline.Preconditioner());
   ASSERT_GT(AnalysisDriver::SettleFrequency(analysis, 1e-10), 0);
 
   Solid::CPipelineSettings fine;
@@ -311,49 +368,50 @@ TEST_F(AnalysisTest, FinerElementLengthTakesTheCholeskyFactor) {
   ASSERT_TRUE(engine.BuildFromOutline(Cad::InitialBarOutline()));
   engine.n_iter = 2;
   for (int pass = 0; pass < 30; ++pass) engine.SolveEigenStep();
-  EXPECT_NEAR(analysis.frequency / engine.frequency, 1.0, 1e-8) << analysis.frequency << " " << engine.frequency;
+  EXPECT_NEAR(analysis.Frequency() / engine.frequency, 1.0, 1e-8) << analysis.Frequency() << " " << engine.frequency;
 
   analysis.BuildInitialModel();
-  EXPECT_EQ(&analysis.prec, &analysis.ActivePreconditioner());
+  EXPECT_EQ(&analysis.pipeline.prec, &analysis.pipeline.Preconditioner());
 }
 
 TEST_F(AnalysisTest, NoSolidMeansNoPitchUntilTheOutlineMeshesAgain) {
   const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
   struct Case {
     const char* what;
-    int mesh_mode;
+    MeshMode mesh_mode;
     double elem_length;
   };
-  const Case cases[] = {{"unknown mesh mode", 2, 10.0}, {"element length 0", MESH_BY_LENGTH, 0.0}};
+  const Case cases[] = {{"unknown mesh mode", static_cast<MeshMode>(2), 10.0},
+                        {"element length 0", MESH_BY_LENGTH, 0.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     analysis.mesh_mode = c.mesh_mode;
     analysis.elem_length = c.elem_length;
     analysis.RebuildAll();
     EXPECT_FALSE(analysis.HasSolid());
-    EXPECT_TRUE(std::isnan(analysis.frequency));
+    EXPECT_TRUE(std::isnan(analysis.Frequency()));
     // Idle passes and drags go on without a solid and without a pitch.
     IdlePass(analysis);
     EXPECT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(15, 0), CVector2D(16, 0), -1.0));
     IdlePass(analysis);
     EXPECT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(16, 0), CVector2D(15, 0), -1.0));
     IdlePass(analysis);
-    EXPECT_TRUE(std::isnan(analysis.frequency));
+    EXPECT_TRUE(std::isnan(analysis.Frequency()));
     EXPECT_EQ(analysis.drawers.Size(), 3u);
     // The reset brings the pitch back.
     analysis.BuildInitialModel();
-    EXPECT_TRUE(std::isfinite(analysis.frequency));
-    EXPECT_GT(analysis.frequency, 0.0);
+    EXPECT_TRUE(std::isfinite(analysis.Frequency()));
+    EXPECT_GT(analysis.Frequency(), 0.0);
   }
 }
 
 TEST_F(AnalysisTest, OutlineEditsThatRebuild) {
   // A rectangle that crosses the bar's outline is refused: nothing changes.
   const unsigned id_bar = *analysis.loop_ids.begin();
-  const double frequency = analysis.frequency;
+  const double frequency = analysis.Frequency();
   EXPECT_EQ(analysis.AddRectangleLoop(id_bar, CVector2D(-5, -5), CVector2D(50, 5)), 0u);
   EXPECT_EQ(analysis.loop_ids.size(), 1u);
-  EXPECT_EQ(analysis.frequency, frequency);
+  EXPECT_EQ(analysis.Frequency(), frequency);
   EXPECT_EQ(analysis.JoinVerticesWithLine(VertexAt(analysis, CVector2D(15, 0)), 999), 0u);
 
   // A cut across the bar at y = 0 is a new edge: the bar is meshed again.
@@ -361,7 +419,7 @@ TEST_F(AnalysisTest, OutlineEditsThatRebuild) {
       analysis.JoinVerticesWithLine(VertexAt(analysis, CVector2D(15, 0)), VertexAt(analysis, CVector2D(-15, 0)));
   EXPECT_NE(id_edge, 0u);
   EXPECT_TRUE(analysis.cad.HasElement(Cad::CAD_EDGE, id_edge));
-  EXPECT_NE(analysis.frequency, frequency);
+  EXPECT_NE(analysis.Frequency(), frequency);
 }
 
 // The settled pitch of the engine's own pipeline on a given 2D mesh, built from
@@ -424,11 +482,11 @@ TEST(AnalysisIncrementalTest, DragsGiveTheRebuildsPitch) {
     // The followed outline, its mesh and the solid extruded from it are sound.
     EXPECT_TRUE(TestSupport::Valid(dragged.cad.CheckConsistency()));
     EXPECT_TRUE(TestSupport::Valid(dragged.mesher.CheckInvariants()));
-    EXPECT_TRUE(TestSupport::Valid(dragged.mesh3d.CheckInvariants()));
+    EXPECT_TRUE(TestSupport::Valid(dragged.pipeline.mesh3d.CheckInvariants()));
     ASSERT_GT(AnalysisDriver::SettleFrequency(dragged), 0);
     const double followed = SettledOnMesh(dragged.mesher);
-    EXPECT_LT(std::fabs(Cents(dragged.frequency, followed)), 0.1)
-        << dragged.frequency << " Hz incremental, " << followed << " Hz from scratch on the same mesh";
+    EXPECT_LT(std::fabs(Cents(dragged.Frequency(), followed)), 0.1)
+        << dragged.Frequency() << " Hz incremental, " << followed << " Hz from scratch on the same mesh";
 
     dragged.RequestRemesh();
     ASSERT_GT(AnalysisDriver::SettleFrequency(dragged), 0);
@@ -436,11 +494,11 @@ TEST(AnalysisIncrementalTest, DragsGiveTheRebuildsPitch) {
     rebuilt.BuildInitialModel();
     ASSERT_TRUE(AnalysisDriver::SetOutline(rebuilt, AnalysisDriver::OutlinePoints(dragged)));
     ASSERT_GT(AnalysisDriver::SettleFrequency(rebuilt), 0);
-    EXPECT_LT(std::fabs(Cents(dragged.frequency, rebuilt.frequency)), 1.0)
-        << dragged.frequency << " Hz dragged and released, " << rebuilt.frequency << " Hz rebuilt";
+    EXPECT_LT(std::fabs(Cents(dragged.Frequency(), rebuilt.Frequency())), 1.0)
+        << dragged.Frequency() << " Hz dragged and released, " << rebuilt.Frequency() << " Hz rebuilt";
     if (c.changes_shape) {
-      EXPECT_GT(std::fabs(Cents(rebuilt.frequency, initial.frequency)), 1.0)
-          << rebuilt.frequency << " Hz against the initial " << initial.frequency << " Hz";
+      EXPECT_GT(std::fabs(Cents(rebuilt.Frequency(), initial.Frequency())), 1.0)
+          << rebuilt.Frequency() << " Hz against the initial " << initial.Frequency() << " Hz";
     }
   }
 }
@@ -453,20 +511,20 @@ TEST(AnalysisAccuracyModeTest, SwitchingRebuildsAndDragsFollow) {
   CAnalysisResponsive_SolidEigen3DExt a;
   a.BuildInitialModel();
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
-  const double linear = a.frequency;
+  const double linear = a.Frequency();
   EXPECT_FALSE(a.IsAccuracyMode());
 
   a.SetAccuracyMode(true, accuracy);
   ASSERT_TRUE(a.IsAccuracyMode());
   EXPECT_EQ(accuracy.elem_length, a.elem_length);
-  EXPECT_EQ(&a.cholesky_projected, &a.ActivePreconditioner());
-  EXPECT_NE(0u, a.world.GetField(a.id_field_mode).GetNodeBlock(Fem::Field::EDGE).value_node_ary);
+  EXPECT_EQ(&a.pipeline.prec_cholesky_projected, &a.pipeline.Preconditioner());
+  EXPECT_NE(0u, a.pipeline.world.GetField(a.pipeline.id_field_mode).GetNodeBlock(Fem::Field::EDGE).value_node_ary);
   EXPECT_EQ(3u, a.drawers.Drawers().size());
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
-  const double accurate = a.frequency;
+  const double accurate = a.Frequency();
   EXPECT_LT(Cents(accurate, linear), -1000.0) << accurate << " Hz against the linear elements' " << linear;
   a.SetAccuracyMode(true, accuracy);  // the mode it is in: nothing is rebuilt
-  EXPECT_EQ(accurate, a.frequency);
+  EXPECT_EQ(accurate, a.Frequency());
 
   // A drag in accuracy mode and its release give the pitch of a rebuild.
   ASSERT_TRUE(AnalysisDriver::Drag(a, Cad::CAD_VERTEX, VertexAt(a, CVector2D(15, 0)), CVector2D(15, 0),
@@ -479,16 +537,16 @@ TEST(AnalysisAccuracyModeTest, SwitchingRebuildsAndDragsFollow) {
   rebuilt.SetAccuracyMode(true, accuracy);
   ASSERT_TRUE(AnalysisDriver::SetOutline(rebuilt, AnalysisDriver::OutlinePoints(a)));
   ASSERT_GT(AnalysisDriver::SettleFrequency(rebuilt), 0);
-  EXPECT_LT(std::fabs(Cents(a.frequency, rebuilt.frequency)), 1.0) << a.frequency << " " << rebuilt.frequency;
+  EXPECT_LT(std::fabs(Cents(a.Frequency(), rebuilt.Frequency())), 1.0) << a.Frequency() << " " << rebuilt.Frequency();
 
   // Back to linear elements: the reset bar has its linear pitch again.
   a.SetAccuracyMode(false);
   a.BuildInitialModel();
   EXPECT_EQ(CAnalysisResponsive_SolidEigen3DExt::kElementLength, a.elem_length);
-  EXPECT_EQ(&a.prec, &a.ActivePreconditioner());
-  EXPECT_EQ(0u, a.world.GetField(a.id_field_mode).GetNodeBlock(Fem::Field::EDGE).value_node_ary);
+  EXPECT_EQ(&a.pipeline.prec, &a.pipeline.Preconditioner());
+  EXPECT_EQ(0u, a.pipeline.world.GetField(a.pipeline.id_field_mode).GetNodeBlock(Fem::Field::EDGE).value_node_ary);
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
-  EXPECT_NEAR(a.frequency / linear, 1.0, 1e-6);
+  EXPECT_NEAR(a.Frequency() / linear, 1.0, 1e-6);
 }
 
 // While the button is held the factor goes stale between refactorisations;
@@ -501,18 +559,18 @@ TEST(AnalysisAccuracyModeTest, EverySolveOfADragConverges) {
   a.BuildInitialModel();
   a.SetAccuracyMode(true);
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
-  double last = a.frequency;
+  double last = a.Frequency();
   const unsigned id_v = VertexAt(a, CVector2D(15, 0));
   for (int k = 1; k <= 10; ++k) {
     SCOPED_TRACE(k);
     ASSERT_TRUE(AnalysisDriver::Drag(a, Cad::CAD_VERTEX, id_v, CVector2D(14 + k, 0), CVector2D(15 + k, 0), 1));
-    ASSERT_EQ(Solid::EIGEN_STEP_DONE, a.last_step.outcome);
-    ASSERT_FALSE(a.last_step.iteration.solves.empty());
-    for (const LsSol::CPcgReport& solve : a.last_step.iteration.solves) {
+    ASSERT_EQ(Solid::EIGEN_STEP_DONE, a.pipeline.LastStep().outcome);
+    ASSERT_FALSE(a.pipeline.LastStep().iteration.solves.empty());
+    for (const LsSol::CPcgReport& solve : a.pipeline.LastStep().iteration.solves) {
       EXPECT_EQ(LsSol::PCG_CONVERGED, solve.outcome) << solve.iterations << " iterations, ratio " << solve.residual_ratio;
     }
-    EXPECT_GT(a.frequency, last);  // a wider bar sounds higher
-    last = a.frequency;
+    EXPECT_GT(a.Frequency(), last);  // a wider bar sounds higher
+    last = a.Frequency();
   }
 }
 

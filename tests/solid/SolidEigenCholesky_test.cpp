@@ -58,13 +58,13 @@ TEST(PreconditionerChoice, IluOnTheProgramsMeshCholeskyElsewhereOrWhenChosen) {
   for (EPreconditionerChoice choice : {Solid::PRECONDITIONER_AUTO, Solid::PRECONDITIONER_CHOLESKY}) {
     std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar(Settings(10.0, choice));
     const bool cholesky = choice == Solid::PRECONDITIONER_CHOLESKY;
-    EXPECT_EQ(p->uses_cholesky, cholesky);
+    EXPECT_EQ(p->UsesCholesky(), cholesky);
     EXPECT_EQ(&p->Preconditioner(), cholesky ? static_cast<LsSol::CPreconditioner*>(&p->prec_cholesky_projected)
                                              : static_cast<LsSol::CPreconditioner*>(&p->prec));
     EXPECT_EQ(p->prec.FactorSegmentCount(), cholesky ? 0 : 1);
     EXPECT_EQ(p->prec_cholesky.Size(), cholesky ? 3 * p->ls.SolverSystem().Segment(0).nblk : 0);
     EXPECT_EQ(p->IterationSettings().conv_ratio, cholesky ? 1e-8 : 0.001);
-    EXPECT_TRUE(p->factor_is_current);
+    EXPECT_TRUE(p->FactorIsCurrent());
   }
 }
 
@@ -161,7 +161,7 @@ TEST(CholeskyOnTheBar, StaleFactorKeepsThePitchWithinACentAfterTheQuietPass) {
     for (int pass = 0; pass < 3; ++pass, x += 0.5) {
       ASSERT_TRUE(TestSupport::DragVertex(*p, {x, 0.0}, {x + 0.5, 0.0})) << pass;
       ASSERT_TRUE(p->SetValueLinearSystem());
-      EXPECT_FALSE(p->factor_is_current);
+      EXPECT_FALSE(p->FactorIsCurrent());
       p->n_iter = 2;
       Solid::CEigenStepReport report;
       ASSERT_EQ(p->SolveEigenStep(&report), Solid::EIGEN_STEP_DONE) << pass;
@@ -170,7 +170,7 @@ TEST(CholeskyOnTheBar, StaleFactorKeepsThePitchWithinACentAfterTheQuietPass) {
       }
     }
     ASSERT_TRUE(p->FactorPreconditioner());
-    EXPECT_TRUE(p->factor_is_current);
+    EXPECT_TRUE(p->FactorIsCurrent());
     p->n_iter = 2;
     ASSERT_EQ(p->SolveEigenStep(), Solid::EIGEN_STEP_DONE);
     const double after_quiet_pass = p->frequency;

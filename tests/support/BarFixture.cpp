@@ -5,7 +5,6 @@
 #include "cad/Cad2D.h"
 #include "cad/InitialBar.h"
 #include "fem/field/FieldWorld.h"
-#include "msh/Mesher2D_Edit.h"
 #include "tests/support/SilenceStdout.h"
 
 namespace TestSupport {
@@ -33,15 +32,20 @@ void SetModeFieldValues(Solid::CSolidEigenPipeline& p, const std::vector<double>
   }
 }
 
-bool DragVertex(Solid::CSolidEigenPipeline& p, const Com::CVector2D& from, const Com::CVector2D& to) {
+bool MoveVertex(Solid::CSolidEigenPipeline& p, const Com::CVector2D& from, const Com::CVector2D& to,
+                Msh::FollowFlag& flags) {
+  flags = Msh::FOLLOW_NONE;
   unsigned id_vertex = 0;
   for (unsigned id : p.cad.ElementIds(Cad::CAD_VERTEX)) {
     const Com::CVector2D& v = p.cad.VertexPosition(id);
     if (v.x == from.x && v.y == from.y) id_vertex = id;
   }
+  return id_vertex != 0 && p.cad.PlaceVertex(id_vertex, to) && p.mesher.FollowVertex(p.cad, id_vertex, flags);
+}
+
+bool DragVertex(Solid::CSolidEigenPipeline& p, const Com::CVector2D& from, const Com::CVector2D& to) {
   Msh::FollowFlag flags = Msh::FOLLOW_NONE;
-  return id_vertex != 0 && p.cad.PlaceVertex(id_vertex, to) && p.mesher.FollowVertex(p.cad, id_vertex, flags) &&
-         (flags & Msh::FOLLOW_FLIPPED) == 0 && p.UpdateMeshCoords();
+  return MoveVertex(p, from, to, flags) && (flags & Msh::FOLLOW_FLIPPED) == 0 && p.FollowMesh(flags);
 }
 
 int SettleFrequency(Solid::CSolidEigenPipeline& p, double rel_change, int max_calls, int n_steps) {

@@ -8,6 +8,7 @@
 
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "com/Vector2D.h"
+#include "msh/Mesher2D_Edit.h"
 
 namespace TestSupport {
 
@@ -20,10 +21,17 @@ std::unique_ptr<Solid::CSolidEigenPipeline> BuildInitialBar(
 std::vector<double> ModeFieldValues(Solid::CSolidEigenPipeline& p);
 void SetModeFieldValues(Solid::CSolidEigenPipeline& p, const std::vector<double>& values);
 
-// The drag part of an idle pass: the CAD vertex at `from` moves to `to`, the
-// 2D mesh follows it and the 3D mesh and the world take the new coordinates.
-// False when there is no vertex at from, the CAD or the mesh refuse the move,
-// or the mesh follows only with flipped edges (that would need a new pattern).
+// The pointer's part of a drag: the CAD vertex at `from` moves to `to` and the
+// 2D mesh follows it; flags gets the mesher's follow flags (what an idle pass
+// then takes, Solid::CSolidEigenPipeline::IdlePass). False when there is no
+// vertex at from, or the CAD or the mesh refuse the move.
+bool MoveVertex(Solid::CSolidEigenPipeline& p, const Com::CVector2D& from, const Com::CVector2D& to,
+                Msh::FollowFlag& flags);
+
+// MoveVertex, then the solid follows the 2D mesh (the pipeline's FollowMesh):
+// the 3D mesh and the world take the new coordinates; nothing is assembled or
+// refactorised. False when MoveVertex fails, the mesh follows only with flipped
+// edges (that would need a new pattern), or the solid does not follow.
 bool DragVertex(Solid::CSolidEigenPipeline& p, const Com::CVector2D& from, const Com::CVector2D& to);
 
 // Runs n_steps steps per call (quietly) until the frequency changes by less

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     AnalysisDriver::SettleFrequency(analysis);
-    frequency = analysis.frequency;
+    frequency = analysis.Frequency();
   }
   if (!std::isfinite(frequency)) return 1;
   std::printf("%.0f %d %.4f\n", std::trunc(frequency), Tuning::SemitoneIndex(frequency), frequency);
