@@ -175,7 +175,7 @@ TEST(OutlineFamily, PipelineGivesAPitch) {
 
     Solid::CSolidEigenPipeline program;
     ASSERT_TRUE(BuildPipeline(outline, program));
-    ASSERT_FALSE(program.uses_cholesky);
+    ASSERT_FALSE(program.UsesCholesky());
     program.n_iter = 2;
     for (int call = 2; call <= 30; ++call) ASSERT_EQ(program.SolveEigenStep(), Solid::EIGEN_STEP_DONE) << call;
     EXPECT_NEAR(program.frequency / p.frequency, 1.0, 1e-4);
