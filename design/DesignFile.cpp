@@ -290,9 +290,4 @@ bool WriteDesignFile(const std::string& file_name, const BarDesign& design, std:
   return ReplaceFileText(file_name, text, true, error);
 }
 
-bool IsDesignFileName(const std::string& file_name) {
-  const std::string suffix = ".json";
-  return file_name.size() > suffix.size() && file_name.compare(file_name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 }  // namespace Design

@@ -69,9 +69,6 @@ bool DesignText(const BarDesign& design, const std::string& source, std::string&
 // version as file_name + ".bak".
 bool WriteDesignFile(const std::string& file_name, const BarDesign& design, std::string& error);
 
-// True when file_name names a design file (ends in ".tarnwick.json" or ".json").
-bool IsDesignFileName(const std::string& file_name);
-
 }  // namespace Design
 
 #endif
