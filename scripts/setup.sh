@@ -11,6 +11,8 @@ packages=(
   libsuitesparse-dev                  # the sparse Cholesky preconditioner (CHOLMOD)
   libopenblas0-serial                 # its dense kernels: an optimised BLAS without threads of its own
   python3 python3-meshio              # reading back the command-line tool's exports in tests
+  nlohmann-json3-dev libpugixml-dev libdxflib-dev   # design files, SVG and DXF drawings
+  python3-ezdxf                       # an independent reader of the DXF exports in tests
   freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri   # window and drawing
   libasound2-dev                      # the tone
   xvfb xdotool imagemagick x11-apps   # virtual display, mouse, screenshots, quick window grabs (xwd)
