@@ -149,9 +149,9 @@ TEST(OutlineCheck, RefusesWhatTheCadModelRefusesNamingTheSides) {
       // The closing side crosses the second one.
       {{{0, 0}, {10, 0}, {0, 10}, {10, 10}},
        "bar.txt:4: the outline crosses itself: the side from line 2 to line 3 meets the side from line 4 to line 1"},
-      // A point repeated: the sides before and after it touch there.
-      {{{0, 0}, {10, 0}, {10, 0}, {0, 10}},
-       "bar.txt:3: the outline crosses itself: the side from line 1 to line 2 meets the side from line 3 to line 4"},
+      // A point repeated: the sides before and after it touch there, which is
+      // not what the model's refusal is to be blamed on.
+      {{{0, 0}, {10, 0}, {10, 0}, {0, 10}}, "bar.txt:3: point 3 repeats point 2"},
       // All on one line: the CAD model takes it, but there is nothing to mesh.
       {{{0, 0}, {10, 0}, {20, 0}}, "bar.txt:1: the outline has no area (its points lie on one line)"},
       {{{0, 0}, {10, 0}, {20, 1e-14}}, "bar.txt:1: the outline has no area (its points lie on one line)"},
