@@ -102,8 +102,13 @@ bool CheckOutline(std::vector<OutlinePoint>& points, const std::string& source, 
                    std::to_string(kMaxOutlinePoints) + " the CAD model takes");
     return false;
   }
+  const double size = OutlineSize(points);
+  const double area = size > 0.0 && std::isfinite(size) ? RelativeArea(points, size) : 0.0;
+  // The model is asked about the polygon in the order it is handed on in.
+  std::vector<OutlinePoint> checked = points;
+  if (area < 0.0) std::reverse(checked.begin(), checked.end());
   std::vector<Com::CVector2D> positions;
-  for (const OutlinePoint& point : points) positions.push_back(point.position);
+  for (const OutlinePoint& point : checked) positions.push_back(point.position);
   Cad::CCadObj2D cad;
   if (cad.AddPolygonLoop(positions, 0) == 0) {
     error = RefusalReason(points, source);
@@ -115,15 +120,11 @@ bool CheckOutline(std::vector<OutlinePoint>& points, const std::string& source, 
   }
   // The CAD model takes a polygon whose points all lie on one line; nothing could
   // be meshed in it.
-  const double size = OutlineSize(points);
-  const double area = size > 0.0 ? RelativeArea(points, size) : 0.0;
   if (!(std::fabs(area) > 1e-12)) {
     error = At(source, points[0], "the outline has no area (its points lie on one line)");
     return false;
   }
-  if (area < 0.0) {
-    for (std::size_t i = 0, j = points.size() - 1; i < j; ++i, --j) std::swap(points[i], points[j]);
-  }
+  points.swap(checked);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <cmath>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 
@@ -51,8 +52,8 @@ bool LoadOutline(const SolveOptions& options, std::vector<Com::CVector2D>& outli
   const double seconds = Tuning::EstimateSolveSeconds(tets, options.order);
   if (!(seconds <= options.max_seconds)) {
     std::ostringstream text;
-    text << source << ": the mesh would have about " << tets << " tetrahedra, at least " << seconds
-         << " s of solving (--max-seconds " << options.max_seconds
+    text << source << ": the mesh would have about " << tets << " tetrahedra, at least " << std::setprecision(3)
+         << seconds << " s of solving (--max-seconds " << options.max_seconds
          << "): use a larger --element-length or --layer-length, or more --max-seconds";
     error = text.str();
     return false;
