@@ -110,7 +110,8 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
         if (std::chrono::steady_clock::now() >= settings.deadline) {
           int open = 0;
           while (open + 1 < modes && tracks[open].converged) ++open;
-          error = "mode " + std::to_string(open + 1) + " had not converged after " + std::to_string(step) + " block steps";
+          error = "stopped in block step " + std::to_string(step + 1) + ", mode " + std::to_string(open + 1) +
+                  " not converged yet";
           result.out_of_time = true;
           return false;
         }

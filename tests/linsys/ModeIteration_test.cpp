@@ -118,5 +118,5 @@ TEST(ModeIteration, StopsAtItsDeadline) {
   EXPECT_FALSE(LsSol::FindLowestModes(ls, prec, {}, 0.0, 2, 3, settings, result, error));
   EXPECT_TRUE(result.out_of_time);
   EXPECT_EQ(result.steps, 0);
-  EXPECT_EQ(error, "mode 1 had not converged after 0 block steps");
+  EXPECT_EQ(error, "stopped in block step 1, mode 1 not converged yet");
 }
