@@ -52,7 +52,7 @@ bool LoadOutline(const SolveOptions& options, std::vector<Com::CVector2D>& outli
   const double seconds = Tuning::EstimateSolveSeconds(tets, options.order);
   if (!(seconds <= options.max_seconds)) {
     std::ostringstream text;
-    text << source << ": the mesh would have about " << tets << " tetrahedra, at least " << std::setprecision(3)
+    text << source << ": the mesh would have about " << std::lround(tets) << " tetrahedra, at least " << std::setprecision(3)
          << seconds << " s of solving (--max-seconds " << options.max_seconds
          << "): use a larger --element-length or --layer-length, or more --max-seconds";
     error = text.str();
