@@ -107,6 +107,14 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
     bool independent = false;
     for (int attempt = 0; attempt <= kMaxRestarts && !independent; ++attempt) {
       for (int j = 0; j < p; ++j) {
+        if (std::chrono::steady_clock::now() >= settings.deadline) {
+          int open = 0;
+          while (open + 1 < modes && tracks[open].converged) ++open;
+          error = "stopped in block step " + std::to_string(step + 1) + ", mode " + std::to_string(open + 1) +
+                  " not converged yet";
+          result.out_of_time = true;
+          return false;
+        }
         ls.Copy(x0 + j, kIdResidual);
         double ratio = settings.solve.conv_ratio;
         unsigned max_iter = settings.solve.max_iter;

@@ -1,6 +1,7 @@
 #ifndef TARNWICK_LINSYS_MODEITERATION_H
 #define TARNWICK_LINSYS_MODEITERATION_H
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct ModeIterationSettings {
   double relative_change = 1e-9;  // a mode is converged when its estimate moves less
   unsigned max_steps = 500;       // block steps; beyond them the solve fails
   LsSol::CInverseIterationSettings solve;  // tolerance and limit of each solve
+  // Checked before each solve: once it has passed, the iteration stops.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
 // Vectors beyond the wanted modes in the block: they speed up the last wanted
@@ -38,6 +41,7 @@ constexpr int kGuardVectors = 3;
 struct ModeIterationResult {
   std::vector<double> eigenvalues;  // lowest first, of A - added_diagonal * I
   long steps = 0;                   // solves with A, all vectors of all block steps
+  bool out_of_time = false;         // stopped at settings.deadline
 };
 
 // Finds `modes` eigenpairs of the system matrix A of ls, preconditioner prec
@@ -48,7 +52,8 @@ struct ModeIterationResult {
 // (0-based) is left, unit length, in temporary first_mode_id + k; temporaries
 // first_mode_id .. first_mode_id + 2 p are used (added as needed). False, with
 // error saying which mode and why, when a solve fails, the block cannot be
-// kept independent, or a mode does not converge in settings.max_steps steps.
+// kept independent, or a mode does not converge in settings.max_steps steps
+// or before settings.deadline (then result.out_of_time).
 bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, const std::vector<int>& deflation_ids,
                      double added_diagonal, int modes, int first_mode_id, const ModeIterationSettings& settings,
                      ModeIterationResult& result, std::string& error);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "cad/CadEdge2D.h"
-#include "cad/CadObj2D.h"
 
 namespace Tuning {
 
@@ -29,7 +28,65 @@ std::string SideName(const std::vector<OutlinePoint>& points, unsigned i) {
   return "the side from line " + std::to_string(points[i].line) + " to line " + std::to_string(points[next].line);
 }
 
+std::string PointName(const std::vector<OutlinePoint>& points, std::size_t i) {
+  return "point " + std::to_string(points[i].number > 0 ? points[i].number : static_cast<int>(i) + 1);
+}
+
+std::string At(const std::string& source, const OutlinePoint& point, const std::string& what) {
+  return source + ":" + std::to_string(point.line) + ": " + what;
+}
+
+// Why the CAD model refused the polygon: a point given twice (the sides meet
+// there, which the model counts as a crossing), else the first pair of sides that
+// cross, by the same test the model uses.
+std::string RefusalReason(const std::vector<OutlinePoint>& points, const std::string& source) {
+  const std::size_t n = points.size();
+  for (std::size_t j = 1; j < n; ++j) {
+    for (std::size_t i = 0; i < j; ++i) {
+      if (!(points[i].position.x == points[j].position.x && points[i].position.y == points[j].position.y)) continue;
+      const bool neighbours = i + 1 == j || (i == 0 && j + 1 == n);
+      return At(source, points[j], PointName(points, j) + " repeats " + PointName(points, i) +
+                                       (neighbours ? "" : ": the outline touches itself there"));
+    }
+  }
+  const std::vector<Cad::CCadEdge2D> sides = Sides(points);
+  for (unsigned i = 0; i < sides.size(); ++i) {
+    for (unsigned j = i + 1; j < sides.size(); ++j) {
+      if (!Cad::AreEdgesCrossing(sides[i], sides[j])) continue;
+      return At(source, points[j],
+                "the outline crosses itself: " + SideName(points, i) + " meets " + SideName(points, j));
+    }
+  }
+  return At(source, points[0], "the CAD model refuses the outline of " + std::to_string(n) + " points");
+}
+
+// Signed area of the outline in units of size^2, from coordinates taken relative
+// to the first point and divided by the size: neither tiny nor huge coordinates
+// underflow or overflow.
+double RelativeArea(const std::vector<OutlinePoint>& points, double size) {
+  const Com::CVector2D& origin = points[0].position;
+  const auto scaled = [&](const OutlinePoint& p) {
+    return Com::CVector2D((p.position.x - origin.x) / size, (p.position.y - origin.y) / size);
+  };
+  double area = 0.0;
+  for (std::size_t i = 1; i + 1 < points.size(); ++i)
+    area += Com::TriArea(Com::CVector2D(0.0, 0.0), scaled(points[i]), scaled(points[i + 1]));
+  return area;
+}
+
 }  // namespace
+
+double OutlineSize(const std::vector<OutlinePoint>& points) {
+  if (points.empty()) return 0.0;
+  double x_min = points[0].position.x, x_max = x_min, y_min = points[0].position.y, y_max = y_min;
+  for (const OutlinePoint& point : points) {
+    x_min = std::min(x_min, point.position.x);
+    x_max = std::max(x_max, point.position.x);
+    y_min = std::min(y_min, point.position.y);
+    y_max = std::max(y_max, point.position.y);
+  }
+  return std::max(x_max - x_min, y_max - y_min);
+}
 
 double OutlineArea(const std::vector<OutlinePoint>& points) {
   double area = 0.0;
@@ -39,61 +96,65 @@ double OutlineArea(const std::vector<OutlinePoint>& points) {
 }
 
 bool CheckOutline(std::vector<OutlinePoint>& points, const std::string& source, std::string& error) {
-  std::vector<Com::CVector2D> positions;
-  for (const OutlinePoint& point : points) positions.push_back(point.position);
-  Cad::CCadObj2D cad;
-  if (cad.AddPolygonLoop(positions, 0) == 0) {
-    // The model only says no; the same crossing test it uses finds the sides.
-    const std::vector<Cad::CCadEdge2D> sides = Sides(points);
-    for (unsigned i = 0; i < sides.size(); ++i) {
-      for (unsigned j = i + 1; j < sides.size(); ++j) {
-        if (!Cad::AreEdgesCrossing(sides[i], sides[j])) continue;
-        error = source + ":" + std::to_string(points[j].line) + ": the outline crosses itself: " +
-                SideName(points, i) + " meets " + SideName(points, j);
-        return false;
-      }
-    }
-    error = source + ":" + std::to_string(points[0].line) +
-            ": the CAD model refuses the outline";
+  if (points.size() > kMaxOutlinePoints) {
+    error = At(source, points[kMaxOutlinePoints],
+               "the outline has " + std::to_string(points.size()) + " points, more than the " +
+                   std::to_string(kMaxOutlinePoints) + " the CAD model takes");
     return false;
   }
-  const double area = OutlineArea(points);
-  if (!std::isfinite(area)) {
-    error = source + ":" + std::to_string(points[0].line) + ": the outline is too large (its area is not finite)";
+  const double size = OutlineSize(points);
+  const double area = size > 0.0 && std::isfinite(size) ? RelativeArea(points, size) : 0.0;
+  // The model is asked about the polygon in the order it is handed on in.
+  std::vector<OutlinePoint> checked = points;
+  if (area < 0.0) std::reverse(checked.begin(), checked.end());
+  std::vector<Com::CVector2D> positions;
+  for (const OutlinePoint& point : checked) positions.push_back(point.position);
+  Cad::CCadObj2D cad;
+  if (cad.AddPolygonLoop(positions, 0) == 0) {
+    error = RefusalReason(points, source);
+    return false;
+  }
+  if (!std::isfinite(OutlineArea(points))) {
+    error = At(source, points[0], "the outline is too large (its area is not finite)");
     return false;
   }
   // The CAD model takes a polygon whose points all lie on one line; nothing could
-  // be meshed in it. Compared with the square of the extent, so the scale does
-  // not matter.
-  double x_min = points[0].position.x, x_max = x_min, y_min = points[0].position.y, y_max = y_min;
-  for (const OutlinePoint& point : points) {
-    x_min = std::min(x_min, point.position.x);
-    x_max = std::max(x_max, point.position.x);
-    y_min = std::min(y_min, point.position.y);
-    y_max = std::max(y_max, point.position.y);
-  }
-  const double extent = std::max(x_max - x_min, y_max - y_min);
-  if (!(std::fabs(area) > 1e-12 * extent * extent)) {
-    error = source + ":" + std::to_string(points[0].line) + ": the outline has no area (its points lie on one line)";
+  // be meshed in it.
+  if (!(std::fabs(area) > 1e-12)) {
+    error = At(source, points[0], "the outline has no area (its points lie on one line)");
     return false;
   }
-  if (area < 0.0) {
-    for (std::size_t i = 0, j = points.size() - 1; i < j; ++i, --j) std::swap(points[i], points[j]);
-  }
+  points.swap(checked);
   return true;
 }
 
 double EstimateTetrahedra(const std::vector<OutlinePoint>& points, double element_length, double thickness,
                           double layer_length) {
+  // In units of the outline's size, so that neither tiny nor huge outlines
+  // underflow or overflow on the way.
+  const double size = OutlineSize(points);
+  if (!(size > 0.0) || !std::isfinite(size)) return size > 0.0 ? HUGE_VAL : 0.0;
   double perimeter = 0.0;
-  for (std::size_t i = 0; i < points.size(); ++i)
-    perimeter += std::sqrt(Com::SquareDistance(points[i].position, points[(i + 1) % points.size()].position));
-  const double h = element_length;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const OutlinePoint& a = points[i];
+    const OutlinePoint& b = points[(i + 1) % points.size()];
+    perimeter += std::hypot((b.position.x - a.position.x) / size, (b.position.y - a.position.y) / size);
+  }
+  const double per_element = size / element_length;
   // Equilateral triangles of side h cover sqrt(3)/4 h^2 each; the boundary adds
   // about one triangle per boundary division.
-  const double triangles = std::fabs(OutlineArea(points)) / (std::sqrt(3.0) / 4.0 * h * h) + perimeter / h;
+  const double triangles = std::fabs(RelativeArea(points, size)) * per_element * per_element / (std::sqrt(3.0) / 4.0) +
+                           perimeter * per_element;
   const double layers = std::floor(thickness / layer_length);
   return 3.0 * triangles * layers;
+}
+
+double EstimateSolveSeconds(double tetrahedra, int element_order) {
+  // Unknowns per tetrahedron of the extruded meshes (at least; more on coarse
+  // meshes), and the sparse Cholesky factor's growth with them: on the bar at
+  // 4e3 to 3e5 unknowns the solve took between 4 and 20 times this.
+  const double unknowns = (element_order == 2 ? 6.0 : 0.55) * tetrahedra;
+  return 3.5e-10 * unknowns * unknowns;
 }
 
 }  // namespace Tuning

@@ -54,6 +54,8 @@ bool ParseOutlineText(const char* data, std::size_t size, const std::string& sou
   std::vector<OutlinePoint> read;
   const char* p = data;
   const char* const end = data + size;
+  // Editors on some systems start a UTF-8 text with a byte-order mark.
+  if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) p += 3;
   int line = 0;
   while (p != end) {
     ++line;
@@ -90,7 +92,7 @@ bool ParseOutlineText(const char* data, std::size_t size, const std::string& sou
       error = At(source, line, "more than " + std::to_string(kOutlineMaxPoints) + " points");
       return false;
     }
-    read.push_back({Com::CVector2D(xy[0], xy[1]), line});
+    read.push_back({Com::CVector2D(xy[0], xy[1]), line, static_cast<int>(read.size()) + 1});
   }
   if (read.size() < 3) {
     error = At(source, line < 1 ? 1 : line,

@@ -9,8 +9,9 @@
 
 // Reader of the outline files of tarnwick-solve: one point "x y" per line, the
 // closed outline in order, either orientation. Blank lines and lines whose first
-// non-blank character is '#' are skipped; a line may end in "\r\n". Numbers are
-// C-locale decimal (or hexadecimal) floating point, separated by blanks or tabs.
+// non-blank character is '#' are skipped; a line may end in "\r\n"; a UTF-8
+// byte-order mark at the start of the text is skipped. Numbers are C-locale
+// decimal (or hexadecimal) floating point, separated by blanks or tabs.
 //
 // Every refusal comes as one message "SOURCE:LINE: what is wrong", LINE counted
 // from 1, so that the caller can print it as it is.
@@ -21,6 +22,7 @@ namespace Tuning {
 struct OutlinePoint {
   Com::CVector2D position;
   int line;
+  int number = 0;  // its place among the points of the text, from 1 (0: not read from a text)
 };
 
 // Limits of what is read: beyond them the text is refused, not truncated.
@@ -31,7 +33,7 @@ constexpr std::size_t kOutlineMaxPoints = 10000;
 std::string OutlineSourceName(const std::string& file_name);
 
 // Parses size bytes of outline text from `source` (used in messages). On success
-// points holds at least 3 points in text order. False, points untouched, with
+// points holds at least 3 points in text order, numbered from 1. False, points untouched, with
 // error set, for a line that is not two numbers, a number that is not finite,
 // fewer than 3 or more than kOutlineMaxPoints points.
 bool ParseOutlineText(const char* data, std::size_t size, const std::string& source,

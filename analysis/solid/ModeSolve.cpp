@@ -78,7 +78,15 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSett
   }
   // 1. Outline -> CAD -> triangles -> tetrahedra -> fields -> K~ and the rigid modes.
   CSolidEigenPipeline pipeline(settings.pipeline);
+  const auto out_of_time = [&](const char* before) {
+    if (std::chrono::steady_clock::now() < settings.deadline) return false;
+    error = "stopped after the mesh (" + std::to_string(pipeline.mesh3d.tet_arrays[0].elems.size()) +
+            " tetrahedra), before " + before;
+    result.out_of_time = true;
+    return true;
+  };
   if (!BuildBarFields(pipeline, outline, error)) return false;
+  if (out_of_time("the assembly")) return false;
   pipeline.BuildPattern();
   if (!pipeline.SetValueLinearSystem()) {
     error = "empty mesh: no usable system (no nodes, or an element of no volume)";
@@ -87,6 +95,7 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSett
   // 2. The factor, then the modes; mode 1 starts where the window starts, from
   //    the pseudo-random mode field.
   Fem::Ls::CLinearSystem_Eigen& ls = pipeline.ls;
+  if (out_of_time("the factorisation")) return false;
   const auto start = std::chrono::steady_clock::now();
   if (!pipeline.FactorPreconditioner()) {
     error = "the stiffness is not positive definite: its Cholesky factorisation fails";
@@ -97,12 +106,15 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSett
   ls.DivideByMassDiagonal(kIdUpdate);
   LsSol::ModeIterationSettings iteration;
   iteration.solve = pipeline.IterationSettings();
+  iteration.deadline = settings.deadline;
   LsSol::ModeIterationResult modes;
   // The block goes after every temporary the pipeline uses.
   const int first_mode_id = static_cast<int>(ls.SolverSystem().GetTmpVectorCount());
   if (!LsSol::FindLowestModes(ls.SolverSystem(), pipeline.Preconditioner(), pipeline.deflation_ids, -pipeline.shift,
-                              settings.modes, first_mode_id, iteration, modes, error))
+                              settings.modes, first_mode_id, iteration, modes, error)) {
+    result.out_of_time = modes.out_of_time;
     return false;
+  }
   result.eigen_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   // 3. What the report and the exports need.

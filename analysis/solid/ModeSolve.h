@@ -1,6 +1,7 @@
 #ifndef TARNWICK_ANALYSIS_SOLID_MODESOLVE_H
 #define TARNWICK_ANALYSIS_SOLID_MODESOLVE_H
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace Solid {
 struct CModeSolveSettings {
   CPipelineSettings pipeline;
   int modes = 3;  // 1 or more
+  // Checked after the mesh, before the factorisation and before each solve of
+  // the iteration: once it has passed, the solve stops (result.out_of_time).
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
 struct ModeSolveResult {
@@ -31,13 +35,14 @@ struct ModeSolveResult {
   std::vector<ModeShape> shapes;    // u of each mode at the corner nodes, u^T M u = 1, named mode_1, ...
   long steps = 0;                   // inverse-iteration steps of all modes
   double eigen_seconds = 0.0;       // of these: factorisation and iteration
+  bool out_of_time = false;         // the solve failed because settings.deadline passed
 };
 
 // Solves settings.modes modes of the counter-clockwise outline with the
 // settings' element order, lengths, material and preconditioner; with_matrices
 // also fills result.matrices (linear tetrahedra only). False,
 // with error saying which part failed (the CAD refusal, empty mesh, a factor that
-// fails, no convergence), otherwise. Prints the libraries' progress lines.
+// fails, no convergence, the deadline and how far the solve came), otherwise. Prints the libraries' progress lines.
 bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings, ModeSolveResult& result,
                 std::string& error, bool with_matrices);
 

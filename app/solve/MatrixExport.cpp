@@ -45,18 +45,30 @@ void WriteTetList(std::ostream& out, const Solid::SolidMesh& mesh) {
         << "\n";
 }
 
-bool ExportMatrices(const std::string& dir, const Solid::SolidMesh& mesh, const Solid::SolidMatrices& matrices, std::string& error) {
+const std::vector<std::string>& MatrixExportFileNames() {
+  static const std::vector<std::string> names = {"K.mtx", "M.mtx", "nodes.txt", "tets.txt"};
+  return names;
+}
+
+bool StageMatrices(CStagedFiles& files, const std::string& dir, const Solid::SolidMesh& mesh,
+                   const Solid::SolidMatrices& matrices, std::string& error) {
   std::vector<Solid::MatrixEntry> mass;
   for (long i = 0; i < static_cast<long>(matrices.mass_diagonal.size()); ++i)
     mass.push_back({i, i, matrices.mass_diagonal[i]});
   const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
-  return WriteTextFile(
-             base + "K.mtx", [&](std::ostream& out) { WriteMatrixMarketSymmetric(out, matrices.size, matrices.stiffness); },
+  const std::vector<std::string>& names = MatrixExportFileNames();
+  return files.Add(
+             base + names[0], [&](std::ostream& out) { WriteMatrixMarketSymmetric(out, matrices.size, matrices.stiffness); },
              error) &&
-         WriteTextFile(base + "M.mtx", [&](std::ostream& out) { WriteMatrixMarketSymmetric(out, matrices.size, mass); },
-                       error) &&
-         WriteTextFile(base + "nodes.txt", [&](std::ostream& out) { WriteNodeList(out, mesh); }, error) &&
-         WriteTextFile(base + "tets.txt", [&](std::ostream& out) { WriteTetList(out, mesh); }, error);
+         files.Add(base + names[1], [&](std::ostream& out) { WriteMatrixMarketSymmetric(out, matrices.size, mass); },
+                   error) &&
+         files.Add(base + names[2], [&](std::ostream& out) { WriteNodeList(out, mesh); }, error) &&
+         files.Add(base + names[3], [&](std::ostream& out) { WriteTetList(out, mesh); }, error);
+}
+
+bool ExportMatrices(const std::string& dir, const Solid::SolidMesh& mesh, const Solid::SolidMatrices& matrices, std::string& error) {
+  CStagedFiles files;
+  return StageMatrices(files, dir, mesh, matrices, error) && files.Commit(error);
 }
 
 }  // namespace Solve

@@ -21,9 +21,18 @@ void WriteMatrixMarketSymmetric(std::ostream& out, long n, std::vector<Solid::Ma
 void WriteNodeList(std::ostream& out, const Solid::SolidMesh& mesh);
 void WriteTetList(std::ostream& out, const Solid::SolidMesh& mesh);
 
-// K.mtx (the stiffness), M.mtx (the diagonal mass), nodes.txt and tets.txt in the
-// existing directory dir. False, with error naming the file, on the first that
-// cannot be written.
+// The four files the matrix export writes into a directory, in that order.
+const std::vector<std::string>& MatrixExportFileNames();
+
+// K.mtx (the stiffness), M.mtx (the diagonal mass), nodes.txt and tets.txt
+// staged for the existing directory dir. False, with error naming the file, on
+// the first that cannot be written (those staged stay with files, to be
+// discarded).
+bool StageMatrices(CStagedFiles& files, const std::string& dir, const Solid::SolidMesh& mesh,
+                   const Solid::SolidMatrices& matrices, std::string& error);
+
+// The four files, all or none, into dir. False, with error naming the file, on
+// the first that cannot be written; then dir is as it was.
 bool ExportMatrices(const std::string& dir, const Solid::SolidMesh& mesh, const Solid::SolidMatrices& matrices, std::string& error);
 
 }  // namespace Solve

@@ -8,13 +8,45 @@
 
 #include "analysis/solid/SolidData.h"
 
-// The export files of tarnwick-solve are written one whole text file at a time.
+// The export files of tarnwick-solve are written whole or not at all: each goes
+// to a temporary file beside its name, and the temporaries are renamed only when
+// every one of them was written, so that a failure leaves no file new or changed.
 
 namespace Solve {
 
-// Opens `path` for writing, lets write_body fill it and closes it. False, with
-// error "cannot write PATH: reason", when the file cannot be opened, written or
-// closed.
+// Files staged beside their names and moved there together.
+class CStagedFiles {
+ public:
+  CStagedFiles() = default;
+  // Removes the temporaries not committed.
+  ~CStagedFiles();
+  CStagedFiles(const CStagedFiles&) = delete;
+  CStagedFiles& operator=(const CStagedFiles&) = delete;
+
+  // Writes a new temporary file in the directory of path ("." when it has none)
+  // through write_body. False, with error "cannot write PATH: reason" and no
+  // temporary left, when it cannot be created, written or closed.
+  bool Add(const std::string& path, const std::function<void(std::ostream&)>& write_body, std::string& error);
+  // Renames every temporary to its path. First makes sure that every path is a
+  // regular file or none (a directory is what makes a rename in the same
+  // directory fail, and a device or pipe is not to be replaced); false with
+  // error "cannot write PATH: reason" then, nothing renamed and the temporaries
+  // removed. A rename that still fails stops there with its error;
+  // the files renamed before it stay.
+  bool Commit(std::string& error);
+  // Removes the temporaries now.
+  void Discard();
+
+ private:
+  struct CStaged {
+    std::string path;
+    std::string temporary;
+  };
+  std::vector<CStaged> staged;
+};
+
+// One file written as CStagedFiles does: false, with error "cannot write PATH:
+// reason", and path as it was, when it cannot be written.
 bool WriteTextFile(const std::string& path, const std::function<void(std::ostream&)>& write_body, std::string& error);
 
 }  // namespace Solve

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tuning/OutlineCheck.h"
+
 namespace Solve {
 
 namespace {
@@ -29,7 +31,8 @@ bool ReadInteger(const std::string& text, int& value) {
 
 // Options that take a value.
 const char* const kValueOptions[] = {"--order", "--element-length", "--thickness", "--layer-length", "--modes",
-                                     "--a4", "--unit", "--material", "--solver", "--export-matrices", "--vtk"};
+                                     "--a4", "--unit", "--material", "--solver", "--export-matrices", "--vtk",
+                                     "--max-seconds"};
 
 bool TakesValue(const std::string& name) {
   for (const char* option : kValueOptions)
@@ -63,6 +66,7 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
     return positive(options.layer_length);
   }
   if (name == "--a4") return positive(options.a4);
+  if (name == "--max-seconds") return positive(options.max_seconds);
   if (name == "--modes") {
     if (ReadInteger(value, options.modes) && options.modes >= 1 && options.modes <= kMaxModes) return true;
     error = name + " " + value + ": expected a whole number from 1 to " + std::to_string(kMaxModes);
@@ -182,6 +186,7 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
 const char* SolverName(SolverKind solver) { return solver == SolverKind::kIlu ? "ilu" : "cholesky"; }
 
 std::string SolveUsageText() {
+  const std::string max_points = std::to_string(Tuning::kMaxOutlinePoints);
   return "Usage: tarnwick-solve [options] [OUTLINE]\n"
          "\n"
          "Computes the lowest elastic vibration modes of a flat bar, as the Tarnwick\n"
@@ -191,6 +196,11 @@ std::string SolveUsageText() {
          "OUTLINE is a text file (\"-\": standard input) with one point \"x y\" per line,\n"
          "the closed outline in order, either orientation; blank lines and lines\n"
          "starting with '#' are ignored. Without OUTLINE: the initial 30 x 200 bar.\n"
+         "A last point equal to the first closes the outline. Points that repeat the\n"
+         "one before them or lie within 1e-6 of the outline's size of it, and points\n"
+         "on straight sides (within 1e-6 of the outline's size), are merged, with a\n"
+         "note on standard error. The outline may then have at most " + max_points + " points\n"
+         "(the CAD model's limit).\n"
          "\n"
          "Options:\n"
          "  --order 1|2          1: linear tetrahedra, as the window by default;\n"
@@ -214,7 +224,8 @@ std::string SolveUsageText() {
          "  --export-matrices DIR  write K.mtx, M.mtx (MatrixMarket), nodes.txt and\n"
          "                       tets.txt into the existing directory DIR\n"
          "  --vtk FILE           write the solid and its mode shapes (legacy VTK; with\n"
-         "                       --order 2 at the corner nodes)\n"
+         "                       --order 2 at the corner nodes)\n"         "  --max-seconds S      time limit of the run (default 60): a mesh that would\n"
+         "                       take longer is refused, a solve that does is stopped\n"
          "  --help               this text\n"
          "\n"
          "Without --unit and --material the model is the program's own (E 1000,\n"
@@ -223,7 +234,11 @@ std::string SolveUsageText() {
          "unless --element-length and --layer-length are much lowered. --order 2 gives\n"
          "the initial bar's lowest mode within 2 cents of the converged solid.\n"
          "\n"
-         "Exit status: 0 success, 1 the solve failed, 2 bad input.\n";
+         "Exports are written to temporary files and renamed when all of them and the\n"
+         "report were written: a failure leaves no file new or changed.\n"
+         "\n"
+         "Exit status: 0 success, 1 the solve failed (or ran out of time, or an output\n"
+         "could not be written), 2 bad input.\n";
 }
 
 }  // namespace Solve

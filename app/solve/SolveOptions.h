@@ -29,6 +29,7 @@ struct SolveOptions {
   SolverKind solver = SolverKind::kCholesky;
   std::string export_dir;  // empty: no matrix export
   std::string vtk_file;    // empty: no VTK file
+  double max_seconds = 60.0;  // time limit of the whole run; a solve that would take longer is refused or stopped
   bool help = false;
 };
 

@@ -14,12 +14,15 @@ namespace Solve {
 
 enum ExitStatus : int {
   EXIT_OK = 0,
-  EXIT_SOLVE_FAILED = 1,  // empty mesh, no convergence, an export that cannot be written
+  EXIT_SOLVE_FAILED = 1,  // empty mesh, no convergence, out of time, an output that cannot be written
   EXIT_BAD_INPUT = 2,     // the command line or the outline
 };
 
 // Runs the tool on the arguments after the program name. Writes nothing to out
-// unless the status is EXIT_OK, and exactly one line to err otherwise.
+// unless the solve succeeded, and exactly one line to err when the status is not
+// EXIT_OK; the status is EXIT_OK only when the whole report reached out (it is
+// flushed and checked) and every export was written. On success err gets one
+// line "tarnwick-solve: note: ..." per point merged out of the outline file.
 ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace Solve

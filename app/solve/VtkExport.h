@@ -18,7 +18,12 @@ namespace Solve {
 void WriteVtkSolid(std::ostream& out, const std::string& title, const Solid::SolidMesh& mesh,
                    const std::vector<Solid::ModeShape>& shapes);
 
-// WriteVtkSolid into the file path; false with error when it cannot be written.
+// WriteVtkSolid staged for the file path; false with error when it cannot be written.
+bool StageVtk(CStagedFiles& files, const std::string& path, const std::string& title, const Solid::SolidMesh& mesh,
+              const std::vector<Solid::ModeShape>& shapes, std::string& error);
+
+// WriteVtkSolid into the file path, whole or not at all; false with error when
+// it cannot be written.
 bool ExportVtk(const std::string& path, const std::string& title, const Solid::SolidMesh& mesh,
                const std::vector<Solid::ModeShape>& shapes, std::string& error);
 

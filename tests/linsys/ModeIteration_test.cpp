@@ -98,3 +98,25 @@ TEST(ModeIteration, RecoversFromAZeroStartAndSaysWhatFails) {
   EXPECT_FALSE(LsSol::FindLowestModes(tiny, prec, {}, 0.0, 4, 3, LsSol::ModeIterationSettings(), result, error));
   EXPECT_EQ(error, "the mesh has only 3 unknowns");
 }
+
+TEST(ModeIteration, StopsAtItsDeadline) {
+  TestSupport::CGrid grid{4, 4, 4};
+  LsSol::CLinearSystem ls;
+  TestSupport::AssembleGridLaplacian(grid, ls);
+  LsSol::CPreconditioner_ILU prec;
+  prec.fill_levels.push_back({-1, -1});
+  {
+    TestSupport::CSilenceStdout quiet;
+    ASSERT_TRUE(prec.SetupPattern(ls));
+    ASSERT_TRUE(prec.SetValue(ls));
+  }
+  FillStart(ls);
+  LsSol::ModeIterationSettings settings;
+  settings.deadline = std::chrono::steady_clock::now();  // already passed at the first solve
+  LsSol::ModeIterationResult result;
+  std::string error;
+  EXPECT_FALSE(LsSol::FindLowestModes(ls, prec, {}, 0.0, 2, 3, settings, result, error));
+  EXPECT_TRUE(result.out_of_time);
+  EXPECT_EQ(result.steps, 0);
+  EXPECT_EQ(error, "stopped in block step 1, mode 1 not converged yet");
+}

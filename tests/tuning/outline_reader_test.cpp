@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,6 +44,23 @@ TEST(OutlineReader, ReadsPointsWithTheirLinesSkippingCommentsAndBlanks) {
     EXPECT_EQ(points[i].position.y, expected[i][1]) << i;
     EXPECT_EQ(points[i].line, expected[i][2]) << i;
   }
+}
+
+// Editors that write a byte-order mark, and point numbers beside the lines.
+TEST(OutlineReader, SkipsAByteOrderMarkAndNumbersThePoints) {
+  std::vector<OutlinePoint> points;
+  std::string error;
+  ASSERT_TRUE(Parse("\xEF\xBB\xBF" "0 0\n# c\n10 0\n10 1\n", points, error)) << error;
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0].position.x, 0.0);
+  const int lines[] = {1, 3, 4};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(points[i].line, lines[i]) << i;
+    EXPECT_EQ(points[i].number, i + 1) << i;
+  }
+  // Only at the start: elsewhere the bytes are not a number.
+  EXPECT_FALSE(Parse("0 0\n\xEF\xBB\xBF" "10 0\n10 1\n", points, error));
+  EXPECT_EQ(error, "bar.txt:2: x is not a number");
 }
 
 TEST(OutlineReader, RefusesBadTextWithFileLineAndReason) {
@@ -149,9 +167,9 @@ TEST(OutlineCheck, RefusesWhatTheCadModelRefusesNamingTheSides) {
       // The closing side crosses the second one.
       {{{0, 0}, {10, 0}, {0, 10}, {10, 10}},
        "bar.txt:4: the outline crosses itself: the side from line 2 to line 3 meets the side from line 4 to line 1"},
-      // A point repeated: the sides before and after it touch there.
-      {{{0, 0}, {10, 0}, {10, 0}, {0, 10}},
-       "bar.txt:3: the outline crosses itself: the side from line 1 to line 2 meets the side from line 3 to line 4"},
+      // A point repeated: the sides before and after it touch there, which is
+      // not what the model's refusal is to be blamed on.
+      {{{0, 0}, {10, 0}, {10, 0}, {0, 10}}, "bar.txt:3: point 3 repeats point 2"},
       // All on one line: the CAD model takes it, but there is nothing to mesh.
       {{{0, 0}, {10, 0}, {20, 0}}, "bar.txt:1: the outline has no area (its points lie on one line)"},
       {{{0, 0}, {10, 0}, {20, 1e-14}}, "bar.txt:1: the outline has no area (its points lie on one line)"},
@@ -166,6 +184,46 @@ TEST(OutlineCheck, RefusesWhatTheCadModelRefusesNamingTheSides) {
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(points[1].line, 2);  // untouched
   }
+}
+
+// The CAD model's id limit is the outline's: as many points as it has ids of a
+// kind, and not one more, with the count in the message.
+TEST(OutlineCheck, TakesAsManyPointsAsTheCadModel) {
+  const auto polygon = [](std::size_t n) {
+    std::vector<std::vector<double>> xy;
+    for (std::size_t i = 0; i < n; ++i)
+      xy.push_back({100.0 * std::cos(6.283185307179586 * i / n), 100.0 * std::sin(6.283185307179586 * i / n)});
+    return Points(xy);
+  };
+  std::vector<OutlinePoint> points = polygon(Tuning::kMaxOutlinePoints);
+  std::string error;
+  EXPECT_TRUE(Tuning::CheckOutline(points, "bar.txt", error)) << error;
+  points = polygon(Tuning::kMaxOutlinePoints + 1);
+  EXPECT_FALSE(Tuning::CheckOutline(points, "bar.txt", error));
+  const std::string count = std::to_string(Tuning::kMaxOutlinePoints);
+  EXPECT_EQ(error, "bar.txt:" + std::to_string(Tuning::kMaxOutlinePoints + 1) + ": the outline has " +
+                       std::to_string(Tuning::kMaxOutlinePoints + 1) + " points, more than the " + count +
+                       " the CAD model takes");
+}
+
+// Area tests relative to the outline's size: a bar of 1e-300 is a bar, turned
+// like any other; a point given twice away from its neighbour touches the outline.
+TEST(OutlineCheck, JudgesTinyOutlinesByTheirShapeAndNamesATouchingPoint) {
+  const std::vector<OutlinePoint> clockwise = Points({{0, 0}, {0, 2e-298}, {3e-299, 2e-298}, {3e-299, 0}});
+  std::vector<OutlinePoint> points = clockwise;
+  std::string error;
+  ASSERT_TRUE(Tuning::CheckOutline(points, "bar.txt", error)) << error;
+  EXPECT_EQ(points[0].line, 4);  // reversed
+  const double at_one = Tuning::EstimateTetrahedra(Points({{0, 0}, {3, 0}, {3, 20}, {0, 20}}), 1.0, 0.4, 0.2);
+  EXPECT_NEAR(Tuning::EstimateTetrahedra(points, 1e-299, 4e-300, 2e-300), at_one, 1e-12 * at_one);
+
+  points = Points({{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}});  // point 4 on side 1-2
+  EXPECT_FALSE(Tuning::CheckOutline(points, "bar.txt", error));
+  EXPECT_EQ(error,
+            "bar.txt:3: the outline crosses itself: the side from line 1 to line 2 meets the side from line 3 to line 4");
+  points = Points({{0, 0}, {10, 0}, {10, 10}, {10, 0}, {0, 10}});
+  EXPECT_FALSE(Tuning::CheckOutline(points, "bar.txt", error));
+  EXPECT_EQ(error, "bar.txt:4: point 4 repeats point 2: the outline touches itself there");
 }
 
 TEST(OutlineCheck, EstimatesTheTetrahedraFromAreaPerimeterAndLayers) {

@@ -43,5 +43,67 @@ $check vtk "$work/report.json" "$work/bar.vtk" "$work/matrices" || fail "vtk"
 "$solve" --json - <"$data/waisted_bar.txt" >"$work/waisted.json" 2>"$work/err" || fail "waisted bar: status $?"
 $check json "$work/waisted.json" - || fail "waisted bar: json"
 
+# The tool never claims output it did not write: a report that cannot be
+# written (a full disk, standard output closed) fails with one line, and the
+# exports asked for with it are not left behind.
+mkdir -p "$work/unwritten"
+"$solve" --export-matrices "$work/unwritten" --vtk "$work/unwritten/bar.vtk" >/dev/full 2>"$work/err"
+status=$?
+[ $status -eq 1 ] || fail "report to /dev/full: status $status"
+[ "$(cat "$work/err")" = "tarnwick-solve: cannot write the report to standard output: No space left on device" ] \
+  || fail "report to /dev/full: $(cat "$work/err")"
+[ -z "$(ls -A "$work/unwritten")" ] || fail "report to /dev/full left $(ls -A "$work/unwritten")"
+"$solve" >&- 2>"$work/err"
+status=$?
+[ $status -eq 1 ] || fail "closed stdout: status $status"
+[ "$(cat "$work/err")" = "tarnwick-solve: standard output is closed: nowhere to write the report" ] \
+  || fail "closed stdout: $(cat "$work/err")"
+
+# Two outputs that are one file: refused before the solve, nothing written.
+mkdir -p "$work/clash"
+"$solve" --vtk "$work/clash/K.mtx" --export-matrices "$work/clash" >"$work/out" 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "clash: status $status"
+[ "$(cat "$work/err")" = "tarnwick-solve: --vtk $work/clash/K.mtx and --export-matrices $work/clash both write $work/clash/K.mtx" ] \
+  || fail "clash: $(cat "$work/err")"
+[ -s "$work/out" ] && fail "clash: standard output not empty"
+[ -z "$(ls -A "$work/clash")" ] || fail "clash left $(ls -A "$work/clash")"
+
+# Out of time: exit 1 and one line that says so (the limit is far below the
+# few milliseconds the initial bar takes).
+"$solve" --max-seconds 0.0005 >"$work/out" 2>"$work/err"
+status=$?
+[ $status -eq 1 ] || fail "time limit: status $status"
+case "$(cat "$work/err")" in
+  "tarnwick-solve: out of time (--max-seconds 0.0005): "*) ;;
+  *) fail "time limit: $(cat "$work/err")" ;;
+esac
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "time limit: more than one line"
+[ -s "$work/out" ] && fail "time limit: standard output not empty"
+
+# An outline as a drawing program exports it (byte-order mark, closing point,
+# a repeated point, points on straight sides): the corners' report, with notes.
+printf '\xef\xbb\xbf-15 -100\n15 -100\n15 -100\n15 0\n15 100\n-15 100\n-15 -100\n' >"$work/drawn.txt"
+printf -- '-15 -100\n15 -100\n15 100\n-15 100\n' >"$work/corners.txt"
+"$solve" --json "$work/drawn.txt" >"$work/drawn.json" 2>"$work/err" || fail "drawn outline: status $?"
+"$solve" --json "$work/corners.txt" >"$work/corners.json" 2>/dev/null || fail "corners: status $?"
+[ "$(sed 's/"seconds".*//' "$work/drawn.json")" = "$(sed 's/"seconds".*//' "$work/corners.json")" ] \
+  || fail "drawn outline: not the corners' report"
+[ "$(cat "$work/err")" = "tarnwick-solve: note: $work/drawn.txt:3: point 3 repeats point 2; merged
+tarnwick-solve: note: $work/drawn.txt:4: point 4 lies on the straight side from point 2 to point 5; merged" ] \
+  || fail "drawn outline notes: $(cat "$work/err")"
+
+# The CAD model's point limit: stated in --help, and the count in the message.
+limit=$("$solve" --help | sed -n 's/.*may then have at most \([0-9]*\) points.*/\1/p')
+[ -n "$limit" ] || fail "--help states no point limit"
+"$solve" --help | grep -q -- '--max-seconds S' || fail "--help: no --max-seconds"
+awk -v n=$((limit + 1)) 'BEGIN { for (i = 0; i < n; ++i) printf "%.6f %.6f\n", 100 * cos(6.283185307 * i / n), 100 * sin(6.283185307 * i / n) }' \
+  >"$work/many.txt"
+"$solve" "$work/many.txt" >"$work/out" 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "too many points: status $status"
+[ "$(cat "$work/err")" = "tarnwick-solve: $work/many.txt:$((limit + 1)): the outline has $((limit + 1)) points, more than the $limit the CAD model takes" ] \
+  || fail "too many points: $(cat "$work/err")"
+
 [ $failures -eq 0 ] && echo "all solve_cli checks passed"
 exit $failures

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/solve/MatrixExport.h"
 #include "analysis/solid/MatrixGather.h"
@@ -28,6 +35,17 @@ std::string ReadFile(const std::string& path) {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+std::vector<std::string> Files(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* entry = readdir(d))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace
@@ -66,6 +84,36 @@ TEST(MatrixExport, WritesTheFourFilesOrNamesTheOneItCannot) {
 
   EXPECT_FALSE(Solve::ExportMatrices(dir + "no/such/dir", UnitTet(), matrices, error));
   EXPECT_EQ(error, "cannot write " + dir + "no/such/dir/K.mtx: No such file or directory");
+}
+
+// The second file cannot be written (a directory has its name): the first is
+// not left behind, an older first file keeps its content, and no temporary
+// stays.
+TEST(MatrixExport, AFailedFileLeavesNothingNew) {
+  const std::string dir = testing::TempDir() + "export_half/";
+  mkdir(dir.c_str(), 0777);
+  for (const std::string& name : Files(dir)) {  // from an earlier run
+    std::remove((dir + name).c_str());
+    rmdir((dir + name).c_str());
+  }
+  mkdir((dir + "M.mtx").c_str(), 0777);
+  Solid::SolidMatrices matrices;
+  matrices.size = 12;
+  matrices.mass_diagonal.assign(12, 1.0);
+  std::string error;
+  EXPECT_FALSE(Solve::ExportMatrices(dir, UnitTet(), matrices, error));
+  EXPECT_EQ(error, "cannot write " + dir + "M.mtx: Is a directory");
+  EXPECT_EQ(Files(dir), std::vector<std::string>{"M.mtx"});
+
+  std::ofstream(dir + "tets.txt") << "older\n";
+  EXPECT_FALSE(Solve::ExportMatrices(dir, UnitTet(), matrices, error));
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"M.mtx", "tets.txt"}));
+  EXPECT_EQ(ReadFile(dir + "tets.txt"), "older\n");
+
+  rmdir((dir + "M.mtx").c_str());
+  ASSERT_TRUE(Solve::ExportMatrices(dir, UnitTet(), matrices, error)) << error;
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"K.mtx", "M.mtx", "nodes.txt", "tets.txt"}));
+  EXPECT_EQ(ReadFile(dir + "tets.txt"), "0 1 2 3\n");
 }
 
 TEST(VtkExport, LegacyUnstructuredGridWithOneVectorArrayPerMode) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -131,4 +132,18 @@ TEST(SolvePipeline, OrderTwoMatchesTheWindowsAccuracyMode) {
   // A matrix export of quadratic elements is refused, not written partially.
   Solid::ModeSolveResult refused;
   EXPECT_FALSE(Solid::SolveModes(Cad::InitialBarOutline(), Solve::ModeSolveSettingsFor(options), refused, error, true));
+}
+
+// A deadline that has passed stops the solve at its first check, after the
+// mesh, and says how far it came.
+TEST(SolvePipeline, StopsAtTheDeadlineSayingWhere) {
+  Solid::CModeSolveSettings settings = Solve::ModeSolveSettingsFor(Solve::SolveOptions());
+  settings.deadline = std::chrono::steady_clock::now();
+  Solid::ModeSolveResult result;
+  std::string error;
+  TestSupport::CSilenceStdout quiet;
+  EXPECT_FALSE(Solid::SolveModes(Cad::InitialBarOutline(), settings, result, error, false));
+  EXPECT_TRUE(result.out_of_time);
+  EXPECT_EQ(error, "stopped after the mesh (588 tetrahedra), before the assembly");
+  EXPECT_TRUE(result.eigenvalues.empty());
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -8,6 +12,7 @@
 
 #include "app/solve/SolveOptions.h"
 #include "app/solve/SolveTool.h"
+#include "tuning/OutlineCheck.h"
 
 namespace {
 
@@ -31,6 +36,37 @@ std::string WriteOutline(const std::string& name, const std::string& text) {
   std::fputs(text.c_str(), file);
   std::fclose(file);
   return path;
+}
+
+// An outline of n corners on a circle, after a comment line.
+std::string ManyPoints(std::size_t n) {
+  std::string text = "# a polygon\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    const double angle = 6.283185307179586 * i / n;
+    text += std::to_string(100.0 * std::cos(angle)) + " " + std::to_string(100.0 * std::sin(angle)) + "\n";
+  }
+  return text;
+}
+
+// A stream whose every write fails, as standard output on a full disk.
+class CFailingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// The report's numbers without the time it took.
+std::string WithoutSeconds(const std::string& json) { return json.substr(0, json.find("\"seconds\"")); }
+
+std::vector<std::string> Files(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* entry = readdir(d))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace
@@ -63,6 +99,21 @@ TEST(SolveTool, BadInputExitsTwoWithOneLineAndNoReport) {
       {{"--vtk", dir + "no_such_dir/bar.vtk", good},
        "--vtk " + dir + "no_such_dir/bar.vtk: not a file in an existing directory"},
       {{"--vtk", dir, good}, "--vtk " + dir + ": not a file in an existing directory"},
+      // Two outputs, or an output and the outline, that are one file.
+      {{"--vtk", dir + "K.mtx", "--export-matrices", dir, good},
+       "--vtk " + dir + "K.mtx and --export-matrices " + dir + " both write " + dir + "K.mtx"},
+      {{"--vtk", dir + "./tool_good.txt", good}, "--vtk " + dir + "./tool_good.txt would overwrite the outline " + good},
+      {{"--vtk", "/dev/null", good}, "--vtk /dev/null: /dev/null is not a regular file"},
+      {{"--max-seconds", "0", good}, "--max-seconds 0: expected a positive number"},
+      {{"--element-length", "1", "--layer-length", "0.5", "--max-seconds", "1", good},
+       dir + "tool_good.txt: the mesh would have about 343594 tetrahedra, at least 12.5 s of solving "
+             "(--max-seconds 1): use a larger --element-length or --layer-length, or more --max-seconds"},
+      {{WriteOutline("tool_touch.txt", "0 0\n10 0\n10 10\n10 0\n0 10\n")},
+       dir + "tool_touch.txt:4: point 4 repeats point 2: the outline touches itself there"},
+      {{WriteOutline("tool_many.txt", ManyPoints(Tuning::kMaxOutlinePoints + 1))},
+       dir + "tool_many.txt:" + std::to_string(Tuning::kMaxOutlinePoints + 2) + ": the outline has " +
+           std::to_string(Tuning::kMaxOutlinePoints + 1) + " points, more than the " +
+           std::to_string(Tuning::kMaxOutlinePoints) + " the CAD model takes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -111,4 +162,49 @@ TEST(SolveTool, OrderTwoReportsTheAccuracyPitch) {
   ASSERT_NE(at, std::string::npos) << run.out;
   const double frequency = std::stod(run.out.substr(at + 13));
   EXPECT_LT(std::fabs(1200.0 * std::log2(frequency / 294.32)), 2.0) << frequency;
+}
+
+// An outline as drawing programs write it (a byte-order mark, the closing point,
+// a point twice, points on the straight sides) is the polygon of its corners:
+// the same report as the corners alone, and one note per merged point.
+TEST(SolveTool, MergedPointsGiveTheCornersReportWithNotes) {
+  const std::string corners = WriteOutline("tool_corners.txt", "-15 -100\n15 -100\n15 100\n-15 100\n");
+  const std::string drawn = WriteOutline("tool_drawn.txt",
+                                         "\xEF\xBB\xBF-15 -100\n15 -100\n15 -100\n15 0\n15 100\n-15 100\n-15 -100\n");
+  const ToolRun plain = RunTool({"--json", corners});
+  const ToolRun cleaned = RunTool({"--json", drawn});
+  ASSERT_EQ(plain.status, Solve::EXIT_OK) << plain.err;
+  ASSERT_EQ(cleaned.status, Solve::EXIT_OK) << cleaned.err;
+  EXPECT_EQ(WithoutSeconds(cleaned.out), WithoutSeconds(plain.out));
+  EXPECT_EQ(plain.err, "");
+  const std::string dir = testing::TempDir();
+  EXPECT_EQ(cleaned.err, "tarnwick-solve: note: " + dir + "tool_drawn.txt:3: point 3 repeats point 2; merged\n"
+                         "tarnwick-solve: note: " + dir +
+                             "tool_drawn.txt:4: point 4 lies on the straight side from point 2 to point 5; merged\n");
+}
+
+// A solve that runs past --max-seconds stops with exit 1 and says so; the
+// limit is far below the few milliseconds the initial bar takes, and above
+// what the size estimate refuses.
+TEST(SolveTool, TimeLimitEndsTheSolve) {
+  const ToolRun run = RunTool({"--max-seconds", "0.0005"});
+  EXPECT_EQ(run.status, Solve::EXIT_SOLVE_FAILED);
+  EXPECT_EQ(run.err.rfind("tarnwick-solve: out of time (--max-seconds 0.0005): ", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  EXPECT_EQ(run.out, "");
+}
+
+// A report that cannot be written fails the run, and the exports asked for with
+// it are not left behind.
+TEST(SolveTool, UnwritableReportFailsAndLeavesNoExport) {
+  const std::string dir = testing::TempDir() + "tool_unwritten/";
+  mkdir(dir.c_str(), 0777);
+  for (const std::string& name : Files(dir)) std::remove((dir + name).c_str());  // from an earlier run
+  CFailingBuffer failing;
+  std::ostream out(&failing);
+  std::ostringstream err;
+  const int status = Solve::RunSolveTool({"--export-matrices", dir, "--vtk", dir + "bar.vtk"}, out, err);
+  EXPECT_EQ(status, Solve::EXIT_SOLVE_FAILED);
+  EXPECT_EQ(err.str().rfind("tarnwick-solve: cannot write the report to standard output: ", 0), 0u) << err.str();
+  EXPECT_EQ(Files(dir), std::vector<std::string>());
 }
