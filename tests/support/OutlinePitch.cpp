@@ -25,6 +25,11 @@ COutlinePitch SettledPitch(const std::vector<Com::CVector2D>& outline, const Sol
     result.why = "empty mesh";
     return result;
   }
+  if (pipeline->uses_cholesky && !pipeline->factor_is_current) {
+    result.frequency = NAN;
+    result.why = "not positive definite (Cholesky factor)";
+    return result;
+  }
   double previous = pipeline->frequency;
   for (int step = 0; step < max_steps; ++step) {
     if (pipeline->SolveEigenStep() == Solid::EIGEN_STEP_FAILED) {

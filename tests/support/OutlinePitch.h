@@ -13,7 +13,8 @@ namespace TestSupport {
 // (Solid::CSolidEigenPipeline with `settings`): BuildFromOutline, then eigen
 // steps until the frequency changes by less than 1e-13 relative or max_steps
 // steps were taken. Quiet. `why` names the failing stage when there is no
-// finite positive pitch ("refused", "empty mesh", "no system", "solve failed").
+// finite positive pitch ("refused", "empty mesh", "not positive definite
+// (Cholesky factor)", "solve failed", "no finite positive pitch").
 struct COutlinePitch {
   double frequency = 0.0;  // hertz; NaN when none
   std::string why;         // empty when frequency is finite and positive
