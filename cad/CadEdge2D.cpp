@@ -83,7 +83,7 @@ bool CCadEdge2D::IsOnArc(const CVector2D& q) const {
   const double a_s = std::atan2(p_start.y - c.y, p_start.x - c.x);
   const double a_q = std::atan2(q.y - c.y, q.x - c.x);
   const double phi = arc_on_left ? WrapAngle(a_s - a_q) : WrapAngle(a_q - a_s);
-  return phi <= ArcAngle() + 1e-12;
+  return phi <= ArcAngle() + CadGeom::kArcAngleSlack;
 }
 
 std::vector<CVector2D> CCadEdge2D::PolylinePoints() const {
@@ -199,7 +199,7 @@ CVector2D CCadEdge2D::GetNearestPoint(const CVector2D& p) const {
     double r;
     ArcCircle(c, r);
     const double dist = Com::Length(p - c);
-    if (dist < 1e-10) return p_start;
+    if (dist <= CadGeom::kArcCentreRelative * r) return p_start;
     const CVector2D q = c + Scaled(p - c, r / dist);
     if (IsOnArc(q)) return q;
     return Com::SquareDistance(p, p_start) < Com::SquareDistance(p, p_end) ? p_start : p_end;
@@ -219,7 +219,7 @@ CVector2D CCadEdge2D::GetNearestPoint(const CVector2D& p) const {
       const double len2 = Dot(seg, seg);
       if (len2 == 0.0) continue;
       const double t = Dot(p - pts[k], seg) / len2;
-      if (t < 0.01 || t > 0.99) continue;
+      if (t < CadGeom::kProjectionEndFraction || t > 1.0 - CadGeom::kProjectionEndFraction) continue;
       const CVector2D foot = pts[k] + Scaled(seg, t);
       const double df = Com::SquareDistance(p, foot);
       if (df < best_d2) {
@@ -244,7 +244,7 @@ bool CCadEdge2D::IsSelfCrossing() const {
   const unsigned nseg = static_cast<unsigned>(pts.size()) - 1;
   for (unsigned i = 0; i < nseg; ++i) {
     for (unsigned j = i + 2; j < nseg; ++j) {
-      if (IsSegmentCrossing(pts[i], pts[i + 1], pts[j], pts[j + 1]) != 0) return true;
+      if (IsSegmentCrossing(pts[i], pts[i + 1], pts[j], pts[j + 1]) != SEGMENT_APART) return true;
     }
   }
   return false;

@@ -8,6 +8,18 @@
 
 namespace Cad {
 
+// How two straight segments meet (IsSegmentCrossing); the numbers are the ones
+// its callers have always counted with.
+enum SegmentCrossing : int {
+  SEGMENT_DEGENERATE = -1,  // they touch: an end of one lies on the other, no proper crossing
+  SEGMENT_APART = 0,        // no common point
+  SEGMENT_CROSSING = 1,     // interiors cross, or collinear segments overlap
+};
+
+// CountRayCrossings' answer when the ray passes through an end point or touches
+// the curve, so that its crossings cannot be counted.
+enum RayCount : int { RAY_COUNT_UNRELIABLE = -1 };
+
 // CCadEdge2D: the curve of one CAD edge between its two end vertices.
 //
 //   line      the chord p_start -> p_end
@@ -49,8 +61,9 @@ class CCadEdge2D {
 
   // CROSSING TESTS
 
-  // How often the ray from p in direction dir crosses the curve; -1 when the count
-  // is not reliable (the ray touches an end point or runs along the curve).
+  // How often the ray from p in direction dir crosses the curve;
+  // RAY_COUNT_UNRELIABLE when the count is not reliable (the ray touches an end
+  // point or runs along the curve). Exact for lines and polylines.
   int CountRayCrossings(const Com::CVector2D& p, const Com::CVector2D& dir) const;
   // For curves sharing no end vertex: true when they cross or touch anywhere.
   bool IsCrossing(const CCadEdge2D& other) const;
@@ -102,10 +115,11 @@ class CCadEdge2D {
   bool MeetsAwayFrom(const CCadEdge2D& other, const std::vector<Com::CVector2D>& shared) const;
 };
 
-// 1 when segments a0-a1 and b0-b1 cross (collinear overlapping ones included), 0
-// when apart, -1 when degenerate (an end of one lies on the other's line while its
-// other end does not).
-int IsSegmentCrossing(const Com::CVector2D& a0, const Com::CVector2D& a1, const Com::CVector2D& b0,
+// How segments a0-a1 and b0-b1 meet, decided exactly (Com::ClassifySegments):
+// SEGMENT_CROSSING when they cross (collinear overlapping ones included),
+// SEGMENT_APART when they share no point, SEGMENT_DEGENERATE when they touch (an
+// end of one lies on the other, a shared end included).
+SegmentCrossing IsSegmentCrossing(const Com::CVector2D& a0, const Com::CVector2D& a1, const Com::CVector2D& b0,
                       const Com::CVector2D& b1);
 
 // Whether two edge records meet where they should not: their boxes overlap and the

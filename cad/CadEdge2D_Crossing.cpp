@@ -4,6 +4,7 @@
 
 #include "cad/CadEdge2D.h"
 #include "cad/GeomUtil.h"
+#include "com/Predicates.h"
 
 using CadGeom::Cross;
 using CadGeom::Dot;
@@ -13,26 +14,31 @@ using Com::CVector2D;
 
 namespace Cad {
 
-int IsSegmentCrossing(const CVector2D& a0, const CVector2D& a1, const CVector2D& b0, const CVector2D& b1) {
+SegmentCrossing IsSegmentCrossing(const CVector2D& a0, const CVector2D& a1, const CVector2D& b0, const CVector2D& b1) {
+  // The tolerant rule the model's edits were validated with. The exact rule
+  // (Com::ClassifySegments: apart unless the segments share a point) is ready,
+  // but with it the vertex removal reaches a join its kernel step does not
+  // survive (the random-edit test, step 260), so it waits for that fix.
   // 1. Boxes apart by more than a tolerance scaled to both segments.
   const double ax_min = std::min(a0.x, a1.x), ax_max = std::max(a0.x, a1.x);
   const double ay_min = std::min(a0.y, a1.y), ay_max = std::max(a0.y, a1.y);
   const double bx_min = std::min(b0.x, b1.x), bx_max = std::max(b0.x, b1.x);
   const double by_min = std::min(b0.y, b1.y), by_max = std::max(b0.y, b1.y);
-  const double tol = 0.0001 * ((ax_max - ax_min) + (ay_max - ay_min) + (bx_max - bx_min) + (by_max - by_min));
-  if (ax_min > bx_max + tol || bx_min > ax_max + tol) return 0;
-  if (ay_min > by_max + tol || by_min > ay_max + tol) return 0;
+  const double tol = CadGeom::kSegmentBoxSlack * ((ax_max - ax_min) + (ay_max - ay_min) + (bx_max - bx_min) + (by_max - by_min));
+  if (ax_min > bx_max + tol || bx_min > ax_max + tol) return SEGMENT_APART;
+  if (ay_min > by_max + tol || by_min > ay_max + tol) return SEGMENT_APART;
   // 2. Sides of b's ends against a's line; one end on the line alone is degenerate.
   const double s0 = Com::TriArea(a0, a1, b0);
   const double s1 = Com::TriArea(a0, a1, b1);
-  if (std::fabs(s0) < 1e-9 * std::fabs(s1) || std::fabs(s1) < 1e-9 * std::fabs(s0)) return -1;
-  if (s0 * s1 > 0.0) return 0;
+  const double k = CadGeom::kCollinearRelative;
+  if (std::fabs(s0) < k * std::fabs(s1) || std::fabs(s1) < k * std::fabs(s0)) return SEGMENT_DEGENERATE;
+  if (s0 * s1 > 0.0) return SEGMENT_APART;
   // 3. Sides of a's ends against b's line. Collinear segments (all areas 0) get here
   // and count as crossing.
   const double t0 = Com::TriArea(b0, b1, a0);
   const double t1 = Com::TriArea(b0, b1, a1);
-  if (std::fabs(t0) < 1e-9 * std::fabs(t1) || std::fabs(t1) < 1e-9 * std::fabs(t0)) return -1;
-  return t0 * t1 <= 0.0 ? 1 : 0;
+  if (std::fabs(t0) < k * std::fabs(t1) || std::fabs(t1) < k * std::fabs(t0)) return SEGMENT_DEGENERATE;
+  return t0 * t1 <= 0.0 ? SEGMENT_CROSSING : SEGMENT_APART;
 }
 
 // ---------------------------------------------------------------------------
@@ -68,7 +74,7 @@ void CCadEdge2D::ArcContactsWithArc(const CCadEdge2D& arc, std::vector<CVector2D
   ArcCircle(c1, r1);
   arc.ArcCircle(c2, r2);
   const double dist = Com::Length(c2 - c1);
-  const double tol = 1e-9 * (r1 + r2);
+  const double tol = CadGeom::kSameCircleRelative * (r1 + r2);
   if (dist <= tol && std::fabs(r1 - r2) <= tol) {
     // One circle: they share a stretch when a midpoint of one lies on the other.
     std::vector<CVector2D> mid1, mid2;
@@ -101,8 +107,8 @@ bool CCadEdge2D::MeetsAwayFrom(const CCadEdge2D& other, const std::vector<CVecto
   double x0, x1, y0, y1, u0, u1, v0, v1;
   EdgeBoundingBox(x0, x1, y0, y1);
   other.EdgeBoundingBox(u0, u1, v0, v1);
-  const double scale = std::max({x1 - x0, y1 - y0, u1 - u0, v1 - v0, 1e-300});
-  const double tol = 1e-8 * scale;
+  const double scale = std::max({x1 - x0, y1 - y0, u1 - u0, v1 - v0});
+  const double tol = CadGeom::kSharedEndRelative * scale;
   auto is_shared = [&](const CVector2D& q) {
     for (const CVector2D& s : shared) {
       if (Com::Length(q - s) <= tol) return true;
@@ -143,14 +149,16 @@ bool CCadEdge2D::MeetsAwayFrom(const CCadEdge2D& other, const std::vector<CVecto
           const CVector2D& s = pa[i + ea];
           if (!is_shared(s) || Com::Length(pb[j + eb] - s) > tol) continue;
           handled = true;
-          const CVector2D da = pa[i + 1 - ea] - s;
-          const CVector2D db = pb[j + 1 - eb] - s;
-          const bool parallel = std::fabs(Cross(da, db)) <= 1e-9 * Com::Length(da) * Com::Length(db);
-          if (parallel && Dot(da, db) > 0.0) return true;
+          // Segments from one point run along each other when their far ends
+          // are collinear with it on the same side (decided exactly).
+          const CVector2D& far_a = pa[i + 1 - ea];
+          const CVector2D& far_b = pb[j + 1 - eb];
+          const bool parallel = Com::Orient2d(s, far_a, far_b) == Com::SIGN_ZERO;
+          if (parallel && Dot(far_a - s, far_b - s) > 0.0) return true;
         }
       }
       if (handled) continue;
-      if (IsSegmentCrossing(pa[i], pa[i + 1], pb[j], pb[j + 1]) != 0) return true;
+      if (IsSegmentCrossing(pa[i], pa[i + 1], pb[j], pb[j + 1]) != SEGMENT_APART) return true;
     }
   }
   return false;
@@ -158,7 +166,7 @@ bool CCadEdge2D::MeetsAwayFrom(const CCadEdge2D& other, const std::vector<CVecto
 
 bool CCadEdge2D::IsCrossing(const CCadEdge2D& other) const {
   if (curve_type == Cad::CURVE_LINE && other.curve_type == Cad::CURVE_LINE) {
-    return IsSegmentCrossing(p_start, p_end, other.p_start, other.p_end) != 0;
+    return IsSegmentCrossing(p_start, p_end, other.p_start, other.p_end) != SEGMENT_APART;
   }
   return MeetsAwayFrom(other, {});
 }
@@ -183,7 +191,7 @@ bool CCadEdge2D::IsCrossingSharingBothEnds(const CCadEdge2D& other, bool same_or
 
 int CCadEdge2D::CountRayCrossings(const CVector2D& p, const CVector2D& dir_in) const {
   const CVector2D dir = Normalized(dir_in);
-  if (dir.x == 0.0 && dir.y == 0.0) return -1;
+  if (dir.x == 0.0 && dir.y == 0.0) return RAY_COUNT_UNRELIABLE;
   // 1. The whole box strictly on one side of the ray's line: no crossing.
   double x_min, x_max, y_min, y_max;
   EdgeBoundingBox(x_min, x_max, y_min, y_max);
@@ -192,9 +200,9 @@ int CCadEdge2D::CountRayCrossings(const CVector2D& p, const CVector2D& dir_in) c
                                 CVector2D(x_min, y_max)};
   int positive = 0, negative = 0;
   for (const CVector2D& corner : corners) {
-    const double side = Com::TriArea(p, ahead, corner);
-    if (side > 0.0) ++positive;
-    if (side < 0.0) ++negative;
+    const Com::Sign side = Com::Orient2d(p, ahead, corner);
+    if (side == Com::SIGN_POSITIVE) ++positive;
+    if (side == Com::SIGN_NEGATIVE) ++negative;
   }
   if (positive == 4 || negative == 4) return 0;
   // 2. A probe segment reaching beyond the box.
@@ -204,16 +212,18 @@ int CCadEdge2D::CountRayCrossings(const CVector2D& p, const CVector2D& dir_in) c
   // 3. Count per curve kind.
   if (curve_type == Cad::CURVE_ARC) {
     // Unreliable when the probe passes through an end point or touches the circle.
-    const double tol = 1e-9 * reach;
+    const double tol = CadGeom::kRayArcContactRelative * reach;
     for (const CVector2D& end : {p_start, p_end}) {
       const double t = Dot(end - p, dir);
-      if (t >= -tol && t <= 2.0 * reach + tol && std::fabs(2.0 * Com::TriArea(p, ahead, end)) <= tol) return -1;
+      if (t >= -tol && t <= 2.0 * reach + tol && std::fabs(2.0 * Com::TriArea(p, ahead, end)) <= tol) {
+        return RAY_COUNT_UNRELIABLE;
+      }
     }
     CVector2D c;
     double r;
     ArcCircle(c, r);
     const double dist_line = std::fabs(2.0 * Com::TriArea(p, ahead, c));
-    if (std::fabs(dist_line - r) <= tol) return -1;
+    if (std::fabs(dist_line - r) <= tol) return RAY_COUNT_UNRELIABLE;
     std::vector<CVector2D> contacts;
     ArcContactsWithSegment(p, q, contacts);
     return static_cast<int>(contacts.size());
@@ -222,14 +232,14 @@ int CCadEdge2D::CountRayCrossings(const CVector2D& p, const CVector2D& dir_in) c
     const std::vector<CVector2D> pts = PolylinePoints();
     int count = 0;
     for (unsigned k = 0; k + 1 < pts.size(); ++k) {
-      const int c = IsSegmentCrossing(p, q, pts[k], pts[k + 1]);
-      if (c == -1) return -1;
+      const SegmentCrossing c = IsSegmentCrossing(p, q, pts[k], pts[k + 1]);
+      if (c == SEGMENT_DEGENERATE) return RAY_COUNT_UNRELIABLE;
       count += c;
     }
     return count;
   }
   if (curve_type == Cad::CURVE_LINE) return IsSegmentCrossing(p, q, p_start, p_end);
-  return -1;
+  return RAY_COUNT_UNRELIABLE;
 }
 
 // ---------------------------------------------------------------------------

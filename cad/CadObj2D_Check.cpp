@@ -6,6 +6,7 @@
 #include "cad/GeomUtil.h"
 
 using CadGeom::Cross;
+using CadGeom::TurnSign;
 using Com::CVector2D;
 
 namespace Cad {
@@ -64,6 +65,36 @@ double CCadObj2D::RingArea(const CBRep2D::CItrLoop& ring) const {
 }
 
 bool CCadObj2D::IsPointInRing(const CBRep2D::CItrLoop& ring, const CVector2D& p) const {
+  // 1. A ring of straight edges: the parity of the crossings of the ray from p
+  // towards +x, counted exactly with the half-open rule (an edge counts when one
+  // end lies strictly above p and the other not), so a ray through a vertex is
+  // counted once. A point on the ring is not inside.
+  {
+    CBRep2D::CItrLoop itr = ring;
+    bool all_lines = true;
+    bool inside = false;
+    for (itr.Begin(); !itr.IsEnd() && all_lines; ++itr) {
+      unsigned id_e;
+      bool forward;
+      if (!itr.CurrentEdge(id_e, forward)) return false;  // a ring holding an isolated vertex
+      const CCadEdge2D& edge = GetEdge(id_e);
+      if (edge.curve_type != CURVE_LINE) {
+        all_lines = false;
+        break;
+      }
+      const CVector2D& a = edge.p_start;
+      const CVector2D& b = edge.p_end;
+      if (Com::IsOnSegment(p, a, b)) return false;
+      if ((a.y > p.y) != (b.y > p.y)) {
+        // The edge crosses the line y = p.y; it crosses the ray when p lies on
+        // the side of a -> b that the upward-running edge has on its left.
+        const Com::Sign side = Com::Orient2d(a, b, p);
+        if ((b.y > a.y) == (side == Com::SIGN_POSITIVE)) inside = !inside;
+      }
+    }
+    if (all_lines) return inside;
+  }
+  // 2. Curved edges: rays in several directions until one can be counted.
   for (int i = 1; i <= kRayCount; ++i) {
     const double angle = i * kRayAngleStep;
     const CVector2D dir(std::sin(angle), std::cos(angle));
@@ -169,9 +200,9 @@ bool CCadObj2D::HasBrokenEdgeOrder(unsigned id_l) const {
       if (far_ahead == id_o || far_behind == id_o) continue;
       const CVector2D f_a = TangentLeaving(id_ahead, ahead_starts);
       const CVector2D f_b = TangentLeaving(id_behind, behind_starts);
-      const double sector = Cross(f_a, f_b);
-      if (sector > 0.0 && Cross(f_a, w) > 0.0 && Cross(w, f_b) > 0.0) return true;
-      if (sector < 0.0 && (Cross(f_a, w) > 0.0 || Cross(w, f_b) > 0.0)) return true;
+      const Com::Sign sector = TurnSign(f_a, f_b);
+      if (sector > 0 && TurnSign(f_a, w) > 0 && TurnSign(w, f_b) > 0) return true;
+      if (sector < 0 && (TurnSign(f_a, w) > 0 || TurnSign(w, f_b) > 0)) return true;
     }
     return false;
   });

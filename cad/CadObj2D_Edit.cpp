@@ -6,6 +6,7 @@
 #include "com/Assert.h"
 
 using CadGeom::Cross;
+using CadGeom::TurnSign;
 using CadGeom::Normalized;
 using Com::CVector2D;
 
@@ -23,10 +24,10 @@ CBRep2D::CItrVertex CCadObj2D::FindInsertPosition(unsigned id_v, const CVector2D
     const CVector2D b = TangentLeaving(id_ahead, ahead_starts);
     const CVector2D a = TangentLeaving(id_behind, behind_starts);
     // The region runs counter-clockwise from the edge ahead (b) to the edge behind (a).
-    if (Cross(b, a) > 0.0) {
-      if (Cross(b, d) > 0.0 && Cross(d, a) > 0.0) return cur;
+    if (TurnSign(b, a) > 0) {
+      if (TurnSign(b, d) > 0 && TurnSign(d, a) > 0) return cur;
     } else {
-      if (Cross(b, d) > 0.0 || Cross(d, a) > 0.0) return cur;
+      if (TurnSign(b, d) > 0 || TurnSign(d, a) > 0) return cur;
     }
   }
   return itr;
@@ -56,7 +57,11 @@ unsigned CCadObj2D::InsertVertex(CadElemKind kind, unsigned id, const CVector2D&
     if (brep.NewEdgeId() > kMaxElementId) return 0;
     const CVector2D q = GetEdge(id).GetNearestPoint(point);
     const CCadEdge2D& old_edge = GetEdge(id);
-    if (Com::SquareDistance(q, old_edge.p_start) < 1e-20 || Com::SquareDistance(q, old_edge.p_end) < 1e-20) return 0;
+    const double min_gap = CadGeom::kInsertEndRelative * old_edge.GetLength();
+    if (Com::SquareDistance(q, old_edge.p_start) <= min_gap * min_gap ||
+        Com::SquareDistance(q, old_edge.p_end) <= min_gap * min_gap) {
+      return 0;
+    }
     // From here on the model changes.
     unsigned id_e_new = 0;
     const unsigned id_v = brep.AddVertexOnEdge(id, id_e_new);

@@ -10,6 +10,7 @@
 #include "msh/IdTable.h"
 #include "msh/LoopWalk.h"
 #include "msh/Messages.h"
+#include "com/Predicates.h"
 
 namespace Msh {
 
@@ -30,6 +31,21 @@ bool FindRecordOfCad(const std::vector<Record>& records, int id_cad, MeshElemTyp
 }
 
 }  // namespace
+
+Com::CVector2D MeshingFrameOrigin(const Cad::ICad2D& cad, const std::set<unsigned>& vertex_ids) {
+  if (vertex_ids.empty()) return Com::CVector2D(0.0, 0.0);
+  const Com::CVector2D& first = cad.VertexPosition(*vertex_ids.begin());
+  double x_min = first.x, x_max = first.x, y_min = first.y, y_max = first.y;
+  for (unsigned id_vertex : vertex_ids) {
+    const Com::CVector2D& p = cad.VertexPosition(id_vertex);
+    x_min = std::min(x_min, p.x);
+    x_max = std::max(x_max, p.x);
+    y_min = std::min(y_min, p.y);
+    y_max = std::max(y_max, p.y);
+  }
+  // Halves first: no overflow, and exact for every normal coordinate.
+  return Com::CVector2D(0.5 * x_min + 0.5 * x_max, 0.5 * y_min + 0.5 * y_max);
+}
 
 IMesh::~IMesh() {}
 
@@ -217,7 +233,7 @@ unsigned CMesher2D::AddVertexElem(const Cad::ICad2D& cad, unsigned id_vertex) {
   const auto check = InvariantsCheckOnExit("CMesher2D::AddVertexElem");
   if (!cad.HasElement(Cad::CAD_VERTEX, id_vertex)) return 0;
   const unsigned id = GetFreeId();
-  points.push_back(cad.VertexPosition(id_vertex));
+  points.push_back(cad.VertexPosition(id_vertex) - frame_origin);
   vertex_elems.push_back(MeshVertexElem{static_cast<int>(id), static_cast<int>(id_vertex),
                                         static_cast<int>(points.size() - 1)});
   RegisterId(id, MESH_VERTEX, static_cast<int>(vertex_elems.size() - 1));
@@ -237,6 +253,13 @@ unsigned CMesher2D::MeshEdge(const Cad::ICad2D& cad, unsigned id_edge, double el
   if (!LocateByCad(id_ve, Cad::CAD_VERTEX, index_e, type)) return 0;
   std::vector<Com::CVector2D> division;
   if (!cad.EdgeDivisionPoints(id_edge, division, elen)) return 0;
+  if (elen > 0.0 && (frame_origin.x != 0.0 || frame_origin.y != 0.0)) {
+    // The same number of parts, placed between the ends in the meshing frame.
+    const int ndiv = static_cast<int>(division.size()) + 1;
+    const Com::CVector2D start = cad.VertexPosition(id_vs) - frame_origin;
+    const Com::CVector2D end = cad.VertexPosition(id_ve) - frame_origin;
+    if (!cad.EdgeDivisionPointsBetween(id_edge, division, ndiv, start, end)) return 0;
+  }
 
   // 2. The new array, its interior points, one bar per consecutive pair.
   const unsigned id = GetFreeId();
@@ -278,12 +301,30 @@ bool CMesher2D::MeshByLength(const Cad::ICad2D& cad, double elen, const std::vec
   const auto check = InvariantsCheckOnExit("CMesher2D::MeshByLength");
   // A non-positive element length would make the refinement split without end.
   if (!(elen > 0.0) || !std::isfinite(elen)) return false;
-  Clear();
-  if (points.capacity() < 256) points.reserve(256);
   std::set<unsigned> vertex_ids;
   for (unsigned id_loop : loops) {
     for (const LoopStep& step : WalkLoop(cad, id_loop)) vertex_ids.insert(step.id_vertex);
   }
+  // Every point is made and every decision taken relative to the centre of the
+  // outline's box; the points move back at the end. A whole outline moved by an
+  // amount that keeps its coordinates (and that centre) exact is then meshed from
+  // bit-identical numbers: the same mesh, moved.
+  const Com::CVector2D origin = MeshingFrameOrigin(cad, vertex_ids);
+  MeshLoopsInFrame(cad, elen, loops, vertex_ids, origin);
+  if ((origin.x != 0.0 || origin.y != 0.0) && !PlaceInModelFrame(cad, elen, origin)) {
+    // Rounding the points back to model coordinates turned a sliver over: mesh
+    // in the model's own frame instead.
+    MeshLoopsInFrame(cad, elen, loops, vertex_ids, Com::CVector2D(0.0, 0.0));
+  }
+  MakeIncludeRelation(cad);
+  return true;
+}
+
+void CMesher2D::MeshLoopsInFrame(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops,
+                                 const std::set<unsigned>& vertex_ids, const Com::CVector2D& origin) {
+  Clear();
+  if (points.capacity() < 256) points.reserve(256);
+  frame_origin = origin;
   for (unsigned id_vertex : vertex_ids) AddVertexElem(cad, id_vertex);
   for (unsigned id_loop : loops) {
     for (const LoopStep& step : WalkLoop(cad, id_loop)) {
@@ -292,7 +333,26 @@ bool CMesher2D::MeshByLength(const Cad::ICad2D& cad, double elen, const std::vec
     }
   }
   for (unsigned id_loop : loops) TriangulateLoopRefined(cad, id_loop, elen);
-  MakeIncludeRelation(cad);
+  frame_origin = Com::CVector2D(0.0, 0.0);
+}
+
+bool CMesher2D::PlaceInModelFrame(const Cad::ICad2D& cad, double elen, const Com::CVector2D& origin) {
+  for (Com::CVector2D& p : points) p += origin;
+  // The boundary exactly where the model puts it: vertices and edge divisions.
+  for (const MeshVertexElem& v : vertex_elems) points[v.ipoint] = cad.VertexPosition(v.id_cad);
+  for (const MeshBarArray& bar_array : bar_arrays) {
+    std::vector<Com::CVector2D> division;
+    if (!cad.EdgeDivisionPoints(bar_array.id_cad, division, elen)) continue;
+    if (division.size() + 1 != bar_array.bars.size()) continue;
+    for (std::size_t k = 1; k < bar_array.bars.size(); ++k) points[bar_array.bars[k].pnt[0]] = division[k - 1];
+  }
+  for (const MeshTriArray& tri_array : tri_arrays) {
+    for (const MeshTri& tri : tri_array.tris) {
+      if (Com::Orient2d(points[tri.pnt[0]], points[tri.pnt[1]], points[tri.pnt[2]]) != Com::SIGN_POSITIVE) {
+        return false;
+      }
+    }
+  }
   return true;
 }
 

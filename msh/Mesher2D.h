@@ -1,6 +1,7 @@
 #ifndef TARNWICK_MSH_MESHER2D_H
 #define TARNWICK_MSH_MESHER2D_H
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ namespace Msh {
 // ADJ_TRI links are symmetric with the same relation; a triangle edge on a bar and
 // the bar's tri/tri_edge point at each other; index_of_id / type_of_id agree with
 // the per-type vectors.
+// The origin MeshByLength meshes relative to: the centre of the box of the
+// listed CAD vertices ((0, 0) for none).
+Com::CVector2D MeshingFrameOrigin(const Cad::ICad2D& cad, const std::set<unsigned>& vertex_ids);
+
 class CMesher2D : public IMesh {
  public:
   CMesher2D();
@@ -48,7 +53,8 @@ class CMesher2D : public IMesh {
 
   // Analysis mesh of the listed CAD loops with element length elen: clears, makes
   // the vertex elements (CAD id order), the bar arrays, then one refined triangle
-  // array per loop. A loop that fails is reported by its message and gets no
+  // array per loop, all relative to MeshingFrameOrigin, so that an outline moved
+  // by an exact amount gives the same mesh moved. A loop that fails is reported by its message and gets no
   // triangle array; the call still returns true. False (mesh unchanged) only for
   // an elen that is not a positive finite number.
   bool MeshByLength(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops);
@@ -137,6 +143,9 @@ class CMesher2D : public IMesh {
   std::vector<MeshTriArray> tri_arrays;
   std::vector<MeshQuadArray> quad_arrays;
   std::vector<Com::CVector2D> points;  // shared by all arrays
+  // While MeshByLength runs, points hold coordinates relative to this origin
+  // (AddVertexElem and MeshEdge subtract it); (0, 0) at every other time.
+  Com::CVector2D frame_origin;
 
   // Grow the id tables to cover id and register it.
   void RegisterId(unsigned id, MeshElemType type, int index);
@@ -155,6 +164,14 @@ class CMesher2D : public IMesh {
   // that the bar returns.
   std::string CheckTriangleEdge(const MeshTriArray& ta, int t, int e) const;
   std::string CheckPointUse() const;
+  // MeshByLength's work: clears, then vertex elements, bars and refined triangle
+  // arrays with every point relative to origin.
+  void MeshLoopsInFrame(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops,
+                        const std::set<unsigned>& vertex_ids, const Com::CVector2D& origin);
+  // Moves a mesh made relative to origin back to model coordinates, with the
+  // vertex and edge-division points exactly the model's. False when that turned
+  // a triangle over (then the points are left moved).
+  bool PlaceInModelFrame(const Cad::ICad2D& cad, double elen, const Com::CVector2D& origin);
 };
 
 }  // namespace Msh

@@ -1,6 +1,8 @@
 // The invariant walk of the 2D mesh, one rule family per member.
 #include <sstream>
 
+#include "com/Predicates.h"
+
 #include "msh/Mesher2D.h"
 #include "msh/TriTables.h"
 #include "msh/Triangulation.h"
@@ -107,8 +109,11 @@ std::string CMesher2D::CheckTriangleArrays() const {
       for (int i = 0; i < 3; ++i) {
         if (tri.pnt[i] < 0 || tri.pnt[i] >= npoint) return "tri point out of range";
       }
-      const double area = Com::TriArea(points[tri.pnt[0]], points[tri.pnt[1]], points[tri.pnt[2]]);
-      if (!(area > 0.0)) {
+      const Com::CVector2D& p0 = points[tri.pnt[0]];
+      const Com::CVector2D& p1 = points[tri.pnt[1]];
+      const Com::CVector2D& p2 = points[tri.pnt[2]];
+      if (Com::Orient2d(p0, p1, p2) != Com::SIGN_POSITIVE) {
+        const double area = Com::TriArea(p0, p1, p2);
         why << "array " << ta.id << " tri " << t << " area " << area;
         return why.str();
       }

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "com/Assert.h"
+#include "com/Predicates.h"
 #include "msh/Messages.h"
 #include "msh/TriTables.h"
 
@@ -15,11 +16,35 @@ namespace {
 
 using Com::CVector2D;
 
-// Triangles smaller than this (in |signed area|) are never flipped and count as
-// "not on the positive side" in point location.
-constexpr double kAreaTolerance = 1.0e-10;
-// Sign tolerance of the crossing search and of the boundary-recovery checks.
-constexpr double kCrossTolerance = 1.0e-20;
+using Com::Orient2d;
+using Com::SIGN_NEGATIVE;
+using Com::SIGN_POSITIVE;
+using Com::SIGN_ZERO;
+
+// Every sign decision below is one of the exact predicates: no tolerance, so an
+// outline in micrometres and the same one in metres take the same branches.
+
+// How the Delaunay test decides whether the far point lies inside the circle.
+enum InCircleRule {
+  // Distances to the rounded circumcentre: the rule the program's meshes and
+  // their published pitches were made with. Near-cocircular points (the rounded
+  // division points of a straight side) and exact ties are decided by rounding;
+  // the meshing frame (Mesher2D) keeps that rounding the same for moved copies.
+  IN_CIRCLE_ROUNDED_CENTRE,
+  // Com::InCircle, exact, with exact ties decided by Com::InCircleSymbolic: the
+  // diagonal of a cocircular quad depends only on its four points.
+  IN_CIRCLE_EXACT_SYMBOLIC,
+};
+#ifdef TARNWICK_EXACT_DELAUNAY
+constexpr InCircleRule kInCircleRule = IN_CIRCLE_EXACT_SYMBOLIC;
+#else
+constexpr InCircleRule kInCircleRule = IN_CIRCLE_ROUNDED_CENTRE;
+#endif
+
+// True when a -> b -> c runs strictly counter-clockwise (exactly).
+bool IsCounterClockwise(const CVector2D& a, const CVector2D& b, const CVector2D& c) {
+  return Orient2d(a, b, c) == SIGN_POSITIVE;
+}
 
 bool IsLinkType(int adj_type) { return adj_type == ADJ_TRI || adj_type == ADJ_FIXED; }
 
@@ -128,9 +153,10 @@ void FlipEdgeImpl(std::vector<WorkPoint>* pts, std::vector<MeshTri>& tris, int t
   }
 }
 
-// Whether the ADJ_TRI edge opposite corner k of t fails the Delaunay test. A quad
-// that is not strictly convex is never flipped: both new triangles must come out
-// counter-clockwise (for exact arithmetic the in-circle test already implies it).
+// Whether the ADJ_TRI edge opposite corner k of t fails the Delaunay test
+// (IsInCircumcircle). A quad that is not strictly convex is never flipped: both
+// new triangles must come out counter-clockwise (for a counter-clockwise
+// triangle the in-circle test already implies it).
 template <class PosOf>
 bool EdgeFailsDelaunay(const PosOf& pos, const std::vector<MeshTri>& tris, int t, int k) {
   const MeshTri& tri = tris[t];
@@ -140,7 +166,7 @@ bool EdgeFailsDelaunay(const PosOf& pos, const std::vector<MeshTri>& tris, int t
   if (!IsInCircumcircle(pos(tri.pnt[0]), pos(tri.pnt[1]), pos(tri.pnt[2]), pos(far))) return false;
   const CVector2D& apex = pos(tri.pnt[k]);
   const CVector2D& q = pos(far);
-  return Com::TriArea(pos(tri.pnt[TriNext[k]]), q, apex) > 0.0 && Com::TriArea(pos(tri.pnt[TriPrev[k]]), apex, q) > 0.0;
+  return IsCounterClockwise(pos(tri.pnt[TriNext[k]]), q, apex) && IsCounterClockwise(pos(tri.pnt[TriPrev[k]]), apex, q);
 }
 
 // The sweep shared by both forms of the Delaunay restoration around the point at
@@ -252,7 +278,7 @@ bool FanMean(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris
   k = pts[p].corner;
   do {
     const MeshTri& tri = tris[t];
-    if (!(Com::TriArea(mean, pts[tri.pnt[TriNext[k]]].pos, pts[tri.pnt[TriPrev[k]]].pos) > 0.0)) return false;
+    if (!IsCounterClockwise(mean, pts[tri.pnt[TriNext[k]]].pos, pts[tri.pnt[TriPrev[k]]].pos)) return false;
     const int e = TriNext[k];
     k = TriRelation[tri.adj_rel[e]][k];
     t = tri.adj[e];
@@ -288,7 +314,9 @@ CVector2D Circumcentre(const CVector2D& p0, const CVector2D& p1, const CVector2D
 }
 
 bool IsInCircumcircle(const CVector2D& p0, const CVector2D& p1, const CVector2D& p2, const CVector2D& q) {
-  if (std::fabs(Com::TriArea(p0, p1, p2)) < kAreaTolerance) return false;
+  const Com::Sign orientation = Orient2d(p0, p1, p2);
+  if (orientation == SIGN_ZERO) return false;
+  if (kInCircleRule == IN_CIRCLE_EXACT_SYMBOLIC) return Com::InCircleSymbolic(p0, p1, p2, q) == orientation;
   const CVector2D centre = Circumcentre(p0, p1, p2);
   return Com::SquareDistance(centre, q) < Com::SquareDistance(centre, p0);
 }
@@ -397,14 +425,17 @@ bool FindCrossing(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>&
   auto qualifies = [&](int cur_t, int cur_k) {
     const int i1 = TriNext[cur_k];
     const int i2 = TriPrev[cur_k];
-    const double h = Com::TriArea(pa, pts[tris[cur_t].pnt[i1]].pos, pb);
-    const double g = Com::TriArea(pa, pb, pts[tris[cur_t].pnt[i2]].pos);
-    if (h <= -kCrossTolerance || g <= -kCrossTolerance) return false;
+    const CVector2D& v1 = pts[tris[cur_t].pnt[i1]].pos;
+    const CVector2D& v2 = pts[tris[cur_t].pnt[i2]].pos;
+    if (Orient2d(pa, v1, pb) == SIGN_NEGATIVE || Orient2d(pa, pb, v2) == SIGN_NEGATIVE) return false;
     t = cur_t;
     n1 = i1;
     n2 = i2;
+    // The signs decided the corner; the ratio is only a position along V1-V2.
     // h + g is 0 only when a, V1, V2 and b are collinear; report a ratio that the
     // caller's range checks reject instead of dividing by zero.
+    const double h = Com::TriArea(pa, v1, pb);
+    const double g = Com::TriArea(pa, pb, v2);
     ratio = (h + g > 0.0) ? h / (h + g) : -1.0;
     return true;
   };
@@ -467,40 +498,30 @@ bool TriangulateInSuperTriangle(std::vector<WorkPoint>& pts, std::vector<MeshTri
       const CVector2D& v0 = pts[tri.pnt[0]].pos;
       const CVector2D& v1 = pts[tri.pnt[1]].pos;
       const CVector2D& v2 = pts[tri.pnt[2]].pos;
-      const double area[3] = {Com::TriArea(pp, v1, v2), Com::TriArea(pp, v2, v0), Com::TriArea(pp, v0, v1)};
+      const Com::Sign side[3] = {Orient2d(pp, v1, v2), Orient2d(pp, v2, v0), Orient2d(pp, v0, v1)};
       int positive = 0;
       int flat_edge = -1;
+      bool outside = false;
       for (int i = 0; i < 3; ++i) {
-        if (area[i] > kAreaTolerance) {
+        if (side[i] == SIGN_POSITIVE) {
           ++positive;
-        } else {
+        } else if (side[i] == SIGN_ZERO) {
           flat_edge = i;
+        } else {
+          outside = true;
         }
       }
+      if (outside) continue;
       if (positive == 3) {
         InsertPointInTri(pts, tris, p, t);
         inserted = true;
       } else if (positive == 2) {
+        // Exactly on the edge's interior: split both triangles at it.
         if (!IsLinkType(tri.adj_type[flat_edge])) continue;  // nothing across: cannot split the edge
-        const int A = tri.pnt[TriEdgeNodes[flat_edge][0]];
-        const int B = tri.pnt[TriEdgeNodes[flat_edge][1]];
-        const MeshTri& nbr = tris[tri.adj[flat_edge]];
-        const int Q = nbr.pnt[TriRelation[tri.adj_rel[flat_edge]][flat_edge]];
-        const CVector2D& pa = pts[A].pos;
-        const CVector2D& pb = pts[B].pos;
-        const CVector2D& pq = pts[Q].pos;
-        if (Com::TriArea(pp, pa, pq) < kAreaTolerance || Com::TriArea(pp, pq, pb) < kAreaTolerance) continue;
-        if (std::fabs(Com::TriArea(pp, pa, pb)) < kAreaTolerance) {
-          InsertPointOnEdge(pts, tris, p, t, flat_edge);
-          inserted = true;
-        } else {
-          const CVector2D centre = Circumcentre(pp, pa, pb);
-          if (Com::SquareDistance(centre, pq) < Com::SquareDistance(centre, pp)) {
-            InsertPointOnEdge(pts, tris, p, t, flat_edge);
-            inserted = true;
-          }
-        }
+        InsertPointOnEdge(pts, tris, p, t, flat_edge);
+        inserted = true;
       }
+      // positive < 2: on a corner, a repeated point that cannot be inserted.
     }
     if (!inserted) {
       std::cout << Msg::kSuperTriangleFailure << p << " " << pp.x << " " << pp.y << "\n" << tris.size() << std::endl;
@@ -510,6 +531,81 @@ bool TriangulateInSuperTriangle(std::vector<WorkPoint>& pts, std::vector<MeshTri
   }
   return true;
 }
+
+namespace {
+
+// Whether the edge opposite corner e of t (an ADJ_TRI edge) can be flipped
+// without turning a triangle over: the two triangles FlipEdge makes, (x, q, apex)
+// and (y, apex, q), are both strictly counter-clockwise.
+bool IsFlippable(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris, int t, int e) {
+  const MeshTri& tri = tris[t];
+  if (tri.adj_type[e] != ADJ_TRI) return false;
+  const int q = tris[tri.adj[e]].pnt[TriRelation[tri.adj_rel[e]][e]];
+  const CVector2D& apex = pts[tri.pnt[e]].pos;
+  const CVector2D& x = pts[tri.pnt[TriNext[e]]].pos;
+  const CVector2D& y = pts[tri.pnt[TriPrev[e]]].pos;
+  return IsCounterClockwise(x, pts[q].pos, apex) && IsCounterClockwise(y, apex, pts[q].pos);
+}
+
+// True when the segment u-v crosses the open segment a-b at an interior point of
+// both (ends on opposite sides of each other's lines).
+bool CrossesStrictly(const CVector2D& a, const CVector2D& b, const CVector2D& u, const CVector2D& v) {
+  return Orient2d(a, b, u) * Orient2d(a, b, v) < 0 && Orient2d(u, v, a) * Orient2d(u, v, b) < 0;
+}
+
+// Recovery of a-b when a crossed edge cannot be flipped: every edge a-b crosses
+// is listed, walking from the edge opposite corner e0 of t0 (the one at a), and
+// the list is worked as a queue: a flippable edge is flipped, and its new
+// diagonal queued again if it still crosses a-b; an edge that cannot be flipped
+// yet goes to the back. This ends with no crossing edge (some crossed edge is
+// always flippable); false when the walk meets a fixed edge, a border or a
+// point on a-b, or the queue does not empty within its bound.
+bool FlipCrossingsByQueue(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int a, int b, int t0, int e0) {
+  const CVector2D pa = pts[a].pos;
+  const CVector2D pb = pts[b].pos;
+  std::vector<std::pair<int, int>> queue;  // crossed edges by their end points
+  int cur_t = t0;
+  int cur_e = e0;
+  for (;;) {
+    const MeshTri& tri = tris[cur_t];
+    if (tri.adj_type[cur_e] != ADJ_TRI) return false;  // a fixed edge or a border crosses a-b
+    const int x = tri.pnt[TriNext[cur_e]];
+    const int y = tri.pnt[TriPrev[cur_e]];
+    queue.emplace_back(x, y);
+    const int u = tri.adj[cur_e];
+    const int g = TriRelation[tri.adj_rel[cur_e]][cur_e];
+    const int q = tris[u].pnt[g];
+    if (q == b) break;
+    const Com::Sign side_q = Orient2d(pa, pb, pts[q].pos);
+    if (side_q == SIGN_ZERO) return false;  // a point on a-b
+    // a-b leaves u through q-x when x lies on the other side than q, else
+    // through q-y; in u, y sits at TriEdgeNodes[g][0] and x at [1].
+    const bool exits_towards_x = Orient2d(pa, pb, pts[x].pos) != side_q;
+    cur_t = u;
+    cur_e = exits_towards_x ? TriEdgeNodes[g][0] : TriEdgeNodes[g][1];
+  }
+  const std::size_t limit = 8 * queue.size() * queue.size() + 64;
+  for (std::size_t steps = 0; !queue.empty(); ++steps) {
+    if (steps > limit) return false;
+    const std::pair<int, int> edge = queue.front();
+    queue.erase(queue.begin());
+    int t = 0, cx = 0, cy = 0;
+    if (!FindEdge(pts, tris, edge.first, edge.second, t, cx, cy)) return false;
+    const int e = 3 - cx - cy;
+    if (!IsFlippable(pts, tris, t, e)) {
+      queue.push_back(edge);
+      continue;
+    }
+    FlipEdge(pts, tris, t, e);
+    // The new diagonal is edge 0 of t: its ends are t's corners 1 and 2.
+    const int n0 = tris[t].pnt[1];
+    const int n1 = tris[t].pnt[2];
+    if (CrossesStrictly(pa, pb, pts[n0].pos, pts[n1].pos)) queue.emplace_back(n0, n1);
+  }
+  return true;
+}
+
+}  // namespace
 
 SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int a, int b, int& t,
                                int& e) {
@@ -530,18 +626,22 @@ SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>
     int n2 = 0;
     double ratio = 0.0;
     if (!FindCrossing(pts, tris, a, b, t, n1, n2, ratio)) return SegmentRecovery::NO_FAN;
-    if (ratio < -kCrossTolerance || ratio > 1.0) return SegmentRecovery::BLOCKED;
     const CVector2D& pa = pts[a].pos;
     const CVector2D& pb = pts[b].pos;
-    const MeshTri& tri = tris[t];
-    if (Com::TriArea(pa, pts[tri.pnt[n1]].pos, pb) < kCrossTolerance ||
-        Com::TriArea(pa, pb, pts[tri.pnt[n2]].pos) < kCrossTolerance || ratio < kCrossTolerance ||
-        ratio > 0.9999999999) {
+    // A point exactly on a-b: the segment can never become an edge.
+    if (Orient2d(pa, pts[tris[t].pnt[n1]].pos, pb) == SIGN_ZERO ||
+        Orient2d(pa, pb, pts[tris[t].pnt[n2]].pos) == SIGN_ZERO) {
       return SegmentRecovery::BLOCKED;
     }
     const int edge_opposite_a = 3 - n1 - n2;
-    if (tri.adj_type[edge_opposite_a] != ADJ_TRI) return SegmentRecovery::BLOCKED;
-    FlipEdge(pts, tris, t, edge_opposite_a);
+    if (tris[t].adj_type[edge_opposite_a] != ADJ_TRI) return SegmentRecovery::BLOCKED;
+    // The edge at a is flipped while it can be: its new diagonal ends at a and
+    // so no longer crosses. Otherwise the crossings are worked as a queue.
+    if (IsFlippable(pts, tris, t, edge_opposite_a)) {
+      FlipEdge(pts, tris, t, edge_opposite_a);
+      continue;
+    }
+    if (!FlipCrossingsByQueue(pts, tris, a, b, t, edge_opposite_a)) return SegmentRecovery::BLOCKED;
   }
 }
 
@@ -561,6 +661,12 @@ int RefineToLength(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std:
       const CVector2D& v2 = pts[tri.pnt[2]].pos;
       if (Com::TriArea(v0, v1, v2) <= ratio * elen * elen) continue;
       const CVector2D centroid((v0.x + v1.x + v2.x) * third, (v0.y + v1.y + v2.y) * third);
+      // The rounded centroid of a sliver can land on or beyond an edge; splitting
+      // there would turn a triangle over, so such a triangle is left as it is.
+      if (!IsCounterClockwise(centroid, v1, v2) || !IsCounterClockwise(centroid, v2, v0) ||
+          !IsCounterClockwise(centroid, v0, v1)) {
+        continue;
+      }
       const int p = static_cast<int>(pts.size());
       pts.push_back(WorkPoint{centroid, -1, 0});
       fixed.push_back(0);

@@ -26,10 +26,13 @@ struct WorkPoint {
 // THE DELAUNAY PREDICATE
 
 // Circumcentre of p0, p1, p2 from the barycentric weights a^2(b^2 + c^2 - a^2), ...
-// divided by 16 s^2 (s the signed area). The caller rules out |s| < 1e-10.
+// divided by 16 s^2 (s the signed area). The caller rules out collinear points.
 Com::CVector2D Circumcentre(const Com::CVector2D& p0, const Com::CVector2D& p1, const Com::CVector2D& p2);
-// True when q lies strictly inside the circumcircle of p0, p1, p2; false for a
-// near-degenerate triangle (|area| < 1e-10) and for q on the circle.
+// True when q lies inside the circumcircle of p0, p1, p2 (false for collinear
+// p0, p1, p2, decided exactly). Builds with TARNWICK_EXACT_DELAUNAY decide
+// exactly, q on the circle by the symbolic rule of Com::InCircleSymbolic; the
+// others compare the distances to the rounded circumcentre (strictly), the rule
+// the program's published meshes were made with.
 bool IsInCircumcircle(const Com::CVector2D& p0, const Com::CVector2D& p1, const Com::CVector2D& p2,
                       const Com::CVector2D& q);
 

@@ -2,6 +2,8 @@
 // triangulation and the finished 2D mesh.
 #include <sstream>
 
+#include "com/Predicates.h"
+
 #include "msh/TriTables.h"
 #include "msh/Triangulation.h"
 
@@ -35,8 +37,11 @@ std::string CheckWorkTriangulation(const std::vector<WorkPoint>& pts, const std:
   std::ostringstream why;
   for (int t = 0; t < static_cast<int>(tris.size()); ++t) {
     const MeshTri& tri = tris[t];
-    const double area = Com::TriArea(pts[tri.pnt[0]].pos, pts[tri.pnt[1]].pos, pts[tri.pnt[2]].pos);
-    if (!(area > 0.0)) {
+    const Com::CVector2D& p0 = pts[tri.pnt[0]].pos;
+    const Com::CVector2D& p1 = pts[tri.pnt[1]].pos;
+    const Com::CVector2D& p2 = pts[tri.pnt[2]].pos;
+    if (Com::Orient2d(p0, p1, p2) != Com::SIGN_POSITIVE) {
+      const double area = Com::TriArea(p0, p1, p2);
       why << "tri " << t << " area " << area;
       return why.str();
     }

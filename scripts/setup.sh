@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev            # the fuzz build (libFuzzer)
   libgtest-dev libbenchmark-dev       # tests and benchmarks
   libeigen3-dev libspectra-dev        # independent reference solvers in tests and benchmarks only
+  libgmp-dev                          # exact rational references of the geometry tests only
   libsuitesparse-dev                  # the sparse Cholesky preconditioner (CHOLMOD)
   libopenblas0-serial                 # its dense kernels: an optimised BLAS without threads of its own
   python3 python3-meshio              # reading back the command-line tool's exports in tests

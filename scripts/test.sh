@@ -13,6 +13,7 @@ status=0
 echo "== build and test"
 bash "$root/scripts/build.sh" "$root/build" -DTARNWICK_WERROR=ON
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure || status=1
+bash "$root/scripts/compare_builds.sh" "$root" || status=1  # the -O3 -march=native and clang builds mesh and solve bit for bit alike
 
 echo "== build and test with AddressSanitizer + UndefinedBehaviorSanitizer, invariants checked after every edit"
 bash "$root/scripts/build.sh" "$root/build-asan" -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCH=OFF -DTARNWICK_CHECK_INVARIANTS=ON -DTARNWICK_WERROR=ON
