@@ -25,7 +25,7 @@ COutlinePitch SettledPitch(const std::vector<Com::CVector2D>& outline, const Sol
     result.why = "empty mesh";
     return result;
   }
-  if (pipeline->uses_cholesky && !pipeline->factor_is_current) {
+  if (pipeline->UsesCholesky() && !pipeline->FactorIsCurrent()) {
     result.frequency = NAN;
     result.why = "not positive definite (Cholesky factor)";
     return result;
