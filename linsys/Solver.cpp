@@ -1,5 +1,7 @@
 #include "linsys/Solver.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <iostream>
@@ -27,6 +29,29 @@ bool IsPositiveFinite(double value) { return value > 0.0 && std::isfinite(value)
 // positive definite; CG goes on through it.
 bool IsUsableRz(double rz) { return rz != 0.0 && std::isfinite(rz); }
 
+// Watches the residual of conjugate gradients for a standstill: the
+// residual norm stayed within kPcgFlatRatio over the last
+// kPcgStagnationIterations iterations. That is where rounding stops the
+// iteration (an exact factor of an ill-conditioned matrix), never a plateau
+// of a slowly converging solve, whose residual keeps moving. Squared norms, as
+// the loop has them; no allocation.
+class CStagnationWatch {
+ public:
+  // Takes the squared residual norm of one more iteration; true when the
+  // last kPcgStagnationIterations of them lie within a factor kPcgFlatRatio.
+  bool Stagnates(double rr) {
+    window[count % kPcgStagnationIterations] = rr;
+    ++count;
+    if (count < kPcgStagnationIterations) return false;
+    const auto range = std::minmax_element(window.begin(), window.end());
+    return *range.second <= kPcgFlatRatio * kPcgFlatRatio * *range.first;
+  }
+
+ private:
+  std::array<double, kPcgStagnationIterations> window{};
+  unsigned count = 0;
+};
+
 void FillReport(CPcgReport* report, EPcgOutcome outcome, unsigned iterations, double ratio,
                 bool preconditioner_indefinite) {
   if (report == nullptr) return;
@@ -37,6 +62,10 @@ void FillReport(CPcgReport* report, EPcgOutcome outcome, unsigned iterations, do
 }
 
 }  // namespace
+
+bool IsUsableSolve(EPcgOutcome outcome) {
+  return outcome == PCG_CONVERGED || outcome == PCG_NOT_CONVERGED || outcome == PCG_STAGNATED;
+}
 
 bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls,
             CPcgReport* report) {
@@ -76,6 +105,7 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
   // 5. Compare squared norms so no square root is taken in the loop.
   const double tol2 = conv_ratio * conv_ratio;
   double ratio = 1.0;
+  CStagnationWatch watch;
   for (unsigned iter = 0; iter < max_iter; ++iter) {
     ls.MultiplyAdd(1.0, kIdP, 0.0, kIdZ);                  // Ap = A p
     const double pap = ls.Dot(kIdP, kIdZ);                  // (A p, p)
@@ -94,6 +124,10 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
       max_iter = iter;
       FillReport(report, PCG_CONVERGED, iter + 1, ratio, indefinite);
       return true;
+    }
+    if (watch.Stagnates(rr)) {
+      FillReport(report, PCG_STAGNATED, iter + 1, ratio, indefinite);
+      return false;
     }
     ls.Copy(kIdResidual, kIdZ);
     if (!ls.ApplyPreconditioner(kIdZ)) {                    // z = M^-1 r
@@ -172,9 +206,10 @@ double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
     std::cout << kMsgPcgIter << max_iter << " " << conv_ratio << std::endl;
     out.solves.push_back(solve);
     if (solve.preconditioner_indefinite) out.preconditioner_indefinite = true;
-    // A solve that only missed its ratio is still a step of the iteration; one
-    // that broke down (or never started) is not.
-    bool usable = solve.outcome == PCG_CONVERGED || solve.outcome == PCG_NOT_CONVERGED;
+    // A solve that only missed its ratio (or stopped at its rounding floor) is
+    // still a step of the iteration; one that broke down (or never started)
+    // is not.
+    bool usable = IsUsableSolve(solve.outcome);
     double s = 0.0;
     double yy = 0.0;
     if (usable) {

@@ -19,7 +19,26 @@ enum EPcgOutcome {
   PCG_INVALID_RHS,    // the right-hand side's squared norm is not finite
   PCG_PRECONDITIONER_FAILED,  // the preconditioner refused to apply (it holds
                               // no valid factor); x is the last iterate
+  PCG_STAGNATED,      // the residual stood still before the requested ratio
+                      // (see kPcgStagnationIterations): rounding keeps it
+                      // there. x is the last iterate, as good as the
+                      // iteration gets it
 };
+
+// A solve stagnates when its residual norm stays within a factor
+// kPcgFlatRatio over kPcgStagnationIterations iterations in a row. Measured
+// on the bar's solves (the ILU and the Cholesky factor, every test and the
+// tool's meshes down to element length 2.5): no solve that went on to
+// converge had 15 such iterations, while a solve held at its rounding floor
+// (an exact factor of a 200 x 0.5 sliver's ill-conditioned matrix) has its
+// residual flat from the third iteration on.
+constexpr unsigned kPcgStagnationIterations = 20;
+constexpr double kPcgFlatRatio = 1.01;
+
+// True for the outcomes whose x is the iteration's best approximation
+// (converged, at the iteration limit, stagnated); false where the solve broke
+// down, had no valid right-hand side or no preconditioner.
+bool IsUsableSolve(EPcgOutcome outcome);
 
 // Everything a caller may want to know about a solve.
 struct CPcgReport {
