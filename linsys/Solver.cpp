@@ -10,16 +10,16 @@
 #include "linsys/LinearSystemPreconditioner.h"
 #include "linsys/Messages.h"
 #include "linsys/Preconditioner.h"
+#include "linsys/SolverVectorIds.h"
 
 namespace LsSol {
 
 namespace {
 
-// Ids of RunPCG's work vectors.
-constexpr int kIdP = 0;   // search direction p
-constexpr int kIdZ = 1;   // preconditioned residual z, and A p
-// SolveMinEigen_Deflated keeps the current iterate x here.
-constexpr int kIdKeep = 2;
+// The work vectors (SolverVectorIds.h).
+constexpr int kIdP = kIdPcgDirection;
+constexpr int kIdZ = kIdPcgPreconditioned;
+constexpr int kIdKeep = kIdInverseIterate;
 
 // A quantity that is about to be divided by, or square-rooted and divided by.
 bool IsPositiveFinite(double value) { return value > 0.0 && std::isfinite(value); }
@@ -63,6 +63,23 @@ void FillReport(CPcgReport* report, EPcgOutcome outcome, unsigned iterations, do
 
 }  // namespace
 
+namespace {
+
+// A right-hand side so small that 1 / ||b||^2 overflows: solved as b times a
+// power of two that brings ||b||^2 near 1 (exact, so the iteration is the
+// same as for that b), then x and r are scaled back.
+bool SolveScaledUp(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls, CPcgReport* report,
+                   double rr0) {
+  const int half_exponent = -std::ilogb(rr0) / 2;
+  ls.Scale(std::ldexp(1.0, half_exponent), kIdResidual);
+  const bool converged = RunPCG(conv_ratio, max_iter, ls, report);
+  ls.Scale(std::ldexp(1.0, -half_exponent), kIdResidual);
+  ls.Scale(std::ldexp(1.0, -half_exponent), kIdUpdate);
+  return converged;
+}
+
+}  // namespace
+
 bool IsUsableSolve(EPcgOutcome outcome) {
   return outcome == PCG_CONVERGED || outcome == PCG_NOT_CONVERGED || outcome == PCG_STAGNATED;
 }
@@ -73,9 +90,10 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
   if (ls.GetTmpVectorCount() < 2) ls.ResizeTmpVectors(2);
   ls.Scale(0.0, kIdUpdate);
 
-  // 3. A (nearly) zero right-hand side is solved by x = 0.
+  // 3. A zero right-hand side (or one whose squared norm underflows) is
+  //    solved by x = 0.
   const double rr0 = ls.Dot(kIdResidual, kIdResidual);
-  if (rr0 < 1e-30) {
+  if (rr0 == 0.0) {
     conv_ratio = 0.0;
     max_iter = 0;
     FillReport(report, PCG_CONVERGED, 0, 0.0, false);
@@ -89,6 +107,7 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
 
   // 4. z = M^-1 r, p = z.
   const double inv_rr0 = 1.0 / rr0;
+  if (!std::isfinite(inv_rr0)) return SolveScaledUp(conv_ratio, max_iter, ls, report, rr0);
   ls.Copy(kIdResidual, kIdZ);
   if (!ls.ApplyPreconditioner(kIdZ)) {
     FillReport(report, PCG_PRECONDITIONER_FAILED, 0, 1.0, false);

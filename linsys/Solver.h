@@ -58,8 +58,9 @@ struct CPcgReport {
 // the iteration limit. Returns true on convergence, with conv_ratio <- the
 // reached ratio and max_iter <- the 0-based index of the converging iteration
 // (an exactly zero residual also counts, so a requested ratio of 0 can converge).
-// A right-hand side with squared norm below 1e-30 counts as solved (x = 0,
-// ratio 0, 0 iterations). A negative (r, M^-1 r) does not stop the iteration
+// A right-hand side with squared norm 0 (also by underflow) counts as solved
+// (x = 0, ratio 0, 0 iterations); any other is solved relative to its own
+// norm, whatever its scale (the squared norm only has to be finite). A negative (r, M^-1 r) does not stop the iteration
 // (the report notes it); a non-positive (A p, p), or an (r, M^-1 r) that is
 // exactly zero or not finite, does: a breakdown. Returns false on reaching the
 // limit, on breakdown (x then holds the last iterate), on a non-finite

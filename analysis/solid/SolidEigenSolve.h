@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "linsys/Solver.h"
+#include "linsys/SolverVectorIds.h"
 
 namespace Fem {
 namespace Field {
@@ -43,10 +44,12 @@ constexpr double kDensity = 1.0;
 // with linear tetrahedra, 638.5 in the accuracy mode).
 constexpr double kShift = -1e-5;
 constexpr double kShiftReferenceMedian = 400.0;
-constexpr unsigned kTmpVectorCount = 16;
-// Solver vectors of the six rigid modes: x, y, z translation, rotation about x, y, z.
-constexpr int kFirstRigidVectorId = 10;
-constexpr int kRigidModeCount = 6;
+// The solver's vectors of the eigen system (LsSol::ESolverVectorId): the
+// temporaries made, the six rigid modes (x, y, z translation, rotation about
+// x, y, z).
+constexpr unsigned kTmpVectorCount = LsSol::kSolverVectorCount;
+constexpr int kFirstRigidVectorId = LsSol::kIdFirstRigid;
+constexpr int kRigidModeCount = LsSol::kRigidVectorCount;
 // Hertz per square root of eigenvalue: 90500 / 6.28.
 constexpr double kFrequencyFactor = 14410.828025477706;
 // The mode field stores 1000 x the physical mode of the unit scaled eigenvector.
