@@ -501,8 +501,8 @@ void ScaleMatrix(CLinearSystem& ls, double factor) {
 
 }  // namespace
 
-// The solvers' tests are relative to the matrix: the same system times 1e-8
-// or 1e8 (right-hand side unscaled) takes the same iterations with either
+// The solvers' tests are relative to the matrix: the same system times 1e-12
+// to 1e12 (right-hand side unscaled) takes the same iterations with either
 // preconditioner and gives the eigenvalue scaled and x scaled inversely.
 // An absolute threshold anywhere (a pivot, a shift, a zero test on a norm)
 // shows as a failed factor or a different iteration count at one end.
@@ -548,7 +548,8 @@ TEST(ScaledSystem, SameIterationsAndScaledResults) {
     SCOPED_TRACE(cholesky ? "Cholesky" : "ILU(0)");
     const Run unit = run(cholesky, 1.0);
     ASSERT_GT(unit.eigenvalue, 0.0);
-    for (double factor : {1e-8, 1e8}) {
+    // 1e-12 puts the ILU's 3 x 3 pivot determinants near 1e-34.
+    for (double factor : {1e-12, 1e-8, 1e8, 1e12}) {
       SCOPED_TRACE(factor);
       const Run scaled = run(cholesky, factor);
       EXPECT_EQ(scaled.iterations, unit.iterations);
