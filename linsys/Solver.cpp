@@ -168,6 +168,85 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
   return false;
 }
 
+namespace {
+
+// Step 1 of SolveMinEigen_Deflated: the deflation vectors orthonormalised in
+// list order (modified Gram-Schmidt). Each is worked on in the scratch
+// vector, so one that turns out to have no length is left as it came in
+// (false; the later ones are not touched).
+bool OrthonormaliseDeflationVectors(CLinearSystem& ls, const std::vector<int>& deflation_ids) {
+  for (size_t i = 0; i < deflation_ids.size(); ++i) {
+    ls.Copy(deflation_ids[i], kIdKeep);
+    for (size_t j = 0; j < i; ++j) {
+      const double d = ls.Dot(kIdKeep, deflation_ids[j]);
+      ls.AddScaled(-d, deflation_ids[j], kIdKeep);          // v_i = v_i - (v_i, q_j) q_j
+    }
+    const double nn = ls.Dot(kIdKeep, kIdKeep);
+    if (!IsPositiveFinite(nn)) return false;
+    ls.Copy(kIdKeep, deflation_ids[i]);
+    ls.Scale(1.0 / std::sqrt(nn), deflation_ids[i]);        // q_i = v_i / |v_i|
+  }
+  return true;
+}
+
+// Step 2: the start vector (-2) projected out of the deflation space and
+// normalised; false, vector -2 unchanged, when nothing of it is left.
+bool ProjectStartVector(CLinearSystem& ls, const std::vector<int>& deflation_ids) {
+  ls.Copy(kIdUpdate, kIdKeep);
+  for (int id : deflation_ids) {
+    const double d = ls.Dot(id, kIdKeep);
+    ls.AddScaled(-d, id, kIdKeep);                          // x = x - (q, x) q
+  }
+  const double xx = ls.Dot(kIdKeep, kIdKeep);
+  if (!IsPositiveFinite(xx)) return false;
+  ls.Copy(kIdKeep, kIdUpdate);
+  ls.Scale(1.0 / std::sqrt(xx), kIdUpdate);                 // x = x / |x|
+  return true;
+}
+
+// Step 3, one inverse-iteration step from the unit iterate x in -2:
+// y = A^-1 x, projected, normalised into -2; estimate <- 1 / (x, y). The solve
+// is printed and appended to out. False when the step cannot be used; -2 is
+// then x again and estimate unchanged.
+bool InverseIterationStep(CLinearSystem& ls, CPreconditioner& prec, const std::vector<int>& deflation_ids,
+                          const CInverseIterationSettings& settings, CInverseIterationReport& out,
+                          double& estimate) {
+  ls.Copy(kIdUpdate, kIdResidual);                          // right-hand side x
+  ls.Copy(kIdUpdate, kIdKeep);                              // keep x
+  double conv_ratio = settings.conv_ratio;
+  unsigned max_iter = settings.max_iter;
+  CLinearSystemPreconditioner lsp(ls, prec);
+  CPcgReport solve;
+  RunPCG(conv_ratio, max_iter, lsp, &solve);                // vector -2 = y ~ A^-1 x
+  std::cout << kMsgPcgIter << max_iter << " " << conv_ratio << std::endl;
+  out.solves.push_back(solve);
+  if (solve.preconditioner_indefinite) out.preconditioner_indefinite = true;
+  // A solve that only missed its ratio (or stopped at its rounding floor) is
+  // still a step of the iteration; one that broke down (or never started)
+  // is not.
+  bool usable = IsUsableSolve(solve.outcome);
+  double s = 0.0;
+  double yy = 0.0;
+  if (usable) {
+    for (int id : deflation_ids) {
+      const double d = ls.Dot(id, kIdUpdate);
+      ls.AddScaled(-d, id, kIdUpdate);                      // y = y - (q, y) q
+    }
+    s = ls.Dot(kIdKeep, kIdUpdate);                         // s = (x, y)
+    yy = ls.Dot(kIdUpdate, kIdUpdate);
+    usable = IsPositiveFinite(yy) && s != 0.0 && std::isfinite(s) && std::isfinite(1.0 / s);
+  }
+  if (!usable) {
+    ls.Copy(kIdKeep, kIdUpdate);  // back to the unit iterate the last estimate belongs to
+    return false;
+  }
+  ls.Scale(1.0 / std::sqrt(yy), kIdUpdate);                 // x = y / |y|
+  estimate = 1.0 / s;
+  return true;
+}
+
+}  // namespace
+
 double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
                               const std::vector<int>& deflation_ids, unsigned& n_steps,
                               CInverseIterationReport* report,
@@ -185,68 +264,18 @@ double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
     (void)id;
   }
 
-  // 1. Orthonormalise the deflation vectors in list order (modified
-  //    Gram-Schmidt). Each is worked on in the scratch vector, so one that
-  //    turns out to have no length is left as it came in.
-  for (size_t i = 0; i < deflation_ids.size(); ++i) {
-    ls.Copy(deflation_ids[i], kIdKeep);
-    for (size_t j = 0; j < i; ++j) {
-      const double d = ls.Dot(kIdKeep, deflation_ids[j]);
-      ls.AddScaled(-d, deflation_ids[j], kIdKeep);          // v_i = v_i - (v_i, q_j) q_j
-    }
-    const double nn = ls.Dot(kIdKeep, kIdKeep);
-    if (!IsPositiveFinite(nn)) return 0.0;
-    ls.Copy(kIdKeep, deflation_ids[i]);
-    ls.Scale(1.0 / std::sqrt(nn), deflation_ids[i]);        // q_i = v_i / |v_i|
-  }
-
-  // 2. Project the start vector out of the deflation space and normalise it.
-  ls.Copy(kIdUpdate, kIdKeep);
-  for (int id : deflation_ids) {
-    const double d = ls.Dot(id, kIdKeep);
-    ls.AddScaled(-d, id, kIdKeep);                          // x = x - (q, x) q
-  }
-  const double xx = ls.Dot(kIdKeep, kIdKeep);
-  if (!IsPositiveFinite(xx)) return 0.0;
-  ls.Copy(kIdKeep, kIdUpdate);
-  ls.Scale(1.0 / std::sqrt(xx), kIdUpdate);                 // x = x / |x|
+  // 1. Orthonormalise the deflation vectors; 2. project the start vector.
+  if (!OrthonormaliseDeflationVectors(ls, deflation_ids)) return 0.0;
+  if (!ProjectStartVector(ls, deflation_ids)) return 0.0;
   out.failed = false;
 
   // 3. Inverse iteration: y = A^-1 x, projected; estimate 1 / (x, y).
   double estimate = 0.0;
   for (unsigned step = 0; step < steps; ++step) {
-    ls.Copy(kIdUpdate, kIdResidual);                        // right-hand side x
-    ls.Copy(kIdUpdate, kIdKeep);                            // keep x
-    double conv_ratio = settings.conv_ratio;
-    unsigned max_iter = settings.max_iter;
-    CLinearSystemPreconditioner lsp(ls, prec);
-    CPcgReport solve;
-    RunPCG(conv_ratio, max_iter, lsp, &solve);              // vector -2 = y ~ A^-1 x
-    std::cout << kMsgPcgIter << max_iter << " " << conv_ratio << std::endl;
-    out.solves.push_back(solve);
-    if (solve.preconditioner_indefinite) out.preconditioner_indefinite = true;
-    // A solve that only missed its ratio (or stopped at its rounding floor) is
-    // still a step of the iteration; one that broke down (or never started)
-    // is not.
-    bool usable = IsUsableSolve(solve.outcome);
-    double s = 0.0;
-    double yy = 0.0;
-    if (usable) {
-      for (int id : deflation_ids) {
-        const double d = ls.Dot(id, kIdUpdate);
-        ls.AddScaled(-d, id, kIdUpdate);                    // y = y - (q, y) q
-      }
-      s = ls.Dot(kIdKeep, kIdUpdate);                       // s = (x, y)
-      yy = ls.Dot(kIdUpdate, kIdUpdate);
-      usable = IsPositiveFinite(yy) && s != 0.0 && std::isfinite(s) && std::isfinite(1.0 / s);
-    }
-    if (!usable) {
-      ls.Copy(kIdKeep, kIdUpdate);  // back to the unit iterate the last estimate belongs to
+    if (!InverseIterationStep(ls, prec, deflation_ids, settings, out, estimate)) {
       out.failed = true;
-      return estimate;              // that estimate, or 0.0 when this was the first step
+      return estimate;  // that of the previous step, or 0.0 when this was the first
     }
-    ls.Scale(1.0 / std::sqrt(yy), kIdUpdate);               // x = y / |y|
-    estimate = 1.0 / s;
     ++out.steps_done;
   }
   return estimate;
