@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "linsys/SmallEigen.h"
 #include "linsys/LinearSystem.h"
@@ -22,6 +23,14 @@ namespace {
 constexpr double kSettledFraction = 0.01;
 // Attempts to replace a block vector that has become dependent on the others.
 constexpr int kMaxRestarts = 3;
+// Block steps in a row without halving a mode's change after which the mode
+// has stagnated. Measured on the tool's bars (linear and quadratic, both
+// preconditioners, 1 to 6 modes, thin and thick): every run converged within
+// 13 steps and no mode went more than 8 steps without halving its change. A
+// 200 x 0.5 sliver of quadratic tetrahedra, whose solves stop at their
+// rounding floor, has its lowest estimate wander by 1e-7 relative from step
+// 20 on and never settle.
+constexpr unsigned kStagnationSteps = 20;
 
 // Vector iv <- pseudo-random entries in [-1, 1), a fixed sequence per seed.
 void FillPseudoRandom(LsSol::CLinearSystem& ls, int iv, unsigned seed) {
@@ -49,6 +58,10 @@ struct CModeTrack {
   double value = 0.0;
   double change = 0.0;
   bool converged = false;
+  // The smallest change so far that halved the one before it, and the steps
+  // since (for the stagnation rule).
+  double halved_change = INFINITY;
+  unsigned steps_without_halving = 0;
   // Takes this step's value: converged when the change and the change still to
   // come (change * q / (1 - q) at the observed rate q) are within tolerance.
   void Update(double next, long step, double relative_change) {
@@ -57,9 +70,18 @@ struct CModeTrack {
     const double q = change > 0.0 ? new_change / change : 1.0;
     converged = step > 0 && (new_change <= kSettledFraction * tolerance ||
                              (step > 1 && new_change <= tolerance && q < 1.0 && new_change * q / (1.0 - q) <= tolerance));
+    if (step > 0 && new_change < 0.5 * halved_change) {
+      halved_change = new_change;
+      steps_without_halving = 0;
+    } else if (step > 0) {
+      ++steps_without_halving;
+    }
     value = next;
     change = new_change;
   }
+  // Not converged, and its change has not halved for kStagnationSteps steps:
+  // the estimate wanders at the noise the solves leave in it.
+  bool Stagnates() const { return !converged && steps_without_halving >= kStagnationSteps; }
 };
 
 }  // namespace
@@ -73,6 +95,7 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
   for (int iseg = 0; iseg < ls.SegmentCount(); ++iseg) unknowns += ls.Segment(iseg).nblk * ls.Segment(iseg).len;
   const int p = static_cast<int>(std::min<long>(modes + kGuardVectors, unknowns - static_cast<long>(deflation_ids.size())));
   if (p < modes) {
+    result.outcome = MODES_TOO_FEW_UNKNOWNS;
     error = "the mesh has only " + std::to_string(unknowns) + " unknowns";
     return false;
   }
@@ -83,6 +106,7 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
     ProjectOut(ls, id, rigid);
     const double nn = ls.Dot(id, id);
     if (!(nn > 0.0) || !std::isfinite(nn)) {
+      result.outcome = MODES_BAD_DEFLATION;
       error = "a deflation vector has no length";
       return false;
     }
@@ -121,7 +145,8 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
         LsSol::CPcgReport report;
         LsSol::RunPCG(ratio, max_iter, lsp, &report);
         ++result.steps;
-        if (report.outcome != LsSol::PCG_CONVERGED && report.outcome != LsSol::PCG_NOT_CONVERGED) {
+        if (!LsSol::IsUsableSolve(report.outcome)) {
+          result.outcome = MODES_SOLVE_BROKE_DOWN;
           error = "mode " + std::to_string(std::min(j, modes - 1) + 1) + ": the solve broke down";
           return false;
         }
@@ -143,6 +168,7 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
       }
     }
     if (!independent) {
+      result.outcome = MODES_DEPENDENT_BLOCK;
       error = "the block of vectors cannot be kept independent";
       return false;
     }
@@ -158,9 +184,23 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
     }
     if (all_converged) {
       for (int k = 0; k < modes; ++k) result.eigenvalues.push_back(tracks[k].value);
+      result.outcome = MODES_CONVERGED;
       return true;
     }
+    for (int k = 0; k < modes; ++k) {
+      if (!tracks[k].Stagnates()) continue;
+      for (const CModeTrack& track : tracks) result.eigenvalues.push_back(track.value);
+      result.outcome = MODES_STAGNATED;
+      result.stagnated_mode = k;
+      result.stagnated_change = tracks[k].change / std::fabs(tracks[k].value);
+      char change[32];
+      std::snprintf(change, sizeof change, "%.1e", result.stagnated_change);
+      error = "mode " + std::to_string(k + 1) + ": the estimate stagnates (relative change " + change + ") after " +
+              std::to_string(step + 1) + " block steps";
+      return false;
+    }
   }
+  result.outcome = MODES_NOT_CONVERGED;
   int first_open = 0;
   while (tracks[first_open].converged) ++first_open;
   error = "mode " + std::to_string(first_open + 1) + ": no convergence in " + std::to_string(settings.max_steps) +

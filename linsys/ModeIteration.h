@@ -38,10 +38,27 @@ struct ModeIterationSettings {
 // modes (the rate is set by the first mode outside the block).
 constexpr int kGuardVectors = 3;
 
+// How FindLowestModes ended.
+enum EModeIterationOutcome {
+  MODES_CONVERGED,         // every wanted mode met the tolerance
+  MODES_NOT_CONVERGED,     // settings.max_steps block steps were not enough
+  MODES_STAGNATED,         // a mode's estimate stopped improving before the
+                           // tolerance (its change did not halve in 20 steps)
+  MODES_SOLVE_BROKE_DOWN,  // a solve broke down or its preconditioner refused
+  MODES_DEPENDENT_BLOCK,   // the block could not be kept independent
+  MODES_TOO_FEW_UNKNOWNS,  // fewer unknowns than modes outside the deflation space
+  MODES_BAD_DEFLATION,     // a deflation vector has no length
+};
+
 struct ModeIterationResult {
-  std::vector<double> eigenvalues;  // lowest first, of A - added_diagonal * I
+  EModeIterationOutcome outcome = MODES_NOT_CONVERGED;
+  // Lowest first, of A - added_diagonal * I: the converged values, or with
+  // MODES_STAGNATED the last estimates (as good as the solves allow).
+  std::vector<double> eigenvalues;
   long steps = 0;                   // solves with A, all vectors of all block steps
   bool out_of_time = false;         // stopped at settings.deadline
+  int stagnated_mode = -1;          // 0-based mode that stagnated, else -1
+  double stagnated_change = 0.0;    // its last change relative to its value
 };
 
 // Finds `modes` eigenpairs of the system matrix A of ls, preconditioner prec
@@ -51,9 +68,10 @@ struct ModeIterationResult {
 // (>= 3) to stay orthogonal to; they are orthonormalised in place. Mode k
 // (0-based) is left, unit length, in temporary first_mode_id + k; temporaries
 // first_mode_id .. first_mode_id + 2 p are used (added as needed). False, with
-// error saying which mode and why, when a solve fails, the block cannot be
-// kept independent, or a mode does not converge in settings.max_steps steps
-// or before settings.deadline (then result.out_of_time).
+// error saying which mode and why and result.outcome saying which case, when
+// a solve fails, the block cannot be kept independent, a mode stagnates, or a
+// mode does not converge in settings.max_steps steps or before
+// settings.deadline (then result.out_of_time).
 bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, const std::vector<int>& deflation_ids,
                      double added_diagonal, int modes, int first_mode_id, const ModeIterationSettings& settings,
                      ModeIterationResult& result, std::string& error);

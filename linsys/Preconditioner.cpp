@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <iostream>
 
 #include "linsys/LinearSystem.h"
@@ -23,6 +24,8 @@ void CPreconditioner_ILU::DeleteFactors() {
   off_factors.clear();
   for (MatVec::CMatDiaFrac_BlkCrs* f : diag_factors) delete f;
   diag_factors.clear();
+  has_factor = false;
+  smallest_pivot_ratio = 0.0;
 }
 
 void CPreconditioner_ILU::Clear() {
@@ -158,6 +161,7 @@ bool CPreconditioner_ILU::SetValue(const CLinearSystem& ls) {
     }
   }
   // 2. Numeric block LU by block rows n and columns j.
+  smallest_pivot_ratio = INFINITY;
   for (int n = 0; n < nseg; ++n) {
     for (int j = 0; j < nseg; ++j) {
       if (j == n) {
@@ -167,6 +171,7 @@ bool CPreconditioner_ILU::SetValue(const CLinearSystem& ls) {
           }
         }
         diag_factors[n]->Factorize();
+        smallest_pivot_ratio = std::min(smallest_pivot_ratio, diag_factors[n]->SmallestPivotRatio());
         continue;
       }
       MatVec::CMatFrac_BlkCrs* f = off_factors[n][j];
@@ -183,12 +188,14 @@ bool CPreconditioner_ILU::SetValue(const CLinearSystem& ls) {
       }
     }
   }
+  has_factor = true;
   return true;
 }
 
 bool CPreconditioner_ILU::ApplyPreconditioner(CLinearSystem& ls, int iv) {
   const int nseg = ls.SegmentCount();
   assert(static_cast<int>(diag_factors.size()) == nseg && "SetupPattern must come first");
+  if (!has_factor) return false;
   // 1. Forward: v_i <- L_ii^-1 (v_i - sum_{j<i} L_ij v_j).
   for (int i = 0; i < nseg; ++i) {
     MatVec::CVector_Blk& vi = ls.Vector(iv, i);

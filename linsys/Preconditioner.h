@@ -16,15 +16,30 @@ class CLinearSystem;
 // A preconditioner M for a CLinearSystem: the pattern is set up once per
 // matrix topology, the values whenever the matrix changes, and M^-1 is then
 // applied in place to the system's vectors.
+//
+// Failure contract of every implementation:
+//  - SetupPattern returns false when ls's structure cannot be preconditioned
+//    (a segment without its square matrix, a shape the implementation does
+//    not take); nothing is set up then.
+//  - SetValue returns false when no usable M can be made from the values
+//    (the matrix is not what the implementation needs, e.g. not positive
+//    definite for an exact Cholesky factor, or a value not finite); M then
+//    holds no factor and ApplyPreconditioner refuses until a later SetValue
+//    succeeds. An implementation that can always make some M (an incomplete
+//    factor, whose near-singular pivots only weaken it) returns true.
+//  - ApplyPreconditioner returns false, vector iv unchanged, when there is no
+//    valid M (no successful SetValue since SetupPattern) or the application
+//    itself fails. Otherwise true.
 class CPreconditioner {
  public:
   virtual ~CPreconditioner() = default;
 
   // Symbolic set-up from the matrix pattern of ls. True on success.
   virtual bool SetupPattern(const CLinearSystem& ls) = 0;
-  // Numeric set-up from the current matrix values of ls (same pattern). True.
+  // Numeric set-up from the current matrix values of ls (same pattern). True
+  // on success (see above).
   virtual bool SetValue(const CLinearSystem& ls) = 0;
-  // Vector iv of ls (ids -2 .. n-1) <- M^-1 * vector iv. True.
+  // Vector iv of ls (ids -2 .. n-1) <- M^-1 * vector iv. True on success.
   virtual bool ApplyPreconditioner(CLinearSystem& ls, int iv) = 0;
 };
 
@@ -48,11 +63,25 @@ class CPreconditioner_ILU : public CPreconditioner {
   // Factors of an earlier call are released first. True.
   bool SetupPattern(const CLinearSystem& ls) override;
   // Copies ls's matrix values into the factors and factorises them by block
-  // rows. Near-singular pivots are reported by the factor and do not stop it.
-  // SetupPattern must have been called for the same pattern (assert). True.
+  // rows. Near-singular pivots (relative to each segment's diagonal) are
+  // reported by the factor and do not stop it: an incomplete factor is
+  // always some preconditioner. SetupPattern must have been called for the
+  // same pattern (assert). True.
   bool SetValue(const CLinearSystem& ls) override;
-  // Forward then backward block substitution on ls's vector iv, in place. True.
+  // Forward then backward block substitution on ls's vector iv, in place.
+  // False, vector unchanged, before the first SetValue after SetupPattern
+  // (HasFactor false). True otherwise.
   bool ApplyPreconditioner(CLinearSystem& ls, int iv) override;
+
+  // ---- inspection ----
+  // True when SetValue has run since the last SetupPattern (and no Clear).
+  bool HasFactor() const { return has_factor; }
+  // The smallest pivot block of the last SetValue relative to its segment's
+  // typical diagonal entry, over all segments (see
+  // CMatDiaFrac_BlkCrs::SmallestPivotRatio): about 1/condition for a
+  // complete factor, tiny or 0 where the incomplete one is near singular.
+  // 0 when HasFactor is false.
+  double SmallestPivotRatio() const { return has_factor ? smallest_pivot_ratio : 0.0; }
 
   // Fill-level requests (level, segment), applied in list order: segment -1
   // sets every segment pair to level, segment s sets row s and column s.
@@ -84,6 +113,8 @@ class CPreconditioner_ILU : public CPreconditioner {
   std::vector<std::vector<MatVec::CMatFrac_BlkCrs*>> off_factors;
   // One factor per segment. Owned.
   std::vector<MatVec::CMatDiaFrac_BlkCrs*> diag_factors;
+  bool has_factor = false;
+  double smallest_pivot_ratio = 0.0;
 };
 
 }  // namespace LsSol

@@ -138,11 +138,8 @@ std::vector<int> CPreconditioner_Cholesky::PatternSignature(const CLinearSystem&
   return sig;
 }
 
-bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
-  Clear();
+bool CPreconditioner_Cholesky::HasSymmetricStructure(const CLinearSystem& ls) {
   const int nseg = ls.SegmentCount();
-  // 1. Check first: every segment has its square matrix, every coupling its
-  //    partner on the other side of the diagonal.
   for (int s = 0; s < nseg; ++s) {
     if (ls.DiagonalMatrixPtr(s) == nullptr) return false;
     assert(ls.Segment(s).len >= 1 && "segments have a fixed block length");
@@ -152,42 +149,49 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
       }
     }
   }
+  return true;
+}
 
-  // 2. Scalar numbering: segment after segment.
+std::vector<int> CPreconditioner_Cholesky::ScalarOffsets(const CLinearSystem& ls) {
+  const int nseg = ls.SegmentCount();
   std::vector<int> offsets(nseg + 1, 0);
   for (int s = 0; s < nseg; ++s) {
     const long total = static_cast<long>(offsets[s]) + static_cast<long>(ls.Segment(s).nblk) * ls.Segment(s).len;
     assert(total <= INT_MAX && "too many unknowns for the factor's index type");
     offsets[s + 1] = static_cast<int>(total);
   }
-  const int n = offsets[nseg];
+  return offsets;
+}
 
-  // 3. Compressed columns of the lower triangle, read as the compressed rows
-  //    of the upper one (the same numbers for a symmetric matrix): scalar
-  //    row r lists its entries at columns >= r in the order the blocks are
-  //    stored, which is ascending (the diagonal block, the stored blocks to
-  //    its right, the couplings to later segments), so nothing is sorted.
-  //    Each entry keeps the value it is read from (sources as in SourceArrays).
-  std::vector<int> column_start{0};
-  column_start.reserve(n + 1);
-  std::vector<int> rows;
-  std::vector<CValueSource> sources;
-  {
-    // Every diagonal block's upper half, the stored blocks right of the
-    // diagonal (half of them in a symmetric pattern), the couplings upwards.
-    size_t expected = 0;
-    for (int s = 0; s < nseg; ++s) {
-      const int len = ls.Segment(s).len;
-      expected += static_cast<size_t>(ls.Segment(s).nblk) * len * (len + 1) / 2 +
-                  static_cast<size_t>(ls.DiagonalMatrixPtr(s)->NCrs() + 1) / 2 * len * len;
-      for (int t = s + 1; t < nseg; ++t) {
-        const MatVec::CMat_BlkCrs* c = ls.OffDiagonalMatrixPtr(s, t);
-        if (c != nullptr) expected += static_cast<size_t>(c->NCrs()) * len * ls.Segment(t).len;
-      }
+size_t CPreconditioner_Cholesky::UpperTriangleEntryCount(const CLinearSystem& ls) {
+  // Every diagonal block's upper half, the stored blocks right of the
+  // diagonal (half of them in a symmetric pattern), the couplings upwards.
+  const int nseg = ls.SegmentCount();
+  size_t expected = 0;
+  for (int s = 0; s < nseg; ++s) {
+    const int len = ls.Segment(s).len;
+    expected += static_cast<size_t>(ls.Segment(s).nblk) * len * (len + 1) / 2 +
+                static_cast<size_t>(ls.DiagonalMatrixPtr(s)->NCrs() + 1) / 2 * len * len;
+    for (int t = s + 1; t < nseg; ++t) {
+      const MatVec::CMat_BlkCrs* c = ls.OffDiagonalMatrixPtr(s, t);
+      if (c != nullptr) expected += static_cast<size_t>(c->NCrs()) * len * ls.Segment(t).len;
     }
-    rows.reserve(expected);
-    sources.reserve(expected);
   }
+  return expected;
+}
+
+void CPreconditioner_Cholesky::GatherUpperTriangle(const CLinearSystem& ls, const std::vector<int>& offsets,
+                                                   std::vector<int>& column_start, std::vector<int>& rows,
+                                                   std::vector<CValueSource>& sources) {
+  const int nseg = ls.SegmentCount();
+  column_start.assign(1, 0);
+  column_start.reserve(offsets[nseg] + 1);
+  const size_t expected = UpperTriangleEntryCount(ls);
+  rows.clear();
+  sources.clear();
+  rows.reserve(expected);
+  sources.reserve(expected);
+  // The source index of coupling (s, t), s < t, as SourceArrays lists them.
   std::vector<int> coupling_source(nseg * nseg, -1);
   for (int s = 0, next = 2 * nseg; s < nseg; ++s) {
     for (int t = s + 1; t < nseg; ++t, ++next) coupling_source[s * nseg + t] = next;
@@ -227,26 +231,57 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
       }
     }
   }
+}
 
-  // 4. The library's matrix (pattern only, values refilled by SetValue) and
-  //    the symbolic factor with its fill-reducing ordering.
+std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::AnalysePattern(
+    int n, const std::vector<int>& column_start, const std::vector<int>& rows) {
   auto state = std::make_unique<CCholmod>();
+  if (n == 0) return state;
   const size_t nnz = rows.size();
+  state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, -1, CHOLMOD_REAL, &state->common);
+  if (state->matrix == nullptr) return nullptr;
+  std::memcpy(state->matrix->p, column_start.data(), sizeof(int) * (n + 1));
+  std::memcpy(state->matrix->i, rows.data(), sizeof(int) * nnz);
+  std::fill_n(static_cast<double*>(state->matrix->x), nnz, 0.0);
+  state->factor = cholmod_analyze(state->matrix, &state->common);
+  if (state->factor == nullptr) return nullptr;
+  state->rhs = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &state->common);
+  if (state->rhs == nullptr) return nullptr;
+  return state;
+}
+
+bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
+  Clear();
+  // 1. Check first: every segment has its square matrix, every coupling its
+  //    partner on the other side of the diagonal.
+  if (!HasSymmetricStructure(ls)) return false;
+
+  // 2. Scalar numbering: segment after segment.
+  const std::vector<int> offsets = ScalarOffsets(ls);
+  const int n = offsets.back();
+
+  // 3. Gather the upper triangle: compressed columns of the lower triangle,
+  //    read as the compressed rows of the upper one (the same numbers for a
+  //    symmetric matrix): scalar row r lists its entries at columns >= r in
+  //    the order the blocks are stored, which is ascending (the diagonal
+  //    block, the stored blocks to its right, the couplings to later
+  //    segments), so nothing is sorted. Each entry keeps the value it is read
+  //    from (sources as in SourceArrays).
+  std::vector<int> column_start;
+  std::vector<int> rows;
+  std::vector<CValueSource> sources;
+  GatherUpperTriangle(ls, offsets, column_start, rows, sources);
+
+  // 4. Analyse: the library's matrix (pattern only, values refilled by
+  //    SetValue) and the symbolic factor with its fill-reducing ordering.
+  std::unique_ptr<CCholmod> state = AnalysePattern(n, column_start, rows);
+  if (state == nullptr) return false;
+
+  // 5. Keep the set-up: from here on nothing can fail.
   if (n > 0) {
-    state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, -1, CHOLMOD_REAL, &state->common);
-    if (state->matrix == nullptr) return false;
-    std::memcpy(state->matrix->p, column_start.data(), sizeof(int) * (n + 1));
-    std::memcpy(state->matrix->i, rows.data(), sizeof(int) * nnz);
-    std::fill_n(static_cast<double*>(state->matrix->x), nnz, 0.0);
-    state->factor = cholmod_analyze(state->matrix, &state->common);
-    if (state->factor == nullptr) return false;
-    state->rhs = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &state->common);
-    if (state->rhs == nullptr) return false;
     factor_nonzeros = state->common.lnz;
     factor_flops = state->common.fl;
   }
-
-  // 5. From here on nothing can fail: keep the set-up.
   value_source = std::move(sources);
   size = n;
   segment_offset = offsets;

@@ -86,6 +86,25 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   };
   struct CCholmod;  // the library's objects, kept out of this header
 
+  // ---- steps of SetupPattern ----
+  // Every segment has its square matrix and every coupling (i, j) its (j, i).
+  static bool HasSymmetricStructure(const CLinearSystem& ls);
+  // First scalar unknown of each segment, and the total as the last entry.
+  static std::vector<int> ScalarOffsets(const CLinearSystem& ls);
+  // Stored entries of the upper triangle, to reserve the gathered arrays.
+  static size_t UpperTriangleEntryCount(const CLinearSystem& ls);
+  // The upper triangle as the compressed columns of the lower one:
+  // column_start (n + 1 entries), the rows of each column ascending, and
+  // where each entry's value comes from.
+  static void GatherUpperTriangle(const CLinearSystem& ls, const std::vector<int>& offsets,
+                                  std::vector<int>& column_start, std::vector<int>& rows,
+                                  std::vector<CValueSource>& sources);
+  // The library's matrix of that pattern (values 0), its symbolic factor
+  // and the solve's right-hand side; nullptr when the library fails (out of
+  // memory). An empty state for n == 0.
+  static std::unique_ptr<CCholmod> AnalysePattern(int n, const std::vector<int>& column_start,
+                                                  const std::vector<int>& rows);
+
   // After a completed factorisation: the smallest relative pivot and the
   // first column whose pivot is below kMinPivotRatio (-1 if none).
   int ScanPivots();

@@ -13,10 +13,11 @@ namespace LsSol {
 // P_x the projection off the vectors listed in x (each list orthonormal; ids
 // of the system's vectors). Symmetric positive semi-definite when M is.
 //
-// Why: an exact factor of the shifted stiffness K~ = D K D + 1e-5 I carries
-// 1e5 on the rigid modes it was factored with. Once the matrix has changed
-// (a drag between refactorisations) those modes are no longer quite the
-// deflated ones, and that amplified direction stalls conjugate gradients.
+// Why: an exact factor of the shifted stiffness K~ = D K D + s I (s small
+// against the matrix) carries 1/s on the rigid modes it was factored with.
+// Once the matrix has changed (a drag between refactorisations) those modes
+// are no longer quite the deflated ones, and that amplified direction stalls
+// conjugate gradients.
 // Projecting off the factor's own rigid modes (inner) and the current ones
 // (outer) keeps only the part of M^-1 that the solves need.
 class CPreconditioner_Projected : public CPreconditioner {

@@ -1,5 +1,7 @@
 #include "linsys/Solver.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <iostream>
@@ -8,16 +10,16 @@
 #include "linsys/LinearSystemPreconditioner.h"
 #include "linsys/Messages.h"
 #include "linsys/Preconditioner.h"
+#include "linsys/SolverVectorIds.h"
 
 namespace LsSol {
 
 namespace {
 
-// Ids of RunPCG's work vectors.
-constexpr int kIdP = 0;   // search direction p
-constexpr int kIdZ = 1;   // preconditioned residual z, and A p
-// SolveMinEigen_Deflated keeps the current iterate x here.
-constexpr int kIdKeep = 2;
+// The work vectors (SolverVectorIds.h).
+constexpr int kIdP = kIdPcgDirection;
+constexpr int kIdZ = kIdPcgPreconditioned;
+constexpr int kIdKeep = kIdInverseIterate;
 
 // A quantity that is about to be divided by, or square-rooted and divided by.
 bool IsPositiveFinite(double value) { return value > 0.0 && std::isfinite(value); }
@@ -26,6 +28,29 @@ bool IsPositiveFinite(double value) { return value > 0.0 && std::isfinite(value)
 // non-finite value stops the iteration. A negative one means M is not
 // positive definite; CG goes on through it.
 bool IsUsableRz(double rz) { return rz != 0.0 && std::isfinite(rz); }
+
+// Watches the residual of conjugate gradients for a standstill: the
+// residual norm stayed within kPcgFlatRatio over the last
+// kPcgStagnationIterations iterations. That is where rounding stops the
+// iteration (an exact factor of an ill-conditioned matrix), never a plateau
+// of a slowly converging solve, whose residual keeps moving. Squared norms, as
+// the loop has them; no allocation.
+class CStagnationWatch {
+ public:
+  // Takes the squared residual norm of one more iteration; true when the
+  // last kPcgStagnationIterations of them lie within a factor kPcgFlatRatio.
+  bool Stagnates(double rr) {
+    window[count % kPcgStagnationIterations] = rr;
+    ++count;
+    if (count < kPcgStagnationIterations) return false;
+    const auto range = std::minmax_element(window.begin(), window.end());
+    return *range.second <= kPcgFlatRatio * kPcgFlatRatio * *range.first;
+  }
+
+ private:
+  std::array<double, kPcgStagnationIterations> window{};
+  unsigned count = 0;
+};
 
 void FillReport(CPcgReport* report, EPcgOutcome outcome, unsigned iterations, double ratio,
                 bool preconditioner_indefinite) {
@@ -38,15 +63,37 @@ void FillReport(CPcgReport* report, EPcgOutcome outcome, unsigned iterations, do
 
 }  // namespace
 
+namespace {
+
+// A right-hand side so small that 1 / ||b||^2 overflows: solved as b times a
+// power of two that brings ||b||^2 near 1 (exact, so the iteration is the
+// same as for that b), then x and r are scaled back.
+bool SolveScaledUp(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls, CPcgReport* report,
+                   double rr0) {
+  const int half_exponent = -std::ilogb(rr0) / 2;
+  ls.Scale(std::ldexp(1.0, half_exponent), kIdResidual);
+  const bool converged = RunPCG(conv_ratio, max_iter, ls, report);
+  ls.Scale(std::ldexp(1.0, -half_exponent), kIdResidual);
+  ls.Scale(std::ldexp(1.0, -half_exponent), kIdUpdate);
+  return converged;
+}
+
+}  // namespace
+
+bool IsUsableSolve(EPcgOutcome outcome) {
+  return outcome == PCG_CONVERGED || outcome == PCG_NOT_CONVERGED || outcome == PCG_STAGNATED;
+}
+
 bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls,
             CPcgReport* report) {
   // 1.-2. Work vectors; start from x = 0.
   if (ls.GetTmpVectorCount() < 2) ls.ResizeTmpVectors(2);
   ls.Scale(0.0, kIdUpdate);
 
-  // 3. A (nearly) zero right-hand side is solved by x = 0.
+  // 3. A zero right-hand side (or one whose squared norm underflows) is
+  //    solved by x = 0.
   const double rr0 = ls.Dot(kIdResidual, kIdResidual);
-  if (rr0 < 1e-30) {
+  if (rr0 == 0.0) {
     conv_ratio = 0.0;
     max_iter = 0;
     FillReport(report, PCG_CONVERGED, 0, 0.0, false);
@@ -60,6 +107,7 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
 
   // 4. z = M^-1 r, p = z.
   const double inv_rr0 = 1.0 / rr0;
+  if (!std::isfinite(inv_rr0)) return SolveScaledUp(conv_ratio, max_iter, ls, report, rr0);
   ls.Copy(kIdResidual, kIdZ);
   if (!ls.ApplyPreconditioner(kIdZ)) {
     FillReport(report, PCG_PRECONDITIONER_FAILED, 0, 1.0, false);
@@ -76,6 +124,7 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
   // 5. Compare squared norms so no square root is taken in the loop.
   const double tol2 = conv_ratio * conv_ratio;
   double ratio = 1.0;
+  CStagnationWatch watch;
   for (unsigned iter = 0; iter < max_iter; ++iter) {
     ls.MultiplyAdd(1.0, kIdP, 0.0, kIdZ);                  // Ap = A p
     const double pap = ls.Dot(kIdP, kIdZ);                  // (A p, p)
@@ -94,6 +143,10 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
       max_iter = iter;
       FillReport(report, PCG_CONVERGED, iter + 1, ratio, indefinite);
       return true;
+    }
+    if (watch.Stagnates(rr)) {
+      FillReport(report, PCG_STAGNATED, iter + 1, ratio, indefinite);
+      return false;
     }
     ls.Copy(kIdResidual, kIdZ);
     if (!ls.ApplyPreconditioner(kIdZ)) {                    // z = M^-1 r
@@ -115,6 +168,85 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
   return false;
 }
 
+namespace {
+
+// Step 1 of SolveMinEigen_Deflated: the deflation vectors orthonormalised in
+// list order (modified Gram-Schmidt). Each is worked on in the scratch
+// vector, so one that turns out to have no length is left as it came in
+// (false; the later ones are not touched).
+bool OrthonormaliseDeflationVectors(CLinearSystem& ls, const std::vector<int>& deflation_ids) {
+  for (size_t i = 0; i < deflation_ids.size(); ++i) {
+    ls.Copy(deflation_ids[i], kIdKeep);
+    for (size_t j = 0; j < i; ++j) {
+      const double d = ls.Dot(kIdKeep, deflation_ids[j]);
+      ls.AddScaled(-d, deflation_ids[j], kIdKeep);          // v_i = v_i - (v_i, q_j) q_j
+    }
+    const double nn = ls.Dot(kIdKeep, kIdKeep);
+    if (!IsPositiveFinite(nn)) return false;
+    ls.Copy(kIdKeep, deflation_ids[i]);
+    ls.Scale(1.0 / std::sqrt(nn), deflation_ids[i]);        // q_i = v_i / |v_i|
+  }
+  return true;
+}
+
+// Step 2: the start vector (-2) projected out of the deflation space and
+// normalised; false, vector -2 unchanged, when nothing of it is left.
+bool ProjectStartVector(CLinearSystem& ls, const std::vector<int>& deflation_ids) {
+  ls.Copy(kIdUpdate, kIdKeep);
+  for (int id : deflation_ids) {
+    const double d = ls.Dot(id, kIdKeep);
+    ls.AddScaled(-d, id, kIdKeep);                          // x = x - (q, x) q
+  }
+  const double xx = ls.Dot(kIdKeep, kIdKeep);
+  if (!IsPositiveFinite(xx)) return false;
+  ls.Copy(kIdKeep, kIdUpdate);
+  ls.Scale(1.0 / std::sqrt(xx), kIdUpdate);                 // x = x / |x|
+  return true;
+}
+
+// Step 3, one inverse-iteration step from the unit iterate x in -2:
+// y = A^-1 x, projected, normalised into -2; estimate <- 1 / (x, y). The solve
+// is printed and appended to out. False when the step cannot be used; -2 is
+// then x again and estimate unchanged.
+bool InverseIterationStep(CLinearSystem& ls, CPreconditioner& prec, const std::vector<int>& deflation_ids,
+                          const CInverseIterationSettings& settings, CInverseIterationReport& out,
+                          double& estimate) {
+  ls.Copy(kIdUpdate, kIdResidual);                          // right-hand side x
+  ls.Copy(kIdUpdate, kIdKeep);                              // keep x
+  double conv_ratio = settings.conv_ratio;
+  unsigned max_iter = settings.max_iter;
+  CLinearSystemPreconditioner lsp(ls, prec);
+  CPcgReport solve;
+  RunPCG(conv_ratio, max_iter, lsp, &solve);                // vector -2 = y ~ A^-1 x
+  std::cout << kMsgPcgIter << max_iter << " " << conv_ratio << std::endl;
+  out.solves.push_back(solve);
+  if (solve.preconditioner_indefinite) out.preconditioner_indefinite = true;
+  // A solve that only missed its ratio (or stopped at its rounding floor) is
+  // still a step of the iteration; one that broke down (or never started)
+  // is not.
+  bool usable = IsUsableSolve(solve.outcome);
+  double s = 0.0;
+  double yy = 0.0;
+  if (usable) {
+    for (int id : deflation_ids) {
+      const double d = ls.Dot(id, kIdUpdate);
+      ls.AddScaled(-d, id, kIdUpdate);                      // y = y - (q, y) q
+    }
+    s = ls.Dot(kIdKeep, kIdUpdate);                         // s = (x, y)
+    yy = ls.Dot(kIdUpdate, kIdUpdate);
+    usable = IsPositiveFinite(yy) && s != 0.0 && std::isfinite(s) && std::isfinite(1.0 / s);
+  }
+  if (!usable) {
+    ls.Copy(kIdKeep, kIdUpdate);  // back to the unit iterate the last estimate belongs to
+    return false;
+  }
+  ls.Scale(1.0 / std::sqrt(yy), kIdUpdate);                 // x = y / |y|
+  estimate = 1.0 / s;
+  return true;
+}
+
+}  // namespace
+
 double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
                               const std::vector<int>& deflation_ids, unsigned& n_steps,
                               CInverseIterationReport* report,
@@ -132,67 +264,18 @@ double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
     (void)id;
   }
 
-  // 1. Orthonormalise the deflation vectors in list order (modified
-  //    Gram-Schmidt). Each is worked on in the scratch vector, so one that
-  //    turns out to have no length is left as it came in.
-  for (size_t i = 0; i < deflation_ids.size(); ++i) {
-    ls.Copy(deflation_ids[i], kIdKeep);
-    for (size_t j = 0; j < i; ++j) {
-      const double d = ls.Dot(kIdKeep, deflation_ids[j]);
-      ls.AddScaled(-d, deflation_ids[j], kIdKeep);          // v_i = v_i - (v_i, q_j) q_j
-    }
-    const double nn = ls.Dot(kIdKeep, kIdKeep);
-    if (!IsPositiveFinite(nn)) return 0.0;
-    ls.Copy(kIdKeep, deflation_ids[i]);
-    ls.Scale(1.0 / std::sqrt(nn), deflation_ids[i]);        // q_i = v_i / |v_i|
-  }
-
-  // 2. Project the start vector out of the deflation space and normalise it.
-  ls.Copy(kIdUpdate, kIdKeep);
-  for (int id : deflation_ids) {
-    const double d = ls.Dot(id, kIdKeep);
-    ls.AddScaled(-d, id, kIdKeep);                          // x = x - (q, x) q
-  }
-  const double xx = ls.Dot(kIdKeep, kIdKeep);
-  if (!IsPositiveFinite(xx)) return 0.0;
-  ls.Copy(kIdKeep, kIdUpdate);
-  ls.Scale(1.0 / std::sqrt(xx), kIdUpdate);                 // x = x / |x|
+  // 1. Orthonormalise the deflation vectors; 2. project the start vector.
+  if (!OrthonormaliseDeflationVectors(ls, deflation_ids)) return 0.0;
+  if (!ProjectStartVector(ls, deflation_ids)) return 0.0;
   out.failed = false;
 
   // 3. Inverse iteration: y = A^-1 x, projected; estimate 1 / (x, y).
   double estimate = 0.0;
   for (unsigned step = 0; step < steps; ++step) {
-    ls.Copy(kIdUpdate, kIdResidual);                        // right-hand side x
-    ls.Copy(kIdUpdate, kIdKeep);                            // keep x
-    double conv_ratio = settings.conv_ratio;
-    unsigned max_iter = settings.max_iter;
-    CLinearSystemPreconditioner lsp(ls, prec);
-    CPcgReport solve;
-    RunPCG(conv_ratio, max_iter, lsp, &solve);              // vector -2 = y ~ A^-1 x
-    std::cout << kMsgPcgIter << max_iter << " " << conv_ratio << std::endl;
-    out.solves.push_back(solve);
-    if (solve.preconditioner_indefinite) out.preconditioner_indefinite = true;
-    // A solve that only missed its ratio is still a step of the iteration; one
-    // that broke down (or never started) is not.
-    bool usable = solve.outcome == PCG_CONVERGED || solve.outcome == PCG_NOT_CONVERGED;
-    double s = 0.0;
-    double yy = 0.0;
-    if (usable) {
-      for (int id : deflation_ids) {
-        const double d = ls.Dot(id, kIdUpdate);
-        ls.AddScaled(-d, id, kIdUpdate);                    // y = y - (q, y) q
-      }
-      s = ls.Dot(kIdKeep, kIdUpdate);                       // s = (x, y)
-      yy = ls.Dot(kIdUpdate, kIdUpdate);
-      usable = IsPositiveFinite(yy) && s != 0.0 && std::isfinite(s) && std::isfinite(1.0 / s);
-    }
-    if (!usable) {
-      ls.Copy(kIdKeep, kIdUpdate);  // back to the unit iterate the last estimate belongs to
+    if (!InverseIterationStep(ls, prec, deflation_ids, settings, out, estimate)) {
       out.failed = true;
-      return estimate;              // that estimate, or 0.0 when this was the first step
+      return estimate;  // that of the previous step, or 0.0 when this was the first
     }
-    ls.Scale(1.0 / std::sqrt(yy), kIdUpdate);               // x = y / |y|
-    estimate = 1.0 / s;
     ++out.steps_done;
   }
   return estimate;

@@ -19,7 +19,26 @@ enum EPcgOutcome {
   PCG_INVALID_RHS,    // the right-hand side's squared norm is not finite
   PCG_PRECONDITIONER_FAILED,  // the preconditioner refused to apply (it holds
                               // no valid factor); x is the last iterate
+  PCG_STAGNATED,      // the residual stood still before the requested ratio
+                      // (see kPcgStagnationIterations): rounding keeps it
+                      // there. x is the last iterate, as good as the
+                      // iteration gets it
 };
+
+// A solve stagnates when its residual norm stays within a factor
+// kPcgFlatRatio over kPcgStagnationIterations iterations in a row. Measured
+// on the bar's solves (the ILU and the Cholesky factor, every test and the
+// tool's meshes down to element length 2.5): no solve that went on to
+// converge had 15 such iterations, while a solve held at its rounding floor
+// (an exact factor of a 200 x 0.5 sliver's ill-conditioned matrix) has its
+// residual flat from the third iteration on.
+constexpr unsigned kPcgStagnationIterations = 20;
+constexpr double kPcgFlatRatio = 1.01;
+
+// True for the outcomes whose x is the iteration's best approximation
+// (converged, at the iteration limit, stagnated); false where the solve broke
+// down, had no valid right-hand side or no preconditioner.
+bool IsUsableSolve(EPcgOutcome outcome);
 
 // Everything a caller may want to know about a solve.
 struct CPcgReport {
@@ -39,8 +58,9 @@ struct CPcgReport {
 // the iteration limit. Returns true on convergence, with conv_ratio <- the
 // reached ratio and max_iter <- the 0-based index of the converging iteration
 // (an exactly zero residual also counts, so a requested ratio of 0 can converge).
-// A right-hand side with squared norm below 1e-30 counts as solved (x = 0,
-// ratio 0, 0 iterations). A negative (r, M^-1 r) does not stop the iteration
+// A right-hand side with squared norm 0 (also by underflow) counts as solved
+// (x = 0, ratio 0, 0 iterations); any other is solved relative to its own
+// norm, whatever its scale (the squared norm only has to be finite). A negative (r, M^-1 r) does not stop the iteration
 // (the report notes it); a non-positive (A p, p), or an (r, M^-1 r) that is
 // exactly zero or not finite, does: a breakdown. Returns false on reaching the
 // limit, on breakdown (x then holds the last iterate), on a non-finite

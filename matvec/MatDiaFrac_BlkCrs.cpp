@@ -18,9 +18,28 @@ namespace MatVec {
 
 namespace {
 
-// Smallest pivot magnitude (determinant for 2x2 and 3x3 blocks) treated as
-// invertible.
-constexpr double kPivotTolerance = 1e-30;
+// A pivot is taken as singular when it is below kPivotRatio times the
+// matrix's typical diagonal entry s (the median magnitude): |d| <= ratio s
+// for a 1x1 block, |det| <= ratio s^n for an n x n one (one direction at that
+// level, the others of size s), each Gauss-Jordan pivot of a larger block
+// below ratio s. Relative, so that the same matrix at any scale takes the
+// same branches; an exact zero or a NaN is always singular.
+constexpr double kPivotRatio = 1e-30;
+
+// The median magnitude of the diagonal entries of the pivot blocks (1 when
+// there are none or all are zero, so that only exact zeros count as singular).
+double TypicalDiagonal(const CMatDiaFrac_BlkCrs& m) {
+  std::vector<double> diagonal;
+  for (int i = 0; i < m.NBlkRow(); ++i) {
+    const double* d = m.DiaBlock(i);
+    const int n = m.RowBlockLen(i);
+    for (int k = 0; k < n; ++k) diagonal.push_back(std::fabs(d[k * n + k]));
+  }
+  if (diagonal.empty()) return 1.0;
+  const auto middle = diagonal.begin() + diagonal.size() / 2;
+  std::nth_element(diagonal.begin(), middle, diagonal.end());
+  return *middle > 0.0 && std::isfinite(*middle) ? *middle : 1.0;
+}
 
 // First stored position of row i whose column exceeds i (the row ascending),
 // or the row's end.
@@ -38,13 +57,13 @@ std::vector<int> BlockLengths(const CMat_BlkCrs& m) {
 
 // In-place Gauss-Jordan inversion of an n x n block without pivoting, done on
 // a copy so that a failed inversion leaves the block as it was. False when a
-// pivot's magnitude falls below the tolerance.
-bool InvertGaussJordan(int n, double* a, std::vector<double>& work) {
+// pivot's magnitude is not above pivot_floor.
+bool InvertGaussJordan(int n, double* a, std::vector<double>& work, double pivot_floor) {
   work.assign(a, a + static_cast<std::size_t>(n) * n);
   double* w = work.data();
   for (int k = 0; k < n; ++k) {
     const double piv = w[k * n + k];
-    if (!(std::fabs(piv) >= kPivotTolerance)) return false;  // also a NaN pivot
+    if (!(std::fabs(piv) > pivot_floor)) return false;  // also a NaN pivot
     const double inv = 1.0 / piv;
     w[k * n + k] = 1.0;
     for (int j = 0; j < n; ++j) w[k * n + j] *= inv;
@@ -221,11 +240,13 @@ bool CMatDiaFrac_BlkCrs::FinalizePattern() {
 
 // ---------------------------------------------------------------- numeric
 
-void CMatDiaFrac_BlkCrs::InvertPivot(int irow) {
+void CMatDiaFrac_BlkCrs::InvertPivot(int irow, double typical) {
   double* d = DiaBlock(irow);
   const int n = RowBlockLen(irow);
+  const double floor = kPivotRatio * typical;
   if (n == 1) {
-    if (std::fabs(d[0]) > kPivotTolerance) {
+    NotePivot(std::fabs(d[0]) / typical);
+    if (std::fabs(d[0]) > floor) {
       d[0] = 1.0 / d[0];
     } else {
       std::cout << Msg::kFracFalse << irow << std::endl;
@@ -234,7 +255,8 @@ void CMatDiaFrac_BlkCrs::InvertPivot(int irow) {
   }
   if (n == 2) {
     const double det = d[0] * d[3] - d[1] * d[2];
-    if (std::fabs(det) > kPivotTolerance) {
+    NotePivot(std::sqrt(std::fabs(det)) / typical);
+    if (std::fabs(det) > floor * typical) {
       const double inv = 1.0 / det;
       const double a = d[0];
       d[0] = d[3] * inv;
@@ -253,7 +275,8 @@ void CMatDiaFrac_BlkCrs::InvertPivot(int irow) {
     const double c01 = d[5] * d[6] - d[3] * d[8];
     const double c02 = d[3] * d[7] - d[4] * d[6];
     const double det = d[0] * c00 + d[1] * c01 + d[2] * c02;
-    if (!(std::fabs(det) > kPivotTolerance)) {
+    NotePivot(std::cbrt(std::fabs(det)) / typical);
+    if (!(std::fabs(det) > floor * typical * typical)) {
       std::cout << Msg::kFracFalseBlank << irow << std::endl;
       return;
     }
@@ -270,7 +293,12 @@ void CMatDiaFrac_BlkCrs::InvertPivot(int irow) {
     for (int k = 0; k < 9; ++k) d[k] = m[k];
     return;
   }
-  if (!InvertGaussJordan(n, d, pivot_work)) std::cout << Msg::kFracFalse << irow << std::endl;
+  if (!InvertGaussJordan(n, d, pivot_work, floor)) std::cout << Msg::kFracFalse << irow << std::endl;
+}
+
+void CMatDiaFrac_BlkCrs::NotePivot(double ratio) {
+  // A NaN ratio (a NaN pivot) counts as the smallest.
+  if (!(ratio >= smallest_pivot_ratio)) smallest_pivot_ratio = std::isnan(ratio) ? 0.0 : ratio;
 }
 
 bool CMatDiaFrac_BlkCrs::Factorize() {
@@ -290,6 +318,10 @@ bool CMatDiaFrac_BlkCrs::Factorize() {
   } else if (n > 3) {
     scratch.resize(n);
   }
+  // The pivots are judged against the matrix's own diagonal, before any
+  // elimination changes it.
+  const double typical = TypicalDiagonal(*this);
+  smallest_pivot_ratio = INFINITY;
   for (int j = 0; j < nblk_row; ++j) {
     // 1. Mark row j's stored blocks by column.
     for (unsigned q = row_ptr[j]; q < row_ptr[j + 1]; ++q) row_marker[col_ind[q]] = q;
@@ -319,7 +351,7 @@ bool CMatDiaFrac_BlkCrs::Factorize() {
       }
     }
     // 3. Invert the pivot.
-    InvertPivot(j);
+    InvertPivot(j, typical);
     // 4. U_jc <- D_j^-1 * U_jc.
     for (unsigned q = upper_start[j]; q < row_ptr[j + 1]; ++q) {
       double* ublock = BlockVal(q);

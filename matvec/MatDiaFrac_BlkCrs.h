@@ -53,13 +53,21 @@ class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk, public CF
 
   // ---- numeric factorisation ----
   // In-place block ILU of the values copied into this pattern (STATE_PLAIN with
-  // values, else false). A pivot with abs(value or determinant) not above
-  // 1e-30 (general blocks: a Gauss-Jordan pivot below 1e-30) prints
+  // values, else false). A pivot that is singular relative to the matrix
+  // (s the median magnitude of its diagonal entries: abs(value) not above
+  // 1e-30 s, abs(determinant) of an n x n block not above 1e-30 s^n; general
+  // blocks: a Gauss-Jordan pivot not above 1e-30 s) prints
   // "frac false" directly followed by the row (1x1 and general blocks) or
   // "frac false " and the row (2x2, 3x3), is left uninverted, and the
   // remaining rows are still processed. Mixed fixed/per-block lengths print
   // "Error!-->Not Implemented" and return false.
   bool Factorize();
+  // Smallest pivot block of the last Factorize relative to the matrix's
+  // typical diagonal entry s: min over the 1x1, 2x2 and 3x3 pivots of
+  // |det|^(1/n) / s (general blocks are not counted). About 1/condition of
+  // an exact factor, rounding-error sized for a singular matrix; 0 before any
+  // Factorize or after a NaN pivot, infinity with no pivot block.
+  double SmallestPivotRatio() const { return smallest_pivot_ratio; }
   // Brings the factor to plain form (taking m's pattern if none was taken),
   // SetZero, SetValue(m, true), Factorize. True.
   virtual bool SetValueAndFactorize(const CMatDia_BlkCrs& m);
@@ -88,8 +96,11 @@ class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk, public CF
  private:
   void ComputeUpperStart();
   void ToLevelListForm();
-  // Pivot inversion of block row irow in place; prints on a near-singular pivot.
-  void InvertPivot(int irow);
+  // Pivot inversion of block row irow in place, judged against the matrix's
+  // typical diagonal entry; prints on a near-singular pivot.
+  void InvertPivot(int irow, double typical);
+  // Keeps the smallest relative pivot of the running factorisation.
+  void NotePivot(double ratio);
   // Whether v can be solved in place by the factor: false with the message when
   // one of the two has fixed blocks and the other not, false before values are
   // factorised; asserts the block count and length.
@@ -105,6 +116,8 @@ class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk, public CF
   std::vector<int> row_marker;
   // Copy of a pivot block during the general inversion, kept across calls.
   std::vector<double> pivot_work;
+  // SmallestPivotRatio of the last Factorize (0 before any).
+  double smallest_pivot_ratio = 0.0;
 
   friend class CMatFrac_BlkCrs;
 };

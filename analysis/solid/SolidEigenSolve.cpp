@@ -1,5 +1,6 @@
 #include "analysis/solid/SolidEigenSolve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "fem/field/FieldWorld.h"
 #include "fem/ls/LinearSystem_Eigen.h"
 #include "linsys/Preconditioner.h"
+#include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
 
 namespace Solid {
@@ -27,6 +29,31 @@ bool UpdateIsFinite(LsSol::CLinearSystem& system) {
 }
 
 }  // namespace
+
+double DiagonalMedian(const Fem::Ls::CLinearSystem_Eigen& ls) {
+  std::vector<double> diagonal;
+  const LsSol::CLinearSystem& system = ls.SolverSystem();
+  for (int iseg = 0; iseg < system.SegmentCount(); ++iseg) {
+    const MatVec::CMatDia_BlkCrs* k = system.DiagonalMatrixPtr(iseg);
+    if (k == nullptr || ls.MassMatrix(iseg) == nullptr || !k->HasValues()) continue;
+    const int len = k->Len();
+    for (int iblk = 0; iblk < k->NBlkRow(); ++iblk) {
+      const double* d = k->DiaBlock(iblk);
+      for (int i = 0; i < len; ++i) diagonal.push_back(d[i * len + i]);
+    }
+  }
+  if (diagonal.empty()) return 0.0;
+  const auto middle = diagonal.begin() + diagonal.size() / 2;
+  std::nth_element(diagonal.begin(), middle, diagonal.end());
+  return *middle;
+}
+
+double ShiftForDiagonalMedian(double median) {
+  if (!(median > 0.0) || !std::isfinite(median)) return kShift;
+  // The nearest power of four, so that the bins are centred on the reference.
+  const long power = std::lround(0.5 * std::log2(median / kShiftReferenceMedian));
+  return std::ldexp(kShift, static_cast<int>(2 * power));
+}
 
 double FrequencyOfEstimate(double estimate, double shift) {
   return std::sqrt(estimate + shift) * kFrequencyFactor;
@@ -69,16 +96,16 @@ bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWo
   Fem::Eqn::AssembleLinearSolid3DEigen(ls, lame_lambda, lame_mu, density, world, id_field_mode);
   ls.EndAssembly();
 
-  // 5. - 6. Scale first, then shift: K~ = D K D + 1e-5 I has exactly the
-  //    eigenvalues of K u = lambda M u plus 1e-5, so sqrt(lambda~ + shift) is
+  // 5. - 6. Scale first, then shift: K~ = D K D - shift I has exactly the
+  //    eigenvalues of K u = lambda M u minus shift, so sqrt(lambda~ + shift) is
   //    the iteration's estimate for the unshifted problem. Shifting K before
-  //    the scaling would add 1e-5 M^-1 instead, a mode-dependent error.
-  shift = kShift;
+  //    the scaling would add -shift M^-1 instead, a mode-dependent error.
   deflation_ids.clear();
   if (ls.SolverSystem().SegmentCount() == 0 || ls.SolverSystem().Segment(0).nblk == 0 ||
       !ls.ScaleByInverseSqrtMass()) {
     return false;  // nothing to iterate on: empty, or a mass that would divide by zero
   }
+  shift = ShiftForDiagonalMedian(DiagonalMedian(ls));
   ls.ShiftDiagonal(shift);
 
   // 7. - 11. The rigid modes at the current coordinates, in the scaled space.

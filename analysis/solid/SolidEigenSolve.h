@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "linsys/Solver.h"
+#include "linsys/SolverVectorIds.h"
 
 namespace Fem {
 namespace Field {
@@ -20,7 +21,7 @@ class CPreconditioner;
 }  // namespace LsSol
 
 // The numbers of the bar: K u = lambda M u of the free solid, turned into the
-// standard problem of K~ = M^-1/2 K M^-1/2 + 1e-5 I, the six rigid-body modes
+// standard problem of K~ = M^-1/2 K M^-1/2 - shift I, the six rigid-body modes
 // deflated, the lowest remaining mode found a few inverse-iteration steps at a
 // time and its frequency published in hertz.
 //
@@ -34,22 +35,42 @@ namespace Solid {
 constexpr double kLameLambda = 864.1975308641973;  // E 1000, nu 0.35
 constexpr double kLameMu = 370.3703703703703;
 constexpr double kDensity = 1.0;
-// K~'s diagonal gets -kShift = +1e-5: the free solid's K alone is singular.
+// K~'s diagonal gets -shift > 0: the free solid's K alone is singular. The
+// shift is relative to the matrix, about 2.5e-8 times the median of D K D's
+// diagonal (ShiftForDiagonalMedian): large enough for the factor of K~ to be
+// far from singular at any scale of the bar, small against its lowest
+// elastic eigenvalue. kShift is the shift of a median within a factor 2 of
+// kShiftReferenceMedian, as the program's bars have (the initial bar: 266.7
+// with linear tetrahedra, 638.5 in the accuracy mode).
 constexpr double kShift = -1e-5;
-constexpr unsigned kTmpVectorCount = 16;
-// Solver vectors of the six rigid modes: x, y, z translation, rotation about x, y, z.
-constexpr int kFirstRigidVectorId = 10;
-constexpr int kRigidModeCount = 6;
+constexpr double kShiftReferenceMedian = 400.0;
+// The solver's vectors of the eigen system (LsSol::ESolverVectorId): the
+// temporaries made, the six rigid modes (x, y, z translation, rotation about
+// x, y, z).
+constexpr unsigned kTmpVectorCount = LsSol::kSolverVectorCount;
+constexpr int kFirstRigidVectorId = LsSol::kIdFirstRigid;
+constexpr int kRigidModeCount = LsSol::kRigidVectorCount;
 // Hertz per square root of eigenvalue: 90500 / 6.28.
 constexpr double kFrequencyFactor = 14410.828025477706;
 // The mode field stores 1000 x the physical mode of the unit scaled eigenvector.
 constexpr double kModeScale = 1000.0;
 
+// The diagonal shift for a D K D whose diagonal has this median: kShift
+// times the power of four nearest to median / kShiftReferenceMedian. Powers
+// of four, because a bar scaled by a power of two scales D K D by a power of
+// four: its shift keeps exactly the same ratio to the matrix. kShift for a
+// median that is not positive and finite.
+double ShiftForDiagonalMedian(double median);
+// The median of the diagonal entries of the square matrices of ls's segments
+// with mass (after the mass scaling: of D K D). 0 when there are none.
+double DiagonalMedian(const Fem::Ls::CLinearSystem_Eigen& ls);
+
 // Assembles and transforms, in this order: prints "SetValueLinearSystem";
 // zeroes ls; assembles the solid (lame_lambda, lame_mu, density) on
 // id_field_mode; EndAssembly; mass-scales (mass <- M^-1/2, K <- D K D);
-// shift <- kShift and ShiftDiagonal(shift), so that K~ = D K D + 1e-5 I and
-// the shift is removed exactly in the frequency formula; re-evaluates the
+// shift <- ShiftForDiagonalMedian(DiagonalMedian(ls)) and
+// ShiftDiagonal(shift), so that K~ = D K D - shift I and the shift is
+// removed exactly in the frequency formula; re-evaluates the
 // world's saved field definitions (the rigid modes follow the mesh); 16
 // temporaries; the six rigid-mode fields into vectors 10..15, mapped into the
 // scaled space (times M^1/2); deflation_ids <- 10..15.
@@ -89,8 +110,8 @@ struct CEigenStepReport {
 //
 // What the caller sees:
 //  - DONE / PARTIAL: frequency and mode field belong to the last good step.
-//    lambda~ + shift < 0 (lambda~ below 1e-5) gives a frequency that is not a
-//    number, lambda~ = 1e-5 gives exactly 0.
+//    lambda~ + shift < 0 (lambda~ below -shift) gives a frequency that is not
+//    a number, lambda~ = -shift gives exactly 0.
 //  - FAILED (a breakdown of the first solve, a non-finite estimate or
 //    iterate): the mode field keeps its last finite values, frequency its
 //    last value. Nothing non-finite is ever written into a field.

@@ -120,3 +120,63 @@ TEST(ModeIteration, StopsAtItsDeadline) {
   EXPECT_EQ(result.steps, 0);
   EXPECT_EQ(error, "stopped in block step 1, mode 1 not converged yet");
 }
+
+namespace {
+
+// The exact factor with a relative error of `noise` in every entry of its
+// result, a fixed pseudo-random sequence: solves that can never be more
+// accurate than that, as an exact factor of an ill-conditioned matrix is.
+class CNoisyPreconditioner : public LsSol::CPreconditioner {
+ public:
+  CNoisyPreconditioner(LsSol::CPreconditioner& exact_in, double noise_in) : exact(exact_in), noise(noise_in) {}
+  bool SetupPattern(const LsSol::CLinearSystem& ls) override { return exact.SetupPattern(ls); }
+  bool SetValue(const LsSol::CLinearSystem& ls) override { return exact.SetValue(ls); }
+  bool ApplyPreconditioner(LsSol::CLinearSystem& ls, int iv) override {
+    if (!exact.ApplyPreconditioner(ls, iv)) return false;
+    MatVec::CVector_Blk& v = ls.Vector(iv, 0);
+    for (int i = 0; i < v.Size(); ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      v[i] *= 1.0 + noise * (static_cast<double>(state >> 11) * (2.0 / 9007199254740992.0) - 1.0);
+    }
+    return true;
+  }
+
+ private:
+  LsSol::CPreconditioner& exact;
+  double noise;
+  unsigned long long state = 1;
+};
+
+}  // namespace
+
+// Estimates that wander at the solves' noise, far above the tolerance, stop
+// the iteration early with MODES_STAGNATED and the estimates reached, instead
+// of running to the step limit.
+TEST(ModeIteration, StagnatingEstimateStopsEarlyWithItsReason) {
+  TestSupport::CGrid grid{5, 4, 3};
+  LsSol::CLinearSystem ls;
+  TestSupport::AssembleGridLaplacian(grid, ls);
+  LsSol::CPreconditioner_ILU exact;
+  exact.fill_levels.push_back({-1, -1});
+  CNoisyPreconditioner prec(exact, 1e-6);
+  {
+    TestSupport::CSilenceStdout quiet;
+    ASSERT_TRUE(prec.SetupPattern(ls));
+    ASSERT_TRUE(prec.SetValue(ls));
+  }
+  FillStart(ls);
+  LsSol::ModeIterationSettings settings;
+  settings.solve = {1e-12, 1};  // one step of each solve: its result keeps the noise
+  LsSol::ModeIterationResult result;
+  std::string error;
+  EXPECT_FALSE(LsSol::FindLowestModes(ls, prec, {}, 0.0, 2, 3, settings, result, error));
+  EXPECT_EQ(result.outcome, LsSol::MODES_STAGNATED);
+  EXPECT_EQ(error.rfind("mode ", 0), 0u) << error;
+  EXPECT_NE(error.find("stagnates"), std::string::npos) << error;
+  const long block = 2 + LsSol::kGuardVectors;
+  EXPECT_LT(result.steps, 100 * block);  // far below the 500 block steps
+  EXPECT_GT(result.stagnated_change, settings.relative_change);
+  const std::vector<double> expected = GridEigenvalues(grid, 2);
+  ASSERT_EQ(result.eigenvalues.size(), 2u);
+  for (int k = 0; k < 2; ++k) EXPECT_NEAR(result.eigenvalues[k], expected[k], 1e-4 * expected[k]) << k;
+}

@@ -323,4 +323,46 @@ TEST(PreconditionerILU, RefactorisationMatchesFreshFactor) {
   EXPECT_NE(refactored, first);
 }
 
+// The ILU's factor state: no factor (and no application) between the pattern
+// and the first values; then a smallest pivot ratio that is a property of the
+// matrix, not of its scale, and that shows a pivot made singular.
+TEST(PreconditionerILU, HasFactorAndRelativeSmallestPivot) {
+  const TestSupport::CGrid grid{4, 3, 3};
+  auto factor = [&](double scale, bool singular_pivot, CPreconditioner_ILU& prec, CLinearSystem& ls) {
+    TestSupport::AssembleGridLaplacian(grid, ls);
+    MatVec::CMatDia_BlkCrs& m = *ls.DiagonalMatrixPtr(0);
+    if (singular_pivot) {
+      // Node 0 decoupled with a zero 3 x 3 diagonal block: its pivot is 0.
+      for (int k = 0; k < 9; ++k) m.DiaBlock(0)[k] = 0.0;
+      for (unsigned q = m.RowPtr()[0]; q < m.RowPtr()[1]; ++q)
+        for (int k = 0; k < 9; ++k) m.BlockVal(q)[k] = 0.0;
+      for (int i = 1; i < m.NBlkRow(); ++i)
+        for (unsigned q = m.RowPtr()[i]; q < m.RowPtr()[i + 1]; ++q)
+          if (m.ColInd()[q] == 0)
+            for (int k = 0; k < 9; ++k) m.BlockVal(q)[k] = 0.0;
+    }
+    for (int k = 0; k < m.NCrs() * 9; ++k) m.Val()[k] *= scale;
+    for (int k = 0; k < m.NBlkRow() * 9; ++k) m.DiaVal()[k] *= scale;
+    TestSupport::CSilenceStdout quiet;
+    EXPECT_TRUE(prec.SetupPattern(ls));
+    EXPECT_FALSE(prec.HasFactor());
+    EXPECT_EQ(prec.SmallestPivotRatio(), 0.0);
+    ls.ResizeTmpVectors(1);
+    EXPECT_FALSE(prec.ApplyPreconditioner(ls, 0));
+    EXPECT_TRUE(prec.SetValue(ls));
+    EXPECT_TRUE(prec.HasFactor());
+    return prec.SmallestPivotRatio();
+  };
+  CLinearSystem unit_ls, tiny_ls, huge_ls, singular_ls;
+  CPreconditioner_ILU unit, tiny, huge, singular;
+  const double ratio = factor(1.0, false, unit, unit_ls);
+  EXPECT_GT(ratio, 0.1);  // ILU(0) of a diagonally dominant matrix
+  EXPECT_LE(ratio, 1.0);
+  EXPECT_NEAR(factor(1e-12, false, tiny, tiny_ls), ratio, 1e-12 * ratio);
+  EXPECT_NEAR(factor(1e12, false, huge, huge_ls), ratio, 1e-12 * ratio);
+  EXPECT_EQ(factor(1.0, true, singular, singular_ls), 0.0);
+  unit.Clear();
+  EXPECT_FALSE(unit.HasFactor());
+}
+
 }  // namespace

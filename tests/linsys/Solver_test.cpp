@@ -13,6 +13,7 @@
 #include "linsys/LinearSystem.h"
 #include "linsys/LinearSystemPreconditioner.h"
 #include "linsys/Preconditioner.h"
+#include "linsys/Preconditioner_Cholesky.h"
 #include "matvec/CrsPattern.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "tests/linsys/LinsysTestUtil.h"
@@ -293,14 +294,13 @@ TEST(RunPCG, ExtremeRightHandSides) {
   EXPECT_TRUE(solve(1e100, ratio, iter, report, x));
   EXPECT_NEAR(x[0] / 1e100, 0.5, 1e-12);
   EXPECT_NEAR(x[2] / 1e100, 0.5, 1e-12);
-  // 1e-200: below the absolute threshold 1e-30 on the squared norm, so it
-  // counts as solved by x = 0.
+  // 1e-200: the squared norm underflows to 0, so it counts as solved by x = 0.
   ratio = 1e-10;
   iter = 10;
   EXPECT_TRUE(solve(1e-200, ratio, iter, report, x));
   EXPECT_EQ(ratio, 0.0);
   EXPECT_EQ(x, (std::vector<double>{0.0, 0.0, 0.0}));
-  // 1e-12 is above it: a relative solve.
+  // 1e-12: a relative solve.
   ratio = 1e-10;
   iter = 10;
   EXPECT_TRUE(solve(1e-12, ratio, iter, report, x));
@@ -488,3 +488,96 @@ TEST(SolveMinEigenDeflated, UnusableSolveKeepsTheLastIterate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every value of segment 0's square matrix times factor.
+void ScaleMatrix(CLinearSystem& ls, double factor) {
+  MatVec::CMatDia_BlkCrs& m = *ls.DiagonalMatrixPtr(0);
+  const int len = ls.Segment(0).len;
+  for (int k = 0; k < m.NCrs() * len * len; ++k) m.Val()[k] *= factor;
+  for (int k = 0; k < m.NBlkRow() * len * len; ++k) m.DiaVal()[k] *= factor;
+}
+
+}  // namespace
+
+// The solvers' tests are relative to the matrix: the same system times 1e-12
+// to 1e12 (right-hand side unscaled) takes the same iterations with either
+// preconditioner and gives the eigenvalue scaled and x scaled inversely.
+// An absolute threshold anywhere (a pivot, a shift, a zero test on a norm)
+// shows as a failed factor or a different iteration count at one end.
+TEST(ScaledSystem, SameIterationsAndScaledResults) {
+  const TestSupport::CGrid grid{5, 4, 3};
+  struct Run {
+    std::vector<unsigned> iterations;  // PCG solve, then each inverse-iteration step
+    double eigenvalue = 0.0;
+    std::vector<double> x;
+  };
+  auto run = [&](bool cholesky, double factor) {
+    CLinearSystem ls;
+    TestSupport::AssembleGridLaplacian(grid, ls);
+    ScaleMatrix(ls, factor);
+    ls.ResizeTmpVectors(3);
+    CPreconditioner_ILU ilu;
+    ilu.fill_levels.push_back({0, -1});
+    LsSol::CPreconditioner_Cholesky exact;
+    LsSol::CPreconditioner& prec = cholesky ? static_cast<LsSol::CPreconditioner&>(exact) : ilu;
+    TestSupport::CSilenceStdout quiet;
+    EXPECT_TRUE(prec.SetupPattern(ls));
+    EXPECT_TRUE(prec.SetValue(ls));
+    Run out;
+    std::vector<double> b(ls.Segment(0).nblk * ls.Segment(0).len);
+    for (size_t k = 0; k < b.size(); ++k) b[k] = std::cos(0.7 * k);
+    WriteVector(ls, -1, b);
+    double ratio = 1e-10;
+    unsigned iter = 200;
+    CPcgReport report;
+    CLinearSystemPreconditioner lsp(ls, prec);
+    EXPECT_TRUE(LsSol::RunPCG(ratio, iter, lsp, &report));
+    out.iterations.push_back(report.iterations);
+    out.x = ReadVector(ls, -2);
+    for (size_t k = 0; k < b.size(); ++k) b[k] = 1.0 + 0.1 * std::sin(1.0 + k);
+    WriteVector(ls, -2, b);
+    unsigned n_steps = 8;
+    LsSol::CInverseIterationReport eigen;
+    out.eigenvalue = LsSol::SolveMinEigen_Deflated(ls, prec, {}, n_steps, &eigen);
+    for (const CPcgReport& solve : eigen.solves) out.iterations.push_back(solve.iterations);
+    return out;
+  };
+  for (bool cholesky : {false, true}) {
+    SCOPED_TRACE(cholesky ? "Cholesky" : "ILU(0)");
+    const Run unit = run(cholesky, 1.0);
+    ASSERT_GT(unit.eigenvalue, 0.0);
+    // 1e-12 puts the ILU's 3 x 3 pivot determinants near 1e-34.
+    for (double factor : {1e-12, 1e-8, 1e8, 1e12}) {
+      SCOPED_TRACE(factor);
+      const Run scaled = run(cholesky, factor);
+      EXPECT_EQ(scaled.iterations, unit.iterations);
+      EXPECT_NEAR(scaled.eigenvalue / factor, unit.eigenvalue, 1e-12 * unit.eigenvalue);
+      ASSERT_EQ(scaled.x.size(), unit.x.size());
+      for (size_t k = 0; k < unit.x.size(); ++k) EXPECT_NEAR(scaled.x[k] * factor, unit.x[k], 1e-9 * Norm(unit.x));
+    }
+  }
+}
+
+// A right-hand side whose squared norm is subnormal (1 / ||b||^2 overflows)
+// is solved like its multiple of unit size: same iterations, x scaled.
+TEST(RunPCG, SubnormalSquaredNormIsSolvedRelatively) {
+  auto solve = [](double scale, CPcgReport& report) {
+    CLinearSystem ls;
+    MakeDiagonalSystem({2.0, 3.0, 4.0}, ls);
+    WriteVector(ls, -1, {scale, -scale, 2.0 * scale});
+    CPreconditioner_Identity prec;
+    CLinearSystemPreconditioner lsp(ls, prec);
+    double ratio = 1e-10;
+    unsigned iter = 10;
+    EXPECT_TRUE(LsSol::RunPCG(ratio, iter, lsp, &report));
+    return ReadVector(ls, -2);
+  };
+  CPcgReport unit_report, tiny_report;
+  const std::vector<double> unit = solve(1.0, unit_report);
+  const std::vector<double> tiny = solve(1e-160, tiny_report);
+  EXPECT_EQ(tiny_report.outcome, LsSol::PCG_CONVERGED);
+  EXPECT_EQ(tiny_report.iterations, unit_report.iterations);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(tiny[k] / 1e-160, unit[k], 1e-12);
+}

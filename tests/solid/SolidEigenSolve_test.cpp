@@ -239,4 +239,45 @@ TEST(FrequencyOfEstimate, ShiftIsAddedBackUnderTheRoot) {
   EXPECT_DOUBLE_EQ(Solid::FrequencyOfEstimate(0.25 + 1e-5, Solid::kShift), 0.5 * Solid::kFrequencyFactor);
 }
 
+// The shift follows the matrix: the program's bars (medians 266.7 with
+// linear tetrahedra, 638.5 in the accuracy mode) keep exactly kShift, a
+// median 4^k times as large gets exactly 4^k kShift.
+TEST(DiagonalShift, RelativeToTheDiagonalInPowersOfFour) {
+  struct Case {
+    double median;
+    double shift;
+  };
+  const Case cases[] = {
+      {266.65, Solid::kShift},          {638.46, Solid::kShift},
+      {4 * 266.65, 4 * Solid::kShift},  {266.65 / 16, Solid::kShift / 16},
+      {0.0, Solid::kShift},             {NAN, Solid::kShift},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.median);
+    EXPECT_EQ(Solid::ShiftForDiagonalMedian(c.median), c.shift);
+  }
+  EXPECT_EQ(Solid::ShiftForDiagonalMedian(266.65 * std::ldexp(1.0, 40)), std::ldexp(Solid::kShift, 40));
+}
+
+// The material 1e8 times as stiff scales D K D by 1e8: with an absolute shift
+// the exact factor found that matrix singular (the fault of outlines of a
+// few hundredths). Now it factors, and the pitch is 1e4 times the bar's.
+TEST(DiagonalShift, StiffMaterialFactorsAndScalesThePitch) {
+  auto pitch = [](double stiffness) {
+    CPipelineSettings settings;
+    settings.preconditioner = Solid::PRECONDITIONER_CHOLESKY;
+    settings.lame_lambda *= stiffness;
+    settings.lame_mu *= stiffness;
+    TestSupport::CSilenceStdout quiet;
+    CSolidEigenPipeline p(settings);
+    p.BuildFromOutline(Cad::InitialBarOutline());
+    EXPECT_TRUE(p.FactorIsCurrent());
+    p.n_iter = 20;
+    EXPECT_NE(p.SolveEigenStep(), Solid::EIGEN_STEP_FAILED);
+    return p.frequency;
+  };
+  const double unit = pitch(1.0);
+  EXPECT_NEAR(pitch(1e8) / 1e4, unit, 1e-9 * unit);
+}
+
 }  // namespace
