@@ -4,6 +4,8 @@
 #include <limits>
 #include <memory>
 
+#include "linsys/SolverVectorIds.h"
+
 namespace Solid {
 
 namespace {
@@ -27,10 +29,8 @@ constexpr double kIluElementLength = 10.0;
 constexpr double kIluLayerLength = 2.0;
 
 // Temporaries that keep the rigid modes of the matrix the Cholesky factor was
-// made from (orthonormal), between the solver's work vectors (0..2) and the
-// current rigid modes (kFirstRigidVectorId..).
-constexpr int kFactorRigidVectorId = 3;
-static_assert(kFactorRigidVectorId + kRigidModeCount <= kFirstRigidVectorId, "vector ids overlap");
+// made from (orthonormal): their place in the solver's table of vector ids.
+constexpr int kFactorRigidVectorId = LsSol::kIdFirstFactorRigid;
 
 // Copies the vectors `from` into to, to + 1, ... and orthonormalises the
 // copies (Gram-Schmidt in order); a copy without length is dropped. Their ids.

@@ -83,7 +83,7 @@ const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSett
 // After the Cholesky factor under `projected` was made from ls's current
 // matrix: projected is set to project off the current rigid modes
 // (deflation_ids) and off orthonormal copies of them, the factor's own, kept
-// in temporaries 3..8 (none when ls has fewer than kTmpVectorCount
+// in temporaries LsSol::kIdFirstFactorRigid.. (none when ls has fewer than kTmpVectorCount
 // temporaries). So the factor still preconditions the solves once a drag has
 // changed the matrix.
 void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& deflation_ids,
@@ -196,7 +196,7 @@ class CSolidEigenPipeline {
   // (mode field and frequency unchanged) until a factorisation succeeds. The
   // ILU always reports true (its near-singular pivots are only printed).
   // With the Cholesky factor the rigid modes of this matrix are kept beside
-  // it (orthonormal, in temporaries 3..8), so that a stale factor can be
+  // it (orthonormal, in the temporaries from LsSol::kIdFirstFactorRigid), so that a stale factor can be
   // projected off them.
   bool FactorPreconditioner();
   // Solid::SolveEigenStep on the members with n_iter steps; its report is kept

@@ -72,8 +72,8 @@ double DiagonalMedian(const Fem::Ls::CLinearSystem_Eigen& ls);
 // ShiftDiagonal(shift), so that K~ = D K D - shift I and the shift is
 // removed exactly in the frequency formula; re-evaluates the
 // world's saved field definitions (the rigid modes follow the mesh); 16
-// temporaries; the six rigid-mode fields into vectors 10..15, mapped into the
-// scaled space (times M^1/2); deflation_ids <- 10..15.
+// temporaries; the six rigid-mode fields into vectors LsSol::kIdFirstRigid.., mapped into the
+// scaled space (times M^1/2); deflation_ids <- those ids.
 // Returns true when ls holds a usable system. False when it is empty (no
 // tetrahedra, no mode field) or a lumped mass is not positive and finite:
 // then nothing is scaled, deflation_ids is emptied, and SolveEigenStep

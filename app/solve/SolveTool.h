@@ -16,6 +16,8 @@ enum ExitStatus : int {
   EXIT_OK = 0,
   EXIT_SOLVE_FAILED = 1,  // empty mesh, no convergence, out of time, an output that cannot be written
   EXIT_BAD_INPUT = 2,     // the command line or the outline
+  // 3: an internal error stopped it (Fem::Field::kFieldExceptionExitStatus,
+  // reported by solve_main's edge).
 };
 
 // Runs the tool on the arguments after the program name. Writes nothing to out

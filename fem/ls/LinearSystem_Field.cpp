@@ -8,7 +8,7 @@
 #include "com/Assert.h"
 #include "fem/field/FieldWorld.h"
 #include "linsys/Messages.h"
-#include "linsys/RotationVector.h"
+#include "fem/ls/RotationVector.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"

@@ -107,7 +107,7 @@ class CLinearSystem_Field : public LsSol::ILinearSystem_Sol, public Eqn::ILinear
   // segment here.
   virtual bool AddUpdateToField(unsigned id_field, Field::CFieldWorld& world, int value_kind);
   // Corner nodes only: the three components of each node are a rotation
-  // vector (axis times angle in radians, see linsys/RotationVector.h), and the
+  // vector (axis times angle in radians, see fem/ls/RotationVector.h), and the
   // update block's components 0-2 (3-5 for the second field of a combined
   // segment) an increment of the same kind; each node's value becomes the
   // rotation vector of R(increment) * R(current), the increment composed on

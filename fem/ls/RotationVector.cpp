@@ -1,4 +1,4 @@
-#include "linsys/RotationVector.h"
+#include "fem/ls/RotationVector.h"
 
 #include <cmath>
 
