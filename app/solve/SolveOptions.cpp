@@ -216,6 +216,7 @@ std::string SolveUsageText() {
          "  --vtk FILE           write the solid and its mode shapes (legacy VTK; with\n"
          "                       --order 2 at the corner nodes)\n"
          "  --help               this text\n"
+         "  --version            the program's name and version\n"
          "\n"
          "Without --unit and --material the model is the program's own (E 1000,\n"
          "nu 0.35, density 1) and the frequencies are those the window shows.\n"

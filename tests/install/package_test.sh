@@ -12,8 +12,8 @@ data=$4
 gui=$5
 source "$(dirname "$0")/install_lib.sh"
 
-for tool in dpkg-deb dpkg-shlibdeps; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool missing (apt-get install dpkg-dev)"; exit 77; }
+for tool in dpkg-deb dpkg-shlibdeps file; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool missing (apt-get install dpkg-dev file)"; exit 77; }
 done
 
 rm -rf "$work"
