@@ -1,17 +1,20 @@
 #!/bin/bash
-# Sets everything up, builds and runs Tarnwick. With a display it opens the
-# window; without one (no DISPLAY) it runs the program on a virtual display,
-# drags one vertex of the bar and saves a screenshot of the window beside the
-# build.
+# Sets everything up, builds the program alone (no tests, no benchmarks) and
+# runs it. With a display it opens the window, its progress lines going to
+# build/tarnwick.log; without one (no DISPLAY) it runs the program on a virtual
+# display, drags one vertex of the bar and saves a screenshot of the window
+# beside the build.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$root/build"
+bash "$root/scripts/build.sh" "$root/build" --target tarnwick
 app_dir=$root/build/app
 
 if [ -n "${DISPLAY:-}" ]; then
-  cd "$app_dir"  # the program reads cancel.ppm from its working directory
-  exec ./tarnwick
+  log=$root/build/tarnwick.log
+  echo "Tarnwick is running; its output goes to $log (close the window to quit)."
+  # Standard error stays on the terminal: a program that cannot start says why there.
+  exec "$app_dir/tarnwick" >"$log"
 fi
 
 shot=$root/build/tarnwick-screenshot.png

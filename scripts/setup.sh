@@ -17,6 +17,8 @@ packages=(
   freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri   # window and drawing
   libasound2-dev                      # the tone
   xvfb xdotool imagemagick x11-apps   # virtual display, mouse, screenshots, quick window grabs (xwd)
+  dpkg-dev file                       # the Debian package: cpack's dependency list (dpkg-shlibdeps)
+  man-db desktop-file-utils           # checks of the installed manual pages and desktop entry
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/shell/Clock.h"
+#include "app/shell/DataPath.h"
 #include "app/shell/KeyboardPanel.h"
 #include "app/shell/PanelLayout.h"
 #include "app/shell/PpmReader.h"
@@ -50,12 +51,13 @@ constexpr const char* kAccuracyModeText = "accuracy mode";
 unsigned char PictureBuffer[kPictureSide * kPictureSide * 3] = {};
 bool IsFirstDisplay = true;
 
-// The picture from cancel.ppm; a plain neutral grey (still a working reset
+// The picture from cancel.ppm, found beside the program or in its installed
+// data folder (DataPath.h); a plain neutral grey (still a working reset
 // button) when the file is missing, unreadable or not 256 x 256.
 void LoadPicture() {
   int width = 0, height = 0;
   std::vector<unsigned char> bytes;
-  if (ReadPPM(kPictureFile, width, height, bytes) && width == kPictureSide && height == kPictureSide) {
+  if (ReadPPM(FindDataFile(kPictureFile), width, height, bytes) && width == kPictureSide && height == kPictureSide) {
     for (size_t i = 0; i < sizeof PictureBuffer; ++i) PictureBuffer[i] = bytes[i];
   } else {
     for (unsigned char& byte : PictureBuffer) byte = kNeutralGrey;

@@ -227,6 +227,7 @@ std::string SolveUsageText() {
          "                       --order 2 at the corner nodes)\n"         "  --max-seconds S      time limit of the run (default 60): a mesh that would\n"
          "                       take longer is refused, a solve that does is stopped\n"
          "  --help               this text\n"
+         "  --version            the program's name and version\n"
          "\n"
          "Without --unit and --material the model is the program's own (E 1000,\n"
          "nu 0.35, density 1) and the frequencies are those the window shows.\n"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Version.h"
 #include "app/solve/SolveTool.h"
 #include "fem/field/FieldExceptions.h"
 
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     return Solve::EXIT_SOLVE_FAILED;
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "tarnwick-solve " << kTarnwickVersion << "\n";
+    return 0;
+  }
   return Fem::Field::RunReportingFieldExceptions(
       "tarnwick-solve", [&] { return static_cast<int>(Solve::RunSolveTool(args, std::cout, std::cerr)); }, std::cerr);
 }

@@ -121,9 +121,11 @@ ok "reset by the picture"
 kill "$APP_PID" 2>/dev/null
 wait "$APP_PID" 2>/dev/null
 
-# Without cancel.ppm the top panel is plain grey and still there.
+# Without cancel.ppm the top panel is plain grey and still there (a copy of the
+# program alone in a folder: it looks for the picture beside itself).
 mkdir -p "$OUT/empty"
-APP_DIR=$OUT/empty start_app "$APP" TARNWICK_PCM=none
+cp "$APP" "$OUT/empty/tarnwick"
+APP_DIR=$OUT/empty start_app "$OUT/empty/tarnwick" TARNWICK_PCM=none
 expect_pixel 850 118 808080
 expect_pixel 850 173 808080
 ok "grey picture without cancel.ppm"
