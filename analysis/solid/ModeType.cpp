@@ -35,6 +35,9 @@ constexpr int kMaxKnotIntervals = 64;
 // A knot's value counts for a sign change when it is at least this fraction
 // of the largest: values near a nodal line are noise in its sign.
 constexpr double kNodalValueFraction = 0.1;
+// The outline's largest principal moment of area is at least this times its
+// smallest, or it has no long axis (1.5: sides of a rectangle 1 : 1.22).
+constexpr double kMinMomentRatio = 1.5;
 // Ridge on the normal equations, relative to each diagonal entry, so that a
 // motion the nodes barely determine stays bounded.
 constexpr double kRidge = 1e-9;
@@ -97,6 +100,10 @@ bool BarFrameOf(const SolidMesh& mesh, CBarFrame& frame) {
   const double cxx = second[0][0] / volume - frame.centre[0] * frame.centre[0];
   const double cyy = second[1][1] / volume - frame.centre[1] * frame.centre[1];
   const double cxy = second[0][1] / volume - frame.centre[0] * frame.centre[1];
+  // Without a clearly longest direction (a square, a disc) the axis would
+  // follow rounding, and so would the kinds.
+  const double mean = 0.5 * (cxx + cyy), spread = std::sqrt(0.25 * (cxx - cyy) * (cxx - cyy) + cxy * cxy);
+  if (!(mean + spread >= kMinMomentRatio * (mean - spread))) return false;
   const double angle = 0.5 * std::atan2(2.0 * cxy, cxx - cyy);
   frame.long_axis[0] = std::cos(angle);
   frame.long_axis[1] = std::sin(angle);

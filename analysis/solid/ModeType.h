@@ -60,8 +60,10 @@ struct CModeType {
 // The kind, nodal lines, shares and confidence of one mode of the solid:
 // displacement #nodes by 3 at mesh's nodes (z the thickness direction of the
 // extruded outline). index is 0 and the label the kind's name alone
-// ("bending"). A mesh without tetrahedra of volume, or a displacement of
-// zero (or not finite), is unclassified with confidence 0.
+// ("bending"). A mesh without tetrahedra of volume or without a long axis
+// (its largest principal moment of area under 1.5 times its smallest: a
+// square plate), or a displacement of zero (or not finite), is unclassified
+// with confidence 0.
 CModeType ClassifyModeShape(const SolidMesh& mesh, const std::vector<double>& displacement);
 
 // ClassifyModeShape of each shape (lowest mode first, all on mesh), with the

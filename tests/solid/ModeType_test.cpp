@@ -233,13 +233,28 @@ TEST(ModeType, ShapesMadeByHand) {
       }
   }
 
-  // A mesh of no volume has no axis to read a shape along.
-  Solid::SolidMesh flat = MakeBox(200.0, 30.0, 4.0, 0.0, 0.0, 0.0).mesh;
-  for (std::size_t k = 2; k < flat.coords.size(); k += 3) flat.coords[k] = 1.0;
-  const CModeType type = Solid::ClassifyModeShape(flat, std::vector<double>(flat.coords.size(), 1.0));
-  EXPECT_EQ(type.kind, Solid::MODE_UNCLASSIFIED);
-  EXPECT_EQ(type.label, "unclassified");
-  EXPECT_EQ(type.confidence, 0.0);
+  // A mesh of no volume, and a square plate, have no long axis to read a
+  // shape along (the square's would follow rounding).
+  CBox flat = MakeBox(200.0, 30.0, 4.0, 0.0, 0.0, 0.0);
+  for (std::size_t k = 2; k < flat.mesh.coords.size(); k += 3) flat.mesh.coords[k] = 1.0;
+  const struct {
+    const char* name;
+    CBox box;
+    EModeKind kind;
+  } axes[] = {{"flat", flat, Solid::MODE_UNCLASSIFIED},
+              {"square", MakeBox(100.0, 100.0, 4.0, 0.3, 0.0, 0.0), Solid::MODE_UNCLASSIFIED},
+              {"sides 1 : 1.25, moments 1 : 1.56", MakeBox(125.0, 100.0, 4.0, 0.3, 0.0, 0.0), Solid::MODE_TORSION}};
+  for (const auto& c : axes) {
+    SCOPED_TRACE(c.name);
+    const CModeType type = Solid::ClassifyModeShape(c.box.mesh, Displacement(c.box, [](double, double w, double z) {
+                                                      return std::array<double, 3>{0, -z, w};
+                                                    }));
+    EXPECT_EQ(type.kind, c.kind);
+    if (c.kind == Solid::MODE_UNCLASSIFIED) {
+      EXPECT_EQ(type.label, "unclassified");
+      EXPECT_EQ(type.confidence, 0.0);
+    }
+  }
 }
 
 }  // namespace
