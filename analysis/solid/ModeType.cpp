@@ -148,10 +148,11 @@ struct CComponentMotions {
   double factor[3];
 };
 
+// The table of ESectionMotion, row by row; the third entry of W and Z is unused.
 void MotionsOf(const CNodeInFrame& place, CComponentMotions out[3]) {
   out[0] = {3, {TRANSLATE_L, ROTATE_W, ROTATE_Z}, {1.0, place.z, -place.w}};
-  out[1] = {2, {TRANSLATE_W, ROTATE_L, TRANSLATE_W}, {1.0, -place.z, 0.0}};
-  out[2] = {2, {TRANSLATE_Z, ROTATE_L, TRANSLATE_Z}, {1.0, place.w, 0.0}};
+  out[1] = {2, {TRANSLATE_W, ROTATE_L, ROTATE_L}, {1.0, -place.z, 0.0}};
+  out[2] = {2, {TRANSLATE_Z, ROTATE_L, ROTATE_L}, {1.0, place.w, 0.0}};
 }
 
 // Solves the symmetric positive definite a x = b (order n, a row after row)
