@@ -19,6 +19,9 @@ std::string JsonNumber(double value) { return std::isfinite(value) ? Format("%.1
 
 double RatioToFirst(const SolveReport& report, std::size_t i) { return report.frequencies[i] / report.frequencies[0]; }
 
+// The type of mode i, empty when it has none.
+std::string TypeOf(const SolveReport& report, std::size_t i) { return i < report.types.size() ? report.types[i] : ""; }
+
 }  // namespace
 
 void WriteReportTable(std::ostream& out, const SolveReport& report) {
@@ -28,15 +31,17 @@ void WriteReportTable(std::ostream& out, const SolveReport& report) {
   else
     out << report.tetrahedra << " tetrahedra, ";
   out << report.unknowns << " unknowns\n";
-  out << (report.physical_units ? "mode  frequency/Hz  note    cents   ratio\n"
-                                : "mode   frequency  note    cents   ratio\n");
+  out << (report.physical_units ? "mode  frequency/Hz  note    cents   ratio  type\n"
+                                : "mode   frequency  note    cents   ratio  type\n");
   for (std::size_t i = 0; i < report.frequencies.size(); ++i) {
     const double f = report.frequencies[i];
     const Tuning::Note note = Tuning::NearestNote(f, report.a4);
+    const std::string type = TypeOf(report, i);
     char row[160];
-    std::snprintf(row, sizeof row, "%4zu  %12.4f  %-5s  %6s  %6.4f\n", i + 1, f, note.name.empty() ? "-" : note.name.c_str(),
+    std::snprintf(row, sizeof row, "%4zu  %12.4f  %-5s  %6s  %6.4f  ", i + 1, f,
+                  note.name.empty() ? "-" : note.name.c_str(),
                   note.name.empty() ? "-" : Format("%+.1f", note.cents).c_str(), RatioToFirst(report, i));
-    out << row;
+    out << row << (type.empty() ? "-" : type) << "\n";
   }
   out << "solver: " << report.solver_name << ", " << report.steps << " steps, " << Format("%.3f", report.seconds)
       << " s\n";
@@ -53,11 +58,14 @@ void WriteReportJson(std::ostream& out, const SolveReport& report) {
     const double f = report.frequencies[i];
     const Tuning::Note note = Tuning::NearestNote(f, report.a4);
     if (i > 0) out << ", ";
-    // Note names are letters, digits, '#' and '-': nothing to escape.
-    out << "{\"index\": " << i + 1 << ", \"frequency\": " << JsonNumber(f) << ", \"note\": "
-        << (note.name.empty() ? "null" : "\"" + note.name + "\"") << ", \"cents\": "
-        << (note.name.empty() ? "null" : JsonNumber(note.cents)) << ", \"ratio\": " << JsonNumber(RatioToFirst(report, i))
-        << "}";
+    const std::string type = TypeOf(report, i);
+    // Note names are letters, digits, '#' and '-', mode types letters, digits,
+    // spaces and '-': nothing to escape.
+    out << "{\"index\": " << i + 1 << ", \"frequency\": " << JsonNumber(f)
+        << ", \"note\": " << (note.name.empty() ? "null" : "\"" + note.name + "\"")
+        << ", \"cents\": " << (note.name.empty() ? "null" : JsonNumber(note.cents))
+        << ", \"ratio\": " << JsonNumber(RatioToFirst(report, i))
+        << ", \"type\": " << (type.empty() ? "null" : "\"" + type + "\"") << "}";
   }
   out << "], \"solver\": {\"name\": \"" << report.solver_name << "\", \"steps\": " << report.steps
       << ", \"seconds\": " << JsonNumber(report.seconds) << "}}\n";

@@ -19,22 +19,24 @@ struct SolveReport {
   long tetrahedra = 0;
   long unknowns = 0;                 // three per node
   std::vector<double> frequencies;   // lowest elastic modes first
+  std::vector<std::string> types;    // of each mode ("bending 1", ...); a mode without one has none
   std::string solver_name;           // "cholesky" or "ilu"
   long steps = 0;                    // inverse-iteration steps of all modes
   double seconds = 0.0;              // wall-clock time of the solve
 };
 
 // The table: mesh line (with the edge nodes for element order 2), one row per
-// mode (index, frequency, note, cents, ratio to mode 1), solver line. A mode without a pitch shows "-" for note and cents.
+// mode (index, frequency, note, cents, ratio to mode 1, type), solver line. A
+// mode without a pitch shows "-" for note and cents, one without a type "-".
 void WriteReportTable(std::ostream& out, const SolveReport& report);
 
 // One JSON object and a line end:
 //   {"units": "model"|"hz", "a4": A, "mesh": {"points": N, "tetrahedra": N,
 //    "unknowns": N, "order": 1|2, "edge_nodes": N}, "modes": [{"index": 1, "frequency": F, "note": "G#5",
-//    "cents": C, "ratio": 1.0}, ...], "solver": {"name": S, "steps": N,
-//    "seconds": T}}
+//    "cents": C, "ratio": 1.0, "type": "bending 1"}, ...], "solver": {"name": S,
+//    "steps": N, "seconds": T}}
 // Numbers round-trip (17 significant digits); a value that is not finite (and the
-// note of a mode without pitch) is null.
+// note of a mode without pitch, the type of a mode without one) is null.
 void WriteReportJson(std::ostream& out, const SolveReport& report);
 
 }  // namespace Solve

@@ -34,6 +34,8 @@ Json ReportJsonValue(const SolveReport& report) {
     mode["note"] = note.name.empty() ? Json(nullptr) : Json(note.name);
     mode["cents"] = note.name.empty() ? Json(nullptr) : Number(note.cents);
     mode["ratio"] = Number(frequency / report.frequencies[0]);
+    const bool has_type = i < report.types.size() && !report.types[i].empty();
+    mode["type"] = has_type ? Json(report.types[i]) : Json(nullptr);
     modes.push_back(std::move(mode));
   }
   Json solver = Json::object();

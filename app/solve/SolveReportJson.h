@@ -13,9 +13,9 @@
 namespace Solve {
 
 // The report's object, members in the order WriteReportJson documents:
-// units, a4, mesh, modes (index, frequency, note, cents, ratio), solver. A
-// number that is not finite, and the note and cents of a mode without pitch,
-// are null.
+// units, a4, mesh, modes (index, frequency, note, cents, ratio, type),
+// solver. A number that is not finite, the note and cents of a mode without
+// pitch, and the type of a mode without one, are null.
 nlohmann::ordered_json ReportJsonValue(const SolveReport& report);
 
 // That object on one line and a line end, numbers with 17 significant digits:

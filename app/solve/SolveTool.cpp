@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "analysis/solid/ModeType.h"
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "app/solve/MatrixExport.h"
 #include "app/solve/SolidExport.h"
@@ -160,6 +161,8 @@ ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out,
     }
     report.frequencies.push_back(f);
   }
+  for (const Solid::CModeType& type : Solid::ClassifyModes(result.mesh, result.shapes))
+    report.types.push_back(type.label);
   report.solver_name = SolverName(options.solver);
   report.steps = result.steps;
   report.seconds = seconds;

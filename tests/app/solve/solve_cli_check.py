@@ -52,6 +52,8 @@ def check_json(report, table_path):
             fail("cents " + repr(m["cents"]))
         if abs(m["ratio"] - m["frequency"] / modes[0]["frequency"]) > 1e-12 * m["ratio"]:
             fail("ratio of mode %d" % m["index"])
+        if not re.fullmatch(r"(bending|torsion|in-plane bending|longitudinal) [1-9][0-9]*|unclassified", m["type"]):
+            fail("type " + repr(m["type"]))
     solver = report["solver"]
     if solver["name"] not in ("cholesky", "ilu") or solver["steps"] < len(modes) or solver["seconds"] < 0:
         fail("solver " + repr(solver))
@@ -63,7 +65,8 @@ def check_json(report, table_path):
     if ("mesh: %d points, %d tetrahedra, %d unknowns" % (mesh["points"], mesh["tetrahedra"], mesh["unknowns"])) not in table:
         fail("table mesh line")
     for m in modes:
-        row = "%4d  %12.4f  %-5s  %6s  %6.4f" % (m["index"], m["frequency"], m["note"], "%+.1f" % m["cents"], m["ratio"])
+        row = "%4d  %12.4f  %-5s  %6s  %6.4f  %s\n" % (m["index"], m["frequency"], m["note"], "%+.1f" % m["cents"],
+                                                    m["ratio"], m["type"])
         if row not in table:
             fail("table has no row " + repr(row))
 

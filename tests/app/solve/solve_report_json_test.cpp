@@ -28,6 +28,7 @@ std::vector<Solve::SolveReport> Reports() {
   physical.edge_nodes = 9876;
   physical.frequencies = {294.31999999999999, 811.84000000000003, 1e300, 1e-300, -0.0};
   physical.solver_name = "ilu";
+  physical.types = {"bending 1", "bending 2", "", "in-plane bending 1"};  // the third and fifth have none
 
   // Modes without pitch and numbers that are not finite print as null.
   Solve::SolveReport broken = model;

@@ -23,14 +23,17 @@ Solve::SolveReport ThreeModes() {
 }  // namespace
 
 TEST(SolveReport, TableShowsMeshModesNotesAndSolver) {
+  // Mode 3 has no type.
+  Solve::SolveReport report = ThreeModes();
+  report.types = {"bending 1", "in-plane bending 1"};
   std::ostringstream out;
-  Solve::WriteReportTable(out, ThreeModes());
+  Solve::WriteReportTable(out, report);
   EXPECT_EQ(out.str(),
             "mesh: 231 points, 720 tetrahedra, 693 unknowns\n"
-            "mode   frequency  note    cents   ratio\n"
-            "   1      440.0000  A4       +0.0  1.0000\n"
-            "   2     1046.5000  C6       -0.0  2.3784\n"
-            "   3     1210.2500  D#6     -48.3  2.7506\n"
+            "mode   frequency  note    cents   ratio  type\n"
+            "   1      440.0000  A4       +0.0  1.0000  bending 1\n"
+            "   2     1046.5000  C6       -0.0  2.3784  in-plane bending 1\n"
+            "   3     1210.2500  D#6     -48.3  2.7506  -\n"
             "solver: ilu, 42 steps, 0.125 s\n"
             "units: the program's model (as the window shows), A4 = 440 Hz\n");
 
@@ -49,14 +52,16 @@ TEST(SolveReport, JsonHasTheDocumentedShapeAndRoundTripNumbers) {
   report.physical_units = true;
   report.a4 = 442.0;
   report.frequencies = {442.0, 0.1 + 0.2};
+  report.types = {"torsion 1"};  // mode 2 has none
   report.seconds = std::numeric_limits<double>::infinity();
   std::ostringstream out;
   Solve::WriteReportJson(out, report);
   EXPECT_EQ(out.str(),
             "{\"units\": \"hz\", \"a4\": 442, \"mesh\": {\"points\": 231, \"tetrahedra\": 720, \"unknowns\": 693, \"order\": 1, "
             "\"edge_nodes\": 0}, "
-            "\"modes\": [{\"index\": 1, \"frequency\": 442, \"note\": \"A4\", \"cents\": 0, \"ratio\": 1}, "
+            "\"modes\": [{\"index\": 1, \"frequency\": 442, \"note\": \"A4\", \"cents\": 0, \"ratio\": 1, "
+            "\"type\": \"torsion 1\"}, "
             "{\"index\": 2, \"frequency\": 0.30000000000000004, \"note\": \"D#-6\", \"cents\": -29.841784269164862, "
-            "\"ratio\": 0.00067873303167420823}], "
+            "\"ratio\": 0.00067873303167420823, \"type\": null}], "
             "\"solver\": {\"name\": \"ilu\", \"steps\": 42, \"seconds\": null}}\n");
 }

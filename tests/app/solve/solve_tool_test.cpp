@@ -208,3 +208,24 @@ TEST(SolveTool, UnwritableReportFailsAndLeavesNoExport) {
   EXPECT_EQ(err.str().rfind("tarnwick-solve: cannot write the report to standard output: ", 0), 0u) << err.str();
   EXPECT_EQ(Files(dir), std::vector<std::string>());
 }
+
+// Each mode says what it is: the initial bar's six lowest at --order 2 are the
+// beam's bending and torsion modes in their known order.
+TEST(SolveTool, OrderTwoNamesTheModes) {
+  const ToolRun run = RunTool({"--order", "2", "--modes", "6"});
+  ASSERT_EQ(run.status, Solve::EXIT_OK) << run.err;
+  std::istringstream table(run.out);
+  std::string line;
+  std::vector<std::string> types;  // what follows index, frequency, note, cents and ratio on each mode's row
+  while (std::getline(table, line)) {
+    if (line.empty() || line[0] != ' ') continue;
+    std::istringstream row(line);
+    std::string index, frequency, note, cents, ratio, type;
+    row >> index >> frequency >> note >> cents >> ratio >> std::ws;
+    std::getline(row, type);
+    types.push_back(type);
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"bending 1", "bending 2", "torsion 1", "bending 3", "in-plane bending 1",
+                                             "torsion 2"}))
+      << run.out;
+}
