@@ -18,6 +18,7 @@
 #include "tuning/OutlineReader.h"
 #include "app/solve/SolveOptions.h"
 #include "app/solve/SolveReport.h"
+#include "app/solve/SolveReportJson.h"
 #include "app/solve/VtkExport.h"
 #include "cad/InitialBar.h"
 
