@@ -1,5 +1,6 @@
 // tarnwick-solve: the bar's lowest modes from the command line (see --help).
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <string>
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     return Solve::EXIT_SOLVE_FAILED;
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool err_is_terminal = isatty(STDERR_FILENO) == 1;
   return Fem::Field::RunReportingFieldExceptions(
-      "tarnwick-solve", [&] { return static_cast<int>(Solve::RunSolveTool(args, std::cout, std::cerr)); }, std::cerr);
+      "tarnwick-solve",
+      [&] { return static_cast<int>(Solve::RunSolveTool(args, std::cout, std::cerr, err_is_terminal)); }, std::cerr);
 }
