@@ -244,15 +244,20 @@ const char* SolverName(SolverKind solver) { return solver == SolverKind::kIlu ? 
 
 std::string SolveUsageText() {
   const std::string max_points = std::to_string(Tuning::kMaxOutlinePoints);
-  return "Usage: tarnwick-solve [options] [OUTLINE]\n"
+  return "Usage: tarnwick-solve [options] [BAR]\n"
+         "       tarnwick-solve [options] --set SET.csv [-j N]\n"
          "\n"
          "Computes the lowest elastic vibration modes of a flat bar, as the Tarnwick\n"
          "window does, without a display, and prints their frequencies with the nearest\n"
          "equal-tempered note and its deviation in cents.\n"
          "\n"
-         "OUTLINE is a text file (\"-\": standard input) with one point \"x y\" per line,\n"
-         "the closed outline in order, either orientation; blank lines and lines\n"
-         "starting with '#' are ignored. Without OUTLINE: the initial 30 x 200 bar.\n"
+         "BAR is a design file (*.json: the outline, thickness, unit, material, order,\n"
+         "A4 and target note, which apply where the options below give none), a\n"
+         "drawing (*.svg, *.dxf: one closed outline of straight segments; one in mm\n"
+         "or m needs --unit and --material), or an outline text file (\"-\": standard\n"
+         "input) with one point \"x y\" per line, the closed outline in order, either\n"
+         "orientation; blank lines and lines starting with '#' are ignored. Without\n"
+         "BAR: the initial 30 x 200 bar.\n"
          "A last point equal to the first closes the outline. Points that repeat the\n"
          "one before them or lie within 1e-6 of the outline's size of it, and points\n"
          "on straight sides (within 1e-6 of the outline's size), are merged, with a\n"
@@ -281,7 +286,17 @@ std::string SolveUsageText() {
          "  --export-matrices DIR  write K.mtx, M.mtx (MatrixMarket), nodes.txt and\n"
          "                       tets.txt into the existing directory DIR\n"
          "  --vtk FILE           write the solid and its mode shapes (legacy VTK; with\n"
-         "                       --order 2 at the corner nodes)\n"         "  --max-seconds S      time limit of the run (default 60): a mesh that would\n"
+         "                       --order 2 at the corner nodes)\n"
+         "  --svg FILE, --dxf FILE  write the outline as it was solved, 1:1 in its unit\n"
+         "  --target NOTE        the note mode 1 is tuned to (C5, F#5, Bb4): the report\n"
+         "                       shows its deviation in cents\n"
+         "  --set SET.csv        solve every bar of the set (rows: name, file[,\n"
+         "                       thickness[, target]]) and print one CSV table (JSON\n"
+         "                       with --json); the options apply to every bar, the\n"
+         "                       row's thickness and target before them\n"
+         "  -j N                 threads of --set (default: one per core)\n"
+         "  --max-seconds S      time limit of the run, of each bar with --set\n"
+         "                       (default 60): a mesh that would\n"
          "                       take longer is refused, a solve that does is stopped\n"
          "  --help               this text\n"
          "\n"
@@ -295,7 +310,7 @@ std::string SolveUsageText() {
          "report were written: a failure leaves no file new or changed.\n"
          "\n"
          "Exit status: 0 success, 1 the solve failed (or ran out of time, or an output\n"
-         "could not be written), 2 bad input.\n";
+         "could not be written, or a bar of the set failed), 2 bad input.\n";
 }
 
 }  // namespace Solve
