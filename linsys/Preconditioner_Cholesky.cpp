@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "linsys/LinearSystem.h"
 #include "matvec/MatDia_BlkCrs.h"
@@ -26,6 +27,21 @@ void KeepSingleThreaded() {
   using SetMaxActiveLevels = void (*)(int);
   void* symbol = dlsym(RTLD_DEFAULT, "omp_set_max_active_levels");
   if (symbol != nullptr) reinterpret_cast<SetMaxActiveLevels>(symbol)(0);
+}
+
+// A sequential build of OpenBLAS (openblas_get_parallel() == 0) keeps its work
+// buffers without locks: two threads in its kernels at once corrupt each
+// other's results. The supernodal factorisation and solve call those kernels,
+// so with such a BLAS they take turns across the process (a set of bars solved
+// on several threads); with any other BLAS the lock is empty.
+std::unique_lock<std::mutex> LockSequentialBlas() {
+  static std::mutex blas_mutex;
+  static const bool sequential_openblas = [] {
+    using GetParallel = int (*)();
+    void* symbol = dlsym(RTLD_DEFAULT, "openblas_get_parallel");
+    return symbol != nullptr && reinterpret_cast<GetParallel>(symbol)() == 0;
+  }();
+  return sequential_openblas ? std::unique_lock<std::mutex>(blas_mutex) : std::unique_lock<std::mutex>();
 }
 
 // The entries of one column from `first` on, rows ascending. They come
@@ -350,7 +366,9 @@ bool CPreconditioner_Cholesky::SetValue(const CLinearSystem& ls) {
   }
   // 2. Numeric factorisation; a pivot that is not positive stops it.
   cholmod_common& common = cholmod->common;
+  std::unique_lock<std::mutex> blas_lock = LockSequentialBlas();
   const int ok = cholmod_factorize(cholmod->matrix, cholmod->factor, &common);
+  blas_lock = std::unique_lock<std::mutex>();
   const size_t minor = cholmod->factor->minor;
   if (!ok || common.status != CHOLMOD_OK || minor < static_cast<size_t>(size)) {
     if (minor < static_cast<size_t>(size)) failed_column = static_cast<int>(minor);
@@ -377,6 +395,7 @@ bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {
     std::copy(v.Data(), v.Data() + v.Size(), b + segment_offset[s]);
   }
   // 2. x = A^-1 b, reusing the solution and work vectors of earlier solves.
+  const std::unique_lock<std::mutex> blas_lock = LockSequentialBlas();
   if (!cholmod_solve2(CHOLMOD_A, cholmod->factor, cholmod->rhs, nullptr, &cholmod->solution, nullptr,
                       &cholmod->work_y, &cholmod->work_e, &cholmod->common)) {
     return false;

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/solve/MatrixExport.h"
@@ -19,7 +20,7 @@ bool IsDirectory(const std::string& path) {
 
 // One file the run reads or writes, and the option that names it.
 struct CTarget {
-  std::string option;  // "--vtk FILE", "--export-matrices DIR", "the outline"
+  std::string option;  // "--vtk FILE", "--svg FILE", "--export-matrices DIR", "the outline"
   std::string path;    // as given (joined with the directory for the matrices)
   std::string resolved;  // the directory resolved, then the file's name
   bool written;
@@ -54,14 +55,19 @@ bool CheckOutputTargets(const SolveOptions& options, std::string& error) {
     const std::string base = options.export_dir.back() == '/' ? options.export_dir : options.export_dir + "/";
     for (const std::string& name : MatrixExportFileNames()) targets.push_back({option, base + name, "", true});
   }
-  if (!options.vtk_file.empty()) {
-    const std::size_t slash = options.vtk_file.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : options.vtk_file.substr(0, slash + 1);
-    if (!IsDirectory(dir) || IsDirectory(options.vtk_file)) {
-      error = "--vtk " + options.vtk_file + ": not a file in an existing directory";
+  const std::pair<std::string, const std::string*> files[] = {
+      {"--vtk", &options.vtk_file}, {"--svg", &options.svg_file}, {"--dxf", &options.dxf_file}};
+  for (const auto& file : files) {
+    const std::string& path = *file.second;
+    if (path.empty()) continue;
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string option = file.first + " " + path;
+    if (!IsDirectory(dir) || IsDirectory(path)) {
+      error = option + ": not a file in an existing directory";
       return false;
     }
-    targets.push_back({"--vtk " + options.vtk_file, options.vtk_file, "", true});
+    targets.push_back({option, path, "", true});
   }
   if (!options.outline_file.empty() && options.outline_file != "-")
     targets.push_back({"the outline", options.outline_file, "", false});

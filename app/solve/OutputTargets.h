@@ -10,11 +10,11 @@
 
 namespace Solve {
 
-// True when the export directory exists, the VTK file's directory exists, every
-// file to be written is a regular file or does not exist yet, and no two of them
-// nor any of them and the outline file are the same file (by name, after the
-// directories are resolved, or as the same existing file). False, with error
-// naming the option and the file, otherwise.
+// True when the export directory exists, the directories of the VTK, SVG and
+// DXF files exist, every file to be written is a regular file or does not exist
+// yet, and no two of them nor any of them and the bar's file are the same file
+// (by name, after the directories are resolved, or as the same existing file).
+// False, with error naming the option and the file, otherwise.
 bool CheckOutputTargets(const SolveOptions& options, std::string& error);
 
 }  // namespace Solve

@@ -68,6 +68,25 @@ bool CStagedFiles::Add(const std::string& path, const std::function<void(std::os
   return true;
 }
 
+bool CStagedFiles::AddWrittenBy(const std::string& path, const FileWriter& write, std::string& error) {
+  errno = 0;
+  const std::string temporary = CreateTemporaryBeside(path);
+  if (temporary.empty()) {
+    error = CannotWrite(path, errno);
+    return false;
+  }
+  std::string reason;
+  if (!write(temporary, reason)) {
+    for (std::size_t at = reason.find(temporary); at != std::string::npos; at = reason.find(temporary, at + path.size()))
+      reason.replace(at, temporary.size(), path);
+    error = reason;
+    std::remove(temporary.c_str());
+    return false;
+  }
+  staged.push_back({path, temporary});
+  return true;
+}
+
 bool CStagedFiles::Commit(std::string& error) {
   for (const CStaged& file : staged) {
     struct stat info;

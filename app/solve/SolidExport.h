@@ -27,6 +27,12 @@ class CStagedFiles {
   // through write_body. False, with error "cannot write PATH: reason" and no
   // temporary left, when it cannot be created, written or closed.
   bool Add(const std::string& path, const std::function<void(std::ostream&)>& write_body, std::string& error);
+  // The same for a writer that writes a file by name: write(temporary, error)
+  // fills the fresh temporary file (it may replace it). False, with write's
+  // error (the temporary's name in it replaced by path) and no temporary left,
+  // when it fails.
+  using FileWriter = std::function<bool(const std::string& temporary, std::string& error)>;
+  bool AddWrittenBy(const std::string& path, const FileWriter& write, std::string& error);
   // Renames every temporary to its path. First makes sure that every path is a
   // regular file or none (a directory is what makes a rename in the same
   // directory fail, and a device or pipe is not to be replaced); false with

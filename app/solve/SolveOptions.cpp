@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
+#include "tuning/NoteFrequency.h"
 #include "tuning/OutlineCheck.h"
 
 namespace Solve {
@@ -32,7 +34,7 @@ bool ReadInteger(const std::string& text, int& value) {
 // Options that take a value.
 const char* const kValueOptions[] = {"--order", "--element-length", "--thickness", "--layer-length", "--modes",
                                      "--a4", "--unit", "--material", "--solver", "--export-matrices", "--vtk",
-                                     "--max-seconds"};
+                                     "--max-seconds", "--target", "--svg", "--dxf", "--set", "-j", "--jobs"};
 
 bool TakesValue(const std::string& name) {
   for (const char* option : kValueOptions)
@@ -42,7 +44,7 @@ bool TakesValue(const std::string& name) {
 
 // Applies option `name` with `value`; false with error on a bad value.
 bool Apply(const std::string& name, const std::string& value, SolveOptions& options, bool& unit_given,
-           bool& material_given, bool& layer_length_given, std::string& error) {
+           bool& material_given, bool& jobs_given, std::string& error) {
   const auto positive = [&](double& target) {
     if (ReadPositive(value, target)) return true;
     error = name + " " + value + ": expected a positive number";
@@ -51,6 +53,7 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
   if (name == "--order") {
     if (value == "1" || value == "2") {
       options.order = value[0] - '0';
+      options.order_given = true;
       return true;
     }
     error = name + " " + value + ": expected 1 (linear tetrahedra) or 2 (10-node tetrahedra)";
@@ -60,12 +63,33 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
     options.element_length_given = true;
     return positive(options.element_length);
   }
-  if (name == "--thickness") return positive(options.thickness);
+  if (name == "--thickness") {
+    options.thickness_given = true;
+    return positive(options.thickness);
+  }
   if (name == "--layer-length") {
-    layer_length_given = true;
+    options.layer_length_given = true;
     return positive(options.layer_length);
   }
-  if (name == "--a4") return positive(options.a4);
+  if (name == "--a4") {
+    options.a4_given = true;
+    return positive(options.a4);
+  }
+  if (name == "--target") {
+    int semitones = 0;
+    if (Tuning::ParseNoteName(value, semitones)) {
+      options.target = value;
+      return true;
+    }
+    error = name + " " + value + ": expected a note name such as C5, F#5 or Bb4";
+    return false;
+  }
+  if (name == "-j" || name == "--jobs") {
+    jobs_given = true;
+    if (ReadInteger(value, options.jobs) && options.jobs >= 1) return true;
+    error = name + " " + value + ": expected a whole number of threads, at least 1";
+    return false;
+  }
   if (name == "--max-seconds") return positive(options.max_seconds);
   if (name == "--modes") {
     if (ReadInteger(value, options.modes) && options.modes >= 1 && options.modes <= kMaxModes) return true;
@@ -101,12 +125,18 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
     error = "unknown solver \"" + value + "\" (expected cholesky or ilu)";
     return false;
   }
-  if (name == "--export-matrices" || name == "--vtk") {
+  std::string* const file = name == "--vtk"               ? &options.vtk_file
+                            : name == "--export-matrices" ? &options.export_dir
+                            : name == "--svg"             ? &options.svg_file
+                            : name == "--dxf"             ? &options.dxf_file
+                            : name == "--set"             ? &options.set_file
+                                                          : nullptr;
+  if (file != nullptr) {
     if (value.empty()) {
       error = name + ": expected a file name";
       return false;
     }
-    (name == "--vtk" ? options.vtk_file : options.export_dir) = value;
+    *file = value;
     return true;
   }
   error = "unknown option " + name;
@@ -117,7 +147,7 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
 
 bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& options, std::string& error) {
   bool unit_given = false, material_given = false, outline_given = false, options_ended = false;
-  bool layer_length_given = false;
+  bool jobs_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
@@ -138,14 +168,18 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
       (arg == "--json" ? options.json : options.help) = true;
       continue;
     }
-    const std::size_t equals = arg.find('=');
+    // -jN: the short option with its value attached.
+    const bool short_jobs = arg.size() > 2 && arg.compare(0, 2, "-j") == 0 && arg[2] != '=';
+    const std::size_t equals = short_jobs ? 2 : arg.find('=');
     const std::string name = arg.substr(0, equals);
     if (!TakesValue(name)) {
       error = "unknown option " + name;
       return false;
     }
     std::string value;
-    if (equals != std::string::npos) {
+    if (short_jobs) {
+      value = arg.substr(2);
+    } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
       value = args[++i];
@@ -153,17 +187,40 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
       error = name + ": missing value";
       return false;
     }
-    if (!Apply(name, value, options, unit_given, material_given, layer_length_given, error)) return false;
+    if (!Apply(name, value, options, unit_given, material_given, jobs_given, error)) return false;
   }
   if (unit_given != material_given) {
     error = unit_given ? "--unit needs --material (the frequencies in hertz depend on it)"
                        : "--material needs --unit mm or m (the frequencies in hertz depend on it)";
     return false;
   }
+  options.units_given = unit_given;
+  if (!options.set_file.empty()) {
+    if (outline_given) {
+      error = "--set " + options.set_file + " takes no bar file (" + options.outline_file + "): the set names its bars";
+      return false;
+    }
+    const std::pair<const char*, const std::string*> one_bar_outputs[] = {{"--vtk", &options.vtk_file},
+                                                                           {"--export-matrices", &options.export_dir},
+                                                                           {"--svg", &options.svg_file},
+                                                                           {"--dxf", &options.dxf_file}};
+    for (const auto& output : one_bar_outputs)
+      if (!output.second->empty()) {
+        error = std::string(output.first) + " is for one bar, not for --set";
+        return false;
+      }
+  } else if (jobs_given) {
+    error = "-j is for --set (one bar is solved on one thread)";
+    return false;
+  }
+  return SettleSolveOptions(options, error);
+}
+
+bool SettleSolveOptions(SolveOptions& options, std::string& error) {
+  if (!options.layer_length_given) options.layer_length = options.order == 2 ? options.thickness : SolveOptions().layer_length;
   if (options.order == 2) {
     // Quadratic elements are accurate in one layer; the block ILU is not known
     // to precondition them, and the matrix export writes corner nodes only.
-    if (!layer_length_given) options.layer_length = options.thickness;
     if (options.solver == SolverKind::kIlu) {
       error = "--solver ilu is for --order 1: 10-node tetrahedra are solved with the Cholesky factor";
       return false;
@@ -187,15 +244,20 @@ const char* SolverName(SolverKind solver) { return solver == SolverKind::kIlu ? 
 
 std::string SolveUsageText() {
   const std::string max_points = std::to_string(Tuning::kMaxOutlinePoints);
-  return "Usage: tarnwick-solve [options] [OUTLINE]\n"
+  return "Usage: tarnwick-solve [options] [BAR]\n"
+         "       tarnwick-solve [options] --set SET.csv [-j N]\n"
          "\n"
          "Computes the lowest elastic vibration modes of a flat bar, as the Tarnwick\n"
          "window does, without a display, and prints their frequencies with the nearest\n"
          "equal-tempered note and its deviation in cents.\n"
          "\n"
-         "OUTLINE is a text file (\"-\": standard input) with one point \"x y\" per line,\n"
-         "the closed outline in order, either orientation; blank lines and lines\n"
-         "starting with '#' are ignored. Without OUTLINE: the initial 30 x 200 bar.\n"
+         "BAR is a design file (*.json: the outline, thickness, unit, material, order,\n"
+         "A4 and target note, which apply where the options below give none), a\n"
+         "drawing (*.svg, *.dxf: one closed outline of straight segments; one in mm\n"
+         "or m needs --unit and --material), or an outline text file (\"-\": standard\n"
+         "input) with one point \"x y\" per line, the closed outline in order, either\n"
+         "orientation; blank lines and lines starting with '#' are ignored. Without\n"
+         "BAR: the initial 30 x 200 bar.\n"
          "A last point equal to the first closes the outline. Points that repeat the\n"
          "one before them or lie within 1e-6 of the outline's size of it, and points\n"
          "on straight sides (within 1e-6 of the outline's size), are merged, with a\n"
@@ -224,7 +286,17 @@ std::string SolveUsageText() {
          "  --export-matrices DIR  write K.mtx, M.mtx (MatrixMarket), nodes.txt and\n"
          "                       tets.txt into the existing directory DIR\n"
          "  --vtk FILE           write the solid and its mode shapes (legacy VTK; with\n"
-         "                       --order 2 at the corner nodes)\n"         "  --max-seconds S      time limit of the run (default 60): a mesh that would\n"
+         "                       --order 2 at the corner nodes)\n"
+         "  --svg FILE, --dxf FILE  write the outline as it was solved, 1:1 in its unit\n"
+         "  --target NOTE        the note mode 1 is tuned to (C5, F#5, Bb4): the report\n"
+         "                       shows its deviation in cents\n"
+         "  --set SET.csv        solve every bar of the set (rows: name, file[,\n"
+         "                       thickness[, target]]) and print one CSV table (JSON\n"
+         "                       with --json); the options apply to every bar, the\n"
+         "                       row's thickness and target before them\n"
+         "  -j N                 threads of --set (default: one per core)\n"
+         "  --max-seconds S      time limit of the run, of each bar with --set\n"
+         "                       (default 60): a mesh that would\n"
          "                       take longer is refused, a solve that does is stopped\n"
          "  --help               this text\n"
          "  --version            the program's name and version\n"
@@ -239,7 +311,7 @@ std::string SolveUsageText() {
          "report were written: a failure leaves no file new or changed.\n"
          "\n"
          "Exit status: 0 success, 1 the solve failed (or ran out of time, or an output\n"
-         "could not be written), 2 bad input.\n";
+         "could not be written, or a bar of the set failed), 2 bad input.\n";
 }
 
 }  // namespace Solve

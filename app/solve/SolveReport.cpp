@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tuning/NoteFrequency.h"
 #include "tuning/NoteName.h"
 
 namespace Solve {
@@ -14,8 +15,6 @@ std::string Format(const char* format, double value) {
   std::snprintf(text, sizeof text, format, value);
   return text;
 }
-
-std::string JsonNumber(double value) { return std::isfinite(value) ? Format("%.17g", value) : "null"; }
 
 double RatioToFirst(const SolveReport& report, std::size_t i) { return report.frequencies[i] / report.frequencies[0]; }
 
@@ -43,32 +42,23 @@ void WriteReportTable(std::ostream& out, const SolveReport& report) {
                   note.name.empty() ? "-" : Format("%+.1f", note.cents).c_str(), RatioToFirst(report, i));
     out << row << (type.empty() ? "-" : type) << "\n";
   }
+  double target_frequency = 0.0, cents = 0.0;
+  if (!report.frequencies.empty() &&
+      TargetDeviation(report.target, report.a4, report.frequencies[0], target_frequency, cents))
+    out << "target: " << report.target << " at " << Format("%.4f", target_frequency) << ", mode 1 "
+        << Format("%+.1f", cents) << " cents\n";
   out << "solver: " << report.solver_name << ", " << report.steps << " steps, " << Format("%.3f", report.seconds)
       << " s\n";
   out << "units: " << (report.physical_units ? "hertz" : "the program's model (as the window shows)") << ", A4 = "
       << Format("%g", report.a4) << " Hz\n";
 }
 
-void WriteReportJson(std::ostream& out, const SolveReport& report) {
-  out << "{\"units\": \"" << (report.physical_units ? "hz" : "model") << "\", \"a4\": " << JsonNumber(report.a4)
-      << ", \"mesh\": {\"points\": " << report.points << ", \"tetrahedra\": " << report.tetrahedra
-      << ", \"unknowns\": " << report.unknowns << ", \"order\": " << report.element_order
-      << ", \"edge_nodes\": " << report.edge_nodes << "}, \"modes\": [";
-  for (std::size_t i = 0; i < report.frequencies.size(); ++i) {
-    const double f = report.frequencies[i];
-    const Tuning::Note note = Tuning::NearestNote(f, report.a4);
-    if (i > 0) out << ", ";
-    const std::string type = TypeOf(report, i);
-    // Note names are letters, digits, '#' and '-', mode types letters, digits,
-    // spaces and '-': nothing to escape.
-    out << "{\"index\": " << i + 1 << ", \"frequency\": " << JsonNumber(f)
-        << ", \"note\": " << (note.name.empty() ? "null" : "\"" + note.name + "\"")
-        << ", \"cents\": " << (note.name.empty() ? "null" : JsonNumber(note.cents))
-        << ", \"ratio\": " << JsonNumber(RatioToFirst(report, i))
-        << ", \"type\": " << (type.empty() ? "null" : "\"" + type + "\"") << "}";
-  }
-  out << "], \"solver\": {\"name\": \"" << report.solver_name << "\", \"steps\": " << report.steps
-      << ", \"seconds\": " << JsonNumber(report.seconds) << "}}\n";
+bool TargetDeviation(const std::string& target, double a4, double frequency, double& target_frequency, double& cents) {
+  int semitones = 0;
+  if (!Tuning::ParseNoteName(target, semitones)) return false;
+  target_frequency = Tuning::NoteFrequency(semitones, a4);
+  cents = Tuning::CentsAbove(frequency, target_frequency);
+  return true;
 }
 
 }  // namespace Solve

@@ -23,21 +23,21 @@ struct SolveReport {
   std::string solver_name;           // "cholesky" or "ilu"
   long steps = 0;                    // inverse-iteration steps of all modes
   double seconds = 0.0;              // wall-clock time of the solve
+  std::string target;                // the note mode 1 is tuned to ("F#5"); empty: none
 };
 
 // The table: mesh line (with the edge nodes for element order 2), one row per
-// mode (index, frequency, note, cents, ratio to mode 1, type), solver line. A
-// mode without a pitch shows "-" for note and cents, one without a type "-".
+// mode (index, frequency, note, cents, ratio to mode 1, type), the target line
+// (the target's frequency and mode 1's deviation from it) when there is a
+// target, solver line. A mode without a pitch shows "-" for note and cents, one
+// without a type "-".
 void WriteReportTable(std::ostream& out, const SolveReport& report);
 
-// One JSON object and a line end:
-//   {"units": "model"|"hz", "a4": A, "mesh": {"points": N, "tetrahedra": N,
-//    "unknowns": N, "order": 1|2, "edge_nodes": N}, "modes": [{"index": 1, "frequency": F, "note": "G#5",
-//    "cents": C, "ratio": 1.0, "type": "bending 1"}, ...], "solver": {"name": S,
-//    "steps": N, "seconds": T}}
-// Numbers round-trip (17 significant digits); a value that is not finite (and the
-// note of a mode without pitch, the type of a mode without one) is null.
-void WriteReportJson(std::ostream& out, const SolveReport& report);
+// The equal-tempered frequency of the note `target` at A4 = a4 (hertz) and how
+// many cents `frequency` lies above it (negative below). False, both untouched,
+// when target is not a note name.
+bool TargetDeviation(const std::string& target, double a4, double frequency, double& target_frequency, double& cents);
+
 
 }  // namespace Solve
 

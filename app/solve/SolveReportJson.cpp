@@ -45,13 +45,22 @@ Json ReportJsonValue(const SolveReport& report) {
   Json object = Json::object();
   object["units"] = report.physical_units ? "hz" : "model";
   object["a4"] = Number(report.a4);
+  double target_frequency = 0.0, cents = 0.0;
+  if (!report.frequencies.empty() &&
+      TargetDeviation(report.target, report.a4, report.frequencies[0], target_frequency, cents)) {
+    Json target = Json::object();
+    target["note"] = report.target;
+    target["frequency"] = Number(target_frequency);
+    target["cents"] = Number(cents);
+    object["target"] = std::move(target);
+  }
   object["mesh"] = std::move(mesh);
   object["modes"] = std::move(modes);
   object["solver"] = std::move(solver);
   return object;
 }
 
-void WriteReportJsonLine(std::ostream& out, const SolveReport& report) {
+void WriteReportJson(std::ostream& out, const SolveReport& report) {
   out << Design::JsonLineText(ReportJsonValue(report), Design::JsonNumbers::kSeventeenDigits) << "\n";
 }
 

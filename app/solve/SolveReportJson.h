@@ -12,15 +12,21 @@
 
 namespace Solve {
 
-// The report's object, members in the order WriteReportJson documents:
-// units, a4, mesh, modes (index, frequency, note, cents, ratio, type),
-// solver. A number that is not finite, the note and cents of a mode without
-// pitch, and the type of a mode without one, are null.
+// The report's object:
+//   {"units": "model"|"hz", "a4": A,
+//    "target": {"note": "C5", "frequency": F, "cents": C},   (only with a target)
+//    "mesh": {"points": N, "tetrahedra": N, "unknowns": N, "order": 1|2, "edge_nodes": N},
+//    "modes": [{"index": 1, "frequency": F, "note": "G#5", "cents": C, "ratio": 1.0,
+//               "type": "bending 1"}, ...],
+//    "solver": {"name": S, "steps": N, "seconds": T}}
+// The target's cents are mode 1's deviation from it. A number that is not
+// finite, the note and cents of a mode without pitch, and the type of a mode
+// without one, are null.
 nlohmann::ordered_json ReportJsonValue(const SolveReport& report);
 
-// That object on one line and a line end, numbers with 17 significant digits:
-// the same bytes as WriteReportJson.
-void WriteReportJsonLine(std::ostream& out, const SolveReport& report);
+// That object on one line and a line end, numbers with 17 significant digits
+// (they read back to the same doubles).
+void WriteReportJson(std::ostream& out, const SolveReport& report);
 
 }  // namespace Solve
 

@@ -24,8 +24,12 @@ enum ExitStatus : int {
 // unless the solve succeeded, and exactly one line to err when the status is not
 // EXIT_OK; the status is EXIT_OK only when the whole report reached out (it is
 // flushed and checked) and every export was written. On success err gets one
-// line "tarnwick-solve: note: ..." per point merged out of the outline file.
-ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// line "tarnwick-solve: note: ..." per point merged out of the bar's file.
+// With --set the table goes to out once every bar was tried (also when some
+// failed: EXIT_SOLVE_FAILED), and, when err_is_terminal, a progress line that
+// rewrites itself goes to err while the bars are solved.
+ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                        bool err_is_terminal = false);
 
 }  // namespace Solve
 

@@ -1,5 +1,6 @@
 // tarnwick-solve: the bar's lowest modes from the command line (see --help).
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <string>
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     std::cout << "tarnwick-solve " << kTarnwickVersion << "\n";
     return 0;
   }
+  const bool err_is_terminal = isatty(STDERR_FILENO) == 1;
   return Fem::Field::RunReportingFieldExceptions(
-      "tarnwick-solve", [&] { return static_cast<int>(Solve::RunSolveTool(args, std::cout, std::cerr)); }, std::cerr);
+      "tarnwick-solve",
+      [&] { return static_cast<int>(Solve::RunSolveTool(args, std::cout, std::cerr, err_is_terminal)); }, std::cerr);
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <sstream>
 #include <string>
 
@@ -45,23 +44,4 @@ TEST(SolveReport, TableShowsMeshModesNotesAndSolver) {
   Solve::WriteReportTable(out2, quadratic);
   EXPECT_EQ(out2.str().substr(0, out2.str().find('\n') + 1),
             "mesh: 231 points, 100 edge nodes, 720 10-node tetrahedra, 993 unknowns\n");
-}
-
-TEST(SolveReport, JsonHasTheDocumentedShapeAndRoundTripNumbers) {
-  Solve::SolveReport report = ThreeModes();
-  report.physical_units = true;
-  report.a4 = 442.0;
-  report.frequencies = {442.0, 0.1 + 0.2};
-  report.types = {"torsion 1"};  // mode 2 has none
-  report.seconds = std::numeric_limits<double>::infinity();
-  std::ostringstream out;
-  Solve::WriteReportJson(out, report);
-  EXPECT_EQ(out.str(),
-            "{\"units\": \"hz\", \"a4\": 442, \"mesh\": {\"points\": 231, \"tetrahedra\": 720, \"unknowns\": 693, \"order\": 1, "
-            "\"edge_nodes\": 0}, "
-            "\"modes\": [{\"index\": 1, \"frequency\": 442, \"note\": \"A4\", \"cents\": 0, \"ratio\": 1, "
-            "\"type\": \"torsion 1\"}, "
-            "{\"index\": 2, \"frequency\": 0.30000000000000004, \"note\": \"D#-6\", \"cents\": -29.841784269164862, "
-            "\"ratio\": 0.00067873303167420823, \"type\": null}], "
-            "\"solver\": {\"name\": \"ilu\", \"steps\": 42, \"seconds\": null}}\n");
 }

@@ -229,3 +229,128 @@ TEST(SolveTool, OrderTwoNamesTheModes) {
                                              "torsion 2"}))
       << run.out;
 }
+
+// A design file, an SVG or a DXF drawing that cannot be solved: exit 2 with the
+// reader's one line naming what is wrong, and none of the outputs asked for.
+TEST(SolveTool, BadBarFilesExitTwoAndWriteNothing) {
+  const std::string dir = testing::TempDir();
+  const std::string out_dir = dir + "tool_bad_files/";
+  mkdir(out_dir.c_str(), 0777);
+  const std::string square = "\"outline\": [[0, 0], [10, 0], [10, 10], [0, 10]]";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"bad_format.json", "{" + square + "}", {}, ": \"format\" is missing (this program writes 1)"},
+      {"bad_thickness.json", "{\"format\": 1, \"thickness\": \"thick\", " + square + "}", {},
+       ": \"thickness\" must be a positive number"},
+      {"bad_json.json", "{\"format\": 1,\n \"outline\": [[0, 0], [1, 0]\n", {}, ":3:1: not valid JSON"},
+      {"bad_cross.json", "{\"format\": 1, \"outline\": [[0, 0], [10, 10], [10, 0], [0, 10]]}", {},
+       ":3: the outline crosses itself: the side from line 1 to line 2 meets the side from line 3 to line 4"},
+      // The file's order 2 meets the command line's ILU, as --order 2 would.
+      {"bad_order.json", "{\"format\": 1, \"order\": 2, " + square + "}", {"--solver", "ilu"},
+       "--solver ilu is for --order 1: 10-node tetrahedra are solved with the Cholesky factor"},
+      {"bad_curve.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 C 1 1 2 2 3 0 Z\"/></svg>", {},
+       ":1: found a curve (path command 'C'); expected straight segments only (M, L, H, V, Z)"},
+      {"bad_two.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\"><polygon points=\"0,0 10,0 10,10\"/>"
+       "<polygon points=\"20,0 30,0 30,10\"/></svg>",
+       {}, ":1: found 2 outlines (<polygon> at line 1, <polygon> here); expected one"},
+      // A drawing in millimetres needs to be told what the bar is made of.
+      {"bad_unit.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30mm\" height=\"30mm\" viewBox=\"0 0 30 30\">"
+       "<polygon points=\"0,0 30,0 30,30\"/></svg>",
+       {}, ": the drawing is in mm: give --unit mm and --material (the frequencies in hertz depend on the material)"},
+      {"bad_circle.dxf", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n", {},
+       ":5: found a curve (CIRCLE); expected straight segments only"},
+      {"bad_open.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n", {},
+       ":5: LINEs do not close: the chain ends at (10, 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = WriteOutline(c.name, c.text);
+    std::vector<std::string> args = c.options;
+    for (const char* output : {"--svg", "--dxf", "--vtk"})
+      args.insert(args.end(), {output, out_dir + "bar" + std::string(output).substr(1)});
+    args.push_back(file);
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, Solve::EXIT_BAD_INPUT);
+    const std::string expected = c.message.rfind("--", 0) == 0 ? c.message : file + c.message;
+    EXPECT_EQ(run.err, "tarnwick-solve: " + expected + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Files(out_dir), std::vector<std::string>());
+  }
+}
+
+// A design file is solved as its outline with its fields as options: the same
+// report bit for bit, and options on the command line win over the file's.
+TEST(SolveTool, DesignSolvesAsItsOutlineWithItsFields) {
+  const std::string design = WriteOutline(
+      "tool_design.tarnwick.json",
+      "{\"format\": 1, \"name\": \"C6 bar\", \"unit\": \"mm\", \"material\": \"aluminium\", \"thickness\": 3,\n"
+      " \"a4\": 442, \"outline\": [[-15, -100], [15, -100], [15, 0], [15, 100], [-15, 100]]}\n");
+  const std::string text = WriteOutline("tool_design_outline.txt", "-15 -100\n15 -100\n15 0\n15 100\n-15 100\n");
+  const std::vector<std::string> fields = {"--unit", "mm", "--material", "aluminium", "--a4", "442"};
+  struct Case {
+    std::vector<std::string> design_args;
+    std::vector<std::string> text_args;
+  };
+  const Case cases[] = {
+      {{}, {"--thickness", "3"}},
+      {{"--thickness", "2", "--modes", "2"}, {"--thickness", "2", "--modes", "2"}},
+      {{"--unit", "mm", "--material", "steel", "--a4", "440"}, {"--unit", "mm", "--material", "steel", "--thickness", "3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text_args.back());
+    std::vector<std::string> design_args = c.design_args, text_args = fields;
+    if (c.text_args.front() == "--unit") text_args.clear();
+    text_args.insert(text_args.end(), c.text_args.begin(), c.text_args.end());
+    design_args.insert(design_args.end(), {"--json", design});
+    text_args.insert(text_args.end(), {"--json", text});
+    const ToolRun from_design = RunTool(design_args);
+    const ToolRun from_text = RunTool(text_args);
+    ASSERT_EQ(from_design.status, Solve::EXIT_OK) << from_design.err;
+    ASSERT_EQ(from_text.status, Solve::EXIT_OK) << from_text.err;
+    EXPECT_EQ(WithoutSeconds(from_design.out), WithoutSeconds(from_text.out));
+    // The point on the straight side is merged as in the text file, with its note.
+    EXPECT_EQ(from_design.err, "tarnwick-solve: note: " + design +
+                                   ":3: point 3 lies on the straight side from point 2 to point 4; merged\n");
+  }
+}
+
+// The drawings of a design read back to its corners and solve to its modes.
+TEST(SolveTool, DrawingsOfADesignSolveAsTheDesign) {
+  const std::string dir = testing::TempDir();
+  const std::string design = WriteOutline(
+      "tool_drawn.tarnwick.json",
+      "{\"format\": 1, \"unit\": \"mm\", \"material\": \"aluminium\", \"thickness\": 5, \"target\": \"C7\",\n"
+      " \"outline\": [[-15.1, -100.3], [15.7, -99.9], [12, 0.1], [15.2, 100], [-15, 100.25], [-11.5, 0.3]]}\n");
+  const std::string svg = dir + "tool_drawn.svg", dxf = dir + "tool_drawn.dxf";
+  std::remove(svg.c_str());
+  std::remove(dxf.c_str());
+  const ToolRun from_design = RunTool({"--json", "--svg", svg, "--dxf", dxf, design});
+  ASSERT_EQ(from_design.status, Solve::EXIT_OK) << from_design.err;
+  EXPECT_NE(from_design.out.find("\"target\": {\"note\": \"C7\""), std::string::npos) << from_design.out;
+  const std::size_t modes = from_design.out.find("\"modes\"");
+  for (const std::string& drawing : {svg, dxf}) {
+    SCOPED_TRACE(drawing);
+    const ToolRun run =
+        RunTool({"--json", "--unit", "mm", "--material", "aluminium", "--thickness", "5", "--target", "C7", drawing});
+    ASSERT_EQ(run.status, Solve::EXIT_OK) << run.err;
+    // The mesh and the first digits agree; each frequency within 1e-12.
+    EXPECT_EQ(run.out.substr(0, run.out.find("\"frequency\": ", modes)),
+              from_design.out.substr(0, from_design.out.find("\"frequency\": ", modes)));
+    const auto frequencies = [](const std::string& json) {
+      std::vector<double> values;
+      for (std::size_t at = json.find("\"frequency\": "); at != std::string::npos; at = json.find("\"frequency\": ", at + 1))
+        values.push_back(std::stod(json.substr(at + 13)));
+      return values;
+    };
+    const std::vector<double> expected = frequencies(from_design.out), read = frequencies(run.out);
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i) EXPECT_NEAR(read[i], expected[i], 1e-12 * expected[i]) << i;
+  }
+}

@@ -1,0 +1,33 @@
+#ifndef TARNWICK_APP_SOLVE_BARSOLVE_H
+#define TARNWICK_APP_SOLVE_BARSOLVE_H
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "analysis/solid/ModeSolve.h"
+#include "app/solve/BarInput.h"
+#include "app/solve/SolveOptions.h"
+
+// One bar's modes as tarnwick-solve reports them, for the single solve and for
+// every bar of a set.
+
+namespace Solve {
+
+struct BarSolution {
+  Solid::ModeSolveResult result;
+  std::vector<double> frequencies;  // of the modes, lowest first: hertz with physical units, else the model's
+  double seconds = 0.0;             // wall-clock time of the solve
+};
+
+// Solves the loaded bar with the options' settings, stopping at max_seconds
+// after start; with_matrices also keeps K and M. Prints the libraries' progress
+// lines on std::cout (the caller silences them). False, with error "out of time
+// (--max-seconds S): ..." (solution.result.out_of_time) or "solve failed: ...",
+// also when a mode has no positive frequency.
+bool SolveBar(const SolveOptions& options, const LoadedBar& bar, std::chrono::steady_clock::time_point start,
+              bool with_matrices, BarSolution& solution, std::string& error);
+
+}  // namespace Solve
+
+#endif
