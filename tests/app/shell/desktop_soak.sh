@@ -9,9 +9,11 @@
 # where it runs), a line beginning with "Error!" or an exit status other than 0.
 # It samples the resident memory every 2 s (printed every 10 s); with SECONDS of
 # 90 or more it fails when the memory still grows once the session has settled
-# (after a third of the run, at most the first minute): the least-squares slope
-# of the later samples must stay within 0.5 MB a minute (5 MB in 10 minutes),
-# and the last sample within 5 MB of the first of them.
+# (after a third of the run, at most the first minute): the last sample within
+# 5 MB of the first of the later samples, and their least-squares slope within
+# 2 MB a minute. The slope catches a leak in a short run (6 MB a minute fails a
+# 90 s run three times over), while the allocator's steps of a few hundred kB,
+# seen in flat runs, stay well below it.
 # The same SEED gives the same sequence of mouse events.
 set -u
 APP=$1
@@ -95,7 +97,7 @@ if ((SECONDS_WANTED >= 90)); then
     END { d = n * sxx - sx * sx; printf "%d %.0f %d %d\n", n, (d > 0 ? 60 * (n * sxy - sx * sy) / d : 0), first, last }' \
     "$OUT/rss.txt")
   ((n >= 10)) || fail "only $n memory samples after ${settle_s} s"
-  ((slope <= 512)) || fail "resident memory grows by $slope kB a minute after ${settle_s} s ($first -> $last kB)"
+  ((slope <= 2048)) || fail "resident memory grows by $slope kB a minute after ${settle_s} s ($first -> $last kB)"
   ((last - first <= 5120)) || fail "resident memory grew from $first kB at ${settle_s} s to $last kB"
   ok "resident memory flat after ${settle_s} s: $first -> $last kB, $slope kB a minute ($n samples)"
 fi
