@@ -156,6 +156,13 @@ void CDrawer_Cad2D::DrawPartElements(const CDrawPart& part, double dz) const {
   glPopMatrix();
 }
 
+void CDrawer_Cad2D::DrawVertexPoint(const CDrawVertex& v) const {
+  glPushMatrix();
+  glTranslated(0.0, 0.0, v.height);
+  glDrawArrays(GL_POINTS, static_cast<GLint>(v.ipoint), 1);
+  glPopMatrix();
+}
+
 void CDrawer_Cad2D::Draw() {
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POINT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT | GL_HINT_BIT |
                GL_POLYGON_STIPPLE_BIT);
@@ -240,13 +247,17 @@ void CDrawer_Cad2D::DrawForPick(int name) {
     DrawPartElements(*part, 0.0);
     glPopName();
   }
+  // The vertices come from the same array, one point per draw, rather than from
+  // glBegin/glEnd: in selection mode the software GL driver keeps memory for every
+  // glBegin/glEnd pair until the context is destroyed (about 6 MB a minute of
+  // clicking), while array draws leave nothing behind. The hits are the same.
   glPointSize(5.0f);
-  for (const CDrawVertex& v : vertices) {
-    glPushName(v.id_mesh);
-    glBegin(GL_POINTS);
-    glVertex3d(points.Coord(v.ipoint, 0), points.Coord(v.ipoint, 1), v.height);
-    glEnd();
-    glPopName();
+  if (points.npoint > 0) {
+    for (const CDrawVertex& v : vertices) {
+      glPushName(v.id_mesh);
+      DrawVertexPoint(v);
+      glPopName();
+    }
   }
   glPopName();
   glPopClientAttrib();

@@ -68,7 +68,9 @@ class CDrawer_Cad2D : public Com::View::CDrawer {
 
   // Draws every part and vertex with names (name, id_source_array) for parts and
   // (name, id_mesh) for vertices, shown or not, each at its height; points of
-  // size 5. Relies on the caller's matrices only; leaves GL as it found it.
+  // size 5. Everything is drawn from the points as a vertex array, never between
+  // glBegin and glEnd (which the software GL driver does not release in selection
+  // mode). Relies on the caller's matrices only; leaves GL as it found it.
   void DrawForPick(int name) override;
   // Enables depth testing, disables lighting, 2D texturing and face culling, then
   // draws the shown vertices (points of point_size, yellow when selected, else
@@ -124,6 +126,8 @@ class CDrawer_Cad2D : public Com::View::CDrawer {
   void SetShown(CadElemKind kind, unsigned id_cad, bool is_shown);
   // Draws the part's elements at z = height + dz (points as the bound vertex array).
   void DrawPartElements(const CDrawPart& part, double dz) const;
+  // Draws the vertex's point at z = its height (points as the bound vertex array).
+  void DrawVertexPoint(const CDrawVertex& v) const;
 
   std::vector<std::unique_ptr<CDrawPart>> parts;  // owned; triangle parts first, then line parts
   std::vector<CDrawVertex> vertices;

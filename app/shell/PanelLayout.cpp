@@ -2,14 +2,24 @@
 
 #include <algorithm>
 
+namespace {
+
+// The column's three panels, each a third of the height (the bottom one and the
+// middle one end at these fractions, rounded down to whole pixels).
+constexpr int kSidePanelCount = 3;
+constexpr double kOneThird = 0.3333333333333333;
+constexpr double kTwoThirds = 0.6666666666666666;
+
+}  // namespace
+
 PanelLayout ComputePanelLayout(int window_width, int window_height) {
   const int w = std::max(window_width, 0);
   const int h = std::max(window_height, 0);
   // The main view gets what the column leaves over; nothing when it leaves nothing.
   const int main_width = std::max(w - kSideColumnWidth, 0);
   const int column_width = std::min(kSideColumnWidth, w);
-  const int third = static_cast<int>(h * 0.3333333333333333);
-  const int two_thirds = static_cast<int>(h * 0.6666666666666666);
+  const int third = static_cast<int>(h * kOneThird);
+  const int two_thirds = static_cast<int>(h * kTwoThirds);
 
   PanelLayout layout;
   layout.main_view = {0, 0, main_width, h};
@@ -20,10 +30,10 @@ PanelLayout ComputePanelLayout(int window_width, int window_height) {
   // Aspect ratios stay positive and finite: an empty view counts as one pixel.
   const double safe_height = std::max(h, 1);
   layout.main_aspect = std::max(main_width, 1) / safe_height;
-  layout.panel_aspect = 3.0 * std::max(column_width, 1) / safe_height;
+  layout.panel_aspect = static_cast<double>(kSidePanelCount) * std::max(column_width, 1) / safe_height;
   return layout;
 }
 
 bool IsOnResetPicture(int x, int y, int window_width, int window_height) {
-  return x > window_width - kSideColumnWidth && y < window_height / 3;
+  return x > window_width - kSideColumnWidth && y < window_height / kSidePanelCount;
 }

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kSelectBufferSize = 128;
 constexpr int kPickRegionPixels = 8;
+// The analysis' move takes a ratio it does not use; this says "none".
+constexpr double kNoMoveRatio = -1.0;
 
 // Normalised main-view coordinates of window pixel (x, y); false without a main view.
 bool MainViewPoint(int x, int y, double& nx, double& ny) {
@@ -24,9 +26,9 @@ void PickAt(int x, int y) {
   glViewport(layout.main_view.x, layout.main_view.y, layout.main_view.width, layout.main_view.height);
   unsigned int select_buffer[kSelectBufferSize];
   Com::View::BeginPick(kSelectBufferSize, select_buffer, x, y, kPickRegionPixels, kPickRegionPixels, MainCamera);
-  Analysis.DrawForSelection();
+  Analysis->DrawForSelection();
   const std::vector<Com::View::CPickedObject> hits = Com::View::EndPick(select_buffer, x, y, MainCamera);
-  Analysis.SetPickedObject(hits);
+  Analysis->SetPickedObject(hits);
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ void PickAt(int x, int y) {
 void OnMouse(int button, int state, int x, int y) {
   LastInteractionClock = ClockMs();
   if (IsOnResetPicture(x, y, WindowWidth, WindowHeight)) {
-    Analysis.BuildInitialModel();
+    Analysis->BuildInitialModel();
     FitCameras();
     glutPostRedisplay();
     return;
@@ -43,7 +45,7 @@ void OnMouse(int button, int state, int x, int y) {
   MainViewPoint(x, y, PrevX, PrevY);
   if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) PickAt(x, y);
   // At the end of a drag the outline gets its own mesh (at the next idle pass).
-  if (button == GLUT_LEFT_BUTTON && state == GLUT_UP) Analysis.RequestRemesh();
+  if (button == GLUT_LEFT_BUTTON && state == GLUT_UP) Analysis->RequestRemesh();
 }
 
 void OnMotion(int x, int y) {
@@ -58,8 +60,8 @@ void OnMotion(int x, int y) {
     Cad::CadElemKind kind = Cad::CAD_NONE;
     unsigned int id = 0;
     double picked_x = 0.0, picked_y = 0.0;
-    Analysis.GetPickedObject(kind, id, picked_x, picked_y);
-    Analysis.MovePicked(kind, id, Com::CVector2D(from.x, from.y), Com::CVector2D(to.x, to.y), -1.0);
+    Analysis->GetPickedObject(kind, id, picked_x, picked_y);
+    Analysis->MovePicked(kind, id, Com::CVector2D(from.x, from.y), Com::CVector2D(to.x, to.y), kNoMoveRatio);
   }
   PrevX = nx;
   PrevY = ny;

@@ -5,10 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
-// The analysis global below prints while it is constructed, before main: the
-// standard streams must be set up first, which including <iostream> in this file
-// guarantees (its initialiser runs before this file's globals).
-#include <iostream>
+#include <memory>
 #include <vector>
 
 #include "app/shell/Clock.h"
@@ -21,7 +18,7 @@
 #include "app/shell/Tone.h"
 #include "app/shell/ToneRule.h"
 
-CAnalysisResponsive_SolidEigen3DExt Analysis;
+std::unique_ptr<CAnalysisResponsive_SolidEigen3DExt> Analysis;
 Com::View::CViewCamera MainCamera;
 Com::View::CViewCamera PanelCamera;
 
@@ -38,14 +35,48 @@ double PrevX = 0.0, PrevY = 0.0;
 
 namespace {
 
+// The window as it opens: placed clear of a screen corner's panels, and the
+// size the panel layout and the desktop tests are drawn for.
+constexpr int kWindowX = 200;
+constexpr int kWindowY = 200;
+constexpr int kWindowWidth = 1000;
+constexpr int kWindowHeight = 700;
+constexpr const char* kWindowTitle = "Tarnwick";
+
 constexpr int kPictureSide = 256;
 constexpr unsigned char kNeutralGrey = 128;
 constexpr const char* kPictureFile = "cancel.ppm";
+// The picture fills 90 % of its panel (in the panel's -1..1 square): a white
+// margin shows where the reset button ends.
+constexpr double kPictureHalfSide = 0.9;
 // The key that switches the analysis between its linear elements and the
 // accuracy mode, and the status line that says which is on.
 constexpr unsigned char kAccuracyKey = 'a';
 constexpr const char* kLinearModeText = "linear elements";
 constexpr const char* kAccuracyModeText = "accuracy mode";
+// Keys that end the program (as the window's close button does).
+constexpr unsigned char kQuitKey = 'q';
+constexpr unsigned char kEscapeKey = 27;
+
+// The frame rate is averaged over at least this long, so the label stays readable.
+constexpr int kFpsIntervalMs = 500;
+constexpr double kMsPerSecond = 1000.0;
+// The status lines, in pixels from the window's top-left: one 13-pixel-high
+// font line apart, 10 pixels in from the edge.
+constexpr float kStatusTextX = 10.0f;
+constexpr float kLabelY = 15.0f;
+constexpr float kFpsTextY = 30.0f;
+constexpr float kModeTextY = 45.0f;
+// Filled faces are pushed back by this offset (factor, units), so that the
+// edges drawn over them at the same depth stay in front.
+constexpr float kPolygonOffsetFactor = 1.1f;
+constexpr float kPolygonOffsetUnits = 4.0f;
+// The solid in the middle panel turns one degree per frame, a full turn in 360.
+constexpr int kPanelDegreesPerFrame = 1;
+constexpr int kDegreesPerTurn = 360;
+// The side column's horizontal separators, as fractions of the window height.
+constexpr double kLowerSeparator = 1.0 / 3.0;
+constexpr double kUpperSeparator = 2.0 / 3.0;
 
 // RGB bytes of the top-panel picture, rows bottom-up.
 unsigned char PictureBuffer[kPictureSide * kPictureSide * 3] = {};
@@ -99,7 +130,7 @@ void SoundPitch() {
   }
   if (!ShouldSoundTone(now, LastInteractionClock, LastBeepClock)) return;
   // A frequency that is not a positive finite number is never sounded.
-  const double frequency = Analysis.Frequency();
+  const double frequency = Analysis->Frequency();
   if (std::isfinite(frequency) && frequency > 0.0) Beep(std::trunc(frequency), kToneDurationMs);
   LastBeepClock = ClockMs();
 }
@@ -112,7 +143,7 @@ void DrawMainView(const PanelLayout& layout) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   MainCamera.ApplyViewTransform();
-  Analysis.DrawView(VIEW_OUTLINE);
+  Analysis->DrawView(VIEW_OUTLINE);
 }
 
 void DrawMiddlePanel(const PanelLayout& layout) {
@@ -125,9 +156,10 @@ void DrawMiddlePanel(const PanelLayout& layout) {
   glLoadIdentity();
   PanelCamera.ApplyViewTransform();
   glRotated(PanelAngle, 0.0, 1.0, 0.0);
-  Analysis.DrawView(VIEW_SOLID);
+  Analysis->DrawView(VIEW_SOLID);
   glPopMatrix();
-  PanelAngle = (PanelAngle + 1) % 360;  // the same picture, and no overflow in a long run
+  // The same picture, and no overflow in a long run.
+  PanelAngle = (PanelAngle + kPanelDegreesPerFrame) % kDegreesPerTurn;
 }
 
 void DrawPicturePanel(const PanelLayout& layout) {
@@ -142,10 +174,11 @@ void DrawPicturePanel(const PanelLayout& layout) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, TextureName);
   glBegin(GL_POLYGON);
-  glTexCoord2d(0, 0), glVertex2d(-0.9, -0.9);
-  glTexCoord2d(0, 1), glVertex2d(-0.9, 0.9);
-  glTexCoord2d(1, 1), glVertex2d(0.9, 0.9);
-  glTexCoord2d(1, 0), glVertex2d(0.9, -0.9);
+  const double h = kPictureHalfSide;
+  glTexCoord2d(0, 0), glVertex2d(-h, -h);
+  glTexCoord2d(0, 1), glVertex2d(-h, h);
+  glTexCoord2d(1, 1), glVertex2d(h, h);
+  glTexCoord2d(1, 0), glVertex2d(h, -h);
   glEnd();
   PopMatrices();
   // Texturing stays enabled: the drawers switch it off before they draw.
@@ -162,8 +195,8 @@ void DrawSeparators(const PanelLayout& layout) {
   const double s = layout.separator_x;
   glBegin(GL_LINES);
   glVertex2d(s, 0), glVertex2d(s, 1);
-  glVertex2d(s, 2.0 / 3.0), glVertex2d(1, 2.0 / 3.0);
-  glVertex2d(s, 1.0 / 3.0), glVertex2d(1, 1.0 / 3.0);
+  glVertex2d(s, kUpperSeparator), glVertex2d(1, kUpperSeparator);
+  glVertex2d(s, kLowerSeparator), glVertex2d(1, kLowerSeparator);
   glEnd();
   glEnable(GL_TEXTURE_2D);
   PopMatrices();
@@ -180,8 +213,8 @@ void DrawStatusText() {
   ++FrameCount;
   const int t = glutGet(GLUT_ELAPSED_TIME);
   const long long elapsed = static_cast<long long>(t) - LastFpsTime;
-  if (elapsed > 500) {
-    std::snprintf(FpsText, sizeof FpsText, "FPS:%4.2f", FrameCount * 1000.0 / elapsed);
+  if (elapsed > kFpsIntervalMs) {
+    std::snprintf(FpsText, sizeof FpsText, "FPS:%4.2f", FrameCount * kMsPerSecond / elapsed);
     LastFpsTime = t;
     FrameCount = 0;
   } else if (elapsed < 0) {
@@ -205,10 +238,11 @@ void DrawStatusText() {
   // The bitmap text must not be tinted by the picture's texture.
   glDisable(GL_TEXTURE_2D);
   glColor3d(1.0, 0.0, 0.0);
-  DrawBitmapString(10, 15, GLUT_BITMAP_8_BY_13, "tarnwick");
+  DrawBitmapString(kStatusTextX, kLabelY, GLUT_BITMAP_8_BY_13, "tarnwick");
   glColor3d(0.0, 0.0, 0.0);
-  DrawBitmapString(10, 30, GLUT_BITMAP_8_BY_13, FpsText);
-  DrawBitmapString(10, 45, GLUT_BITMAP_8_BY_13, Analysis.IsAccuracyMode() ? kAccuracyModeText : kLinearModeText);
+  DrawBitmapString(kStatusTextX, kFpsTextY, GLUT_BITMAP_8_BY_13, FpsText);
+  DrawBitmapString(kStatusTextX, kModeTextY, GLUT_BITMAP_8_BY_13,
+                   Analysis->IsAccuracyMode() ? kAccuracyModeText : kLinearModeText);
   glEnable(GL_TEXTURE_2D);
 
   glEnable(GL_DEPTH_TEST);
@@ -223,7 +257,7 @@ void OnDisplay() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.1f, 4.0f);
+  glPolygonOffset(kPolygonOffsetFactor, kPolygonOffsetUnits);
 
   DrawStatusText();
   SoundPitch();
@@ -232,7 +266,7 @@ void OnDisplay() {
   DrawMainView(layout);
   DrawMiddlePanel(layout);
   SetViewport(layout.bottom_panel);
-  DrawKeyboardPanel(Tuning::SemitoneIndex(Analysis.Frequency()));
+  DrawKeyboardPanel(Tuning::SemitoneIndex(Analysis->Frequency()));
   DrawPicturePanel(layout);
   DrawSeparators(layout);
   glutSwapBuffers();
@@ -248,41 +282,64 @@ void OnReshape(int width, int height) {
 }
 
 void OnIdle() {
-  Analysis.FollowMshToCad_ifNeeded();
-  Analysis.IdleStep();
+  Analysis->FollowMshToCad_ifNeeded();
+  Analysis->IdleStep();
   glutPostRedisplay();
 }
 
 void OnKeyboard(unsigned char key, int, int) {
+  if (key == kQuitKey || key == kEscapeKey) {
+    glutLeaveMainLoop();  // RunShell releases everything once the loop has returned
+    return;
+  }
   if (key != kAccuracyKey) return;
-  Analysis.SetAccuracyMode(!Analysis.IsAccuracyMode());  // rebuilds the whole analysis
+  Analysis->SetAccuracyMode(!Analysis->IsAccuracyMode());  // rebuilds the whole analysis
   glutPostRedisplay();
+}
+
+void OnWindowClosing() {
+  // The window's GL context is still current here: its objects go with it.
+  if (TextureName != 0) glDeleteTextures(1, &TextureName);
+  TextureName = 0;
 }
 
 void FitCameras() {
   double rot[9];
   MainCamera.RotationMatrix(rot);
-  const Com::View::CBox3D box = Analysis.ComputeBox(rot);
+  const Com::View::CBox3D box = Analysis->ComputeBox(rot);
   // Each camera keeps its own aspect ratio; a box it cannot fit leaves it as it was.
   MainCamera.FitToExtents(box);
   PanelCamera.FitToExtents(box);
 }
 
 void RunShell(int argc, char** argv) {
-  Analysis.BuildInitialModel();
+  Analysis = std::make_unique<CAnalysisResponsive_SolidEigen3DExt>();
+  Analysis->BuildInitialModel();
   FitCameras();
   glutInit(&argc, argv);
-  glutInitWindowPosition(200, 200);
-  glutInitWindowSize(1000, 700);
+  // The close button and the quit keys both end the main loop and come back
+  // here, so the program releases what it holds and returns from main.
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+  glutInitWindowPosition(kWindowX, kWindowY);
+  glutInitWindowSize(kWindowWidth, kWindowHeight);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  glutCreateWindow("Tarnwick");
+  const int window = glutCreateWindow(kWindowTitle);
   glutDisplayFunc(OnDisplay);
   glutReshapeFunc(OnReshape);
   glutIdleFunc(OnIdle);
   glutMouseFunc(OnMouse);
   glutMotionFunc(OnMotion);
   glutKeyboardFunc(OnKeyboard);
+  glutCloseFunc(OnWindowClosing);
   LoadPicture();
   UploadPicture();
   glutMainLoop();
+
+  // Released in order: the window with its GL objects (after the close button
+  // the toolkit has already destroyed it), the analysis and its drawers, the
+  // sound device, the toolkit's own state and its display connection.
+  if (glutGetWindow() == window) glutDestroyWindow(window);
+  Analysis.reset();
+  CloseTone();
+  glutExit();
 }

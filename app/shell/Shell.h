@@ -4,7 +4,9 @@
 // The application shell: one window with the editable outline on the left and a
 // 300-pixel column on the right (reset picture, spinning solid, keyboard).
 
-// Builds the model, opens the window and enters the toolkit's main loop (does not return).
+// Builds the model, opens the window and runs the toolkit's main loop until a
+// quit key or the window's close button ends it; then releases the window's GL
+// objects, the analysis, the sound device and the toolkit, and returns.
 void RunShell(int argc, char** argv);
 
 // Toolkit callbacks.
@@ -14,8 +16,11 @@ void OnIdle();
 void OnMouse(int button, int state, int x, int y);
 void OnMotion(int x, int y);
 // Key 'a' switches the analysis between linear elements and the accuracy mode
-// (a full rebuild); other keys do nothing.
+// (a full rebuild); 'q' and Escape end the main loop; other keys do nothing.
 void OnKeyboard(unsigned char key, int x, int y);
+// The window is being destroyed (close button or quit), its context current:
+// deletes the picture's texture.
+void OnWindowClosing();
 
 // Fits both cameras to the outline's box as seen through the main camera's rotation.
 void FitCameras();

@@ -10,6 +10,12 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kAmplitude = 12000.0;  // well below full scale: a cue, not an alarm
 constexpr int kFadeMs = 2;
+constexpr size_t kMsPerSecond = 1000;
+// The device's buffer: a 15 ms burst fits whole, so drain then waits for it to play.
+constexpr unsigned kDeviceLatencyUs = 50000;
+// ALSA resamples when the device cannot take kToneSampleRate itself.
+constexpr int kAllowResampling = 1;
+constexpr unsigned kMonoChannels = 1;
 
 // ALSA reports missing cards on stderr; the program stays quiet without sound.
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
@@ -17,8 +23,11 @@ void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 // The open playback device, kept between bursts so each beep costs no reopening.
 class ToneDevice {
  public:
-  ~ToneDevice() {
+  ~ToneDevice() { Close(); }
+
+  void Close() {
     if (pcm_ != nullptr) snd_pcm_close(pcm_);
+    pcm_ = nullptr;
   }
 
   // Opens and configures the device once; false when there is none.
@@ -33,9 +42,8 @@ class ToneDevice {
       snd_pcm_close(pcm);
       return false;
     }
-    // 50 ms of buffer: a 15 ms burst fits, and drain then waits for it to play.
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kToneSampleRate, 1,
-                           50000) < 0) {
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, kMonoChannels,
+                           kToneSampleRate, kAllowResampling, kDeviceLatencyUs) < 0) {
       snd_pcm_close(pcm);
       return false;
     }
@@ -60,13 +68,18 @@ class ToneDevice {
  private:
   // A device that failed is closed, so the next beep starts from a fresh open.
   bool Fail() {
-    snd_pcm_close(pcm_);
-    pcm_ = nullptr;
+    Close();
     return false;
   }
 
   snd_pcm_t* pcm_ = nullptr;  // owned
 };
+
+// The program's one playback device.
+ToneDevice& Device() {
+  static ToneDevice device;
+  return device;
+}
 
 }  // namespace
 
@@ -76,8 +89,8 @@ bool IsAudibleFrequency(double frequency_hz) {
 
 std::vector<int16_t> SynthesizeToneBurst(double frequency_hz, int duration_ms, int sample_rate_hz) {
   if (duration_ms <= 0 || sample_rate_hz <= 0 || !IsAudibleFrequency(frequency_hz)) return {};
-  const size_t count = static_cast<size_t>(sample_rate_hz) * static_cast<size_t>(duration_ms) / 1000;
-  size_t fade = static_cast<size_t>(sample_rate_hz) * kFadeMs / 1000;
+  const size_t count = static_cast<size_t>(sample_rate_hz) * static_cast<size_t>(duration_ms) / kMsPerSecond;
+  size_t fade = static_cast<size_t>(sample_rate_hz) * kFadeMs / kMsPerSecond;
   if (fade > count / 4) fade = count / 4;
   std::vector<int16_t> samples(count);
   for (size_t i = 0; i < count; ++i) {
@@ -99,7 +112,12 @@ const char* ToneDeviceName() {
 BeepResult Beep(double frequency_hz, int duration_ms) {
   const std::vector<int16_t> samples = SynthesizeToneBurst(frequency_hz, duration_ms, kToneSampleRate);
   if (samples.empty()) return BeepResult::Skipped;
-  static ToneDevice device;
-  if (!device.Open()) return BeepResult::NoDevice;
-  return device.Play(samples) ? BeepResult::Played : BeepResult::Error;
+  if (!Device().Open()) return BeepResult::NoDevice;
+  return Device().Play(samples) ? BeepResult::Played : BeepResult::Error;
+}
+
+void CloseTone() {
+  Device().Close();
+  // The configuration ALSA read at the first open stays cached until freed here.
+  snd_config_update_free_global();
 }

@@ -36,6 +36,11 @@ enum class BeepResult {
 // for a frequency outside the audible range, it returns at once and prints nothing.
 BeepResult Beep(double frequency_hz, int duration_ms);
 
+// Closes the device Beep kept open (nothing when none is open) and frees ALSA's
+// cached configuration, so that a program ends with nothing of ALSA's left; a
+// later Beep opens the device afresh.
+void CloseTone();
+
 // Name of the sound device Beep opens: $TARNWICK_PCM if set and non-empty, else "default".
 const char* ToneDeviceName();
 

@@ -393,4 +393,56 @@ TEST_F(DrawerCad2DWithGL, PicksDecodeToVertexEdgeAndLoop) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A press on a vertex (the shell's 8 x 8 pick region) hits the vertex, the two
+// edges through it and the loop, nearest first, each at its own drawing height.
+// The vertex points are drawn apart from the parts; drawn at z = 0 they would fall
+// behind the edges. The pick leaves the name stack, the client arrays and the
+// model-view stack as it found them.
+TEST_F(DrawerCad2DWithGL, VertexPickListsVertexEdgesLoopNearestFirst) {
+  CDrawer_Cad2D drawer(cad);
+  Com::View::CViewCamera camera;
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  ASSERT_TRUE(camera.FitToExtents(drawer.ComputeBox(identity)));  // half height 150
+  const Com::CVector2D at(15, 0);
+  const int x = static_cast<int>(350 + at.x * 350 / 150);
+  const int y = static_cast<int>(350 - at.y * 350 / 150);
+  GLint modelview_depth = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelview_depth);
+
+  unsigned buffer[256];
+  ASSERT_TRUE(Com::View::BeginPick(256, buffer, x, y, 8, 8, camera));
+  drawer.DrawForPick(0);
+  GLint name_depth = -1;
+  glGetIntegerv(GL_NAME_STACK_DEPTH, &name_depth);
+  EXPECT_EQ(name_depth, 0);
+  EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+  GLint depth_after = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth_after);
+  EXPECT_EQ(depth_after, modelview_depth);
+  const std::vector<Com::View::CPickedObject> hits = Com::View::EndPick(buffer, x, y, camera);
+
+  const unsigned edge_up = EdgeBetween(cad, at, {15, 50});
+  const unsigned edge_down = EdgeBetween(cad, at, {15, -50});
+  const CDrawPart* loop = FindPart(drawer, CAD_LOOP, 1);
+  const CDrawPart* up = FindPart(drawer, CAD_EDGE, edge_up);
+  const CDrawVertex* vertex = FindVertex(drawer, VertexAt(cad, at));
+  ASSERT_TRUE(loop != nullptr && up != nullptr && vertex != nullptr);
+  ASSERT_EQ(hits.size(), 4u);
+  const CadElemKind kinds[4] = {CAD_VERTEX, CAD_EDGE, CAD_EDGE, CAD_LOOP};
+  const double heights[4] = {vertex->height, up->height, up->height, loop->height};
+  std::set<unsigned> edges;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(hits[i].names[0], 0u);
+    CadElemKind kind = CAD_NONE;
+    unsigned id_cad = 0;
+    drawer.GetCadPartId(hits[i].names, kind, id_cad);
+    EXPECT_EQ(kind, kinds[i]);
+    if (kind == CAD_EDGE) edges.insert(id_cad);
+    EXPECT_NEAR(hits[i].point.z, heights[i], 1e-3);
+  }
+  EXPECT_EQ(edges, (std::set<unsigned>{edge_up, edge_down}));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace

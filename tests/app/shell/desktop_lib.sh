@@ -25,14 +25,17 @@ size() { stat -c %s "$CAPTURE" 2>/dev/null || echo 0; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # start_app APP [ENV=VALUE...]: starts the program from $APP_DIR (default: its
-# own folder, where the build puts cancel.ppm, read from the working directory)
+# own folder, where the build puts cancel.ppm, read from the working directory),
+# with $DESKTOP_APP_PRELOAD (if set) preloaded into it alone
 # and waits for its 1000 x 700 window. WINDOW_MS is when the window was found
 # mapped: the search runs every 10 ms, so it is at most a few tens of
 # milliseconds after the mapping.
 start_app() {
   local app=$1
   shift
-  (cd "${APP_DIR:-$(dirname "$app")}" && exec env "$@" "$app") >"$OUT/app.log" 2>&1 &
+  local preload=()
+  [ -n "${DESKTOP_APP_PRELOAD:-}" ] && preload=(LD_PRELOAD="$DESKTOP_APP_PRELOAD")
+  (cd "${APP_DIR:-$(dirname "$app")}" && exec env "${preload[@]}" "$@" "$app") >"$OUT/app.log" 2>&1 &
   APP_PID=$!
   APP_START_MS=$(now_ms)
   trap 'kill $APP_PID 2>/dev/null; wait $APP_PID 2>/dev/null' EXIT
@@ -142,3 +145,24 @@ expect_key() {
   done
   fail "key $lit lit, expected $1"
 }
+
+# expect_clean_exit WHAT [SECONDS]: waits (default 60 s: a sanitizer build
+# releases slowly) for the program to end by itself, then checks that it exited
+# with status 0 and printed no sanitizer or leak report. APP_STATUS is its status.
+expect_clean_exit() {
+  local i
+  for ((i = 0; i < ${2:-60} * 10; i++)); do
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$APP_PID" 2>/dev/null && fail "$1: the program still runs after ${2:-60} s"
+  wait "$APP_PID"
+  APP_STATUS=$?
+  trap - EXIT
+  grep -q 'AddressSanitizer\|LeakSanitizer\|runtime error:' "$OUT/app.log" &&
+    fail "$1: sanitizer report: $(grep -m1 'AddressSanitizer\|LeakSanitizer\|SUMMARY\|runtime error:' "$OUT/app.log")"
+  ((APP_STATUS == 0)) || fail "$1: exit status $APP_STATUS"
+}
+
+# quit_by KEY: the key, typed with the pointer inside the main view.
+quit_by() { xdotool mousemove --window "$WID" 500 650 key "$1"; }

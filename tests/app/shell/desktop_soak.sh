@@ -4,10 +4,16 @@
 # (after drags they may have moved: then the press finds an edge, the region or
 # nothing), drags in random directions with random step counts (now and then a
 # long sweep that the outline often refuses), pauses, and resets
-# the bar by the picture now and then. Fails on a crash, a sanitizer report or a
-# line beginning with "Error!". With SECONDS > 90 it samples the resident memory
-# every 5 s and fails when it still grows after the first minute (more than 10 %
-# plus 8 MB between the one-minute sample and the last).
+# the bar by the picture now and then; at the end it quits with the `q` key.
+# Fails on a crash, a sanitizer report (LeakSanitizer's at the exit included,
+# where it runs), a line beginning with "Error!" or an exit status other than 0.
+# It samples the resident memory every 2 s (printed every 10 s); with SECONDS of
+# 90 or more it fails when the memory still grows once the session has settled
+# (after a third of the run, at most the first minute): the last sample within
+# 5 MB of the first of the later samples, and their least-squares slope within
+# 2 MB a minute. The slope catches a leak in a short run (6 MB a minute fails a
+# 90 s run three times over), while the allocator's steps of a few hundred kB,
+# seen in flat runs, stay well below it.
 # The same SEED gives the same sequence of mouse events.
 set -u
 APP=$1
@@ -25,13 +31,14 @@ ok "window $WID, seed $SEED, ${SECONDS_WANTED} s"
 vertex_x=(315 385 385 385 385 385 315 315 315 315)
 vertex_y=(583 583 467 350 233 117 117 233 350 467)
 
+SAMPLE_MS=2000
+settle_s=$((SECONDS_WANTED / 3 < 60 ? SECONDS_WANTED / 3 : 60))
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null || echo 0; }
 alive() { kill -0 "$APP_PID" 2>/dev/null || fail "the program died (seed $SEED, after $1 actions)"; }
 
 end=$(($(now_ms) + SECONDS_WANTED * 1000))
-next_sample=$(($(now_ms) + 5000))
-rss_minute=0
-rss_last=0
+next_sample=$(($(now_ms) + SAMPLE_MS))
+: >"$OUT/rss.txt"  # seconds since the start, resident kB
 actions=0
 drags=0
 resets=0
@@ -67,10 +74,11 @@ while (($(now_ms) < end)); do
   sleep 0.$((RANDOM % 3))$((RANDOM % 10))
   alive "$actions"
   if (($(now_ms) >= next_sample)); then
-    rss_last=$(rss_kb)
-    echo "rss $((($(now_ms) - APP_START_MS) / 1000)) s: $rss_last kB"
-    (( rss_minute == 0 && $(now_ms) - APP_START_MS >= 60000 )) && rss_minute=$rss_last
-    next_sample=$((next_sample + 5000))
+    t_ms=$(($(now_ms) - APP_START_MS))
+    rss=$(rss_kb)
+    echo "$((t_ms / 1000)).$((t_ms % 1000 / 100)) $rss" >>"$OUT/rss.txt"
+    ((t_ms / 1000 % 10 < SAMPLE_MS / 1000)) && echo "rss $((t_ms / 1000)) s: $rss kB"
+    next_sample=$((next_sample + SAMPLE_MS))
   fi
 done
 sleep 1  # the last idle passes
@@ -82,8 +90,18 @@ grep -q 'AddressSanitizer\|LeakSanitizer\|runtime error:' "$OUT/app.log" &&
 grep -q '^Error!' "$OUT/app.log" && fail "error line: $(grep -m1 '^Error!' "$OUT/app.log")"
 ok "no sanitizer report, no error line ($(grep -c '^Cad false$' "$OUT/app.log") refused moves)"
 
-if ((rss_minute > 0)); then
-  limit=$((rss_minute + rss_minute / 10 + 8192))
-  ((rss_last <= limit)) || fail "resident memory grew from $rss_minute kB at one minute to $rss_last kB"
-  ok "resident memory $rss_minute kB at one minute, $rss_last kB at the end"
+if ((SECONDS_WANTED >= 90)); then
+  # Samples after the settling time: least-squares slope (kB/min), first and last.
+  read -r n slope first last < <(awk -v from="$settle_s" '$1 >= from {
+      n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2; if (n == 1) first = $2; last = $2 }
+    END { d = n * sxx - sx * sx; printf "%d %.0f %d %d\n", n, (d > 0 ? 60 * (n * sxy - sx * sy) / d : 0), first, last }' \
+    "$OUT/rss.txt")
+  ((n >= 10)) || fail "only $n memory samples after ${settle_s} s"
+  ((slope <= 2048)) || fail "resident memory grows by $slope kB a minute after ${settle_s} s ($first -> $last kB)"
+  ((last - first <= 5120)) || fail "resident memory grew from $first kB at ${settle_s} s to $last kB"
+  ok "resident memory flat after ${settle_s} s: $first -> $last kB, $slope kB a minute ($n samples)"
 fi
+
+quit_by q
+expect_clean_exit "quit at the end"
+ok "q: exit status 0, no sanitizer report at the exit"

@@ -61,6 +61,15 @@ TEST(Beep, PlaysThroughTheNamedDeviceAndKeepsItOpen) {
   ASSERT_EQ(s.size(), 1440u);
   EXPECT_NEAR(EstimateBurstHz(std::vector<int16_t>(s.begin(), s.begin() + 720), 48000), 440, 440 * 0.01);
   EXPECT_NEAR(EstimateBurstHz(std::vector<int16_t>(s.begin() + 720, s.end()), 48000), 1000, 1000 * 0.01);
+
+  // Closed at quit; a later beep opens the device afresh (a new capture).
+  CloseTone();
+  CloseTone();  // nothing open: nothing to do
+  ASSERT_EQ(Beep(2500, 15), BeepResult::Played);
+  const std::vector<int16_t> after = ReadCapturedSamples(file);
+  ASSERT_EQ(after.size(), 720u);
+  EXPECT_NEAR(EstimateBurstHz(after, 48000), 2500, 2500 * 0.01);
+  CloseTone();
   std::remove(file.c_str());
 
   unsetenv("TARNWICK_PCM");
