@@ -8,6 +8,7 @@
 #include "linsys/LinearSystem.h"
 #include "linsys/LinearSystem_Sol.h"
 #include "linsys/LinearSystemPreconditioner.h"
+#include "linsys/MassOperator.h"
 #include "linsys/Preconditioner.h"
 #include "linsys/Solver.h"
 #include "matvec/Vector_Blk.h"
@@ -53,6 +54,23 @@ void ProjectOut(LsSol::CLinearSystem& ls, int iv, const std::vector<int>& ids) {
     for (int id : ids) ls.AddScaled(-ls.Dot(id, iv), id, iv);  // x = x - (q, x) q
 }
 
+// The deflation space of the iteration: orthonormal vectors, or with a mass B
+// B-orthonormal ones with their images B q.
+struct CDeflationSpace {
+  LsSol::IMassOperator* mass = nullptr;
+  std::vector<int> ids;
+  std::vector<int> mass_ids;
+  // Vector iv off the space, twice: x = x - q (q, x), or x = x - q (B q, x).
+  void ProjectOff(LsSol::CLinearSystem& ls, int iv) const {
+    if (mass == nullptr) {
+      ProjectOut(ls, iv, ids);
+      return;
+    }
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t k = 0; k < ids.size(); ++k) ls.AddScaled(-ls.Dot(mass_ids[k], iv), ids[k], iv);
+  }
+};
+
 // Convergence record of one wanted mode.
 struct CModeTrack {
   double value = 0.0;
@@ -86,9 +104,13 @@ struct CModeTrack {
 
 }  // namespace
 
-bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, const std::vector<int>& deflation_ids,
-                     double added_diagonal, int modes, int first_mode_id, const ModeIterationSettings& settings,
-                     ModeIterationResult& result, std::string& error) {
+namespace {
+
+// FindLowestModes and its generalized form: mass null for the standard problem.
+bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPreconditioner& prec,
+               const std::vector<int>& deflation_ids, const std::vector<int>& deflation_mass_ids,
+               double added_diagonal, int modes, int first_mode_id, const ModeIterationSettings& settings,
+               ModeIterationResult& result, std::string& error) {
   // 1. Room: the block X, its images Y = A^-1 X, and the orthonormal deflation
   //    vectors; a block no larger than the space left to it.
   long unknowns = 0;
@@ -100,25 +122,39 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
     return false;
   }
   const int x0 = first_mode_id, y0 = first_mode_id + p;
-  if (ls.GetTmpVectorCount() < static_cast<unsigned>(y0 + p)) ls.ResizeTmpVectors(y0 + p);
-  std::vector<int> rigid;
-  for (int id : deflation_ids) {
-    ProjectOut(ls, id, rigid);
-    const double nn = ls.Dot(id, id);
+  const int scratch = y0 + p;  // B times a block vector (generalized only)
+  const int vectors_needed = mass != nullptr ? scratch + 1 : y0 + p;
+  if (ls.GetTmpVectorCount() < static_cast<unsigned>(vectors_needed)) ls.ResizeTmpVectors(vectors_needed);
+  CDeflationSpace rigid;
+  rigid.mass = mass;
+  for (size_t i = 0; i < deflation_ids.size(); ++i) {
+    const int id = deflation_ids[i];
+    rigid.ProjectOff(ls, id);
+    double nn = 0.0;
+    if (mass == nullptr) {
+      nn = ls.Dot(id, id);
+    } else {
+      mass->MultiplyMass(id, deflation_mass_ids[i]);
+      nn = ls.Dot(id, deflation_mass_ids[i]);  // (q, B q)
+    }
     if (!(nn > 0.0) || !std::isfinite(nn)) {
       result.outcome = MODES_BAD_DEFLATION;
       error = "a deflation vector has no length";
       return false;
     }
     ls.Scale(1.0 / std::sqrt(nn), id);
-    rigid.push_back(id);
+    rigid.ids.push_back(id);
+    if (mass != nullptr) {
+      ls.Scale(1.0 / std::sqrt(nn), deflation_mass_ids[i]);
+      rigid.mass_ids.push_back(deflation_mass_ids[i]);
+    }
   }
   // The block starts outside the deflation space, where it is to stay (a
   // preconditioner that projects onto that complement could not reduce a part
   // of the right-hand side inside it).
   ls.Copy(kIdUpdate, x0);
   for (int j = 1; j < p; ++j) FillPseudoRandom(ls, x0 + j, j);
-  for (int j = 0; j < p; ++j) ProjectOut(ls, x0 + j, rigid);
+  for (int j = 0; j < p; ++j) rigid.ProjectOff(ls, x0 + j);
 
   // 2. Block steps.
   LsSol::CLinearSystemPreconditioner lsp(ls, prec);
@@ -139,7 +175,11 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
           result.out_of_time = true;
           return false;
         }
-        ls.Copy(x0 + j, kIdResidual);
+        if (mass != nullptr) {
+          mass->MultiplyMass(x0 + j, kIdResidual);  // A y = B x
+        } else {
+          ls.Copy(x0 + j, kIdResidual);
+        }
         double ratio = settings.solve.conv_ratio;
         unsigned max_iter = settings.solve.max_iter;
         LsSol::CPcgReport report;
@@ -151,19 +191,35 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
           return false;
         }
         ls.Copy(kIdUpdate, y0 + j);
-        ProjectOut(ls, y0 + j, rigid);
+        rigid.ProjectOff(ls, y0 + j);
       }
-      // 2b. Rayleigh-Ritz in span(Y): A Y = X, so h = Y^T X and g = Y^T Y.
-      for (int i = 0; i < p; ++i)
-        for (int j = 0; j <= i; ++j) {
-          h[i * p + j] = h[j * p + i] = 0.5 * (ls.Dot(y0 + i, x0 + j) + ls.Dot(y0 + j, x0 + i));
-          g[i * p + j] = g[j * p + i] = ls.Dot(y0 + i, y0 + j);
+      // 2b. Rayleigh-Ritz in span(Y): A Y = X, so h = Y^T X and g = Y^T Y;
+      //     with a mass A Y = B X, so h = Y^T B X = (B Y)^T X and g = (B Y)^T Y.
+      if (mass == nullptr) {
+        for (int i = 0; i < p; ++i)
+          for (int j = 0; j <= i; ++j) {
+            h[i * p + j] = h[j * p + i] = 0.5 * (ls.Dot(y0 + i, x0 + j) + ls.Dot(y0 + j, x0 + i));
+            g[i * p + j] = g[j * p + i] = ls.Dot(y0 + i, y0 + j);
+          }
+      } else {
+        for (int i = 0; i < p; ++i) {
+          mass->MultiplyMass(y0 + i, scratch);
+          for (int j = 0; j < p; ++j) {
+            h[i * p + j] = ls.Dot(scratch, x0 + j);
+            g[i * p + j] = ls.Dot(scratch, y0 + j);
+          }
         }
+        for (int i = 0; i < p; ++i)
+          for (int j = 0; j < i; ++j) {
+            h[i * p + j] = h[j * p + i] = 0.5 * (h[i * p + j] + h[j * p + i]);
+            g[i * p + j] = g[j * p + i] = 0.5 * (g[i * p + j] + g[j * p + i]);
+          }
+      }
       independent = GeneralizedSymmetricEigen(p, h, g, mu, s);
       if (!independent) {
         for (int j = 0; j < p; ++j) {
           FillPseudoRandom(ls, x0 + j, 97 * (attempt + 1) + j);
-          ProjectOut(ls, x0 + j, rigid);
+          rigid.ProjectOff(ls, x0 + j);
         }
       }
     }
@@ -172,7 +228,7 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
       error = "the block of vectors cannot be kept independent";
       return false;
     }
-    // 2c. X = Y S: the Ritz vectors, orthonormal, lowest first.
+    // 2c. X = Y S: the Ritz vectors, orthonormal (B-orthonormal), lowest first.
     for (int j = 0; j < p; ++j) {
       ls.Scale(0.0, x0 + j);
       for (int i = 0; i < p; ++i) ls.AddScaled(s[i * p + j], y0 + i, x0 + j);
@@ -206,6 +262,29 @@ bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, con
   error = "mode " + std::to_string(first_open + 1) + ": no convergence in " + std::to_string(settings.max_steps) +
           " block steps";
   return false;
+}
+
+}  // namespace
+
+bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, const std::vector<int>& deflation_ids,
+                     double added_diagonal, int modes, int first_mode_id, const ModeIterationSettings& settings,
+                     ModeIterationResult& result, std::string& error) {
+  return FindModes(ls, nullptr, prec, deflation_ids, {}, added_diagonal, modes, first_mode_id, settings, result,
+                   error);
+}
+
+bool FindLowestModes_Generalized(LsSol::CLinearSystem& ls, LsSol::IMassOperator& mass, LsSol::CPreconditioner& prec,
+                                 const std::vector<int>& deflation_ids, const std::vector<int>& deflation_mass_ids,
+                                 double added_diagonal, int modes, int first_mode_id,
+                                 const ModeIterationSettings& settings, ModeIterationResult& result,
+                                 std::string& error) {
+  if (deflation_mass_ids.size() != deflation_ids.size()) {
+    result.outcome = MODES_BAD_DEFLATION;
+    error = "a deflation vector has no mass image";
+    return false;
+  }
+  return FindModes(ls, &mass, prec, deflation_ids, deflation_mass_ids, added_diagonal, modes, first_mode_id,
+                   settings, result, error);
 }
 
 }  // namespace LsSol

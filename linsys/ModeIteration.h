@@ -10,6 +10,7 @@
 namespace LsSol {
 class CLinearSystem;
 class CPreconditioner;
+class IMassOperator;
 }  // namespace LsSol
 
 // The lowest few eigenpairs of a symmetric positive definite system by block
@@ -75,6 +76,22 @@ struct ModeIterationResult {
 bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, const std::vector<int>& deflation_ids,
                      double added_diagonal, int modes, int first_mode_id, const ModeIterationSettings& settings,
                      ModeIterationResult& result, std::string& error);
+
+// The same for the generalized problem A x = mu B x, B the mass (consistent,
+// symmetric positive definite, on ls's vectors): A = K + added_diagonal B, so
+// that the eigenvalues of K x = lambda B x come out. Everything is in the
+// B-inner product: the deflation vectors are B-orthonormalised in place with
+// their images B q in deflation_mass_ids (as many, temporaries >= 3), the
+// block is kept B-orthogonal to them (x = x - q (B q, x)), each solve is
+// A y = B x, and Rayleigh-Ritz uses Y^T A Y = Y^T B X and Y^T B Y. Mode k is
+// left B-unit (x^T B x = 1) in temporary first_mode_id + k; temporaries
+// first_mode_id .. first_mode_id + 2 p are used, the last as the products'
+// scratch. Failures as FindLowestModes.
+bool FindLowestModes_Generalized(LsSol::CLinearSystem& ls, LsSol::IMassOperator& mass, LsSol::CPreconditioner& prec,
+                                 const std::vector<int>& deflation_ids, const std::vector<int>& deflation_mass_ids,
+                                 double added_diagonal, int modes, int first_mode_id,
+                                 const ModeIterationSettings& settings, ModeIterationResult& result,
+                                 std::string& error);
 
 }  // namespace LsSol
 

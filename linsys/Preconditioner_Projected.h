@@ -20,6 +20,15 @@ namespace LsSol {
 // conjugate gradients.
 // Projecting off the factor's own rigid modes (inner) and the current ones
 // (outer) keeps only the part of M^-1 that the solves need.
+//
+// With a consistent mass B (the generalized problem, A = K - sigma B) the
+// solves take right-hand sides orthogonal to the rigid modes q and have
+// solutions B-orthogonal to them. The outer projection is then the oblique
+// pair: before M^-1, r = r - B q (q, r); after it, z = z - q (B q, z), with
+// the q B-orthonormal and their images B q listed in outer_mass_ids. The
+// inner projection stays Euclidean: it only has to take the stale factor's
+// amplified directions away, and with a current factor the outer pair
+// restores the exact solve.
 class CPreconditioner_Projected : public CPreconditioner {
  public:
   // inner is not owned and must outlive this object.
@@ -34,9 +43,16 @@ class CPreconditioner_Projected : public CPreconditioner {
 
   std::vector<int> outer_ids;  // e.g. the current deflation vectors
   std::vector<int> inner_ids;  // e.g. copies of those the factor was made with
+  // Empty: the outer projection is Euclidean (outer_ids orthonormal). Else
+  // as many ids as outer_ids: B times each (outer_ids B-orthonormal), and
+  // the outer projection is the oblique pair above.
+  std::vector<int> outer_mass_ids;
 
  private:
   static void Project(CLinearSystem& ls, const std::vector<int>& ids, int iv);
+  // v = v - along_k (against_k, v) for each k.
+  static void ProjectAlong(CLinearSystem& ls, const std::vector<int>& along, const std::vector<int>& against,
+                           int iv);
 
   CPreconditioner& inner;
 };

@@ -8,6 +8,7 @@
 
 #include "linsys/LinearSystem.h"
 #include "linsys/LinearSystemPreconditioner.h"
+#include "linsys/MassOperator.h"
 #include "linsys/Messages.h"
 #include "linsys/Preconditioner.h"
 #include "linsys/SolverVectorIds.h"
@@ -279,6 +280,111 @@ double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
     ++out.steps_done;
   }
   return estimate;
+}
+
+bool MassOrthonormalise(CLinearSystem& ls, IMassOperator& mass, const std::vector<int>& ids,
+                        const std::vector<int>& mass_ids) {
+  assert(ids.size() == mass_ids.size() && "one mass image per vector");
+  for (size_t i = 0; i < ids.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      ls.AddScaled(-ls.Dot(mass_ids[j], ids[i]), ids[j], ids[i]);  // v_i = v_i - (M q_j, v_i) q_j
+    }
+    mass.MultiplyMass(ids[i], mass_ids[i]);
+    const double nn = ls.Dot(ids[i], mass_ids[i]);              // (v_i, M v_i)
+    if (!IsPositiveFinite(nn)) return false;
+    const double inv = 1.0 / std::sqrt(nn);
+    ls.Scale(inv, ids[i]);                                      // q_i = v_i / |v_i|_M
+    ls.Scale(inv, mass_ids[i]);
+  }
+  return true;
+}
+
+namespace {
+
+// x = x - q (M q, x) for each M-orthonormal deflation vector q: the
+// M-orthogonal projection onto their complement.
+void ProjectOffMass(CLinearSystem& ls, const std::vector<int>& ids, const std::vector<int>& mass_ids, int iv) {
+  for (size_t k = 0; k < ids.size(); ++k) ls.AddScaled(-ls.Dot(mass_ids[k], iv), ids[k], iv);
+}
+
+// One step of SolveMinEigen_Generalized from the M-unit iterate x in -2:
+// y = A^-1 M x, projected; theta = (y, A y) / (y, M y); -2 <- y / |y|_M.
+// False when the step cannot be used; -2 is then x again, theta unchanged.
+bool GeneralizedIterationStep(CLinearSystem& ls, IMassOperator& mass, CPreconditioner& prec,
+                              const std::vector<int>& deflation_ids, const std::vector<int>& deflation_mass_ids,
+                              const CInverseIterationSettings& settings, CInverseIterationReport& out,
+                              double& theta) {
+  ls.Copy(kIdUpdate, kIdKeep);                              // keep x
+  mass.MultiplyMass(kIdUpdate, kIdResidual);                // right-hand side M x
+  double conv_ratio = settings.conv_ratio;
+  unsigned max_iter = settings.max_iter;
+  CLinearSystemPreconditioner lsp(ls, prec);
+  CPcgReport solve;
+  RunPCG(conv_ratio, max_iter, lsp, &solve);                // vector -2 = y ~ A^-1 M x
+  std::cout << kMsgPcgIter << max_iter << " " << conv_ratio << std::endl;
+  out.solves.push_back(solve);
+  if (solve.preconditioner_indefinite) out.preconditioner_indefinite = true;
+  bool usable = IsUsableSolve(solve.outcome);
+  double yay = 0.0;
+  double ymy = 0.0;
+  if (usable) {
+    ProjectOffMass(ls, deflation_ids, deflation_mass_ids, kIdUpdate);  // y = y - q (M q, y)
+    ls.MultiplyAdd(1.0, kIdUpdate, 0.0, kIdResidual);       // -1 = A y
+    yay = ls.Dot(kIdUpdate, kIdResidual);
+    mass.MultiplyMass(kIdUpdate, kIdResidual);              // -1 = M y
+    ymy = ls.Dot(kIdUpdate, kIdResidual);
+    usable = IsPositiveFinite(ymy) && IsPositiveFinite(yay) && std::isfinite(yay / ymy);
+  }
+  if (!usable) {
+    ls.Copy(kIdKeep, kIdUpdate);  // back to the iterate the last estimate belongs to
+    return false;
+  }
+  ls.Scale(1.0 / std::sqrt(ymy), kIdUpdate);                // x = y / |y|_M
+  theta = yay / ymy;                                        // Rayleigh quotient
+  return true;
+}
+
+}  // namespace
+
+double SolveMinEigen_Generalized(CLinearSystem& ls, IMassOperator& mass, CPreconditioner& prec,
+                                 const std::vector<int>& deflation_ids, const std::vector<int>& deflation_mass_ids,
+                                 unsigned& n_steps, CInverseIterationReport* report,
+                                 const CInverseIterationSettings& settings) {
+  CInverseIterationReport local_report;
+  CInverseIterationReport& out = report != nullptr ? *report : local_report;
+  out = CInverseIterationReport();
+  out.failed = true;  // until the preparation has succeeded
+  const unsigned steps = n_steps;
+  n_steps = steps + 1;
+  if (ls.GetTmpVectorCount() < 3) ls.ResizeTmpVectors(3);
+  assert(deflation_ids.size() == deflation_mass_ids.size() && "one mass image per deflation vector");
+  for (size_t i = 0; i < deflation_ids.size(); ++i) {
+    assert(deflation_ids[i] > kIdKeep && deflation_mass_ids[i] > kIdKeep &&
+           "deflation vectors and their images must be temporaries 3 and above");
+  }
+
+  // 1. M-orthonormalise the deflation vectors; 2. project and M-normalise
+  //    the start vector.
+  if (!MassOrthonormalise(ls, mass, deflation_ids, deflation_mass_ids)) return 0.0;
+  ls.Copy(kIdUpdate, kIdKeep);
+  ProjectOffMass(ls, deflation_ids, deflation_mass_ids, kIdKeep);
+  mass.MultiplyMass(kIdKeep, kIdResidual);
+  const double xmx = ls.Dot(kIdKeep, kIdResidual);
+  if (!IsPositiveFinite(xmx)) return 0.0;
+  ls.Copy(kIdKeep, kIdUpdate);
+  ls.Scale(1.0 / std::sqrt(xmx), kIdUpdate);                // x = x / |x|_M
+  out.failed = false;
+
+  // 3. Shift-invert steps with the Rayleigh quotient.
+  double theta = 0.0;
+  for (unsigned step = 0; step < steps; ++step) {
+    if (!GeneralizedIterationStep(ls, mass, prec, deflation_ids, deflation_mass_ids, settings, out, theta)) {
+      out.failed = true;
+      return theta;
+    }
+    ++out.steps_done;
+  }
+  return theta;
 }
 
 }  // namespace LsSol

@@ -7,6 +7,7 @@ namespace LsSol {
 
 class CLinearSystem;
 class CPreconditioner;
+class IMassOperator;
 class ILinearSystemPreconditioner_Sol;
 
 // How a conjugate-gradient solve ended.
@@ -121,6 +122,38 @@ double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
                               const std::vector<int>& deflation_ids, unsigned& n_steps,
                               CInverseIterationReport* report = nullptr,
                               const CInverseIterationSettings& settings = CInverseIterationSettings());
+
+// ---- the generalized problem A x = theta M x ----
+
+// Gram-Schmidt in the M-inner product, in list order: the vectors ids become
+// M-orthonormal, in place, and mass_ids[i] (as many ids, distinct from them)
+// receives M times vector ids[i]. False at the first vector with no M-length
+// left (not positive and finite): that vector is left projected off the ones
+// before it, the later ones as they came in.
+bool MassOrthonormalise(CLinearSystem& ls, IMassOperator& mass, const std::vector<int>& ids,
+                        const std::vector<int>& mass_ids);
+
+// Shift-invert inverse iteration for the smallest eigenvalue theta of
+// A x = theta M x (A: ls's matrix, e.g. K - sigma M with sigma below the wanted
+// mode; M: mass, working on ls's vectors) on the M-orthogonal complement of the
+// deflation vectors (the rigid-body modes). Step 1 M-orthonormalises them in
+// place, their images M q going to deflation_mass_ids (MassOrthonormalise);
+// step 2 projects the start vector off them (x = x - q (M q, x)) and scales it
+// to M-length 1. Each step then solves A y = M x with RunPCG (settings,
+// preconditioner prec; printed as "PCG iter : <iterations> <ratio>"), projects
+// y off the deflation vectors and takes the Rayleigh quotient
+// theta = (y, A y) / (y, M y); x = y / sqrt(y, M y) is the next iterate.
+// Vector -2 holds the start vector on entry and the last iterate on return;
+// vector -1 and temporaries 0, 1, 2 are overwritten. n_steps, the report and
+// every failure are as in SolveMinEigen_Deflated (0.0 when no estimate can be
+// formed: a deflation vector or the start vector without M-length, n_steps 0,
+// a first step whose solve broke down or whose (y, M y) or (y, A y) is not
+// positive and finite); the estimate is a Rayleigh quotient, so it is never
+// below the smallest eigenvalue on the complement.
+double SolveMinEigen_Generalized(CLinearSystem& ls, IMassOperator& mass, CPreconditioner& prec,
+                                 const std::vector<int>& deflation_ids, const std::vector<int>& deflation_mass_ids,
+                                 unsigned& n_steps, CInverseIterationReport* report = nullptr,
+                                 const CInverseIterationSettings& settings = CInverseIterationSettings());
 
 }  // namespace LsSol
 

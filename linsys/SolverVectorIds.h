@@ -13,11 +13,13 @@ enum ESolverVectorId : int {
   kIdFirstFactorRigid = 3,   // 3..8: the rigid modes the Cholesky factor was made with
   kIdFirstRigid = 10,        // 10..15: the current rigid modes (the deflation vectors)
   kRigidVectorCount = 6,     // x, y, z translation; rotation about x, y, z
-  kSolverVectorCount = 16,   // temporaries the bar's eigen system makes
+  kIdFirstRigidMass = 16,    // 16..21: M times the current rigid modes (consistent mass)
+  kSolverVectorCount = 22,   // temporaries the bar's eigen system makes
 };
 static_assert(kIdFirstFactorRigid > kIdInverseIterate, "the factor's rigid modes overlap the work vectors");
 static_assert(kIdFirstFactorRigid + kRigidVectorCount <= kIdFirstRigid, "the two sets of rigid modes overlap");
-static_assert(kIdFirstRigid + kRigidVectorCount <= kSolverVectorCount, "the rigid modes need their temporaries");
+static_assert(kIdFirstRigid + kRigidVectorCount <= kIdFirstRigidMass, "the rigid modes overlap their mass images");
+static_assert(kIdFirstRigidMass + kRigidVectorCount <= kSolverVectorCount, "the rigid modes need their temporaries");
 
 }  // namespace LsSol
 

@@ -25,6 +25,32 @@ constexpr double kQuadBeta = 0.13819660112501051518;
 constexpr double kCornerMassShare = 1.0 / 36.0;
 constexpr double kEdgeMassShare = 4.0 / 27.0;
 
+// The consistent mass of the straight-edged 10-node tetrahedron in units of
+// rho V / 420, from int L_1^a L_2^b L_3^c L_4^d dV = 6V a! b! c! d! / (a+b+c+d+3)!:
+//   corner a, corner b:  6 (a = b), 1 (a != b);
+//   corner a, edge e:   -4 (e has a as an end), -6 (e is opposite a);
+//   edge e, edge f:     32 (e = f), 16 (one common corner), 8 (none).
+// A row sums to int N_a dV (-21 for a corner, 84 for an edge), the whole
+// matrix to 420.
+constexpr double kMassUnit = 1.0 / 420.0;
+
+bool EdgeHasCorner(int e, int a) { return kTetP2EdgeCorners[e][0] == a || kTetP2EdgeCorners[e][1] == a; }
+
+double ConsistentMassEntry(int a, int b) {
+  constexpr int nc = kTetP2CornerCount;
+  if (a < nc && b < nc) return a == b ? 6.0 : 1.0;
+  if (a >= nc && b >= nc) {
+    const int e = a - nc;
+    const int f = b - nc;
+    if (e == f) return 32.0;
+    const bool shared = EdgeHasCorner(f, kTetP2EdgeCorners[e][0]) || EdgeHasCorner(f, kTetP2EdgeCorners[e][1]);
+    return shared ? 16.0 : 8.0;
+  }
+  const int corner = a < nc ? a : b;
+  const int edge = (a < nc ? b : a) - nc;
+  return EdgeHasCorner(edge, corner) ? -4.0 : -6.0;
+}
+
 void Cross(const double a[3], const double b[3], double c[3]) {
   c[0] = a[1] * b[2] - a[2] * b[1];
   c[1] = a[2] * b[0] - a[0] * b[2];
@@ -120,8 +146,10 @@ bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, dou
     }
   }
 
-  // 3. HRZ-lumped mass.
+  // 3. Consistent and HRZ-lumped mass.
   const double mass = rho * volume;
+  for (int a = 0; a < kTetP2NodeCount; ++a)
+    for (int b = 0; b < kTetP2NodeCount; ++b) out.mass[a][b] = ConsistentMassEntry(a, b) * kMassUnit * mass;
   for (int a = 0; a < kTetP2CornerCount; ++a) out.lumped_mass[a] = kCornerMassShare * mass;
   for (int e = 0; e < kTetP2EdgeCount; ++e) out.lumped_mass[kTetP2CornerCount + e] = kEdgeMassShare * mass;
   out.volume = volume;

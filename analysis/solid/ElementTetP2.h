@@ -2,7 +2,8 @@
 #define TARNWICK_ANALYSIS_SOLID_ELEMENTTETP2_H
 
 // The 10-node (quadratic) tetrahedron with straight edges for an isotropic
-// linear-elastic solid: shape functions, element stiffness and HRZ-lumped mass.
+// linear-elastic solid: shape functions, element stiffness, the exact
+// (consistent) element mass and the HRZ-lumped mass.
 // Linear tetrahedra lock in bending on a thin bar; this element does not.
 //
 // Node order: 0-3 the corners, 4-9 the midpoints of the edges
@@ -51,13 +52,18 @@ struct CTetP2Matrices {
   // HRZ-lumped mass of each node, the same in each of the three directions
   // (the diagonal of the node's 3 x 3 mass block). Sums to rho * volume.
   double lumped_mass[kTetP2NodeCount];
+  // Consistent mass: mass[a][b] = int rho N_a N_b dV, exactly; node block
+  // (a, b) of the element mass matrix is mass[a][b] times the 3 x 3 identity.
+  // Symmetric, positive definite, summing to rho * volume.
+  double mass[kTetP2NodeCount][kTetP2NodeCount];
 };
 
 // Fills out for the tetrahedron with corners p[4][3] (edge nodes at the edge
 // midpoints), Lame constants lambda, mu and density rho:
 //   K_ab(i, j) = int lambda d_i N_a d_j N_b + mu d_j N_a d_i N_b
 //                    + mu delta_ij (grad N_a . grad N_b) dV,
-// integrated exactly (the integrand is quadratic), and the HRZ-lumped mass.
+// integrated exactly (the integrand is quadratic), the consistent mass
+// int rho N_a N_b dV (exactly) and the HRZ-lumped mass.
 // False, out unchanged, when TetLinearGradients refuses the corners.
 bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, double rho,
                        CTetP2Matrices& out);

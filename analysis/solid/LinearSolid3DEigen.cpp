@@ -53,7 +53,9 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
   // 1. - 2.
   std::cout << Solid::kMsgLinearSolid3DEigenTetP1 << std::endl;
   MatVec::CMatDia_BlkCrs& mat_k = ls.DiagonalMatrix(id_field, Field::CORNER, world);
-  MatVec::CDiaMat_Blk& mat_m = ls.MassMatrixOf(id_field, Field::CORNER, world);
+  const bool consistent = ls.HasConsistentMass();
+  MatVec::CDiaMat_Blk* mat_m = consistent ? nullptr : &ls.MassMatrixOf(id_field, Field::CORNER, world);
+  MatVec::CMatDia_BlkCrs* mat_mc = consistent ? &ls.ConsistentMassOf(id_field, Field::CORNER, world) : nullptr;
   const Field::CElemAry& ea = world.ElemArrayOf(id_elem_ary);
   const Field::CElemSegment value_seg = ea.GetSegment(es_value);
   const Field::CElemSegment coord_seg = ea.GetSegment(es_coord);
@@ -62,6 +64,7 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
   // 3. Element by element on fixed-size arrays.
   double emat[4][4][3][3];   // stiffness block (a, b), row-major 3 x 3
   double mass_blk[3][3] = {};  // off-diagonal entries stay 0
+  double emat_m[4][4][3][3] = {};  // consistent mass block (a, b): its off-diagonal entries stay 0
   for (unsigned ielem = 0; ielem < ea.Size(); ++ielem) {
     unsigned nodes[4];
     double p[4][3];
@@ -105,11 +108,21 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
         }
       }
     }
+    mat_k.Merge(4, nodes, 4, nodes, 9, &emat[0][0][0][0]);
+    if (consistent) {
+      // Consistent mass: int rho N_a N_b dV = rho V (1 + delta_ab) / 20.
+      for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) {
+          const double m_ab = rho * vol * (a == b ? 2.0 : 1.0) / 20.0;
+          for (int i = 0; i < 3; ++i) emat_m[a][b][i][i] = m_ab;
+        }
+      mat_mc->Merge(4, nodes, 4, nodes, 9, &emat_m[0][0][0][0]);
+      continue;
+    }
     // 5. - 7. Lumped mass: a quarter of rho V per node and direction.
     const double mass = rho * vol * 0.25;
     mass_blk[0][0] = mass_blk[1][1] = mass_blk[2][2] = mass;
-    mat_k.Merge(4, nodes, 4, nodes, 9, &emat[0][0][0][0]);
-    for (int a = 0; a < 4; ++a) mat_m.AddBlock(nodes[a], 9, &mass_blk[0][0]);
+    for (int a = 0; a < 4; ++a) mat_m->AddBlock(nodes[a], 9, &mass_blk[0][0]);
   }
   return true;
 }
@@ -134,8 +147,13 @@ bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda,
   MatVec::CMatDia_BlkCrs& k_ee = ls.DiagonalMatrix(id_field, EDGE, world);
   MatVec::CMat_BlkCrs& k_ce = ls.OffDiagonalMatrix(id_field, CORNER, id_field, EDGE, world);
   MatVec::CMat_BlkCrs& k_ec = ls.OffDiagonalMatrix(id_field, EDGE, id_field, CORNER, world);
-  MatVec::CDiaMat_Blk& m_c = ls.MassMatrixOf(id_field, CORNER, world);
-  MatVec::CDiaMat_Blk& m_e = ls.MassMatrixOf(id_field, EDGE, world);
+  const bool consistent = ls.HasConsistentMass();
+  MatVec::CDiaMat_Blk* m_c = consistent ? nullptr : &ls.MassMatrixOf(id_field, CORNER, world);
+  MatVec::CDiaMat_Blk* m_e = consistent ? nullptr : &ls.MassMatrixOf(id_field, EDGE, world);
+  MatVec::CMatDia_BlkCrs* mc_cc = consistent ? &ls.ConsistentMassOf(id_field, CORNER, world) : nullptr;
+  MatVec::CMatDia_BlkCrs* mc_ee = consistent ? &ls.ConsistentMassOf(id_field, EDGE, world) : nullptr;
+  MatVec::CMat_BlkCrs* mc_ce = consistent ? &ls.ConsistentMassCouplingOf(id_field, CORNER, EDGE, world) : nullptr;
+  MatVec::CMat_BlkCrs* mc_ec = consistent ? &ls.ConsistentMassCouplingOf(id_field, EDGE, CORNER, world) : nullptr;
   const Field::CElemAry& ea = world.ElemArrayOf(id_elem_ary);
   const Field::CElemSegment corner_seg = ea.GetSegment(es_corner);
   const Field::CElemSegment coord_seg = ea.GetSegment(es_coord);
@@ -150,6 +168,12 @@ bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda,
   double emat_ec[ne * nc * 9];
   double emat_ee[ne * ne * 9];
   double mass_blk[9] = {};  // off-diagonal entries stay 0
+  // Consistent mass blocks (corner-corner, corner-edge, edge-corner,
+  // edge-edge): m_ab times the identity, the off-diagonal entries stay 0.
+  double mmat_cc[nc * nc * 9] = {};
+  double mmat_ce[nc * ne * 9] = {};
+  double mmat_ec[ne * nc * 9] = {};
+  double mmat_ee[ne * ne * 9] = {};
   for (unsigned ielem = 0; ielem < ea.Size(); ++ielem) {
     unsigned corners[nc];
     unsigned edges[ne];
@@ -168,12 +192,28 @@ bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda,
     k_ce.Merge(nc, corners, ne, edges, 9, emat_ce);
     k_ec.Merge(ne, edges, nc, corners, 9, emat_ec);
     k_ee.Merge(ne, edges, ne, edges, 9, emat_ee);
+    if (consistent) {
+      const auto fill = [&element](int row0, int nrow, int col0, int ncol, double* mmat) {
+        for (int i = 0; i < nrow; ++i)
+          for (int k = 0; k < ncol; ++k)
+            for (int d = 0; d < 3; ++d) mmat[(i * ncol + k) * 9 + d * 4] = element.mass[row0 + i][col0 + k];
+      };
+      fill(0, nc, 0, nc, mmat_cc);
+      fill(0, nc, nc, ne, mmat_ce);
+      fill(nc, ne, 0, nc, mmat_ec);
+      fill(nc, ne, nc, ne, mmat_ee);
+      mc_cc->Merge(nc, corners, nc, corners, 9, mmat_cc);
+      mc_ce->Merge(nc, corners, ne, edges, 9, mmat_ce);
+      mc_ec->Merge(ne, edges, nc, corners, 9, mmat_ec);
+      mc_ee->Merge(ne, edges, ne, edges, 9, mmat_ee);
+      continue;
+    }
     for (int a = 0; a < kTetP2NodeCount; ++a) {
       mass_blk[0] = mass_blk[4] = mass_blk[8] = element.lumped_mass[a];
       if (a < nc) {
-        m_c.AddBlock(corners[a], 9, mass_blk);
+        m_c->AddBlock(corners[a], 9, mass_blk);
       } else {
-        m_e.AddBlock(edges[a - nc], 9, mass_blk);
+        m_e->AddBlock(edges[a - nc], 9, mass_blk);
       }
     }
   }

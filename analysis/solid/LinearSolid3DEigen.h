@@ -13,7 +13,9 @@ namespace Eqn {
 
 // Free vibration of an isotropic linear-elastic solid on linear tetrahedra:
 // adds the stiffness K and the row-sum lumped mass M (a quarter of each
-// element's mass on each of its nodes, in each direction) into ls. No
+// element's mass on each of its nodes, in each direction) into ls, or, when
+// ls has consistent mass (HasConsistentMass), the exact element mass
+// matrices into its consistent mass (for every element order). No
 // boundary conditions: K keeps the six rigid-body modes in its null space.
 // lambda, myu: Lame constants; rho: density. ls must hold the field's pattern
 // (AddFieldPattern) with its values zeroed (BeginAssembly).
@@ -34,7 +36,8 @@ bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, doub
 // K_ab(i, j) = V (lambda dN_a/dx_i dN_b/dx_j + myu dN_a/dx_j dN_b/dx_i
 //                 + myu delta_ij grad N_a . grad N_b)
 // merged into the corner segment's square matrix, and rho V / 4 on the
-// diagonal of each node's mass block. Works on fixed-size local arrays (no
+// diagonal of each node's mass block (consistent mass: rho V (1 + delta_ab)
+// / 20 times the identity merged as block (a, b)). Works on fixed-size local arrays (no
 // allocation per element). False when the field or its corner segments are
 // missing in this array; throws the int 0 when ls has no segment for it.
 bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
@@ -46,7 +49,8 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
 // "LinearSolid3D Eigen TetP2", then per element merges the corner-corner,
 // corner-edge, edge-corner and edge-edge stiffness blocks into the corner and
 // edge segments' square and coupling matrices, and each node's lumped mass
-// onto its mass block's diagonal. Fixed-size local arrays only (no allocation
+// onto its mass block's diagonal (consistent mass: the element's exact mass
+// blocks into the consistent mass's square and coupling matrices, as K's). Fixed-size local arrays only (no allocation
 // per element). False when the field or its corner or edge segments are
 // missing in this array, or an element is flat, inverted or not finite (what
 // was merged before it stays); throws the int 0 when ls has no segment or

@@ -18,10 +18,11 @@ namespace {
 constexpr int kIdUpdate = -2;
 
 // Physical displacement u = M^-1/2 v of the scaled vector in temporary id, at
-// the corner nodes of the mode field (the exports' nodes).
+// the corner nodes of the mode field (the exports' nodes). With consistent
+// mass the vector is physical already.
 std::vector<double> PhysicalShape(Fem::Ls::CLinearSystem_Eigen& ls, int id, int corner_segment) {
   ls.Copy(id, kIdUpdate);
-  ls.MultiplyByMassMatrix();  // the stored mass is M^-1/2 after the scaling
+  ls.MultiplyByMassMatrix();  // the stored mass is M^-1/2 after the scaling (none with consistent mass)
   const MatVec::CVector_Blk& u = ls.SolverSystem().Vector(kIdUpdate, corner_segment);
   return std::vector<double>(u.Data(), u.Data() + u.Size());
 }
@@ -110,8 +111,14 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSett
   LsSol::ModeIterationResult modes;
   // The block goes after every temporary the pipeline uses.
   const int first_mode_id = static_cast<int>(ls.SolverSystem().GetTmpVectorCount());
-  if (!LsSol::FindLowestModes(ls.SolverSystem(), pipeline.Preconditioner(), pipeline.deflation_ids, -pipeline.shift,
-                              settings.modes, first_mode_id, iteration, modes, error)) {
+  const bool found =
+      ls.HasConsistentMass()
+          ? LsSol::FindLowestModes_Generalized(ls.SolverSystem(), ls, pipeline.Preconditioner(), pipeline.deflation_ids,
+                                               RigidMassIds(pipeline.deflation_ids), -pipeline.shift, settings.modes,
+                                               first_mode_id, iteration, modes, error)
+          : LsSol::FindLowestModes(ls.SolverSystem(), pipeline.Preconditioner(), pipeline.deflation_ids,
+                                   -pipeline.shift, settings.modes, first_mode_id, iteration, modes, error);
+  if (!found) {
     result.out_of_time = modes.out_of_time;
     return false;
   }

@@ -10,7 +10,8 @@
 #include "com/Vector2D.h"
 
 // The lowest few elastic modes of a bar at once: outline -> triangle mesh ->
-// extruded tetrahedra -> stiffness and lumped mass -> block subspace iteration.
+// extruded tetrahedra -> stiffness and mass (lumped, or consistent for 10-node
+// tetrahedra) -> block subspace iteration.
 // The window's pipeline follows one mode; this finds several (tarnwick-solve,
 // and the overtones).
 

@@ -53,12 +53,17 @@ std::vector<int> OrthonormalCopies(LsSol::CLinearSystem& ls, const std::vector<i
 CPipelineSettings AccuracySettings() {
   CPipelineSettings settings;
   settings.element_order = 2;
-  // Measured on the initial bar (modes 1 and 2 against the continuum's
-  // 294.32 and 811.84 Hz): element length 10 gives -2.07 / -1.11 cents with
-  // one layer and -2.05 / -1.90 with two, 9 gives -2.05 / +0.34; 8 with one
-  // layer is the cheapest mesh within 2 cents: -1.28 / -0.45 (4113 unknowns).
-  settings.elem_length = 8.0;
-  settings.layer_length = 4.0;  // one layer through the thickness
+  settings.mass = MASS_CONSISTENT;
+  // Consistent mass makes every eigenvalue an upper bound, so the mesh alone
+  // sets the error. Measured on the initial bar (modes 1 / 2 / 3 against the
+  // converged 294.317 / 811.836 / 1107.711 Hz): element length 8 with one
+  // layer gives +1.49 / +5.16 / +31.1 cents, with two +1.00 / +3.46 / +23.1;
+  // 6 with two +0.53 / +1.92 / +14.3; 5 with two +0.34 / +1.16 / +10.2; 4 with
+  // two is the cheapest uniform mesh with modes 1 and 2 within 1 cent: +0.19 /
+  // +0.64 / +7.9 (23475 unknowns; the aluminium bar alike). Torsion converges
+  // slowly on uniform meshes (+4.8 at length 3 with two layers).
+  settings.elem_length = 4.0;
+  settings.layer_length = 2.0;  // two layers through the thickness
   settings.preconditioner = PRECONDITIONER_CHOLESKY;
   return settings;
 }
@@ -78,6 +83,10 @@ bool UsesCholesky(const CPipelineSettings& settings) {
       break;
   }
   return !IluHolds(settings);
+}
+
+bool UsesConsistentMass(const CPipelineSettings& settings) {
+  return settings.element_order == 2 && settings.mass == MASS_CONSISTENT;
 }
 
 CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh3D& mesh3d, int element_order) {
@@ -210,6 +219,7 @@ bool CSolidEigenPipeline::HasSolid() const { return id_field_mode != 0 && world.
 
 void CSolidEigenPipeline::BuildPattern() {
   ls.Clear();
+  ls.SetConsistentMass(Solid::UsesConsistentMass(settings));
   if (HasSolid()) ls.AddFieldPattern(id_field_mode, world);
   SetupPreconditionerPattern();
 }
@@ -252,8 +262,9 @@ const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSett
 }
 
 void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& deflation_ids,
-                          LsSol::CPreconditioner_Projected& projected) {
+                          LsSol::CPreconditioner_Projected& projected, const std::vector<int>& deflation_mass_ids) {
   projected.outer_ids = deflation_ids;
+  projected.outer_mass_ids = deflation_mass_ids;
   projected.inner_ids.clear();
   if (ls.GetTmpVectorCount() >= kTmpVectorCount)
     projected.inner_ids = OrthonormalCopies(ls, deflation_ids, kFactorRigidVectorId);
@@ -270,8 +281,10 @@ bool CSolidEigenPipeline::FactorPreconditioner() {
   updates_since_factor = 0;  // the factor now belongs to the current matrix
   if (!HasSolid()) return false;
   factor_is_current = Preconditioner().SetValue(ls.SolverSystem());
-  if (factor_is_current && prec_other == nullptr && uses_cholesky)
-    KeepFactorRigidModes(ls.SolverSystem(), deflation_ids, prec_cholesky_projected);
+  if (factor_is_current && prec_other == nullptr && uses_cholesky) {
+    KeepFactorRigidModes(ls.SolverSystem(), deflation_ids, prec_cholesky_projected,
+                         ls.HasConsistentMass() ? RigidMassIds(deflation_ids) : std::vector<int>());
+  }
   return factor_is_current;
 }
 

@@ -27,6 +27,15 @@ enum EPreconditionerChoice {
   PRECONDITIONER_CHOLESKY,  // the exact sparse Cholesky factor
 };
 
+// The mass matrix of 10-node tetrahedra (linear ones always have the lumped
+// mass of the program).
+enum EMassChoice {
+  MASS_CONSISTENT,  // the exact element mass: K u = lambda M u solved as it is
+                    // (shift-invert of K - shift M); each eigenvalue is an
+                    // upper bound that falls as the mesh is refined
+  MASS_LUMPED,      // HRZ-lumped: diagonal, scaled to the standard problem
+};
+
 // The ids of the solid's fields in a field world; 0 for a field not made.
 struct CSolidFieldIds {
   unsigned coord = 0;  // base field of the imported mesh
@@ -52,6 +61,8 @@ struct CPipelineSettings {
   double lame_lambda = kLameLambda;  // material of the assembly
   double lame_mu = kLameMu;
   double density = kDensity;
+  // The mass of element order 2 (UsesConsistentMass); order 1 ignores it.
+  EMassChoice mass = MASS_CONSISTENT;
   EPreconditionerChoice preconditioner = PRECONDITIONER_AUTO;
   // Each solve with the ILU: ratio 0.001, 300 iterations.
   LsSol::CInverseIterationSettings iteration;
@@ -75,6 +86,10 @@ bool IluHolds(const CPipelineSettings& settings);
 // the ILU does not hold).
 bool UsesCholesky(const CPipelineSettings& settings);
 
+// True when the system of settings has consistent mass: 10-node tetrahedra
+// with MASS_CONSISTENT.
+bool UsesConsistentMass(const CPipelineSettings& settings);
+
 // The solve settings of settings for the ILU, or (uses_cholesky) for a
 // Cholesky factor of the current matrix (factor_is_current) or of an earlier one.
 const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSettings& settings, bool uses_cholesky,
@@ -85,14 +100,17 @@ const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSett
 // (deflation_ids) and off orthonormal copies of them, the factor's own, kept
 // in temporaries LsSol::kIdFirstFactorRigid.. (none when ls has fewer than kTmpVectorCount
 // temporaries). So the factor still preconditions the solves once a drag has
-// changed the matrix.
+// changed the matrix. With consistent mass deflation_mass_ids names the
+// images M q of the deflation vectors (RigidMassIds), and the outer
+// projection becomes the M-orthogonal one (outer_mass_ids); empty: Euclidean.
 void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& deflation_ids,
-                          LsSol::CPreconditioner_Projected& projected);
+                          LsSol::CPreconditioner_Projected& projected,
+                          const std::vector<int>& deflation_mass_ids = {});
 
-// The accuracy mode: 10-node tetrahedra, which do not lock in bending, on the
-// cheapest mesh that keeps the initial bar's lowest elastic mode within 2
-// cents of the converged continuum (294.32 Hz), with the exact sparse Cholesky
-// factor as the preconditioner.
+// The accuracy mode: 10-node tetrahedra, which do not lock in bending, with
+// consistent mass, on the cheapest uniform mesh that keeps the initial bar's
+// two lowest modes within 1 cent of the converged solid (294.317 and
+// 811.836 Hz), with the exact sparse Cholesky factor as the preconditioner.
 CPipelineSettings AccuracySettings();
 
 // The idle-pass rule's numbers.
@@ -179,7 +197,8 @@ class CSolidEigenPipeline {
   // element order 2. Ids of fields that could not be made
   // stay 0.
   void BuildFields();
-  // Clears ls and adds the mode field's pattern (none without a solid). An
+  // Clears ls, chooses its mass (UsesConsistentMass of the settings) and adds
+  // the mode field's pattern (none without a solid). An
   // installed preconditioner (SetPreconditioner) gets the pattern; else both
   // own preconditioners are cleared, the choice is made again (Solid::
   // UsesCholesky of the settings) and the chosen one gets its pattern (the

@@ -35,6 +35,18 @@ double DiagonalMedian(const Fem::Ls::CLinearSystem_Eigen& ls) {
   const LsSol::CLinearSystem& system = ls.SolverSystem();
   for (int iseg = 0; iseg < system.SegmentCount(); ++iseg) {
     const MatVec::CMatDia_BlkCrs* k = system.DiagonalMatrixPtr(iseg);
+    const MatVec::CMatDia_BlkCrs* m = ls.ConsistentMass(iseg);
+    if (ls.HasConsistentMass()) {
+      // K_ii / M_ii: what D K D's diagonal is for a diagonal M.
+      if (k == nullptr || m == nullptr || !k->HasValues() || !m->HasValues()) continue;
+      const int len = k->Len();
+      for (int iblk = 0; iblk < k->NBlkRow(); ++iblk) {
+        const double* dk = k->DiaBlock(iblk);
+        const double* dm = m->DiaBlock(iblk);
+        for (int i = 0; i < len; ++i) diagonal.push_back(dk[i * len + i] / dm[i * len + i]);
+      }
+      continue;
+    }
     if (k == nullptr || ls.MassMatrix(iseg) == nullptr || !k->HasValues()) continue;
     const int len = k->Len();
     for (int iblk = 0; iblk < k->NBlkRow(); ++iblk) {
@@ -59,9 +71,25 @@ double FrequencyOfEstimate(double estimate, double shift) {
   return std::sqrt(estimate + shift) * kFrequencyFactor;
 }
 
+std::vector<int> RigidMassIds(const std::vector<int>& deflation_ids) {
+  std::vector<int> ids;
+  for (size_t i = 0; i < deflation_ids.size(); ++i) ids.push_back(kFirstRigidMassVectorId + static_cast<int>(i));
+  return ids;
+}
+
 bool IsUsableEigenSystem(const Fem::Ls::CLinearSystem_Eigen& ls, const std::vector<int>& deflation_ids) {
   if (deflation_ids.size() != static_cast<size_t>(kRigidModeCount)) return false;
   const LsSol::CLinearSystem& system = ls.SolverSystem();
+  if (ls.HasConsistentMass()) {
+    if (!ls.IsConsistentMassUsable()) return false;
+    for (int id : deflation_ids) {
+      if (id < 0 || static_cast<unsigned>(id) >= system.GetTmpVectorCount()) return false;
+    }
+    for (int id : RigidMassIds(deflation_ids)) {
+      if (static_cast<unsigned>(id) >= system.GetTmpVectorCount()) return false;
+    }
+    return true;
+  }
   bool any_nodes = false;
   for (int iseg = 0; iseg < system.SegmentCount(); ++iseg) {
     const MatVec::CDiaMat_Blk* mass = ls.MassMatrix(iseg);
@@ -96,17 +124,25 @@ bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWo
   Fem::Eqn::AssembleLinearSolid3DEigen(ls, lame_lambda, lame_mu, density, world, id_field_mode);
   ls.EndAssembly();
 
-  // 5. - 6. Scale first, then shift: K~ = D K D - shift I has exactly the
-  //    eigenvalues of K u = lambda M u minus shift, so sqrt(lambda~ + shift) is
-  //    the iteration's estimate for the unshifted problem. Shifting K before
-  //    the scaling would add -shift M^-1 instead, a mode-dependent error.
   deflation_ids.clear();
-  if (ls.SolverSystem().SegmentCount() == 0 || ls.SolverSystem().Segment(0).nblk == 0 ||
-      !ls.ScaleByInverseSqrtMass()) {
-    return false;  // nothing to iterate on: empty, or a mass that would divide by zero
+  if (ls.SolverSystem().SegmentCount() == 0 || ls.SolverSystem().Segment(0).nblk == 0) return false;
+  if (ls.HasConsistentMass()) {
+    // 5. - 6. Consistent mass: the generalized problem as it is, with
+    //    K - shift M, whose eigenvalues are those of K u = lambda M u minus
+    //    shift (shift < 0: the rigid modes become -shift > 0, so the factor is
+    //    positive definite, and the elastic modes stay above them).
+    if (!ls.IsConsistentMassUsable()) return false;  // an element of no volume, or none
+    shift = ShiftForDiagonalMedian(DiagonalMedian(ls));
+    ls.ShiftByMass(shift);
+  } else {
+    // 5. - 6. Scale first, then shift: K~ = D K D - shift I has exactly the
+    //    eigenvalues of K u = lambda M u minus shift, so sqrt(lambda~ + shift) is
+    //    the iteration's estimate for the unshifted problem. Shifting K before
+    //    the scaling would add -shift M^-1 instead, a mode-dependent error.
+    if (!ls.ScaleByInverseSqrtMass()) return false;  // a mass that would divide by zero
+    shift = ShiftForDiagonalMedian(DiagonalMedian(ls));
+    ls.ShiftDiagonal(shift);
   }
-  shift = ShiftForDiagonalMedian(DiagonalMedian(ls));
-  ls.ShiftDiagonal(shift);
 
   // 7. - 11. The rigid modes at the current coordinates, in the scaled space.
   world.ReevaluateFieldValues(0.0);
@@ -117,7 +153,7 @@ bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWo
     ls.LoadVectorFromField(iv, id_field_rigid[i], world, Fem::Field::VALUE);
   }
   for (int i = 0; i < kRigidModeCount; ++i) deflation_ids.push_back(kFirstRigidVectorId + i);
-  for (int id : deflation_ids) ls.DivideByMassDiagonal(id);
+  for (int id : deflation_ids) ls.DivideByMassDiagonal(id);  // nothing with consistent mass
   return true;
 }
 
@@ -135,24 +171,29 @@ EEigenStepOutcome SolveEigenStep(Fem::Ls::CLinearSystem_Eigen& ls, LsSol::CPreco
     return out.outcome;
   }
 
-  // 1. The last estimate, physical -> scaled space.
+  // 1. The last estimate, physical -> scaled space (consistent mass: it stays
+  //    physical).
   if (!ls.LoadVectorFromField(LsSol::kIdUpdate, id_field_mode, world, Fem::Field::VALUE)) {
     out.outcome = EIGEN_STEP_FAILED;
     return out.outcome;
   }
   ls.DivideByMassDiagonal(LsSol::kIdUpdate);
 
-  // 2. Inverse iteration on a copy of the step count.
+  // 2. Inverse iteration on a copy of the step count: of K~, or with
+  //    consistent mass shift-invert of (K - shift M, M).
   unsigned n_steps = n_iter < 0 ? 0u : static_cast<unsigned>(n_iter);
   const double estimate =
-      LsSol::SolveMinEigen_Deflated(ls.SolverSystem(), prec, deflation_ids, n_steps, &out.iteration, settings);
+      ls.HasConsistentMass()
+          ? LsSol::SolveMinEigen_Generalized(ls.SolverSystem(), ls, prec, deflation_ids, RigidMassIds(deflation_ids),
+                                             n_steps, &out.iteration, settings)
+          : LsSol::SolveMinEigen_Deflated(ls.SolverSystem(), prec, deflation_ids, n_steps, &out.iteration, settings);
   if (out.iteration.steps_done == 0 || !std::isfinite(estimate)) {
     out.outcome = EIGEN_STEP_FAILED;
     return out.outcome;
   }
 
   // 4. Back to physical displacements, checked before anything is published.
-  ls.MultiplyByMassMatrix();
+  ls.MultiplyByMassMatrix();  // nothing with consistent mass
   ls.Scale(kModeScale, LsSol::kIdUpdate);
   if (!UpdateIsFinite(ls.SolverSystem())) {
     out.outcome = EIGEN_STEP_FAILED;

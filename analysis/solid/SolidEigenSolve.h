@@ -21,9 +21,10 @@ class CPreconditioner;
 }  // namespace LsSol
 
 // The numbers of the bar: K u = lambda M u of the free solid, turned into the
-// standard problem of K~ = M^-1/2 K M^-1/2 - shift I, the six rigid-body modes
-// deflated, the lowest remaining mode found a few inverse-iteration steps at a
-// time and its frequency published in hertz.
+// standard problem of K~ = M^-1/2 K M^-1/2 - shift I (lumped mass), or with
+// consistent mass solved as it is by shift-invert of K - shift M, the six
+// rigid-body modes deflated, the lowest remaining mode found a few
+// inverse-iteration steps at a time and its frequency published in hertz.
 //
 // The state belongs to the caller (the analysis object, a test, a tool): the
 // eigen system ls, a preconditioner of it, the field world, the mode and
@@ -50,6 +51,8 @@ constexpr double kShiftReferenceMedian = 400.0;
 constexpr unsigned kTmpVectorCount = LsSol::kSolverVectorCount;
 constexpr int kFirstRigidVectorId = LsSol::kIdFirstRigid;
 constexpr int kRigidModeCount = LsSol::kRigidVectorCount;
+// With consistent mass: M times the rigid modes, one per deflation vector.
+constexpr int kFirstRigidMassVectorId = LsSol::kIdFirstRigidMass;
 // Hertz per square root of eigenvalue: 90500 / 6.28.
 constexpr double kFrequencyFactor = 14410.828025477706;
 // The mode field stores 1000 x the physical mode of the unit scaled eigenvector.
@@ -62,8 +65,13 @@ constexpr double kModeScale = 1000.0;
 // median that is not positive and finite.
 double ShiftForDiagonalMedian(double median);
 // The median of the diagonal entries of the square matrices of ls's segments
-// with mass (after the mass scaling: of D K D). 0 when there are none.
+// with mass (after the mass scaling: of D K D); with consistent mass the
+// median of K_ii / M_ii over those segments. 0 when there are none.
 double DiagonalMedian(const Fem::Ls::CLinearSystem_Eigen& ls);
+
+// The ids of the deflation vectors' mass images (consistent mass): one per
+// deflation vector, kFirstRigidMassVectorId on.
+std::vector<int> RigidMassIds(const std::vector<int>& deflation_ids);
 
 // Assembles and transforms, in this order: prints "SetValueLinearSystem";
 // zeroes ls; assembles the solid (lame_lambda, lame_mu, density) on
@@ -74,10 +82,13 @@ double DiagonalMedian(const Fem::Ls::CLinearSystem_Eigen& ls);
 // world's saved field definitions (the rigid modes follow the mesh); 16
 // temporaries; the six rigid-mode fields into vectors LsSol::kIdFirstRigid.., mapped into the
 // scaled space (times M^1/2); deflation_ids <- those ids.
+// With consistent mass (ls.HasConsistentMass) nothing is scaled: the shift
+// is ShiftForDiagonalMedian of the median of K_ii / M_ii, K becomes
+// K - shift M (ShiftByMass), and the rigid modes stay physical.
 // Returns true when ls holds a usable system. False when it is empty (no
-// tetrahedra, no mode field) or a lumped mass is not positive and finite:
-// then nothing is scaled, deflation_ids is emptied, and SolveEigenStep
-// reports EIGEN_NO_SYSTEM.
+// tetrahedra, no mode field) or a lumped mass (a consistent mass's diagonal)
+// is not positive and finite: then nothing is scaled or shifted,
+// deflation_ids is emptied, and SolveEigenStep reports EIGEN_NO_SYSTEM.
 // lame_lambda, lame_mu and density are the material (the program's by default).
 bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world,
                           unsigned id_field_mode, const std::array<unsigned, kRigidModeCount>& id_field_rigid,
@@ -108,6 +119,11 @@ struct CEigenStepReport {
 // n_iter; frequency <- sqrt(lambda~ + shift) * kFrequencyFactor; the update
 // times M^-1/2, times kModeScale, replaces the mode field's values.
 //
+// With consistent mass the mode field goes into the update as it is, the
+// iteration is LsSol::SolveMinEigen_Generalized (mass ls, the rigid modes'
+// images in RigidMassIds(deflation_ids)), lambda~ is its Rayleigh quotient of
+// K - shift M, and the update, M-unit, times kModeScale replaces the field.
+//
 // What the caller sees:
 //  - DONE / PARTIAL: frequency and mode field belong to the last good step.
 //    lambda~ + shift < 0 (lambda~ below -shift) gives a frequency that is not
@@ -130,9 +146,10 @@ EEigenStepOutcome SolveEigenStep(Fem::Ls::CLinearSystem_Eigen& ls, LsSol::CPreco
 double FrequencyOfEstimate(double estimate, double shift);
 
 // True when SolveEigenStep can iterate: ls has nodes, every segment has a
-// mass matrix whose diagonal entries are all positive and finite, and the
-// rigid modes are listed in deflation_ids (SetValueLinearSystem empties the
-// list when it refuses a system).
+// mass matrix (lumped, or consistent) whose diagonal entries are all positive
+// and finite, and the rigid modes are listed in deflation_ids
+// (SetValueLinearSystem empties the list when it refuses a system), with
+// consistent mass also room for their images.
 bool IsUsableEigenSystem(const Fem::Ls::CLinearSystem_Eigen& ls, const std::vector<int>& deflation_ids);
 
 }  // namespace Solid

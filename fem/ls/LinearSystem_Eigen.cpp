@@ -52,6 +52,8 @@ CLinearSystem_Eigen::~CLinearSystem_Eigen() = default;
 void CLinearSystem_Eigen::Clear() {
   CLinearSystem_Field::Clear();
   dia_mass.clear();
+  mass_square.clear();
+  mass_coupling.clear();
 }
 
 void CLinearSystem_Eigen::BeginAssembly() {
@@ -59,10 +61,44 @@ void CLinearSystem_Eigen::BeginAssembly() {
   for (const std::unique_ptr<MatVec::CDiaMat_Blk>& mass : dia_mass) {
     if (mass) mass->SetZero();
   }
+  for (const std::unique_ptr<MatVec::CMatDia_BlkCrs>& mass : mass_square) {
+    if (mass) mass->SetZero();
+  }
+  for (auto& row : mass_coupling) {
+    for (const std::unique_ptr<MatVec::CMat_BlkCrs>& mass : row) {
+      if (mass) mass->SetZero();
+    }
+  }
 }
 
 bool CLinearSystem_Eigen::AddFieldPattern(unsigned id_field, const Field::CFieldWorld& world) {
   if (!CLinearSystem_Field::AddFieldPattern(id_field, world)) return false;
+  if (consistent_mass) {
+    // K's patterns, copied once they are complete: M couples exactly the
+    // nodes K couples, so K - sigma M can be formed value by value.
+    const int nseg = SolverSystem().SegmentCount();
+    mass_square.resize(nseg);
+    mass_coupling.resize(nseg);
+    for (auto& row : mass_coupling) row.resize(nseg);
+    std::vector<int> segments;
+    for (Field::NodeConfig kind : kNodeKinds) {
+      const int iseg = FindSegment(id_field, kind, world);
+      if (iseg >= 0) segments.push_back(iseg);
+    }
+    for (int iseg : segments) {
+      const MatVec::CMatDia_BlkCrs* k = SolverSystem().DiagonalMatrixPtr(iseg);
+      if (k == nullptr) continue;
+      mass_square[iseg] = std::make_unique<MatVec::CMatDia_BlkCrs>(*k);
+      mass_square[iseg]->SetZero();
+      for (int jseg : segments) {
+        const MatVec::CMat_BlkCrs* kc = jseg == iseg ? nullptr : SolverSystem().OffDiagonalMatrixPtr(iseg, jseg);
+        if (kc == nullptr) continue;
+        mass_coupling[iseg][jseg] = std::make_unique<MatVec::CMat_BlkCrs>(*kc);
+        mass_coupling[iseg][jseg]->SetZero();
+      }
+    }
+    return true;
+  }
   for (Field::NodeConfig kind : kNodeKinds) {
     const int iseg = FindSegment(id_field, kind, world);
     if (iseg < 0) continue;  // no nodes of this kind, no lumped mass
@@ -87,6 +123,105 @@ MatVec::CDiaMat_Blk& CLinearSystem_Eigen::MassMatrixOf(unsigned id_field, int no
                              ", segment " + std::to_string(iseg));
   }
   return *mass;
+}
+
+MatVec::CMatDia_BlkCrs& CLinearSystem_Eigen::ConsistentMassOf(unsigned id_field, int node_kind,
+                                                               const Field::CFieldWorld& world) {
+  const int iseg = FindSegment(id_field, node_kind, world);
+  if (iseg < 0) throw 0;
+  if (ConsistentMass(iseg) == nullptr) {
+    Com::AssertionFailed(__FILE__, __LINE__, "the segment has a consistent mass (SetConsistentMass, AddFieldPattern)",
+                         "field " + std::to_string(id_field) + ", node kind " + std::to_string(node_kind) +
+                             ", segment " + std::to_string(iseg));
+  }
+  return *mass_square[iseg];
+}
+
+MatVec::CMat_BlkCrs& CLinearSystem_Eigen::ConsistentMassCouplingOf(unsigned id_field, int node_kind_row,
+                                                                   int node_kind_col,
+                                                                   const Field::CFieldWorld& world) {
+  const int iseg_row = FindSegment(id_field, node_kind_row, world);
+  const int iseg_col = FindSegment(id_field, node_kind_col, world);
+  if (iseg_row < 0 || iseg_col < 0 || iseg_row == iseg_col) throw 0;
+  if (ConsistentMassCoupling(iseg_row, iseg_col) == nullptr) {
+    Com::AssertionFailed(__FILE__, __LINE__, "the segments have a consistent mass coupling",
+                         "field " + std::to_string(id_field) + ", node kinds " + std::to_string(node_kind_row) +
+                             " x " + std::to_string(node_kind_col) + ", segments " + std::to_string(iseg_row) +
+                             " x " + std::to_string(iseg_col));
+  }
+  return *mass_coupling[iseg_row][iseg_col];
+}
+
+const MatVec::CMatDia_BlkCrs* CLinearSystem_Eigen::ConsistentMass(int iseg) const {
+  if (iseg < 0 || static_cast<std::size_t>(iseg) >= mass_square.size()) return nullptr;
+  return mass_square[iseg].get();
+}
+
+const MatVec::CMat_BlkCrs* CLinearSystem_Eigen::ConsistentMassCoupling(int iseg_row, int iseg_col) const {
+  if (iseg_row < 0 || static_cast<std::size_t>(iseg_row) >= mass_coupling.size()) return nullptr;
+  const auto& row = mass_coupling[iseg_row];
+  if (iseg_col < 0 || static_cast<std::size_t>(iseg_col) >= row.size()) return nullptr;
+  return row[iseg_col].get();
+}
+
+void CLinearSystem_Eigen::ShiftByMass(double sigma) {
+  const auto subtract = [sigma](double* k, const double* m, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) k[i] -= sigma * m[i];  // K = K - sigma M
+  };
+  const int nseg = SolverSystem().SegmentCount();
+  for (int iseg = 0; iseg < nseg; ++iseg) {
+    const MatVec::CMatDia_BlkCrs* m = ConsistentMass(iseg);
+    MatVec::CMatDia_BlkCrs* k = SolverSystem().DiagonalMatrixPtr(iseg);
+    if (m == nullptr || k == nullptr || !m->HasValues() || !k->HasValues()) continue;
+    const int len = m->Len();
+    assert(k->NCrs() == m->NCrs() && k->Len() == len && "K and M share the pattern");
+    subtract(k->Val(), m->Val(), static_cast<std::size_t>(m->NCrs()) * len * len);
+    subtract(k->DiaVal(), m->DiaVal(), static_cast<std::size_t>(m->NBlkRow()) * len * len);
+    for (int jseg = 0; jseg < nseg; ++jseg) {
+      const MatVec::CMat_BlkCrs* mc = ConsistentMassCoupling(iseg, jseg);
+      MatVec::CMat_BlkCrs* kc = jseg == iseg ? nullptr : SolverSystem().OffDiagonalMatrixPtr(iseg, jseg);
+      if (mc == nullptr || kc == nullptr || !mc->HasValues() || !kc->HasValues()) continue;
+      assert(kc->NCrs() == mc->NCrs() && "K and M share the pattern");
+      subtract(kc->Val(), mc->Val(), static_cast<std::size_t>(mc->NCrs()) * mc->LenRow() * mc->LenCol());
+    }
+  }
+}
+
+bool CLinearSystem_Eigen::IsConsistentMassUsable() const {
+  const LsSol::CLinearSystem& system = SolverSystem();
+  bool any_nodes = false;
+  for (int iseg = 0; iseg < system.SegmentCount(); ++iseg) {
+    const MatVec::CMatDia_BlkCrs* m = ConsistentMass(iseg);
+    if (m == nullptr || !m->HasValues() || m->NBlkRow() != system.Segment(iseg).nblk) return false;
+    const int len = m->Len();
+    if (len < 1) return false;
+    for (int iblk = 0; iblk < m->NBlkRow(); ++iblk) {
+      const double* d = m->DiaBlock(iblk);
+      for (int i = 0; i < len; ++i) {
+        if (!(d[i * len + i] > 0.0) || !std::isfinite(d[i * len + i])) return false;
+      }
+    }
+    if (m->NBlkRow() > 0) any_nodes = true;
+  }
+  return any_nodes;
+}
+
+bool CLinearSystem_Eigen::MultiplyMass(int iv_x, int iv_y) {
+  if (iv_x == iv_y) return false;  // the product cannot be formed in place
+  LsSol::CLinearSystem& system = SolverSystem();
+  const int nseg = system.SegmentCount();
+  for (int iseg = 0; iseg < nseg; ++iseg) {
+    MatVec::CVector_Blk& y = system.Vector(iv_y, iseg);
+    y.SetZero();  // whatever y held (the product multiplies it, even by 0)
+    const MatVec::CMatDia_BlkCrs* m = ConsistentMass(iseg);
+    if (m == nullptr) continue;
+    m->MultiplyAdd(1.0, system.Vector(iv_x, iseg), 1.0, y);  // y = M_ii x_i
+    for (int jseg = 0; jseg < nseg; ++jseg) {
+      const MatVec::CMat_BlkCrs* mc = ConsistentMassCoupling(iseg, jseg);
+      if (mc != nullptr) mc->MultiplyAdd(1.0, system.Vector(iv_x, jseg), 1.0, y, true);  // + M_ij x_j
+    }
+  }
+  return true;
 }
 
 MatVec::CDiaMat_Blk* CLinearSystem_Eigen::Mass(int iseg) {

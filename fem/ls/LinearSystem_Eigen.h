@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "fem/ls/LinearSystem_Field.h"
+#include "linsys/MassOperator.h"
 #include "matvec/DiaMat_Blk.h"
+#include "matvec/MatDia_BlkCrs.h"
 
 namespace Fem {
 namespace Ls {
@@ -21,7 +23,15 @@ namespace Ls {
 // to the other segments with mass, and its block of the chosen vector.
 // Segments without a mass matrix are left as they are; with none at all each
 // operation does nothing (and says so where it returns a result).
-class CLinearSystem_Eigen : public CLinearSystem_Field {
+//
+// With consistent mass (SetConsistentMass before AddFieldPattern) the system
+// carries instead the full mass matrix M, block sparse with exactly K's
+// pattern (a square matrix per segment, the coupling matrices between the
+// field's segments), and no lumped mass: the problem K u = lambda M u is then
+// solved as it is, with the matrix K - sigma M (ShiftByMass) and products
+// with M (MultiplyMass, the solvers' IMassOperator); the lumped-mass
+// operations above find no lumped mass and do nothing.
+class CLinearSystem_Eigen : public CLinearSystem_Field, public LsSol::IMassOperator {
  public:
   CLinearSystem_Eigen() = default;
   ~CLinearSystem_Eigen() override;
@@ -34,8 +44,39 @@ class CLinearSystem_Eigen : public CLinearSystem_Field {
   // The field system's AddFieldPattern, then a zeroed mass matrix for each of
   // the field's corner, edge and bubble segments (as many blocks as its
   // update vector, same block length), stored at that segment's index. False
-  // when the field pattern could not be added (no such field).
+  // when the field pattern could not be added (no such field). With
+  // consistent mass: zeroed copies of K's square matrices of those segments
+  // and of K's coupling matrices between them instead.
   bool AddFieldPattern(unsigned id_field, const Field::CFieldWorld& world) override;
+
+  // ---- consistent mass ----
+  // Chooses the mass of the next AddFieldPattern calls: consistent (the full
+  // element mass matrices are assembled) or lumped (block diagonal, the
+  // default). Kept through Clear; the caller sets it before the pattern.
+  void SetConsistentMass(bool consistent) { consistent_mass = consistent; }
+  bool HasConsistentMass() const { return consistent_mass; }
+  // The consistent mass matrices for assembly: segment (field, kind) with
+  // itself, and the coupling (field, kind_row) x (field, kind_col),
+  // kind_row != kind_col. They throw an int of value 0 when the field has no
+  // such segment; a segment or coupling without consistent mass (the system
+  // has lumped mass, or it was added past AddFieldPattern) is a programming
+  // error that stops with the field, kinds and segments.
+  MatVec::CMatDia_BlkCrs& ConsistentMassOf(unsigned id_field, int node_kind, const Field::CFieldWorld& world);
+  MatVec::CMat_BlkCrs& ConsistentMassCouplingOf(unsigned id_field, int node_kind_row, int node_kind_col,
+                                                const Field::CFieldWorld& world);
+  // Read access by segment index; nullptr where there is none.
+  const MatVec::CMatDia_BlkCrs* ConsistentMass(int iseg) const;
+  const MatVec::CMat_BlkCrs* ConsistentMassCoupling(int iseg_row, int iseg_col) const;
+  // K <- K - sigma M over every block of every segment and coupling with
+  // consistent mass (the patterns are the same, so value by value). Nothing
+  // without consistent mass.
+  void ShiftByMass(double sigma);
+  // True when every segment has a consistent mass whose diagonal entries are
+  // all positive and finite (and there is at least one node).
+  bool IsConsistentMassUsable() const;
+  // Vector iv_y <- M * vector iv_x (consistent mass; segments without it give
+  // 0). False, iv_y unchanged, for iv_x == iv_y.
+  bool MultiplyMass(int iv_x, int iv_y) override;
 
   // The mass matrix of the field's segment of that node kind; throws an int of
   // value 0 when the field has no segment of that kind. A segment without a
@@ -89,6 +130,12 @@ class CLinearSystem_Eigen : public CLinearSystem_Field {
   // One mass matrix per segment, at the segment's index; null where a
   // segment has none. Owned.
   std::vector<std::unique_ptr<MatVec::CDiaMat_Blk>> dia_mass;
+  bool consistent_mass = false;
+  // Consistent mass: per segment its square matrix, per ordered pair of
+  // segments their coupling ([row][col], null on the diagonal and where K has
+  // none). Owned; empty with lumped mass.
+  std::vector<std::unique_ptr<MatVec::CMatDia_BlkCrs>> mass_square;
+  std::vector<std::vector<std::unique_ptr<MatVec::CMat_BlkCrs>>> mass_coupling;
 };
 
 }  // namespace Ls

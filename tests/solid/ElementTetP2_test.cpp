@@ -388,6 +388,42 @@ TEST_F(ElementTetP2, HrzMassIsTheConsistentDiagonalScaledToTheElementMass) {
   }
 }
 
+// The exact mass rho int N_a N_b dV against the quadrature (degree 4, exact
+// with 5^3 points) entry by entry; it is what the consistent mass of a
+// conforming element must be: symmetric, positive definite, summing to the
+// element's mass, and its diagonal scaled to that mass is the HRZ mass.
+TEST_F(ElementTetP2, ConsistentMassIsTheExactIntegralOfTheShapeProducts) {
+  for (const double rho : {kRho, 7.85}) {
+    for (const Tet& tet : kTets) {
+      SCOPED_TRACE(std::string(tet.name) + " rho " + std::to_string(rho));
+      CTetP2Matrices m;
+      ASSERT_TRUE(Fem::Eqn::MakeTetP2Matrices(tet.corners, kLambda, kMu, rho, m));
+      const double element_mass = rho * EdgeMatrix(tet).determinant() / 6.0;
+      Eigen::MatrixXd reference = Eigen::MatrixXd::Zero(kTetP2NodeCount, kTetP2NodeCount);
+      for (const QuadPoint& q : CollapsedRule(tet, 5)) {
+        double shape[kTetP2NodeCount];
+        Fem::Eqn::TetP2ShapeValues(q.bary, shape);
+        for (int a = 0; a < kTetP2NodeCount; ++a)
+          for (int b = 0; b < kTetP2NodeCount; ++b) reference(a, b) += q.weight * rho * shape[a] * shape[b];
+      }
+      Eigen::MatrixXd mass(kTetP2NodeCount, kTetP2NodeCount);
+      double trace = 0.0;
+      for (int a = 0; a < kTetP2NodeCount; ++a) {
+        trace += m.mass[a][a];
+        for (int b = 0; b < kTetP2NodeCount; ++b) {
+          mass(a, b) = m.mass[a][b];
+          EXPECT_NEAR(m.mass[a][b], reference(a, b), 1e-14 * element_mass) << a << " " << b;
+          EXPECT_EQ(m.mass[a][b], m.mass[b][a]) << a << " " << b;
+        }
+      }
+      EXPECT_NEAR(mass.sum(), element_mass, 1e-14 * element_mass);
+      EXPECT_EQ(Eigen::LLT<Eigen::MatrixXd>(mass).info(), Eigen::Success);
+      for (int a = 0; a < kTetP2NodeCount; ++a)
+        EXPECT_NEAR(m.lumped_mass[a], element_mass * m.mass[a][a] / trace, 1e-14 * element_mass) << a;
+    }
+  }
+}
+
 // ---- refusals ----
 
 TEST_F(ElementTetP2, RefusesFlatInvertedAndNonFiniteTetrahedraLeavingTheOutputUnchanged) {

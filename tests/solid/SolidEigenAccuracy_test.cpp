@@ -1,6 +1,7 @@
-// The pipeline in accuracy mode (10-node tetrahedra) on the initial bar:
-// its pitch against the converged continuum, the iteration against a dense
-// generalized solver, and a drag against a rebuild.
+// The pipeline in accuracy mode (10-node tetrahedra, consistent mass) on the
+// initial bar and an aluminium bar: its first three modes against the
+// converged solid, the upper bound under refinement, the iteration against
+// independent generalized solvers, and a drag against a rebuild.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,12 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "analysis/solid/ModeSolve.h"
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "cad/Cad2D.h"
 #include "cad/InitialBar.h"
+#include "fem/ls/LinearSystem_Eigen.h"
+#include "linsys/LinearSystem_Sol.h"
+#include "matvec/Vector_Blk.h"
 #include "tests/support/ShiftInvertReference.h"
 #include "tests/support/SilenceStdout.h"
 #include "tests/support/SolidReference.h"
+#include "tuning/SolveUnits.h"
 
 namespace {
 
@@ -54,16 +60,67 @@ void Settle(CSolidEigenPipeline& p) {
   }
 }
 
-// Modes 1 and 2 of the mesh's K and M (no solve of the pipeline needed).
-Eigen::VectorXd LowestModesHz(const CPipelineSettings& settings) {
+// The nev lowest elastic eigenvalues of the mesh's K and M, with the
+// settings' mass (no solve of the pipeline needed).
+Eigen::VectorXd LowestEigenvalues(const CPipelineSettings& settings, const std::vector<Com::CVector2D>& outline,
+                                  int nev) {
   CSolidEigenPipeline p(settings);
   TestSupport::CSilenceStdout quiet;
-  p.loop_ids.push_back(p.cad.AddPolygonLoop(Cad::InitialBarOutline(), 0));
+  p.loop_ids.push_back(p.cad.AddPolygonLoop(outline, 0));
   p.Remesh();
   p.BuildFields();
-  const Eigen::VectorXd lambda =
-      TestSupport::SpectraLowestElastics(TestSupport::StandardForm(TestSupport::AssembleRawProblem(p)), 2);
+  return TestSupport::SpectraGeneralizedLowestElastics(TestSupport::AssembleRawProblem(p), nev);
+}
+
+// Modes 1 and 2 of the initial bar's K and M, in hertz.
+Eigen::VectorXd LowestModesHz(const CPipelineSettings& settings) {
+  const Eigen::VectorXd lambda = LowestEigenvalues(settings, Cad::InitialBarOutline(), 2);
   return lambda.unaryExpr([](double l) { return TestSupport::FrequencyOf(l); });
+}
+
+// The bars of the accuracy targets: outline, material and units of the
+// tool, and the converged solid's first three modes (bending 1, bending 2,
+// torsion 1) in the report's hertz.
+struct CTargetBar {
+  const char* name;
+  std::vector<Com::CVector2D> outline;
+  Tuning::Units units;
+  double reference_hz[3];
+};
+
+std::vector<CTargetBar> TargetBars() {
+  const Tuning::Units model{Tuning::LengthUnit::kModel, {Tuning::kModelYoung, Tuning::kModelPoisson, 1.0}};
+  Tuning::Material aluminium{};
+  EXPECT_TRUE(Tuning::MaterialPreset("aluminium", aluminium));
+  const Tuning::Units millimetres{Tuning::LengthUnit::kMillimetre, aluminium};
+  return {
+      {"initial bar 30 x 200 x 4", Cad::InitialBarOutline(), model, {294.317, 811.836, 1107.711}},
+      {"aluminium 200 x 30 x 4 mm",
+       {{-100.0, -15.0}, {100.0, -15.0}, {100.0, 15.0}, {-100.0, 15.0}},
+       millimetres,
+       {519.179, 1431.635, 1968.690}},
+  };
+}
+
+// The settings of a target bar: the accuracy mode's mesh with its material.
+CPipelineSettings SettingsFor(const CTargetBar& bar, CPipelineSettings settings = Solid::AccuracySettings()) {
+  Tuning::AssemblyLame(bar.units, settings.lame_lambda, settings.lame_mu);
+  settings.density = Tuning::AssemblyDensity(bar.units);
+  return settings;
+}
+
+// The three lowest modes as the tool solves them (block iteration).
+std::vector<double> ToolEigenvalues(const CTargetBar& bar, const CPipelineSettings& settings) {
+  Solid::CModeSolveSettings solve;
+  solve.pipeline = settings;
+  solve.pipeline.iteration = {1e-10, 5000};
+  solve.pipeline.exact_iteration = {1e-10, 100};
+  solve.modes = 3;
+  Solid::ModeSolveResult result;
+  std::string error;
+  TestSupport::CSilenceStdout quiet;
+  EXPECT_TRUE(Solid::SolveModes(bar.outline, solve, result, error, false)) << error;
+  return result.eigenvalues;
 }
 
 // On the program's accuracy mesh both modes are within 2 and 3 cents of the
@@ -93,11 +150,15 @@ TEST(AccuracyMode, PitchOfTheBarNearTheContinuum) {
   EXPECT_NEAR(p->frequency / chosen[0], 1.0, 1e-8) << p->frequency;
 }
 
-// The iteration settles on the dense solver's lowest elastic eigenvalue of
-// the same K and M (corner and edge unknowns), and the rigid modes, edge
-// nodes included, are the six zero eigenvalues it deflates.
+// With the HRZ-lumped mass (still selectable) the iteration settles on the
+// dense solver's lowest elastic eigenvalue of the same K and M (corner and
+// edge unknowns), and the rigid modes, edge nodes included, are the six zero
+// eigenvalues it deflates.
 TEST(AccuracyMode, IterationEqualsTheDenseGeneralizedSolve) {
-  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(CoarseAccuracy());
+  CPipelineSettings lumped = CoarseAccuracy();
+  lumped.mass = Solid::MASS_LUMPED;
+  lumped.layer_length = 4.0;  // one layer, the mesh of the lumped mode
+  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(lumped);
   const TestSupport::CRawEigenProblem raw = TestSupport::AssembleRawProblem(*p);
   const Eigen::VectorXd dense = TestSupport::DenseGeneralizedEigenvalues(raw);
   for (int i = 0; i < 6; ++i) EXPECT_LT(std::fabs(dense[i]), 1e-9 * dense[6]) << i;
@@ -114,6 +175,93 @@ TEST(AccuracyMode, IterationEqualsTheDenseGeneralizedSolve) {
   double largest = 0.0;
   for (unsigned n = 0; n < edge.Size(); ++n) largest = std::fmax(largest, std::fabs(edge.GetValue(n, 2)));
   EXPECT_GT(largest, 0.0);
+}
+
+// With consistent mass the window's single-mode iteration and the tool's
+// block iteration settle on the eigenvalues of two independent solvers of
+// the same K and M: a dense generalized one and Spectra's generalized
+// shift-invert, within 1e-8. The published mode is M-orthogonal to the rigid
+// modes and M-unit (times the mode scale).
+TEST(AccuracyMode, ConsistentMassIterationsEqualIndependentGeneralizedSolves) {
+  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(CoarseAccuracy());
+  ASSERT_TRUE(p->ls.HasConsistentMass());
+  const TestSupport::CRawEigenProblem raw = TestSupport::AssembleRawProblem(*p);
+  ASSERT_GT(raw.mass.nonZeros(), raw.mass.rows());  // not diagonal
+  const Eigen::VectorXd dense = TestSupport::DenseGeneralizedEigenvalues(raw);
+  const Eigen::VectorXd spectra = TestSupport::SpectraGeneralizedLowestElastics(raw, 3);
+  EXPECT_LT((raw.k * raw.rigid).norm(), 1e-9 * raw.k.norm() * raw.rigid.norm());
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(spectra[k] / dense[6 + k], 1.0, 1e-8) << k;
+
+  Settle(*p);
+  const double lambda = std::pow(p->frequency / Solid::kFrequencyFactor, 2.0);
+  EXPECT_NEAR(lambda / spectra[0], 1.0, 1e-8) << p->frequency;
+  Eigen::VectorXd mode(raw.k.rows());
+  {
+    // The field's values in the raw problem's order (segment by segment).
+    Fem::Ls::CLinearSystem_Eigen& ls = p->ls;
+    ls.LoadVectorFromField(LsSol::kIdUpdate, p->id_field_mode, p->world, Fem::Field::VALUE);
+    Eigen::Index at = 0;
+    for (int iseg = 0; iseg < ls.SolverSystem().SegmentCount(); ++iseg) {
+      const MatVec::CVector_Blk& v = ls.SolverSystem().UpdateVector(iseg);
+      for (int i = 0; i < v.Size(); ++i) mode[at++] = v[i] / Solid::kModeScale;
+    }
+  }
+  const Eigen::SparseMatrix<double> m = TestSupport::MassMatrixOf(raw);
+  EXPECT_NEAR(mode.dot(m * mode), 1.0, 1e-10);
+  EXPECT_LT((raw.rigid.transpose() * (m * mode)).norm(), 1e-8 * (m * raw.rigid).norm());
+
+  const CTargetBar bar = TargetBars()[0];
+  const std::vector<double> tool = ToolEigenvalues(bar, CoarseAccuracy());
+  ASSERT_EQ(tool.size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(tool[k] / spectra[k], 1.0, 1e-8) << k;
+}
+
+// The targets at the accuracy mode's mesh, on both bars: modes 1 and 2
+// within 1 cent of the converged solid, every mode above it (consistent mass
+// bounds each eigenvalue from above), and each mode the eigenvalue of an
+// independent generalized solve of the same K and M within 1e-8. Torsion
+// (mode 3) converges slowly on uniform meshes: +7.9 cents on the initial bar,
+// +7.6 on the aluminium one; its 2-cent target needs a mesh graded towards
+// the free edges.
+TEST(AccuracyMode, FirstThreeModesAgainstTheConvergedSolid) {
+  for (const CTargetBar& bar : TargetBars()) {
+    SCOPED_TRACE(bar.name);
+    const CPipelineSettings settings = SettingsFor(bar);
+    const std::vector<double> tool = ToolEigenvalues(bar, settings);
+    ASSERT_EQ(tool.size(), 3u);
+    const Eigen::VectorXd reference = LowestEigenvalues(settings, bar.outline, 3);
+    const double max_cents[3] = {1.0, 1.0, 10.0};
+    for (int k = 0; k < 3; ++k) {
+      const double hz = Tuning::FrequencyOfEigenvalue(tool[k], bar.units);
+      const double cents = Cents(hz, bar.reference_hz[k]);
+      RecordProperty(std::string(bar.name).substr(0, 3) + "_mode" + std::to_string(k + 1) + "_cents",
+                     std::to_string(cents));
+      EXPECT_GT(cents, 0.0) << "mode " << k + 1 << ": " << hz << " Hz";
+      EXPECT_LT(cents, max_cents[k]) << "mode " << k + 1 << ": " << hz << " Hz";
+      EXPECT_NEAR(tool[k] / reference[k], 1.0, 1e-8) << "mode " << k + 1;
+    }
+  }
+}
+
+// The upper-bound property: on three meshes, each finer than the last, every
+// one of the three lowest eigenvalues lies above the converged solid's and
+// falls towards it.
+TEST(AccuracyMode, EachEigenvalueFallsTowardsTheReferenceUnderRefinement) {
+  const CTargetBar bar = TargetBars()[0];
+  std::vector<double> previous(3, INFINITY);
+  for (const double elem_length : {8.0, 6.0, 4.0}) {
+    SCOPED_TRACE("element length " + std::to_string(elem_length));
+    CPipelineSettings settings = Solid::AccuracySettings();
+    settings.elem_length = elem_length;
+    const std::vector<double> lambda = ToolEigenvalues(bar, settings);
+    ASSERT_EQ(lambda.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+      const double hz = Tuning::FrequencyOfEigenvalue(lambda[k], bar.units);
+      EXPECT_GT(hz, bar.reference_hz[k]) << "mode " << k + 1;
+      EXPECT_LT(lambda[k], previous[k]) << "mode " << k + 1;
+      previous[k] = lambda[k];
+    }
+  }
 }
 
 // Dragging the vertex at (15, 0) to (25, 0) a unit at a time on the mode's

@@ -33,6 +33,15 @@ double SpectraLowestElastic(const CStandardProblem& problem, double tol = 1e-10)
 // The nev lowest elastic eigenvalues in the same way, ascending (tolerance 1e-10).
 Eigen::VectorXd SpectraLowestElastics(const CStandardProblem& problem, int nev);
 
+// The nev lowest elastic eigenvalues of K u = lambda M u with either mass
+// (consistent or lumped), ascending, without the standard form: Spectra's
+// generalized shift-invert Lanczos in the M-inner product, each solve
+// (K - sigma M)^-1 by SimplicialLDLT and projected M-orthogonally off the
+// rigid modes. sigma is below the lowest elastic eigenvalue (in the
+// problem's own units); tolerance 1e-10. NaN when Spectra fails.
+Eigen::VectorXd SpectraGeneralizedLowestElastics(const CRawEigenProblem& raw, int nev,
+                                                 double sigma = kShiftInvertSigma);
+
 }  // namespace TestSupport
 
 #endif

@@ -43,13 +43,41 @@ CRawEigenProblem RawProblemOf(const Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field
   out.k.resize(n, n);
   out.k.setFromTriplets(triplets.begin(), triplets.end());
   out.k.makeCompressed();
-  out.m.resize(n);
+  if (ls.HasConsistentMass()) {
+    std::vector<Eigen::Triplet<double>> mass_triplets;
+    for (int r = 0; r < nseg; ++r) {
+      for (const ScalarEntry& e : ScalarEntries(*ls.ConsistentMass(r), true)) {
+        mass_triplets.emplace_back(first_dof[r] + e.row, first_dof[r] + e.col, e.value);
+      }
+      for (int c = 0; c < nseg; ++c) {
+        const MatVec::CMat_BlkCrs* coupling = ls.ConsistentMassCoupling(r, c);
+        if (coupling == nullptr) continue;
+        for (int g = 0; g < coupling->NBlkRow(); ++g) {
+          for (unsigned q = coupling->RowPtr()[g]; q < coupling->RowPtr()[g + 1]; ++q) {
+            const double* blk = coupling->BlockVal(static_cast<int>(q));
+            for (int i = 0; i < 9; ++i) {
+              if (blk[i] == 0.0) continue;
+              mass_triplets.emplace_back(first_dof[r] + 3 * g + i / 3,
+                                         first_dof[c] + 3 * coupling->ColInd()[q] + i % 3, blk[i]);
+            }
+          }
+        }
+      }
+    }
+    out.mass.resize(n, n);
+    out.mass.setFromTriplets(mass_triplets.begin(), mass_triplets.end());
+    out.mass.makeCompressed();
+  } else {
+    out.m.resize(n);
+  }
   out.rigid = Eigen::MatrixXd::Zero(n, 6);
   const Fem::Field::CField& field = world.GetField(id_field);
   for (int iseg = 0; iseg < nseg; ++iseg) {
-    const MatVec::CDiaMat_Blk& m = *ls.MassMatrix(iseg);
-    for (int i = 0; i < first_dof[iseg + 1] - first_dof[iseg]; ++i) {
-      out.m[first_dof[iseg] + i] = m.Val()[i * 3 + i % 3];  // diagonal of the 3 x 3 node blocks
+    if (!ls.HasConsistentMass()) {
+      const MatVec::CDiaMat_Blk& m = *ls.MassMatrix(iseg);
+      for (int i = 0; i < first_dof[iseg + 1] - first_dof[iseg]; ++i) {
+        out.m[first_dof[iseg] + i] = m.Val()[i * 3 + i % 3];  // diagonal of the 3 x 3 node blocks
+      }
     }
     const auto kind = static_cast<Fem::Field::NodeConfig>(ls.FieldSegments()[iseg].node_kind);
     const Fem::Field::CNodeSegment coords = field.NodeSegmentView(kind, false, world, Fem::Field::VALUE);
@@ -71,18 +99,28 @@ CRawEigenProblem AssembleRawProblem(Solid::CSolidEigenPipeline& p) {
   Fem::Ls::CLinearSystem_Eigen raw;
   {
     CSilenceStdout quiet;
+    raw.SetConsistentMass(Solid::UsesConsistentMass(p.settings));
     raw.AddFieldPattern(p.id_field_mode, p.world);
     raw.BeginAssembly();
-    Fem::Eqn::AssembleLinearSolid3DEigen(raw, Solid::kLameLambda, Solid::kLameMu, Solid::kDensity, p.world,
-                                         p.id_field_mode);
+    Fem::Eqn::AssembleLinearSolid3DEigen(raw, p.settings.lame_lambda, p.settings.lame_mu, p.settings.density,
+                                         p.world, p.id_field_mode);
     raw.EndAssembly();
   }
   return RawProblemOf(raw, p.world, p.id_field_mode);
 }
 
+Eigen::SparseMatrix<double> MassMatrixOf(const CRawEigenProblem& problem) {
+  if (problem.mass.rows() > 0) return problem.mass;
+  Eigen::SparseMatrix<double> m(problem.m.size(), problem.m.size());
+  std::vector<Eigen::Triplet<double>> diagonal;
+  for (Eigen::Index i = 0; i < problem.m.size(); ++i) diagonal.emplace_back(i, i, problem.m[i]);
+  m.setFromTriplets(diagonal.begin(), diagonal.end());
+  return m;
+}
+
 Eigen::VectorXd DenseGeneralizedEigenvalues(const CRawEigenProblem& problem) {
   const Eigen::MatrixXd k(problem.k);
-  const Eigen::MatrixXd m = problem.m.asDiagonal();
+  const Eigen::MatrixXd m(MassMatrixOf(problem));
   Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> solver(k, m, Eigen::EigenvaluesOnly);
   return solver.eigenvalues();
 }

@@ -26,7 +26,8 @@ namespace TestSupport {
 // edge nodes, then the corners), three per node.
 struct CRawEigenProblem {
   Eigen::SparseMatrix<double> k;  // stiffness, n x n (n = 3 x nodes)
-  Eigen::VectorXd m;              // lumped mass diagonal, n entries
+  Eigen::VectorXd m;              // lumped mass diagonal, n entries (empty with consistent mass)
+  Eigen::SparseMatrix<double> mass;  // consistent mass, n x n (0 x 0 with lumped mass)
   // The six rigid-body modes at the nodes, n x 6: x, y, z translation,
   // rotation about x, y, z (omega x p at the node's coordinates p).
   Eigen::MatrixXd rigid;
@@ -39,8 +40,12 @@ CRawEigenProblem RawProblemOf(const Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field
 
 // Assembles K and M of the pipeline's mode field on its current mesh into a
 // separate eigen system (the pipeline's own system is left alone), with the
-// rigid modes at the current coordinates.
+// rigid modes at the current coordinates, and with the pipeline's mass
+// (consistent where its settings use it), material and density.
 CRawEigenProblem AssembleRawProblem(Solid::CSolidEigenPipeline& pipeline);
+
+// The mass matrix of the raw problem, either kind, as a sparse matrix.
+Eigen::SparseMatrix<double> MassMatrixOf(const CRawEigenProblem& problem);
 
 // All eigenvalues of K u = lambda M u, ascending, from a dense generalized
 // symmetric solver. O(n^3): meant for the small meshes.
