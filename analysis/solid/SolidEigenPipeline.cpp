@@ -53,6 +53,20 @@ std::vector<int> OrthonormalCopies(LsSol::CLinearSystem& ls, const std::vector<i
 CPipelineSettings AccuracySettings() {
   CPipelineSettings settings;
   settings.element_order = 2;
+  settings.mass = MASS_LUMPED;
+  // Measured on the initial bar (modes 1 and 2 against the continuum's
+  // 294.32 and 811.84 Hz): element length 10 gives -2.07 / -1.11 cents with
+  // one layer and -2.05 / -1.90 with two, 9 gives -2.05 / +0.34; 8 with one
+  // layer is the cheapest mesh within 2 cents: -1.28 / -0.45 (4113 unknowns).
+  settings.elem_length = 8.0;
+  settings.layer_length = 4.0;  // one layer through the thickness
+  settings.preconditioner = PRECONDITIONER_CHOLESKY;
+  return settings;
+}
+
+CPipelineSettings ConsistentMassSettings() {
+  CPipelineSettings settings;
+  settings.element_order = 2;
   settings.mass = MASS_CONSISTENT;
   // Consistent mass makes every eigenvalue an upper bound, so the mesh alone
   // sets the error. Measured on the initial bar (modes 1 / 2 / 3 against the

@@ -62,7 +62,7 @@ struct CPipelineSettings {
   double lame_mu = kLameMu;
   double density = kDensity;
   // The mass of element order 2 (UsesConsistentMass); order 1 ignores it.
-  EMassChoice mass = MASS_CONSISTENT;
+  EMassChoice mass = MASS_LUMPED;
   EPreconditionerChoice preconditioner = PRECONDITIONER_AUTO;
   // Each solve with the ILU: ratio 0.001, 300 iterations.
   LsSol::CInverseIterationSettings iteration;
@@ -107,11 +107,21 @@ void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& defl
                           LsSol::CPreconditioner_Projected& projected,
                           const std::vector<int>& deflation_mass_ids = {});
 
-// The accuracy mode: 10-node tetrahedra, which do not lock in bending, with
-// consistent mass, on the cheapest uniform mesh that keeps the initial bar's
-// two lowest modes within 1 cent of the converged solid (294.317 and
-// 811.836 Hz), with the exact sparse Cholesky factor as the preconditioner.
+// The accuracy mode of the window and of `tarnwick-solve --order 2`: 10-node
+// tetrahedra, which do not lock in bending, with HRZ-lumped mass, on the
+// cheapest mesh that keeps the initial bar's lowest mode within 2 cents of the
+// converged solid (294.317 Hz), with the exact sparse Cholesky factor as the
+// preconditioner. Its lowest modes come close partly because the mesh's
+// stiffness error and the lumping's mass error cancel.
 CPipelineSettings AccuracySettings();
+
+// 10-node tetrahedra with consistent mass on the cheapest uniform mesh that
+// keeps the initial bar's two lowest modes within 1 cent of the converged
+// solid (294.317 and 811.836 Hz): every eigenvalue is an upper bound, and the
+// error is the mesh's alone. Its drag pass is far beyond a frame (about 30
+// times the accuracy mode's), so the window does not use it until the mesh is
+// graded where the modes need it.
+CPipelineSettings ConsistentMassSettings();
 
 // The idle-pass rule's numbers.
 constexpr int kStepsAfterRebuild = 3;   // steps of a whole rebuild, from the pseudo-random start

@@ -35,7 +35,7 @@ double Cents(double hz, double hz_ref) { return 1200.0 * std::log2(hz / hz_ref);
 // A coarse bar in accuracy mode: small enough for the dense solver and the
 // exact factor to take a moment, the same element and code paths.
 CPipelineSettings CoarseAccuracy() {
-  CPipelineSettings settings = Solid::AccuracySettings();
+  CPipelineSettings settings = Solid::ConsistentMassSettings();
   settings.elem_length = 20.0;
   return settings;
 }
@@ -103,7 +103,7 @@ std::vector<CTargetBar> TargetBars() {
 }
 
 // The settings of a target bar: the accuracy mode's mesh with its material.
-CPipelineSettings SettingsFor(const CTargetBar& bar, CPipelineSettings settings = Solid::AccuracySettings()) {
+CPipelineSettings SettingsFor(const CTargetBar& bar, CPipelineSettings settings = Solid::ConsistentMassSettings()) {
   Tuning::AssemblyLame(bar.units, settings.lame_lambda, settings.lame_mu);
   settings.density = Tuning::AssemblyDensity(bar.units);
   return settings;
@@ -127,15 +127,15 @@ std::vector<double> ToolEigenvalues(const CTargetBar& bar, const CPipelineSettin
 // continuum; element length 10 (whose mode 1 is just outside: -2.07 cents)
 // and 5 show the convergence toward it.
 TEST(AccuracyMode, PitchOfTheBarNearTheContinuum) {
-  const Eigen::VectorXd chosen = LowestModesHz(Solid::AccuracySettings());
+  const Eigen::VectorXd chosen = LowestModesHz(Solid::ConsistentMassSettings());
   RecordProperty("mode1_hz", std::to_string(chosen[0]));
   RecordProperty("mode2_hz", std::to_string(chosen[1]));
   EXPECT_LT(std::fabs(Cents(chosen[0], kContinuumMode1)), 2.0) << chosen[0];
   EXPECT_LT(std::fabs(Cents(chosen[1], kContinuumMode2)), 3.0) << chosen[1];
 
-  CPipelineSettings at10 = Solid::AccuracySettings();
+  CPipelineSettings at10 = Solid::ConsistentMassSettings();
   at10.elem_length = 10.0;
-  CPipelineSettings at5 = Solid::AccuracySettings();
+  CPipelineSettings at5 = Solid::ConsistentMassSettings();
   at5.elem_length = 5.0;
   const Eigen::VectorXd coarse = LowestModesHz(at10);
   const Eigen::VectorXd fine = LowestModesHz(at5);
@@ -145,7 +145,7 @@ TEST(AccuracyMode, PitchOfTheBarNearTheContinuum) {
   EXPECT_GT(Cents(LowestModesHz(CPipelineSettings())[0], kContinuumMode1), 1000.0);
 
   // The mode's own iteration settles on the independent solver's value.
-  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(Solid::AccuracySettings());
+  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(Solid::ConsistentMassSettings());
   Settle(*p);
   EXPECT_NEAR(p->frequency / chosen[0], 1.0, 1e-8) << p->frequency;
 }
@@ -251,7 +251,7 @@ TEST(AccuracyMode, EachEigenvalueFallsTowardsTheReferenceUnderRefinement) {
   std::vector<double> previous(3, INFINITY);
   for (const double elem_length : {8.0, 6.0, 4.0}) {
     SCOPED_TRACE("element length " + std::to_string(elem_length));
-    CPipelineSettings settings = Solid::AccuracySettings();
+    CPipelineSettings settings = Solid::ConsistentMassSettings();
     settings.elem_length = elem_length;
     const std::vector<double> lambda = ToolEigenvalues(bar, settings);
     ASSERT_EQ(lambda.size(), 3u);
@@ -269,7 +269,7 @@ TEST(AccuracyMode, EachEigenvalueFallsTowardsTheReferenceUnderRefinement) {
 // the idle callback does, ends within 1 cent of a bar rebuilt from the moved
 // outline.
 TEST(AccuracyMode, DragAgreesWithARebuild) {
-  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(Solid::AccuracySettings());
+  std::unique_ptr<CSolidEigenPipeline> p = BuildBar(Solid::ConsistentMassSettings());
   unsigned id_vertex = 0;
   for (unsigned id : p->cad.ElementIds(Cad::CAD_VERTEX)) {
     if (p->cad.VertexPosition(id).x == 15.0 && p->cad.VertexPosition(id).y == 0.0) id_vertex = id;
@@ -300,7 +300,7 @@ TEST(AccuracyMode, DragAgreesWithARebuild) {
   for (Com::CVector2D& v : moved) {
     if (v.x == 15.0 && v.y == 0.0) v.x = 25.0;
   }
-  std::unique_ptr<CSolidEigenPipeline> rebuilt = BuildBar(Solid::AccuracySettings(), moved);
+  std::unique_ptr<CSolidEigenPipeline> rebuilt = BuildBar(Solid::ConsistentMassSettings(), moved);
   Settle(*rebuilt);
   RecordProperty("incremental_hz", std::to_string(p->frequency));
   RecordProperty("rebuilt_hz", std::to_string(rebuilt->frequency));
