@@ -58,7 +58,16 @@ void CAnalysisResponsive_SolidEigen3DExt::SetAccuracyMode(bool on, const Solid::
 void CAnalysisResponsive_SolidEigen3DExt::RebuildAll() {
   Remesh();
   pipeline.RebuildSolid();
+  // A new system: its first estimate starts from the pseudo-random vector.
+  settling.Restart();
+  settling.Observe(pipeline.frequency, pipeline.LastStep());
   BuildDrawers();
+}
+
+bool CAnalysisResponsive_SolidEigen3DExt::IsAtRest() const {
+  const bool is_done = settling.IsSettled() || !HasSolid();
+  return is_done && !is_cad_moved && !is_mesh_moved && !is_mesh_remeshed && pending_vertex_ids.empty() &&
+         !is_remesh_requested && pipeline.UpdatesSinceFactor() == 0;
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::Remesh() {
@@ -99,6 +108,7 @@ void CAnalysisResponsive_SolidEigen3DExt::SolveEigenStep() { pipeline.SolveEigen
 // ---- the idle pass ----
 
 void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
+  if (IsAtRest()) return;
   // The drag is over and the mesh had only followed it: the outline's own mesh.
   if (TakeRemeshRequest()) {
     is_cad_moved = false;
@@ -125,6 +135,7 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
     RebuildAll();  // the solid no longer fits the 2D mesh
     return;
   }
+  settling.Observe(report.frequency, pipeline.LastStep());
   // Moved points only: the drawers keep their element lists and take the new
   // geometry (the field drawers below); new connectivity: new drawers.
   if (report.is_reconnected) {

@@ -575,3 +575,77 @@ TEST(AnalysisAccuracyModeTest, EverySolveOfADragConverges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Idle passes until the analysis rests; the passes run, -1 when it does not
+// within max_passes.
+int PassesToRest(CAnalysisResponsive_SolidEigen3DExt& a, int max_passes = 60) {
+  for (int pass = 1; pass <= max_passes; ++pass) {
+    IdlePass(a);
+    if (a.IsAtRest()) return pass;
+  }
+  return -1;
+}
+
+// The window rests once the pitch settles: later idle passes iterate no more
+// and print nothing, until an edit, a reset or a mode switch. The tone's pitch
+// is silent from a rebuild until an estimate settles, then the settled value,
+// held while a drag moves the estimate. Both modes: the ILU settles on its
+// tight quiet-pass solves, the Cholesky factor on its exact ones.
+TEST(AnalysisRestTest, SettlesRestsAndWakesOnEdits) {
+  for (const bool accuracy : {false, true}) {
+    SCOPED_TRACE(accuracy ? "accuracy mode" : "linear elements");
+    TestSupport::CSilenceStdout quiet;
+    CAnalysisResponsive_SolidEigen3DExt a;
+    a.BuildInitialModel();
+    if (accuracy) a.SetAccuracyMode(true);
+    EXPECT_FALSE(a.IsAtRest());
+    EXPECT_EQ(Solid::PITCH_SETTLING, a.Settling().State());
+    EXPECT_TRUE(std::isnan(a.Settling().Sounded())) << "the first estimate of a new mesh is sounded";
+    ASSERT_GT(PassesToRest(a), 0);
+    ASSERT_TRUE(a.Settling().IsSettled());
+    const double settled = a.Frequency();
+    EXPECT_EQ(settled, a.Settling().Sounded());
+    // The settled value against a long run of the same system's iteration.
+    Solid::CSolidEigenPipeline reference(a.pipeline.settings);
+    ASSERT_TRUE(reference.BuildFromOutline(Cad::InitialBarOutline()));
+    reference.n_iter = 40;
+    reference.settings.iteration = reference.settings.settle_iteration;
+    reference.SolveEigenStep();
+    EXPECT_LT(std::fabs(settled / reference.frequency - 1.0), 1e-7) << settled << " vs " << reference.frequency;
+
+    // At rest: no iteration, no line.
+    std::ostringstream lines;
+    std::streambuf* saved = std::cout.rdbuf(lines.rdbuf());
+    for (int pass = 0; pass < 5; ++pass) IdlePass(a);
+    std::cout.rdbuf(saved);
+    EXPECT_EQ("", lines.str());
+    EXPECT_EQ(settled, a.Frequency());
+
+    // An edit wakes it; the held pitch is the old one until the new one settles.
+    const unsigned id_v = VertexAt(a, CVector2D(15, 0));
+    ASSERT_TRUE(a.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(15, 0), CVector2D(17, 0), -1.0));
+    EXPECT_FALSE(a.IsAtRest());
+    IdlePass(a);
+    EXPECT_EQ(Solid::PITCH_SETTLING, a.Settling().State());
+    EXPECT_EQ(settled, a.Settling().Sounded());
+    ASSERT_GT(PassesToRest(a), 0);
+    EXPECT_GT(a.Frequency(), settled);  // wider sounds higher
+    EXPECT_EQ(a.Frequency(), a.Settling().Sounded());
+
+    // The release remeshes: silent again until the outline's own pitch settles.
+    a.RequestRemesh();
+    EXPECT_FALSE(a.IsAtRest());
+    IdlePass(a);
+    EXPECT_TRUE(std::isnan(a.Settling().Sounded()));
+    ASSERT_GT(PassesToRest(a), 0);
+    // The reset wakes it too.
+    a.BuildInitialModel();
+    EXPECT_FALSE(a.IsAtRest());
+    ASSERT_GT(PassesToRest(a), 0);
+    EXPECT_LT(std::fabs(a.Frequency() / settled - 1.0), 1e-7);
+  }
+}
+
+}  // namespace
