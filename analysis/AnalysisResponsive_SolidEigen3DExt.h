@@ -93,6 +93,9 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // and the factor belongs to the current matrix. IdleStep then returns at
   // once, without iterating or printing.
   bool IsAtRest() const;
+  // Frequencies of the elastic modes above the lowest (modes 2, 3), hertz, of
+  // the settled solid; empty until they are known and while the pitch moves.
+  const std::vector<double>& Overtones() const { return overtones; }
   // Whether the current mesh gave a solid to analyse (fields made, tetrahedra).
   bool HasSolid() const { return pipeline.HasSolid(); }
 
@@ -141,6 +144,7 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   bool is_accuracy_mode;
   Solid::CPipelineSettings accuracy_settings;  // of the accuracy mode
   Solid::CPitchSettling settling;              // of the pipeline's estimates
+  std::vector<double> overtones;               // see Overtones()
 };
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "app/shell/Clock.h"
 #include "app/shell/PanelLayout.h"
+#include "app/shell/Readout.h"
 #include "app/shell/Shell.h"
 #include "app/shell/ShellGlobals.h"
 #include "view/Picking.h"
@@ -32,6 +33,7 @@ void PickAt(int x, int y) {
 }  // namespace
 
 void OnMouse(int button, int state, int x, int y) {
+  WakeIdle();
   LastInteractionClock = ClockMs();
   if (IsOnResetPicture(x, y, WindowWidth, WindowHeight)) {
     Analysis.BuildInitialModel();
@@ -47,6 +49,7 @@ void OnMouse(int button, int state, int x, int y) {
 }
 
 void OnMotion(int x, int y) {
+  WakeIdle();
   LastInteractionClock = ClockMs();
   double nx = PrevX, ny = PrevY;
   if (!MainViewPoint(x, y, nx, ny)) return;  // no main view to drag in

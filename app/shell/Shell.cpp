@@ -15,6 +15,7 @@
 #include "app/shell/KeyboardPanel.h"
 #include "app/shell/PanelLayout.h"
 #include "app/shell/PpmReader.h"
+#include "app/shell/Readout.h"
 #include "tuning/Semitone.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/Tone.h"
@@ -97,7 +98,7 @@ void SoundPitch() {
   }
   if (!ShouldSoundTone(now, LastInteractionClock, LastBeepClock)) return;
   // A frequency that is not a positive finite number is never sounded.
-  const double frequency = Analysis.Frequency();
+  const double frequency = TonePitch();  // the settled pitch, never an unconverged estimate
   if (std::isfinite(frequency) && frequency > 0.0) Beep(std::trunc(frequency), kToneDurationMs);
   LastBeepClock = ClockMs();
 }
@@ -122,6 +123,7 @@ void DrawMiddlePanel(const PanelLayout& layout) {
   glPushMatrix();
   glLoadIdentity();
   PanelCamera.ApplyViewTransform();
+  TurnSolidPanel();
   glRotated(PanelAngle, 0.0, 1.0, 0.0);
   Analysis.DrawView(VIEW_SOLID);
   glPopMatrix();
@@ -231,6 +233,7 @@ void OnDisplay() {
   DrawMiddlePanel(layout);
   SetViewport(layout.bottom_panel);
   DrawKeyboardPanel(Tuning::SemitoneIndex(Analysis.Frequency()));
+  DrawTuner(layout);
   DrawPicturePanel(layout);
   DrawSeparators(layout);
   glutSwapBuffers();
@@ -249,9 +252,11 @@ void OnIdle() {
   Analysis.FollowMshToCad_ifNeeded();
   Analysis.IdleStep();
   glutPostRedisplay();
+  AfterIdlePass();
 }
 
 void OnKeyboard(unsigned char key, int, int) {
+  if (OnTunerKey(key)) return;
   if (key != kAccuracyKey) return;
   Analysis.SetAccuracyMode(!Analysis.IsAccuracyMode());  // rebuilds the whole analysis
   glutPostRedisplay();
@@ -263,7 +268,7 @@ void FitCameras() {
   const Com::View::CBox3D box = Analysis.ComputeBox(rot);
   // Each camera keeps its own aspect ratio; a box it cannot fit leaves it as it was.
   MainCamera.FitToExtents(box);
-  PanelCamera.FitToExtents(box);
+  FitSolidPanelCamera(PanelCamera, box);
 }
 
 void RunShell(int argc, char** argv) {
@@ -280,6 +285,7 @@ void RunShell(int argc, char** argv) {
   glutMouseFunc(OnMouse);
   glutMotionFunc(OnMotion);
   glutKeyboardFunc(OnKeyboard);
+  StartFrameTimer();
   LoadPicture();
   UploadPicture();
   glutMainLoop();
