@@ -1,5 +1,7 @@
 #include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
 
+#include <limits>
+
 #include "cad/InitialBar.h"
 
 CAnalysisResponsive_SolidEigen3DExt::CAnalysisResponsive_SolidEigen3DExt()
@@ -18,8 +20,10 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
   loop_ids.insert(id_loop);
   elem_length = ModeSettings().elem_length;
   mesh_mode = MESH_BY_LENGTH;
-  // Whatever an interrupted drag left to do is void: everything follows the new outline.
+  // Whatever an interrupted drag left to do is void: everything follows the new
+  // outline, and the picked element, kept for the next drag, is no longer marked.
   is_cad_moved = false;
+  is_pick_marked = is_pick_current = false;
   ForgetMeshChanges();
   RebuildAll();
 }
@@ -62,6 +66,10 @@ void CAnalysisResponsive_SolidEigen3DExt::RebuildAll() {
   settling.Restart();
   settling.Observe(pipeline.frequency, pipeline.LastStep());
   BuildDrawers();
+}
+
+double CAnalysisResponsive_SolidEigen3DExt::SoundedPitch() const {
+  return is_remesh_requested ? std::numeric_limits<double>::quiet_NaN() : settling.Sounded();
 }
 
 bool CAnalysisResponsive_SolidEigen3DExt::IsAtRest() const {

@@ -93,6 +93,10 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // and the factor belongs to the current matrix. IdleStep then returns at
   // once, without iterating or printing.
   bool IsAtRest() const;
+  // The pitch the tone may sound: Settling().Sounded(), and nothing from a
+  // release that asked for a remesh (RequestRemesh) until the outline's own
+  // pitch settles.
+  double SoundedPitch() const;
   // Frequencies of the elastic modes above the lowest (modes 2, 3), hertz, of
   // the settled solid; empty until they are known and while the pitch moves.
   const std::vector<double>& Overtones() const { return overtones; }

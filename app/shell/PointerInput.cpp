@@ -45,7 +45,10 @@ void OnMouse(int button, int state, int x, int y) {
   MainViewPoint(x, y, PrevX, PrevY);
   if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) PickAt(x, y);
   // At the end of a drag the outline gets its own mesh (at the next idle pass).
-  if (button == GLUT_LEFT_BUTTON && state == GLUT_UP) Analysis.RequestRemesh();
+  if (button == GLUT_LEFT_BUTTON && state == GLUT_UP) {
+    Analysis.RequestRemesh();
+    Analysis.ReleasePicked();
+  }
 }
 
 void OnMotion(int x, int y) {

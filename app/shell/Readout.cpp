@@ -88,6 +88,7 @@ ReadoutInput CurrentInput() {
   unsigned id = 0;
   double x = 0.0, y = 0.0;
   Analysis.GetPickedObject(kind, id, x, y);
+  if (!Analysis.IsPickCurrent()) kind = Cad::CAD_NONE;
   if (kind == Cad::CAD_VERTEX && Analysis.cad.HasElement(kind, id)) {
     in.picked = PickedKind::kVertex;
     in.picked_x = Analysis.cad.VertexPosition(id).x;
@@ -257,7 +258,7 @@ void DrawTuner(const PanelLayout& layout) {
   }
 }
 
-double TonePitch() { return Analysis.Settling().Sounded(); }
+double TonePitch() { return Analysis.SoundedPitch(); }
 
 bool OnTunerKey(unsigned char key) {
   WakeIdle();

@@ -649,3 +649,46 @@ TEST(AnalysisRestTest, SettlesRestsAndWakesOnEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Marked vertices and parts of the outline's drawer.
+int MarkedCount(const CAnalysisResponsive_SolidEigen3DExt& a) {
+  int n = 0;
+  for (const Cad::View::CDrawVertex& v : a.cad_drawer->Vertices()) n += v.is_selected ? 1 : 0;
+  for (const auto& part : a.cad_drawer->Parts()) n += part->is_selected ? 1 : 0;
+  return n;
+}
+
+// The mark of a picked element lasts from its press to its release: the
+// release's rebuild and a reset (which once kept a vertex yellow) bring no
+// mark back; the element stays picked for the readout until the reset.
+TEST(AnalysisPickMarkTest, FromPressToRelease) {
+  TestSupport::CSilenceStdout quiet;
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset while held" : "drag and release");
+    CAnalysisResponsive_SolidEigen3DExt a;
+    a.BuildInitialModel();
+    const unsigned id_v = VertexAt(a, CVector2D(15, 0));
+    Com::View::CPickedObject hit;
+    for (const Cad::View::CDrawVertex& v : a.cad_drawer->Vertices())
+      if (v.id_cad == id_v) hit.names[1] = v.id_mesh;
+    a.SetPickedObject({hit});
+    ASSERT_EQ(1, MarkedCount(a));
+    ASSERT_TRUE(AnalysisDriver::Drag(a, Cad::CAD_VERTEX, id_v, CVector2D(15, 0), CVector2D(20, 0), 4));
+    EXPECT_EQ(1, MarkedCount(a)) << "the dragged vertex is marked while it moves";
+    if (reset) {
+      a.BuildInitialModel();
+      EXPECT_FALSE(a.IsPickCurrent());
+    } else {
+      a.RequestRemesh();
+      a.ReleasePicked();
+      IdlePass(a);  // the release's rebuild makes a new drawer
+      EXPECT_TRUE(a.IsPickCurrent());
+    }
+    EXPECT_FALSE(a.IsPickMarked());
+    EXPECT_EQ(0, MarkedCount(a));
+  }
+}
+
+}  // namespace
