@@ -65,6 +65,7 @@ void CAnalysisResponsive_SolidEigen3DExt::RebuildAll() {
   // A new system: its first estimate starts from the pseudo-random vector.
   settling.Restart();
   settling.Observe(pipeline.frequency, pipeline.LastStep());
+  overtones.Clear();
   BuildDrawers();
 }
 
@@ -75,7 +76,12 @@ double CAnalysisResponsive_SolidEigen3DExt::SoundedPitch() const {
 bool CAnalysisResponsive_SolidEigen3DExt::IsAtRest() const {
   const bool is_done = settling.IsSettled() || !HasSolid();
   return is_done && !is_cad_moved && !is_mesh_moved && !is_mesh_remeshed && pending_vertex_ids.empty() &&
-         !is_remesh_requested && pipeline.UpdatesSinceFactor() == 0;
+         !is_remesh_requested && pipeline.UpdatesSinceFactor() == 0 && !IsOvertoneSolveDue();
+}
+
+bool CAnalysisResponsive_SolidEigen3DExt::IsOvertoneSolveDue() const {
+  return settling.IsSettled() && HasSolid() && !overtones.IsDone() && !is_mesh_followed && loop_ids.size() == 1 &&
+         !is_cad_moved && !is_mesh_moved && !is_mesh_remeshed && pending_vertex_ids.empty() && !is_remesh_requested;
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::Remesh() {
@@ -117,6 +123,15 @@ void CAnalysisResponsive_SolidEigen3DExt::SolveEigenStep() { pipeline.SolveEigen
 
 void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
   if (IsAtRest()) return;
+  if (IsOvertoneSolveDue()) {
+    // The outline's vertices in the order they were made: its polygon, hence its mesh.
+    std::vector<Com::CVector2D> outline;
+    for (unsigned id : cad.ElementIds(Cad::CAD_VERTEX)) outline.push_back(cad.VertexPosition(id));
+    Solid::CPipelineSettings settings = ModeSettings();
+    settings.elem_length = elem_length;
+    overtones.Solve(outline, settings);
+    return;
+  }
   // The drag is over and the mesh had only followed it: the outline's own mesh.
   if (TakeRemeshRequest()) {
     is_cad_moved = false;
@@ -143,7 +158,8 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
     RebuildAll();  // the solid no longer fits the 2D mesh
     return;
   }
-  settling.Observe(report.frequency, pipeline.LastStep());
+  // The overtones belong to a settled shape: gone while it moves.
+  if (settling.Observe(report.frequency, pipeline.LastStep()) != Solid::PITCH_SETTLED) overtones.Clear();
   // Moved points only: the drawers keep their element lists and take the new
   // geometry (the field drawers below); new connectivity: new drawers.
   if (report.is_reconnected) {

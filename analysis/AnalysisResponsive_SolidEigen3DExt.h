@@ -2,6 +2,7 @@
 #define TARNWICK_ANALYSIS_ANALYSISRESPONSIVE_SOLIDEIGEN3DEXT_H
 
 #include "analysis/AnalysisResponsive.h"
+#include "analysis/solid/Overtones.h"
 #include "analysis/solid/PitchSettling.h"
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "view/DrawerField.h"
@@ -98,8 +99,12 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // pitch settles.
   double SoundedPitch() const;
   // Frequencies of the elastic modes above the lowest (modes 2, 3), hertz, of
-  // the settled solid; empty until they are known and while the pitch moves.
-  const std::vector<double>& Overtones() const { return overtones; }
+  // the settled outline; empty until they are known and while the pitch moves.
+  // They are solved in an idle pass of their own once the pitch has settled on
+  // the outline's own mesh (not one that followed a drag).
+  const std::vector<double>& Overtones() const { return overtones.Frequencies(); }
+  // The overtone solve (its timing, a failure).
+  const Solid::COvertones& OvertoneSolve() const { return overtones; }
   // Whether the current mesh gave a solid to analyse (fields made, tetrahedra).
   bool HasSolid() const { return pipeline.HasSolid(); }
 
@@ -148,7 +153,10 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   bool is_accuracy_mode;
   Solid::CPipelineSettings accuracy_settings;  // of the accuracy mode
   Solid::CPitchSettling settling;              // of the pipeline's estimates
-  std::vector<double> overtones;               // see Overtones()
+  Solid::COvertones overtones;                 // see Overtones()
+
+  // The overtones are due: the pitch settled on the outline's own mesh.
+  bool IsOvertoneSolveDue() const;
 };
 
 #endif

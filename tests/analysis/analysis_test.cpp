@@ -614,6 +614,10 @@ TEST(AnalysisRestTest, SettlesRestsAndWakesOnEdits) {
     reference.settings.iteration = reference.settings.settle_iteration;
     reference.SolveEigenStep();
     EXPECT_LT(std::fabs(settled / reference.frequency - 1.0), 1e-7) << settled << " vs " << reference.frequency;
+    // The overtones of the settled bar, by the block iteration, came before the rest.
+    ASSERT_EQ(2u, a.Overtones().size()) << a.OvertoneSolve().Error();
+    EXPECT_LT(settled, a.Overtones()[0]);
+    EXPECT_LT(a.Overtones()[0], a.Overtones()[1]);
 
     // At rest: no iteration, no line.
     std::ostringstream lines;
@@ -632,6 +636,7 @@ TEST(AnalysisRestTest, SettlesRestsAndWakesOnEdits) {
     EXPECT_EQ(settled, a.Settling().Sounded());
     ASSERT_GT(PassesToRest(a), 0);
     EXPECT_GT(a.Frequency(), settled);  // wider sounds higher
+    EXPECT_TRUE(a.Overtones().empty()) << "overtones of the bar before the edit, or of a mesh that only followed it";
     EXPECT_EQ(a.Frequency(), a.Settling().Sounded());
 
     // The release remeshes: silent again until the outline's own pitch settles.
@@ -640,6 +645,7 @@ TEST(AnalysisRestTest, SettlesRestsAndWakesOnEdits) {
     IdlePass(a);
     EXPECT_TRUE(std::isnan(a.Settling().Sounded()));
     ASSERT_GT(PassesToRest(a), 0);
+    EXPECT_EQ(2u, a.Overtones().size());
     // The reset wakes it too.
     a.BuildInitialModel();
     EXPECT_FALSE(a.IsAtRest());
