@@ -11,7 +11,9 @@ app_dir=$root/build/app
 
 if [ -n "${DISPLAY:-}" ]; then
   cd "$app_dir"  # the program reads cancel.ppm from its working directory
-  exec ./tarnwick
+  log=$root/build/tarnwick.log
+  echo "Tarnwick's printed lines go to $log"
+  exec ./tarnwick --log "$log"
 fi
 
 shot=$root/build/tarnwick-screenshot.png

@@ -14,6 +14,7 @@ packages=(
   freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri   # window and drawing
   libasound2-dev                      # the tone
   xvfb xdotool imagemagick x11-apps   # virtual display, mouse, screenshots, quick window grabs (xwd)
+  tesseract-ocr                       # the desktop tests read the window's readout from screenshots
 )
 
 missing=()

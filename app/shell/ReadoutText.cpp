@@ -73,18 +73,6 @@ Readout FormatReadout(const ReadoutInput& in) {
   for (const std::string& line : WrapText(in.accuracy_mode ? kAccurateModel : kLinearModel, kReadoutColumns))
     out.top.push_back({line, LineStyle::kText});
 
-  // The overtones belong to the settled pitch: shown only while it holds.
-  if (in.state == ReadoutState::kSettled && IsPitch(in.settled_hz)) {
-    std::string ratios;
-    for (std::size_t i = 0; i < in.overtones_hz.size(); ++i) {
-      const double f = in.overtones_hz[i];
-      if (!IsPitch(f)) continue;
-      const double mode = static_cast<double>(i + 2);
-      out.bottom.push_back({Printf("f%.0f %.4f  ", mode, f) + NoteText(f, in.a4_hz), LineStyle::kText});
-      ratios += std::string(ratios.empty() ? "" : "  ") + Printf("f%.0f/f1 %.4f", mode, f / in.settled_hz);
-    }
-    if (!ratios.empty()) out.bottom.push_back({ratios, LineStyle::kText});
-  }
   switch (in.picked) {
     case PickedKind::kVertex:
       out.bottom.push_back({Printf("vertex (%.4f, %.4f)", in.picked_x, in.picked_y), LineStyle::kText});
@@ -97,6 +85,18 @@ Readout FormatReadout(const ReadoutInput& in) {
       break;
     case PickedKind::kNone:
       break;
+  }
+  // The overtones belong to the settled pitch: shown only while it holds.
+  if (in.state == ReadoutState::kSettled && IsPitch(in.settled_hz)) {
+    std::string ratios;
+    for (std::size_t i = 0; i < in.overtones_hz.size(); ++i) {
+      const double f = in.overtones_hz[i];
+      if (!IsPitch(f)) continue;
+      const double mode = static_cast<double>(i + 2);
+      out.bottom.push_back({Printf("f%.0f %.4f  ", mode, f) + NoteText(f, in.a4_hz), LineStyle::kText});
+      ratios += std::string(ratios.empty() ? "" : "  ") + Printf("f%.0f/f1 %.4f", mode, f / in.settled_hz);
+    }
+    if (!ratios.empty()) out.bottom.push_back({ratios, LineStyle::kText});
   }
   return out;
 }

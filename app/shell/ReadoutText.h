@@ -43,7 +43,7 @@ struct ReadoutLine {
 
 struct Readout {
   std::vector<ReadoutLine> top;     // pitch, state, model
-  std::vector<ReadoutLine> bottom;  // overtones, the picked element
+  std::vector<ReadoutLine> bottom;  // the picked element, overtones and their ratios
 };
 
 // Characters of the narrowest readout line: a 300-pixel column of 8-pixel glyphs.

@@ -49,8 +49,8 @@ TEST(ReadoutText, StatesModelsOvertonesAndPicks) {
   Readout r = FormatReadout(in);
   EXPECT_EQ((std::vector<std::string>{"300.0000  D4 +37.0 c", "settled   A4 = 440 Hz", "10-node elements"}), Texts(r.top));
   EXPECT_EQ(LineStyle::kPitch, r.top[0].style);
-  EXPECT_EQ((std::vector<std::string>{"f2 826.5000  G#5 -8.6 c", "f3 1620.3000  G#6 -43.2 c",
-                                      "f2/f1 2.7550  f3/f1 5.4010", "vertex (15.0000, -50.2500)"}),
+  EXPECT_EQ((std::vector<std::string>{"vertex (15.0000, -50.2500)", "f2 826.5000  G#5 -8.6 c",
+                                      "f3 1620.3000  G#6 -43.2 c", "f2/f1 2.7550  f3/f1 5.4010"}),
             Texts(r.bottom));
 
   // Settling: the last settled value dimmed, the live one provisional; no overtones.
