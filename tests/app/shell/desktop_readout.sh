@@ -10,7 +10,9 @@
 #  - at rest: under 15 % of one core over 5 s, and no printed line (they go to
 #    the --log file);
 #  - key space: a sound that dies away, whose strongest peak is the exact
-#    pitch within 0.1 cent.
+#    pitch within 0.1 cent;
+#  - key a: the accuracy mode's pitch, overtones and ratios as tarnwick-solve
+#    --order 2 prints them, and its pitch sounded once it settles.
 set -u
 REAL_APP=$1
 SOUND=$2
@@ -27,24 +29,27 @@ chmod +x "$OUT/tarnwick"
 
 # The words that carry the reading: a line's first three (frequency, note,
 # cents; or "vertex (X, Y)"), without the unit that follows; a comma read
-# for a point is no error in a reading of numbers.
-fields() { echo "$1" | tr ',' '.' | awk '{print $1, $2, $3}'; }
+# for a point, or a capital for a small letter, is no error in a reading of
+# numbers and note names.
+fields() { echo "$1" | tr ',A-Z' '.a-z' | awk -v n="${2:-3}" '{ for (i = 1; i <= n; ++i) printf "%s%s", $i, i < n ? " " : "\n" }'; }
 
-# ocr NAME WxH+X+Y: the text of one readout line of screenshot NAME. The
-# bitmap font is enlarged and smoothed first; a second enlargement is read
-# when the first does not give WANT (OCR can miss a glyph, never invent the
-# right line).
+# ocr NAME WxH+X+Y [WANT [N]]: the text of one readout line of screenshot
+# NAME. The bitmap font is enlarged and smoothed first; other enlargements are
+# read while the first N words (fields) do not give WANT's (OCR can miss a
+# glyph, never invent the right line). Without WANT: every reading, one a line.
 ocr() {
-  local shot=$1 crop=$2 want=${3:-} text opt i=0
-  for opt in "-filter point -resize 500% -blur 0x2 -threshold 50%" "-scale 300% -blur 0x1.5 -resize 200%"; do
+  local shot=$1 crop=$2 want=${3:-} n=${4:-3} text opt i=0
+  for opt in "-filter point -resize 500% -blur 0x2 -threshold 50%" "-scale 300% -blur 0x1.5 -resize 200%" \
+             "-filter point -resize 600% -blur 0x2.5 -threshold 45%"; do
     i=$((i + 1))
     # shellcheck disable=SC2086
     "$CONVERT" "$OUT/$shot.png" -crop "$crop" +repage -bordercolor white -border 10 $opt "$OUT/ocr-$shot-$i.png"
-    text=$(tesseract "$OUT/ocr-$shot-$i.png" - --psm 7 -c tessedit_char_whitelist='0123456789.,+-#()ABCDEFGcertxv ' 2>/dev/null |
+    text=$(tesseract "$OUT/ocr-$shot-$i.png" - --psm 7 -c tessedit_char_whitelist='0123456789.,+-#()/ABCDEFGcefrtvx ' 2>/dev/null |
            tr -s ' ' | sed 's/^ //; s/ $//')
-    [ -z "$want" ] || [ "$(fields "$text")" = "$(fields "$want")" ] && break
+    [ -z "$want" ] && echo "$text"
+    [ -n "$want" ] && [ "$(fields "$text" "$n")" = "$(fields "$want" "$n")" ] && break
   done
-  echo "$text"
+  [ -n "$want" ] && echo "$text"
 }
 # Rows of the readout: the pitch line and the state line in the band above the
 # solid, the picked element in the band below it.
@@ -147,3 +152,34 @@ echo "struck bar: $samples samples, peak $peak Hz, $err cents from $f, decay $de
 awk -v e="$err" 'BEGIN { exit !(e < 0.1) }' || fail "struck bar at $peak Hz, $err cents from $f"
 awk -v d="$decay" 'BEGIN { exit !(d < 0.3) }' || fail "struck bar does not die away (last/first quarter $decay)"
 ok "space: $peak Hz ($err cents from the pitch), dying away"
+
+# 5. Key a: the accuracy mode, its overtones, and its pitch sounded once settled.
+mark=$(size)
+xdotool mousemove --window "$WID" 600 650 key a
+sleep 0.5
+wait_rest
+"$SOLVE" --order 2 "$OUT/outline.txt" >"$OUT/solve2.txt" 2>&1 || fail "tarnwick-solve --order 2 failed"
+read -r f1 note1 cents1 < <(awk '$1 == 1 && NF == 5 {print $2, $3, $4}' "$OUT/solve2.txt")
+shoot accurate
+got=$(ocr accurate $PITCH_ROW "$f1 $note1 $cents1 c")
+[ "$(fields "$got")" = "$(fields "$f1 $note1 $cents1")" ] || fail "accuracy readout '$got', tarnwick-solve --order 2 '$f1 $note1 $cents1'"
+ratios=
+for m in 2 3; do
+  read -r fm notem centsm ratiom < <(awk -v m=$m '$1 == m && NF == 5 {print $2, $3, $4, $5}' "$OUT/solve2.txt")
+  want="f$m $fm $notem $centsm"
+  got=$(ocr accurate "300x14+701+$((387 + 14 * (m - 1)))" "$want c" 4)
+  [ "$(fields "$got" 4)" = "$(fields "$want" 4)" ] || fail "overtone $m reads '$got', tarnwick-solve '$want'"
+  ratios="$ratios${ratios:+ }f$m/f1 $ratiom"
+done
+# The ratios' numbers (the labels between them are read less surely).
+numbers() { echo "$1" | tr ',' '.' | grep -oE '[0-9]+[.][0-9]{4}' | tr '\n' ' '; }
+readings=$(ocr accurate 300x14+701+429)
+found=
+while read -r got; do [ "$(numbers "$got")" = "$(numbers "$ratios")" ] && found=1; done <<<"$readings"
+[ -n "$found" ] || fail "ratios read '$(echo "$readings" | tr '\n' '|')', tarnwick-solve '$ratios'"
+ok "a: $f1 $note1 $cents1; overtones and ratios as tarnwick-solve ($ratios)"
+read -r _ samples peak decay < <("$SOUND" strike "$CAPTURE" $((mark / 2)))
+err=$(awk -v p="$peak" -v f="$f1" 'BEGIN { c = 1200 * log(p / f) / log(2); printf "%.4f", c < 0 ? -c : c }')
+awk -v e="$err" -v n="$samples" 'BEGIN { exit !(n >= 72000 && e < 0.1) }' ||
+  fail "after a: $samples samples, peak $peak Hz, $err cents from $f1"
+ok "a sounded the accurate pitch once settled: $peak Hz ($err cents)"
