@@ -94,6 +94,7 @@ read -r f note cents < <(awk '$1 == 1 && NF == 5 {print $2, $3, $4}' "$OUT/solve
 [ -n "${f:-}" ] || fail "no mode 1 in tarnwick-solve's table"
 want="$f $note $cents c"
 shoot dragged
+cp "$OUT/dragged.png" "$OUT/window.png"  # the README's picture (docs/window.png)
 got=$(ocr dragged $PITCH_ROW "$want")
 [ "$(fields "$got")" = "$(fields "$want")" ] || fail "readout says '$got', tarnwick-solve '$want' (see $OUT/ocr-dragged-*.png)"
 ok "readout after the drag: $got, as tarnwick-solve"
