@@ -92,6 +92,9 @@ vy=$(py 0)
 to_x=$((vx + 40))
 xdotool mousemove --window "$WID" "$vx" "$vy" mousedown 1
 for ((s = 1; s <= 8; s++)); do xdotool mousemove --window "$WID" $((vx + 5 * s)) "$vy"; sleep 0.02; done
+# Held still until the drag's tone has stopped, so that every burst after the
+# mark belongs to the release.
+sleep 1.2
 mark=$(size)
 xdotool mouseup 1
 expect_pixel "$(px 25)" "$vy" CCCCCC
