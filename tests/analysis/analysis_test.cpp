@@ -20,6 +20,7 @@
 #include "linsys/LinearSystem.h"
 #include "tests/analysis/AnalysisDriver.h"
 #include "tests/support/SilenceStdout.h"
+#include "tests/support/TestOutlines.h"
 #include "tests/support/Valid.h"
 #include "view/DrawerCad2D.h"
 
@@ -694,6 +695,30 @@ TEST(AnalysisPickMarkTest, FromPressToRelease) {
     }
     EXPECT_FALSE(a.IsPickMarked());
     EXPECT_EQ(0, MarkedCount(a));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every bar of the family comes to rest with a settled pitch in both modes:
+// the quiet passes' tight solves converge on awkward shapes too (a thin neck,
+// near-collinear sides), else the window would never rest nor sound.
+TEST(AnalysisRestTest, EveryFamilyBarSettles) {
+  TestSupport::CSilenceStdout quiet;
+  for (const bool accuracy : {false, true}) {
+    CAnalysisResponsive_SolidEigen3DExt a;
+    a.BuildInitialModel();
+    if (accuracy) a.SetAccuracyMode(true);
+    for (const TestSupport::CTestOutline& bar : TestSupport::OutlineFamily()) {
+      if (!bar.holes.empty()) continue;  // the window edits one loop
+      SCOPED_TRACE(bar.name + (accuracy ? " in accuracy mode" : ""));
+      ASSERT_TRUE(AnalysisDriver::SetOutline(a, bar.outer));
+      EXPECT_GT(PassesToRest(a, 200), 0);
+      EXPECT_TRUE(a.Settling().IsSettled());
+      EXPECT_TRUE(std::isfinite(a.Settling().Sounded()));
+    }
   }
 }
 
