@@ -266,7 +266,8 @@ void FitCameras() {
   double rot[9];
   MainCamera.RotationMatrix(rot);
   const Com::View::CBox3D box = Analysis.ComputeBox(rot);
-  // Each camera keeps its own aspect ratio; a box it cannot fit leaves it as it was.
+  // The main camera keeps its own aspect ratio, the panel's is fitted to the bar
+  // laid along the panel; a box a camera cannot fit leaves it as it was.
   MainCamera.FitToExtents(box);
   FitSolidPanelCamera(PanelCamera, box);
 }

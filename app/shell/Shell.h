@@ -14,7 +14,7 @@ void OnIdle();
 void OnMouse(int button, int state, int x, int y);
 void OnMotion(int x, int y);
 // Key 'a' switches the analysis between linear elements and the accuracy mode
-// (a full rebuild); other keys do nothing.
+// (a full rebuild); space plays the struck bar (Readout.h); other keys do nothing.
 void OnKeyboard(unsigned char key, int x, int y);
 
 // Fits both cameras to the outline's box as seen through the main camera's rotation.
