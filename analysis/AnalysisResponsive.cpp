@@ -19,7 +19,9 @@ CAnalysisResponsive::CAnalysisResponsive()
       is_mesh_moved(false),
       is_mesh_remeshed(false),
       is_mesh_followed(false),
-      is_remesh_requested(false) {}
+      is_remesh_requested(false),
+      is_pick_marked(false),
+      is_pick_current(false) {}
 
 CAnalysisResponsive::~CAnalysisResponsive() { delete cad_drawer; }
 
@@ -35,9 +37,11 @@ Com::View::CBox3D CAnalysisResponsive::ComputeBox(const double rot[9]) const {
 void CAnalysisResponsive::SetPickedObject(const std::vector<Com::View::CPickedObject>& hits) {
   picked_kind = Cad::CAD_NONE;
   picked_id = 0;
+  is_pick_marked = is_pick_current = false;
   if (cad_drawer == nullptr) return;
   cad_drawer->UnmarkAll();
   if (hits.empty()) return;
+  is_pick_marked = is_pick_current = true;
   const Com::View::CPickedObject& nearest = hits.front();
   cad_drawer->GetCadPartId(nearest.names, picked_kind, picked_id);
   cad_drawer->MarkPicked(nearest.names);
@@ -103,6 +107,11 @@ bool CAnalysisResponsive::MovePicked(Cad::CadElemKind kind, unsigned id, const C
 
 void CAnalysisResponsive::RequestRemesh() {
   if (is_mesh_followed) is_remesh_requested = true;
+}
+
+void CAnalysisResponsive::ReleasePicked() {
+  is_pick_marked = false;
+  if (cad_drawer != nullptr) cad_drawer->UnmarkAll();
 }
 
 bool CAnalysisResponsive::TakeRemeshRequest() {

@@ -134,6 +134,15 @@ class CAnalysisResponsive {
   // last made, the next idle pass remeshes the outline and rebuilds everything:
   // the settled pitch is then the outline's own, whatever the way it was reached.
   void RequestRemesh();
+  // The button that dragged the picked element is up: its mark goes from the
+  // outline's drawer (the element stays picked, as its coordinates are still
+  // of interest; the next press picks anew).
+  void ReleasePicked();
+  // The picked element is marked in the drawer: from its press to the release.
+  bool IsPickMarked() const { return is_pick_marked; }
+  // The picked element belongs to the outline the user works on: from its press
+  // until a reset (BuildInitialModel) starts another outline.
+  bool IsPickCurrent() const { return is_pick_current; }
 
   // MEMBERS (read by the shell's tests and the concrete analysis)
 
@@ -153,6 +162,8 @@ class CAnalysisResponsive {
   bool is_mesh_remeshed;  // mesh connectivity changed (edges flipped)
   bool is_mesh_followed;     // the mesh followed outline moves since Remesh made it
   bool is_remesh_requested;  // RequestRemesh: the next idle pass remeshes and rebuilds
+  bool is_pick_marked;       // see IsPickMarked
+  bool is_pick_current;      // see IsPickCurrent
 
  protected:
   // Ors the mesher's follow flags into is_mesh_moved / is_mesh_remeshed.

@@ -1,5 +1,7 @@
 #include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
 
+#include <limits>
+
 #include "cad/InitialBar.h"
 
 CAnalysisResponsive_SolidEigen3DExt::CAnalysisResponsive_SolidEigen3DExt()
@@ -18,8 +20,10 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
   loop_ids.insert(id_loop);
   elem_length = ModeSettings().elem_length;
   mesh_mode = MESH_BY_LENGTH;
-  // Whatever an interrupted drag left to do is void: everything follows the new outline.
+  // Whatever an interrupted drag left to do is void: everything follows the new
+  // outline, and the picked element, kept for the next drag, is no longer marked.
   is_cad_moved = false;
+  is_pick_marked = is_pick_current = false;
   ForgetMeshChanges();
   RebuildAll();
 }
@@ -58,7 +62,26 @@ void CAnalysisResponsive_SolidEigen3DExt::SetAccuracyMode(bool on, const Solid::
 void CAnalysisResponsive_SolidEigen3DExt::RebuildAll() {
   Remesh();
   pipeline.RebuildSolid();
+  // A new system: its first estimate starts from the pseudo-random vector.
+  settling.Restart();
+  settling.Observe(pipeline.frequency, pipeline.LastStep());
+  overtones.Clear();
   BuildDrawers();
+}
+
+double CAnalysisResponsive_SolidEigen3DExt::SoundedPitch() const {
+  return is_remesh_requested ? std::numeric_limits<double>::quiet_NaN() : settling.Sounded();
+}
+
+bool CAnalysisResponsive_SolidEigen3DExt::IsAtRest() const {
+  const bool is_done = settling.IsSettled() || !HasSolid();
+  return is_done && !is_cad_moved && !is_mesh_moved && !is_mesh_remeshed && pending_vertex_ids.empty() &&
+         !is_remesh_requested && pipeline.UpdatesSinceFactor() == 0 && !IsOvertoneSolveDue();
+}
+
+bool CAnalysisResponsive_SolidEigen3DExt::IsOvertoneSolveDue() const {
+  return settling.IsSettled() && HasSolid() && !overtones.IsDone() && !is_mesh_followed && loop_ids.size() == 1 &&
+         !is_cad_moved && !is_mesh_moved && !is_mesh_remeshed && pending_vertex_ids.empty() && !is_remesh_requested;
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::Remesh() {
@@ -99,6 +122,16 @@ void CAnalysisResponsive_SolidEigen3DExt::SolveEigenStep() { pipeline.SolveEigen
 // ---- the idle pass ----
 
 void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
+  if (IsAtRest()) return;
+  if (IsOvertoneSolveDue()) {
+    // The outline's vertices in the order they were made: its polygon, hence its mesh.
+    std::vector<Com::CVector2D> outline;
+    for (unsigned id : cad.ElementIds(Cad::CAD_VERTEX)) outline.push_back(cad.VertexPosition(id));
+    Solid::CPipelineSettings settings = ModeSettings();
+    settings.elem_length = elem_length;
+    overtones.Solve(outline, settings);
+    return;
+  }
   // The drag is over and the mesh had only followed it: the outline's own mesh.
   if (TakeRemeshRequest()) {
     is_cad_moved = false;
@@ -125,6 +158,8 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
     RebuildAll();  // the solid no longer fits the 2D mesh
     return;
   }
+  // The overtones belong to a settled shape: gone while it moves.
+  if (settling.Observe(report.frequency, pipeline.LastStep()) != Solid::PITCH_SETTLED) overtones.Clear();
   // Moved points only: the drawers keep their element lists and take the new
   // geometry (the field drawers below); new connectivity: new drawers.
   if (report.is_reconnected) {

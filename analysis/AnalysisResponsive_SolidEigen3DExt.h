@@ -2,6 +2,8 @@
 #define TARNWICK_ANALYSIS_ANALYSISRESPONSIVE_SOLIDEIGEN3DEXT_H
 
 #include "analysis/AnalysisResponsive.h"
+#include "analysis/solid/Overtones.h"
+#include "analysis/solid/PitchSettling.h"
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "view/DrawerField.h"
 
@@ -50,7 +52,8 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   void DrawView(DrawnView view) override;
   // New symbolic and numeric factorisation of the current system (no caller).
   void RefactorPreconditioner() override;
-  // One idle pass (after FollowMshToCad_ifNeeded): the full rebuild a finished drag
+  // One idle pass (after FollowMshToCad_ifNeeded): nothing at rest (IsAtRest);
+  // else the full rebuild a finished drag
   // asked for (RequestRemesh), or the full rebuild of an outline change the mesh
   // did not follow; else the pipeline's idle pass (Solid::CSolidEigenPipeline::
   // IdlePass) on the mesh's changes, a full rebuild when the solid cannot follow
@@ -83,6 +86,25 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
 
   // The lowest non-rigid mode, hertz (NaN: no pitch).
   double Frequency() const { return pipeline.frequency; }
+  // The estimates so far under the settled rule (Solid::CPitchSettling): the
+  // state, the last settled value, and the pitch the tone may sound.
+  const Solid::CPitchSettling& Settling() const { return settling; }
+  // Nothing left to do until the next edit, reset or mode switch: the pitch
+  // has settled (or there is no solid), no change is waiting for an idle pass
+  // and the factor belongs to the current matrix. IdleStep then returns at
+  // once, without iterating or printing.
+  bool IsAtRest() const;
+  // The pitch the tone may sound: Settling().Sounded(), and nothing from a
+  // release that asked for a remesh (RequestRemesh) until the outline's own
+  // pitch settles.
+  double SoundedPitch() const;
+  // Frequencies of the elastic modes above the lowest (modes 2, 3), hertz, of
+  // the settled outline; empty until they are known and while the pitch moves.
+  // They are solved in an idle pass of their own once the pitch has settled on
+  // the outline's own mesh (not one that followed a drag).
+  const std::vector<double>& Overtones() const { return overtones.Frequencies(); }
+  // The overtone solve (its timing, a failure).
+  const Solid::COvertones& OvertoneSolve() const { return overtones; }
   // Whether the current mesh gave a solid to analyse (fields made, tetrahedra).
   bool HasSolid() const { return pipeline.HasSolid(); }
 
@@ -130,6 +152,11 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
 
   bool is_accuracy_mode;
   Solid::CPipelineSettings accuracy_settings;  // of the accuracy mode
+  Solid::CPitchSettling settling;              // of the pipeline's estimates
+  Solid::COvertones overtones;                 // see Overtones()
+
+  // The overtones are due: the pitch settled on the outline's own mesh.
+  bool IsOvertoneSolveDue() const;
 };
 
 #endif

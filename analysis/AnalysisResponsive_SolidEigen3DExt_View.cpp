@@ -77,8 +77,10 @@ void CAnalysisResponsive_SolidEigen3DExt::UpdateOutlineDrawer() {
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::MarkPickedInDrawer() {
-  // The element being dragged stays marked while the drawer follows the drag.
-  if (cad_drawer != nullptr && picked_kind != Cad::CAD_NONE) cad_drawer->SelectElement(picked_kind, picked_id);
+  // The element being dragged stays marked while the drawer follows the drag,
+  // and only then: a new drawer after the release or a reset shows none.
+  if (cad_drawer != nullptr && is_pick_marked && picked_kind != Cad::CAD_NONE)
+    cad_drawer->SelectElement(picked_kind, picked_id);
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::DeleteFieldDrawers() {

@@ -12,9 +12,9 @@ app_dir=$root/build/app
 
 if [ -n "${DISPLAY:-}" ]; then
   log=$root/build/tarnwick.log
-  echo "Tarnwick is running; its output goes to $log (close the window to quit)."
+  echo "Tarnwick is running; its printed lines go to $log (close the window or press q to quit)."
   # Standard error stays on the terminal: a program that cannot start says why there.
-  exec "$app_dir/tarnwick" >"$log"
+  exec "$app_dir/tarnwick" --log "$log"
 fi
 
 shot=$root/build/tarnwick-screenshot.png

@@ -19,6 +19,7 @@ packages=(
   xvfb xdotool imagemagick x11-apps   # virtual display, mouse, screenshots, quick window grabs (xwd)
   dpkg-dev file                       # the Debian package: cpack's dependency list (dpkg-shlibdeps)
   man-db desktop-file-utils           # checks of the installed manual pages and desktop entry
+  tesseract-ocr                       # the desktop tests read the window's readout from screenshots
 )
 
 missing=()

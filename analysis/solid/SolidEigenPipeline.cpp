@@ -195,7 +195,9 @@ CIdlePassReport CSolidEigenPipeline::IdlePass(Msh::FollowFlag mesh_changes) {
   }
   n_iter = kStepsPerIdlePass;
   report.steps = n_iter;
+  is_quiet_pass = (mesh_changes & Msh::FOLLOW_MOVED_FLIPPED) == 0;
   report.outcome = SolveEigenStep();
+  is_quiet_pass = false;
   report.frequency = frequency;
   return report;
 }
@@ -260,7 +262,7 @@ LsSol::CPreconditioner& CSolidEigenPipeline::Preconditioner() {
 const LsSol::CInverseIterationSettings& CSolidEigenPipeline::IterationSettings() const {
   static const LsSol::CInverseIterationSettings kPlainSettings;
   if (prec_other != nullptr) return kPlainSettings;
-  return IterationSettingsFor(settings, uses_cholesky, factor_is_current);
+  return IterationSettingsFor(settings, uses_cholesky, factor_is_current, is_quiet_pass);
 }
 
 void CSolidEigenPipeline::SetPreconditioner(std::unique_ptr<LsSol::CPreconditioner> other) {
@@ -270,8 +272,8 @@ void CSolidEigenPipeline::SetPreconditioner(std::unique_ptr<LsSol::CPrecondition
 }
 
 const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSettings& settings, bool uses_cholesky,
-                                                             bool factor_is_current) {
-  if (!uses_cholesky) return settings.iteration;
+                                                             bool factor_is_current, bool is_quiet_pass) {
+  if (!uses_cholesky) return is_quiet_pass ? settings.settle_iteration : settings.iteration;
   return factor_is_current ? settings.exact_iteration : settings.stale_iteration;
 }
 

@@ -74,6 +74,11 @@ struct CPipelineSettings {
   // Each solve with a stale Cholesky factor (the matrix was reassembled
   // since): only a preconditioner then, as the ILU is, and as loose.
   LsSol::CInverseIterationSettings stale_iteration{0.001, 100};
+  // Each solve with the ILU on a quiet pass (no edit since the last pass):
+  // tight, so that the estimate settles to the discrete eigenvalue within the
+  // settled rule (Solid::kSettledRelativeChange); at the loose ratio it keeps
+  // jittering by about 1e-6 from pass to pass.
+  LsSol::CInverseIterationSettings settle_iteration{1e-9, 1000};
 };
 
 // True where the block ILU(2) preconditions the bar's solves well enough for
@@ -90,10 +95,11 @@ bool UsesCholesky(const CPipelineSettings& settings);
 // with MASS_CONSISTENT.
 bool UsesConsistentMass(const CPipelineSettings& settings);
 
-// The solve settings of settings for the ILU, or (uses_cholesky) for a
-// Cholesky factor of the current matrix (factor_is_current) or of an earlier one.
+// The solve settings of settings for the ILU (is_quiet_pass: on a pass
+// without edits), or (uses_cholesky) for a Cholesky factor of the current
+// matrix (factor_is_current) or of an earlier one.
 const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSettings& settings, bool uses_cholesky,
-                                                             bool factor_is_current);
+                                                             bool factor_is_current, bool is_quiet_pass = false);
 
 // After the Cholesky factor under `projected` was made from ls's current
 // matrix: projected is set to project off the current rigid modes
@@ -181,7 +187,8 @@ class CSolidEigenPipeline {
   //           refactorised on a new pattern at once, else on every
   //           kUpdatesPerRefactor-th update;
   //   quiet   after updates the factor catches up with the matrix once;
-  //   then    kStepsPerIdlePass steps from the last mode.
+  //   then    kStepsPerIdlePass steps from the last mode (on a quiet pass
+  //           with the ILU at settings.settle_iteration).
   // When the solid cannot follow the mesh nothing more is done and the report
   // says is_rebuild_needed.
   CIdlePassReport IdlePass(Msh::FollowFlag mesh_changes);
@@ -300,6 +307,7 @@ class CSolidEigenPipeline {
   std::unique_ptr<LsSol::CPreconditioner> prec_other;  // replaces the choice when set; owned
   bool uses_cholesky = false;
   bool factor_is_current = false;
+  bool is_quiet_pass = false;  // IdlePass is iterating on a pass without edits
   int updates_since_factor = 0;
   CEigenStepReport last_step;
 };

@@ -4,6 +4,7 @@
 
 #include "app/shell/Clock.h"
 #include "app/shell/PanelLayout.h"
+#include "app/shell/Readout.h"
 #include "app/shell/Shell.h"
 #include "app/shell/ShellGlobals.h"
 #include "view/Picking.h"
@@ -34,6 +35,7 @@ void PickAt(int x, int y) {
 }  // namespace
 
 void OnMouse(int button, int state, int x, int y) {
+  WakeIdle();
   LastInteractionClock = ClockMs();
   if (IsOnResetPicture(x, y, WindowWidth, WindowHeight)) {
     Analysis->BuildInitialModel();
@@ -45,10 +47,14 @@ void OnMouse(int button, int state, int x, int y) {
   MainViewPoint(x, y, PrevX, PrevY);
   if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) PickAt(x, y);
   // At the end of a drag the outline gets its own mesh (at the next idle pass).
-  if (button == GLUT_LEFT_BUTTON && state == GLUT_UP) Analysis->RequestRemesh();
+  if (button == GLUT_LEFT_BUTTON && state == GLUT_UP) {
+    Analysis->RequestRemesh();
+    Analysis->ReleasePicked();
+  }
 }
 
 void OnMotion(int x, int y) {
+  WakeIdle();
   LastInteractionClock = ClockMs();
   double nx = PrevX, ny = PrevY;
   if (!MainViewPoint(x, y, nx, ny)) return;  // no main view to drag in

@@ -13,6 +13,7 @@
 #include "app/shell/KeyboardPanel.h"
 #include "app/shell/PanelLayout.h"
 #include "app/shell/PpmReader.h"
+#include "app/shell/Readout.h"
 #include "tuning/Semitone.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/Tone.h"
@@ -130,7 +131,7 @@ void SoundPitch() {
   }
   if (!ShouldSoundTone(now, LastInteractionClock, LastBeepClock)) return;
   // A frequency that is not a positive finite number is never sounded.
-  const double frequency = Analysis->Frequency();
+  const double frequency = TonePitch();  // the settled pitch, never an unconverged estimate
   if (std::isfinite(frequency) && frequency > 0.0) Beep(std::trunc(frequency), kToneDurationMs);
   LastBeepClock = ClockMs();
 }
@@ -155,6 +156,7 @@ void DrawMiddlePanel(const PanelLayout& layout) {
   glPushMatrix();
   glLoadIdentity();
   PanelCamera.ApplyViewTransform();
+  TurnSolidPanel();
   glRotated(PanelAngle, 0.0, 1.0, 0.0);
   Analysis->DrawView(VIEW_SOLID);
   glPopMatrix();
@@ -267,6 +269,7 @@ void OnDisplay() {
   DrawMiddlePanel(layout);
   SetViewport(layout.bottom_panel);
   DrawKeyboardPanel(Tuning::SemitoneIndex(Analysis->Frequency()));
+  DrawTuner(layout);
   DrawPicturePanel(layout);
   DrawSeparators(layout);
   glutSwapBuffers();
@@ -285,6 +288,7 @@ void OnIdle() {
   Analysis->FollowMshToCad_ifNeeded();
   Analysis->IdleStep();
   glutPostRedisplay();
+  AfterIdlePass();
 }
 
 void OnKeyboard(unsigned char key, int, int) {
@@ -292,6 +296,7 @@ void OnKeyboard(unsigned char key, int, int) {
     glutLeaveMainLoop();  // RunShell releases everything once the loop has returned
     return;
   }
+  if (OnTunerKey(key)) return;
   if (key != kAccuracyKey) return;
   Analysis->SetAccuracyMode(!Analysis->IsAccuracyMode());  // rebuilds the whole analysis
   glutPostRedisplay();
@@ -307,9 +312,10 @@ void FitCameras() {
   double rot[9];
   MainCamera.RotationMatrix(rot);
   const Com::View::CBox3D box = Analysis->ComputeBox(rot);
-  // Each camera keeps its own aspect ratio; a box it cannot fit leaves it as it was.
+  // The main camera keeps its own aspect ratio, the panel's is fitted to the bar
+  // laid along the panel; a box a camera cannot fit leaves it as it was.
   MainCamera.FitToExtents(box);
-  PanelCamera.FitToExtents(box);
+  FitSolidPanelCamera(PanelCamera, box);
 }
 
 void RunShell(int argc, char** argv) {
@@ -331,6 +337,7 @@ void RunShell(int argc, char** argv) {
   glutMotionFunc(OnMotion);
   glutKeyboardFunc(OnKeyboard);
   glutCloseFunc(OnWindowClosing);
+  StartFrameTimer();
   LoadPicture();
   UploadPicture();
   glutMainLoop();
@@ -339,7 +346,7 @@ void RunShell(int argc, char** argv) {
   // the toolkit has already destroyed it), the analysis and its drawers, the
   // sound device, the toolkit's own state and its display connection.
   if (glutGetWindow() == window) glutDestroyWindow(window);
-  Analysis.reset();
+  Analysis->reset();
   CloseTone();
   glutExit();
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -109,14 +110,44 @@ const char* ToneDeviceName() {
   return (name != nullptr && *name != '\0') ? name : "default";
 }
 
-BeepResult Beep(double frequency_hz, int duration_ms) {
-  const std::vector<int16_t> samples = SynthesizeToneBurst(frequency_hz, duration_ms, kToneSampleRate);
-  if (samples.empty()) return BeepResult::Skipped;
+namespace {
+
+// The one device of the program and the lock of its users (the display's
+// beeps, a struck-bar sound playing on its own thread).
+ToneDevice& Device() {
+  static ToneDevice device;
+  return device;
+}
+std::mutex& DeviceLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+BeepResult PlayOnDevice(const std::vector<int16_t>& samples) {
   if (!Device().Open()) return BeepResult::NoDevice;
   return Device().Play(samples) ? BeepResult::Played : BeepResult::Error;
 }
 
+}  // namespace
+
+BeepResult Beep(double frequency_hz, int duration_ms) {
+  const std::vector<int16_t> samples = SynthesizeToneBurst(frequency_hz, duration_ms, kToneSampleRate);
+  if (samples.empty()) return BeepResult::Skipped;
+  // While a longer sound plays the beep gives way rather than stall the display.
+  std::unique_lock<std::mutex> lock(DeviceLock(), std::try_to_lock);
+  if (!lock.owns_lock()) return BeepResult::Skipped;
+  return PlayOnDevice(samples);
+}
+
+BeepResult PlaySamples(const std::vector<int16_t>& samples) {
+  std::lock_guard<std::mutex> lock(DeviceLock());
+  Device();  // made before the first caller's own statics, so it outlives them
+  if (samples.empty()) return BeepResult::Skipped;
+  return PlayOnDevice(samples);
+}
+
 void CloseTone() {
+  std::lock_guard<std::mutex> lock(DeviceLock());
   Device().Close();
   // The configuration ALSA read at the first open stays cached until freed here.
   snd_config_update_free_global();

@@ -41,6 +41,11 @@ BeepResult Beep(double frequency_hz, int duration_ms);
 // later Beep opens the device afresh.
 void CloseTone();
 
+// Plays samples (signed 16-bit mono at kToneSampleRate) on Beep's device and
+// returns once they have been played; Skipped for none. Safe from any thread:
+// callers take turns, and a Beep asked for meanwhile is skipped.
+BeepResult PlaySamples(const std::vector<int16_t>& samples);
+
 // Name of the sound device Beep opens: $TARNWICK_PCM if set and non-empty, else "default".
 const char* ToneDeviceName();
 

@@ -2,9 +2,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/Version.h"
+#include "app/shell/Readout.h"
 #include "app/shell/Shell.h"
+#include "app/shell/ShellOptions.h"
 #include "fem/field/FieldExceptions.h"
 
 // --version answers before the shell's globals are made: the analysis object
@@ -19,7 +23,24 @@ __attribute__((constructor(101))) static void AnswerVersionBeforeGlobals(int arg
 }
 
 int main(int argc, char** argv) {
+  ShellOptions options;
+  std::string error;
+  if (!ParseShellOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+    return 2;
+  }
+  // The printed lines go to the log file instead, when one is given.
+  if (!options.log_file.empty() && std::freopen(options.log_file.c_str(), "w", stdout) == nullptr) {
+    std::fprintf(stderr, "tarnwick: cannot write the log file %s\n", options.log_file.c_str());
+    return 1;
+  }
   // Progress lines go out as they are written, also into a pipe or file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  return Fem::Field::RunReportingFieldExceptions("tarnwick", [&] { RunShell(argc, argv); return 0; }, std::cerr);
+  SetTunerA4(options.a4_hz);
+  std::vector<char*> toolkit_argv;
+  for (std::string& arg : options.toolkit_args) toolkit_argv.push_back(&arg[0]);
+  toolkit_argv.push_back(nullptr);
+  int toolkit_argc = static_cast<int>(options.toolkit_args.size());
+  return Fem::Field::RunReportingFieldExceptions(
+      "tarnwick", [&] { RunShell(toolkit_argc, toolkit_argv.data()); return 0; }, std::cerr);
 }

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
+#include "analysis/solid/Overtones.h"
+#include "cad/InitialBar.h"
 #include "bench/main/BenchMain.h"
 #include "tests/analysis/AnalysisDriver.h"
 #include "tests/support/SilenceStdout.h"
@@ -143,7 +145,30 @@ void BM_ResettleAfterDrag(benchmark::State& state) {
   state.counters["target_Hz"] = target;
 }
 
+// The idle pass that solves the overtones of the settled initial bar: the
+// block iteration on the outline's own mesh, in one call (Solid::COvertones),
+// so the frame it falls in is the longest of the overtone solve.
+void BM_OvertonePass(benchmark::State& state, bool accuracy) {
+  TestSupport::CSilenceStdout quiet;
+  CAnalysisResponsive_SolidEigen3DExt analysis;
+  analysis.BuildInitialModel();
+  if (accuracy) analysis.SetAccuracyMode(true);
+  Solid::CPipelineSettings settings = analysis.ModeSettings();
+  settings.elem_length = analysis.elem_length;
+  Solid::COvertones overtones;
+  for (auto _ : state) {
+    overtones.Solve(Cad::InitialBarOutline(), settings);
+    state.SetIterationTime(overtones.Seconds());
+  }
+  state.counters["modes"] = static_cast<double>(overtones.Frequencies().size());
+}
+
 void RegisterBenchmarks() {
+  for (bool accuracy : {false, true})
+    benchmark::RegisterBenchmark(accuracy ? "OvertonePass/accuracy" : "OvertonePass/elen=10", BM_OvertonePass,
+                                 accuracy)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
   for (double elen : kLengths) {
     benchmark::RegisterBenchmark(Name("IdlePassDragging", elen).c_str(), BM_IdlePassDragging, elen)
         ->Unit(benchmark::kMillisecond)
@@ -173,6 +198,12 @@ void PrintSummary() {
     if (elen != kAccuracyMode) std::snprintf(label, sizeof label, "%g", elen);
     std::printf("%-8s %7.0f %14.3f %14.3f %12.3f %12.3f %10s\n", label, tets, drag->time, still->time,
                 1000.0 * drag->time / tets, 1000.0 * still->time / tets, target);
+  }
+  for (const char* run : {"OvertonePass/elen=10", "OvertonePass/accuracy"}) {
+    const Bench::CRunFigures* pass = Bench::FindRun(run);
+    if (pass == nullptr) continue;
+    std::printf("\nWorst frame of the overtone solve (%s): %.1f ms in one idle pass (frame budget 16 ms)\n", run,
+                pass->time);
   }
   const Bench::CRunFigures* resettle = Bench::FindRun("ResettleAfterDrag/elen=10");
   if (resettle != nullptr) {

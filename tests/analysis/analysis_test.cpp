@@ -20,6 +20,7 @@
 #include "linsys/LinearSystem.h"
 #include "tests/analysis/AnalysisDriver.h"
 #include "tests/support/SilenceStdout.h"
+#include "tests/support/TestOutlines.h"
 #include "tests/support/Valid.h"
 #include "view/DrawerCad2D.h"
 
@@ -571,6 +572,153 @@ TEST(AnalysisAccuracyModeTest, EverySolveOfADragConverges) {
     }
     EXPECT_GT(a.Frequency(), last);  // a wider bar sounds higher
     last = a.Frequency();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Idle passes until the analysis rests; the passes run, -1 when it does not
+// within max_passes.
+int PassesToRest(CAnalysisResponsive_SolidEigen3DExt& a, int max_passes = 60) {
+  for (int pass = 1; pass <= max_passes; ++pass) {
+    IdlePass(a);
+    if (a.IsAtRest()) return pass;
+  }
+  return -1;
+}
+
+// The window rests once the pitch settles: later idle passes iterate no more
+// and print nothing, until an edit, a reset or a mode switch. The tone's pitch
+// is silent from a rebuild until an estimate settles, then the settled value,
+// held while a drag moves the estimate. Both modes: the ILU settles on its
+// tight quiet-pass solves, the Cholesky factor on its exact ones.
+TEST(AnalysisRestTest, SettlesRestsAndWakesOnEdits) {
+  for (const bool accuracy : {false, true}) {
+    SCOPED_TRACE(accuracy ? "accuracy mode" : "linear elements");
+    TestSupport::CSilenceStdout quiet;
+    CAnalysisResponsive_SolidEigen3DExt a;
+    a.BuildInitialModel();
+    if (accuracy) a.SetAccuracyMode(true);
+    EXPECT_FALSE(a.IsAtRest());
+    EXPECT_EQ(Solid::PITCH_SETTLING, a.Settling().State());
+    EXPECT_TRUE(std::isnan(a.Settling().Sounded())) << "the first estimate of a new mesh is sounded";
+    ASSERT_GT(PassesToRest(a), 0);
+    ASSERT_TRUE(a.Settling().IsSettled());
+    const double settled = a.Frequency();
+    EXPECT_EQ(settled, a.Settling().Sounded());
+    // The settled value against a long run of the same system's iteration.
+    Solid::CSolidEigenPipeline reference(a.pipeline.settings);
+    ASSERT_TRUE(reference.BuildFromOutline(Cad::InitialBarOutline()));
+    reference.n_iter = 40;
+    reference.settings.iteration = reference.settings.settle_iteration;
+    reference.SolveEigenStep();
+    EXPECT_LT(std::fabs(settled / reference.frequency - 1.0), 1e-7) << settled << " vs " << reference.frequency;
+    // The overtones of the settled bar, by the block iteration, came before the rest.
+    ASSERT_EQ(2u, a.Overtones().size()) << a.OvertoneSolve().Error();
+    EXPECT_LT(settled, a.Overtones()[0]);
+    EXPECT_LT(a.Overtones()[0], a.Overtones()[1]);
+
+    // At rest: no iteration, no line.
+    std::ostringstream lines;
+    std::streambuf* saved = std::cout.rdbuf(lines.rdbuf());
+    for (int pass = 0; pass < 5; ++pass) IdlePass(a);
+    std::cout.rdbuf(saved);
+    EXPECT_EQ("", lines.str());
+    EXPECT_EQ(settled, a.Frequency());
+
+    // An edit wakes it; the held pitch is the old one until the new one settles.
+    const unsigned id_v = VertexAt(a, CVector2D(15, 0));
+    ASSERT_TRUE(a.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(15, 0), CVector2D(17, 0), -1.0));
+    EXPECT_FALSE(a.IsAtRest());
+    IdlePass(a);
+    EXPECT_EQ(Solid::PITCH_SETTLING, a.Settling().State());
+    EXPECT_EQ(settled, a.Settling().Sounded());
+    ASSERT_GT(PassesToRest(a), 0);
+    EXPECT_GT(a.Frequency(), settled);  // wider sounds higher
+    EXPECT_TRUE(a.Overtones().empty()) << "overtones of the bar before the edit, or of a mesh that only followed it";
+    EXPECT_EQ(a.Frequency(), a.Settling().Sounded());
+
+    // The release remeshes: silent again until the outline's own pitch settles.
+    a.RequestRemesh();
+    EXPECT_FALSE(a.IsAtRest());
+    IdlePass(a);
+    EXPECT_TRUE(std::isnan(a.Settling().Sounded()));
+    ASSERT_GT(PassesToRest(a), 0);
+    EXPECT_EQ(2u, a.Overtones().size());
+    // The reset wakes it too.
+    a.BuildInitialModel();
+    EXPECT_FALSE(a.IsAtRest());
+    ASSERT_GT(PassesToRest(a), 0);
+    EXPECT_LT(std::fabs(a.Frequency() / settled - 1.0), 1e-7);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Marked vertices and parts of the outline's drawer.
+int MarkedCount(const CAnalysisResponsive_SolidEigen3DExt& a) {
+  int n = 0;
+  for (const Cad::View::CDrawVertex& v : a.cad_drawer->Vertices()) n += v.is_selected ? 1 : 0;
+  for (const auto& part : a.cad_drawer->Parts()) n += part->is_selected ? 1 : 0;
+  return n;
+}
+
+// The mark of a picked element lasts from its press to its release: the
+// release's rebuild and a reset (which once kept a vertex yellow) bring no
+// mark back; the element stays picked for the readout until the reset.
+TEST(AnalysisPickMarkTest, FromPressToRelease) {
+  TestSupport::CSilenceStdout quiet;
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset while held" : "drag and release");
+    CAnalysisResponsive_SolidEigen3DExt a;
+    a.BuildInitialModel();
+    const unsigned id_v = VertexAt(a, CVector2D(15, 0));
+    Com::View::CPickedObject hit;
+    for (const Cad::View::CDrawVertex& v : a.cad_drawer->Vertices())
+      if (v.id_cad == id_v) hit.names[1] = v.id_mesh;
+    a.SetPickedObject({hit});
+    ASSERT_EQ(1, MarkedCount(a));
+    ASSERT_TRUE(AnalysisDriver::Drag(a, Cad::CAD_VERTEX, id_v, CVector2D(15, 0), CVector2D(20, 0), 4));
+    EXPECT_EQ(1, MarkedCount(a)) << "the dragged vertex is marked while it moves";
+    if (reset) {
+      a.BuildInitialModel();
+      EXPECT_FALSE(a.IsPickCurrent());
+    } else {
+      a.RequestRemesh();
+      a.ReleasePicked();
+      IdlePass(a);  // the release's rebuild makes a new drawer
+      EXPECT_TRUE(a.IsPickCurrent());
+    }
+    EXPECT_FALSE(a.IsPickMarked());
+    EXPECT_EQ(0, MarkedCount(a));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every bar of the family comes to rest with a settled pitch in both modes:
+// the quiet passes' tight solves converge on awkward shapes too (a thin neck,
+// near-collinear sides), else the window would never rest nor sound.
+TEST(AnalysisRestTest, EveryFamilyBarSettles) {
+  TestSupport::CSilenceStdout quiet;
+  for (const bool accuracy : {false, true}) {
+    CAnalysisResponsive_SolidEigen3DExt a;
+    a.BuildInitialModel();
+    if (accuracy) a.SetAccuracyMode(true);
+    for (const TestSupport::CTestOutline& bar : TestSupport::OutlineFamily()) {
+      if (!bar.holes.empty()) continue;  // the window edits one loop
+      SCOPED_TRACE(bar.name + (accuracy ? " in accuracy mode" : ""));
+      ASSERT_TRUE(AnalysisDriver::SetOutline(a, bar.outer));
+      EXPECT_GT(PassesToRest(a, 200), 0);
+      EXPECT_TRUE(a.Settling().IsSettled());
+      EXPECT_TRUE(std::isfinite(a.Settling().Sounded()));
+    }
   }
 }
 

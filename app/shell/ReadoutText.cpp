@@ -1,0 +1,107 @@
+#include "app/shell/ReadoutText.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "tuning/NoteName.h"
+
+namespace {
+
+bool IsPitch(double hz) { return std::isfinite(hz) && hz > 0.0; }
+
+std::string Printf(const char* format, double a, double b = 0.0) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+// The same digits as tarnwick-solve's table: %.4f and %+.1f.
+std::string NoteText(double hz, double a4_hz) {
+  const Tuning::Note note = Tuning::NearestNote(hz, a4_hz);
+  if (note.name.empty()) return "-";
+  return note.name + Printf(" %+.1f c", note.cents);
+}
+
+constexpr const char* kLinearModel =
+    "linear elements - stiff in bending, about 13 semitones high; press a for the accurate pitch";
+constexpr const char* kAccurateModel = "10-node elements";
+
+}  // namespace
+
+std::string PitchText(double hz, double a4_hz) {
+  if (!IsPitch(hz)) return "-";
+  return Printf("%.4f  ", hz) + NoteText(hz, a4_hz);
+}
+
+std::vector<std::string> WrapText(const std::string& text, std::size_t columns) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > columns) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+Readout FormatReadout(const ReadoutInput& in) {
+  Readout out;
+  const std::string a4 = Printf("A4 = %g Hz", in.a4_hz);
+  switch (in.state) {
+    case ReadoutState::kNoPitch:
+      out.top.push_back({"-", LineStyle::kDimmed});
+      out.top.push_back({"no pitch (no solid)   " + a4, LineStyle::kText});
+      break;
+    case ReadoutState::kSettling:
+      out.top.push_back({PitchText(in.settled_hz, in.a4_hz), LineStyle::kDimmed});
+      out.top.push_back({"settling: " + Printf("%.4f ?", in.live_hz), LineStyle::kProvisional});
+      break;
+    case ReadoutState::kSettled:
+      out.top.push_back({PitchText(in.settled_hz, in.a4_hz), LineStyle::kPitch});
+      out.top.push_back({"settled   " + a4, LineStyle::kText});
+      break;
+  }
+  for (const std::string& line : WrapText(in.accuracy_mode ? kAccurateModel : kLinearModel, kReadoutColumns))
+    out.top.push_back({line, LineStyle::kText});
+
+  switch (in.picked) {
+    case PickedKind::kVertex:
+      out.bottom.push_back({Printf("vertex (%.4f, %.4f)", in.picked_x, in.picked_y), LineStyle::kText});
+      break;
+    case PickedKind::kEdge:
+      out.bottom.push_back({Printf("edge length %.4f", in.picked_length), LineStyle::kText});
+      break;
+    case PickedKind::kLoop:
+      out.bottom.push_back({"the whole bar", LineStyle::kText});
+      break;
+    case PickedKind::kNone:
+      break;
+  }
+  // The overtones belong to the settled pitch: shown only while it holds.
+  if (in.state == ReadoutState::kSettled && IsPitch(in.settled_hz)) {
+    std::string ratios;
+    for (std::size_t i = 0; i < in.overtones_hz.size(); ++i) {
+      const double f = in.overtones_hz[i];
+      if (!IsPitch(f)) continue;
+      const double mode = static_cast<double>(i + 2);
+      out.bottom.push_back({Printf("f%.0f %.4f  ", mode, f) + NoteText(f, in.a4_hz), LineStyle::kText});
+      ratios += std::string(ratios.empty() ? "" : "  ") + Printf("f%.0f/f1 %.4f", mode, f / in.settled_hz);
+    }
+    if (!ratios.empty()) out.bottom.push_back({ratios, LineStyle::kText});
+  }
+  return out;
+}
+
+std::string KeyNoteName(int semitone) {
+  static const char* const kNames[12] = {"A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"};
+  return semitone >= 0 && semitone < 12 ? kNames[semitone] : "";
+}

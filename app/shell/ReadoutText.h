@@ -1,0 +1,62 @@
+#ifndef TARNWICK_APP_SHELL_READOUTTEXT_H
+#define TARNWICK_APP_SHELL_READOUTTEXT_H
+
+#include <string>
+#include <vector>
+
+// The words and numbers of the window's tuner readout, without drawing: what a
+// bar maker reads beside the spinning solid. Frequencies are in the model's
+// units (hertz for the program's material), to 4 decimals as tarnwick-solve
+// prints them; notes and cents by Tuning::NearestNote.
+
+enum class ReadoutState {
+  kNoPitch,   // no solid
+  kSettling,  // the estimate still moves
+  kSettled,   // the settled rule holds
+};
+
+enum class PickedKind { kNone, kVertex, kEdge, kLoop };
+
+struct ReadoutInput {
+  ReadoutState state = ReadoutState::kNoPitch;
+  double live_hz = 0.0;     // the current estimate
+  double settled_hz = 0.0;  // the last settled value (NaN: none yet)
+  double a4_hz = 440.0;
+  bool accuracy_mode = false;
+  std::vector<double> overtones_hz;  // modes 2, 3, ... once known, else empty
+  PickedKind picked = PickedKind::kNone;
+  double picked_x = 0.0, picked_y = 0.0;  // a picked vertex
+  double picked_length = 0.0;             // a picked edge
+};
+
+enum class LineStyle {
+  kPitch,        // the settled pitch, large
+  kDimmed,       // the last settled pitch while the estimate moves
+  kProvisional,  // the live estimate while it moves
+  kText,         // everything else
+};
+
+struct ReadoutLine {
+  std::string text;
+  LineStyle style;
+};
+
+struct Readout {
+  std::vector<ReadoutLine> top;     // pitch, state, model
+  std::vector<ReadoutLine> bottom;  // the picked element, overtones and their ratios
+};
+
+// Characters of the narrowest readout line: a 300-pixel column of 8-pixel glyphs.
+constexpr std::size_t kReadoutColumns = 36;
+
+// "660.8273  E5 +12.3 c": frequency, note and signed cents; "-" without a pitch.
+std::string PitchText(double hz, double a4_hz);
+// The whole readout for input; no line longer than kReadoutColumns.
+Readout FormatReadout(const ReadoutInput& input);
+// text broken at spaces into lines of at most columns characters (a longer
+// word stands alone on its line).
+std::vector<std::string> WrapText(const std::string& text, std::size_t columns);
+// Note name (no octave) of keyboard semitone 0..11, 0 being A; "" otherwise.
+std::string KeyNoteName(int semitone);
+
+#endif

@@ -1,0 +1,126 @@
+// The tuner readout's text and the window's own options.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/shell/ReadoutText.h"
+#include "app/shell/ShellOptions.h"
+
+namespace {
+
+std::vector<std::string> Texts(const std::vector<ReadoutLine>& lines) {
+  std::vector<std::string> texts;
+  for (const ReadoutLine& line : lines) texts.push_back(line.text);
+  return texts;
+}
+
+TEST(ReadoutText, PitchAsTheSolveToolPrintsIt) {
+  struct Case {
+    double hz, a4;
+    const char* text;
+  };
+  const Case cases[] = {
+      {440.0, 440.0, "440.0000  A4 +0.0 c"},
+      {679.70614, 440.0, "679.7061  F5 -47.1 c"},  // 4 decimals, rounded; the nearest note above
+      {660.82706, 440.0, "660.8271  E5 +4.1 c"},
+      {466.1638, 440.0, "466.1638  A#4 +0.0 c"},
+      {261.0, 442.0, "261.0000  C4 -12.0 c"},     // another A4
+      {32.5, 440.0, "32.5000  C1 -10.8 c"},
+      {std::nan(""), 440.0, "-"},
+      {0.0, 440.0, "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hz);
+    EXPECT_EQ(c.text, PitchText(c.hz, c.a4));
+  }
+}
+
+TEST(ReadoutText, StatesModelsOvertonesAndPicks) {
+  ReadoutInput in;
+  in.state = ReadoutState::kSettled;
+  in.live_hz = in.settled_hz = 300.0;
+  in.overtones_hz = {826.5, 1620.3};
+  in.accuracy_mode = true;
+  in.picked = PickedKind::kVertex;
+  in.picked_x = 15.0;
+  in.picked_y = -50.25;
+  Readout r = FormatReadout(in);
+  EXPECT_EQ((std::vector<std::string>{"300.0000  D4 +37.0 c", "settled   A4 = 440 Hz", "10-node elements"}), Texts(r.top));
+  EXPECT_EQ(LineStyle::kPitch, r.top[0].style);
+  EXPECT_EQ((std::vector<std::string>{"vertex (15.0000, -50.2500)", "f2 826.5000  G#5 -8.6 c",
+                                      "f3 1620.3000  G#6 -43.2 c", "f2/f1 2.7550  f3/f1 5.4010"}),
+            Texts(r.bottom));
+
+  // Settling: the last settled value dimmed, the live one provisional; no overtones.
+  in.state = ReadoutState::kSettling;
+  in.live_hz = 305.12346;
+  in.accuracy_mode = false;
+  in.picked = PickedKind::kEdge;
+  in.picked_length = 50.0;
+  r = FormatReadout(in);
+  EXPECT_EQ("300.0000  D4 +37.0 c", r.top[0].text);
+  EXPECT_EQ(LineStyle::kDimmed, r.top[0].style);
+  EXPECT_EQ("settling: 305.1235 ?", r.top[1].text);
+  EXPECT_EQ(LineStyle::kProvisional, r.top[1].style);
+  EXPECT_EQ((std::vector<std::string>{"edge length 50.0000"}), Texts(r.bottom));
+  // The linear model's warning, wrapped to the column.
+  std::string model;
+  for (std::size_t i = 2; i < r.top.size(); ++i) model += (i > 2 ? " " : "") + r.top[i].text;
+  EXPECT_EQ("linear elements - stiff in bending, about 13 semitones high; press a for the accurate pitch", model);
+  for (const ReadoutLine& line : r.top) EXPECT_LE(line.text.size(), kReadoutColumns) << line.text;
+
+  // Settling before anything settled, and no pitch at all.
+  in.settled_hz = std::nan("");
+  EXPECT_EQ("-", FormatReadout(in).top[0].text);
+  in.state = ReadoutState::kNoPitch;
+  EXPECT_EQ("no pitch (no solid)   A4 = 440 Hz", FormatReadout(in).top[1].text);
+}
+
+TEST(ReadoutText, WrapAndKeyNames) {
+  EXPECT_EQ((std::vector<std::string>{"ab cd", "efghij", "k"}), WrapText("ab cd efghij k", 5));
+  EXPECT_EQ((std::vector<std::string>{"abcdefgh"}), WrapText("  abcdefgh ", 3));
+  EXPECT_TRUE(WrapText("", 5).empty());
+  const char* names[12] = {"A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"};
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(names[k], KeyNoteName(k));
+  EXPECT_EQ("", KeyNoteName(-1));
+  EXPECT_EQ("", KeyNoteName(12));
+}
+
+TEST(ShellOptions, OursAndTheToolkits) {
+  struct Case {
+    std::vector<const char*> argv;
+    bool ok;
+    double a4;
+    const char* log;
+    std::vector<std::string> toolkit;
+  };
+  const Case cases[] = {
+      {{"tarnwick"}, true, 440.0, "", {"tarnwick"}},
+      {{"tarnwick", "--a4", "442", "--log", "run.log"}, true, 442.0, "run.log", {"tarnwick"}},
+      {{"tarnwick", "--a4=415.3", "-display", ":1"}, true, 415.3, "", {"tarnwick", "-display", ":1"}},
+      {{"tarnwick", "--a4"}, false, 0, "", {}},
+      {{"tarnwick", "--a4", "abc"}, false, 0, "", {}},
+      {{"tarnwick", "--a4", "44"}, false, 0, "", {}},
+      {{"tarnwick", "--a4", "nan"}, false, 0, "", {}},
+      {{"tarnwick", "--log"}, false, 0, "", {}},
+      {{"tarnwick", "--log="}, false, 0, "", {}},
+      {{"tarnwick", "--a4x", "1"}, true, 440.0, "", {"tarnwick", "--a4x", "1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "none");
+    ShellOptions options;
+    std::string error;
+    ASSERT_EQ(c.ok, ParseShellOptions(static_cast<int>(c.argv.size()), c.argv.data(), options, error)) << error;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(c.a4, options.a4_hz);
+    EXPECT_EQ(c.log, options.log_file);
+    EXPECT_EQ(c.toolkit, options.toolkit_args);
+  }
+}
+
+}  // namespace
