@@ -463,6 +463,93 @@ void SmoothLaplacianWithFlips(std::vector<WorkPoint>& pts, std::vector<MeshTri>&
   SmoothPass(pts, tris, fixed, &tris);
 }
 
+namespace {
+
+// A point whose signed area against an edge is at most this fraction of the
+// squared size of the points' box lies on that edge for the point location: the
+// division points of a straight side are rounded off it by a few units in the
+// last place, far less than this, and a split of the edge keeps them on the
+// side's line in the triangulation instead of making slivers whose rounded
+// circumcentres then decide the flips. (For the 200-unit bar: an area of 1e-10.)
+constexpr double kOnEdgeAreaRelative = 2.5e-15;
+
+// Point location, tolerant rule: a corner of t whose side area exceeds
+// on_edge_area (and is exactly positive) sees p inside. Three such corners: p
+// goes into t. Two: p is taken as on the remaining edge when it lies within
+// on_edge_area of it, or when the point across that edge lies in the circle
+// through p and the edge's ends, and then the edge is split at p; this needs
+// the four triangles of the split strictly counter-clockwise, checked exactly,
+// so that p may lie just off the edge on either side. True when p was inserted.
+bool InsertNearEdge(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int p, int t, double on_edge_area) {
+  const MeshTri& tri = tris[t];
+  const CVector2D& pp = pts[p].pos;
+  const CVector2D& v0 = pts[tri.pnt[0]].pos;
+  const CVector2D& v1 = pts[tri.pnt[1]].pos;
+  const CVector2D& v2 = pts[tri.pnt[2]].pos;
+  const double area[3] = {Com::TriArea(pp, v1, v2), Com::TriArea(pp, v2, v0), Com::TriArea(pp, v0, v1)};
+  const bool inside[3] = {area[0] > on_edge_area && IsCounterClockwise(pp, v1, v2),
+                          area[1] > on_edge_area && IsCounterClockwise(pp, v2, v0),
+                          area[2] > on_edge_area && IsCounterClockwise(pp, v0, v1)};
+  int positive = 0;
+  int flat_edge = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (inside[i]) {
+      ++positive;
+    } else {
+      flat_edge = i;
+    }
+  }
+  if (positive == 3) {
+    InsertPointInTri(pts, tris, p, t);
+    return true;
+  }
+  if (positive != 2 || !IsLinkType(tri.adj_type[flat_edge])) return false;
+  const CVector2D& pa = pts[tri.pnt[TriEdgeNodes[flat_edge][0]]].pos;
+  const CVector2D& pb = pts[tri.pnt[TriEdgeNodes[flat_edge][1]]].pos;
+  const MeshTri& nbr = tris[tri.adj[flat_edge]];
+  const CVector2D& pq = pts[nbr.pnt[TriRelation[tri.adj_rel[flat_edge]][flat_edge]]].pos;
+  // The split's triangles across the edge, (p, A, Q) and (p, Q, B); the two in
+  // t are (p, B, C) and (p, C, A), whose sides were checked above.
+  if (!(Com::TriArea(pp, pa, pq) >= on_edge_area) || !IsCounterClockwise(pp, pa, pq)) return false;
+  if (!(Com::TriArea(pp, pq, pb) >= on_edge_area) || !IsCounterClockwise(pp, pq, pb)) return false;
+  if (std::fabs(area[flat_edge]) >= on_edge_area && !IsInCircumcircle(pp, pa, pb, pq)) return false;
+  InsertPointOnEdge(pts, tris, p, t, flat_edge);
+  return true;
+}
+
+// Point location, exact rule: p strictly inside t goes into it; p exactly on
+// the interior of an edge with a triangle across splits that edge. True when p
+// was inserted.
+bool InsertBySides(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int p, int t) {
+  const MeshTri& tri = tris[t];
+  const CVector2D& pp = pts[p].pos;
+  const CVector2D& v0 = pts[tri.pnt[0]].pos;
+  const CVector2D& v1 = pts[tri.pnt[1]].pos;
+  const CVector2D& v2 = pts[tri.pnt[2]].pos;
+  const Com::Sign side[3] = {Orient2d(pp, v1, v2), Orient2d(pp, v2, v0), Orient2d(pp, v0, v1)};
+  int positive = 0;
+  int flat_edge = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (side[i] == SIGN_NEGATIVE) return false;
+    if (side[i] == SIGN_POSITIVE) {
+      ++positive;
+    } else {
+      flat_edge = i;
+    }
+  }
+  if (positive == 3) {
+    InsertPointInTri(pts, tris, p, t);
+    return true;
+  }
+  // Exactly on the edge's interior: split both triangles at it. Fewer positive
+  // sides: p is a corner, a repeated point that cannot be inserted.
+  if (positive != 2 || !IsLinkType(tri.adj_type[flat_edge])) return false;
+  InsertPointOnEdge(pts, tris, p, t, flat_edge);
+  return true;
+}
+
+}  // namespace
+
 bool TriangulateInSuperTriangle(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris) {
   const int n = static_cast<int>(pts.size());
   tris.clear();
@@ -488,42 +575,21 @@ bool TriangulateInSuperTriangle(std::vector<WorkPoint>& pts, std::vector<MeshTri
   SetCorners(super, n, n + 1, n + 2);
   tris.push_back(super);
 
-  // 2. Insert the points in index order, locating each by a scan.
+  // 2. Insert the points in index order, locating each by a scan: first by the
+  //    rule that takes a point within rounding of an edge as on it, then, for a
+  //    point that rule places nowhere, by the exact sides alone.
+  const double on_edge_area = kOnEdgeAreaRelative * size * size;
   for (int p = 0; p < n; ++p) {
     if (pts[p].elem >= 0) continue;
-    const CVector2D& pp = pts[p].pos;
     bool inserted = false;
     for (int t = 0; t < static_cast<int>(tris.size()) && !inserted; ++t) {
-      const MeshTri& tri = tris[t];
-      const CVector2D& v0 = pts[tri.pnt[0]].pos;
-      const CVector2D& v1 = pts[tri.pnt[1]].pos;
-      const CVector2D& v2 = pts[tri.pnt[2]].pos;
-      const Com::Sign side[3] = {Orient2d(pp, v1, v2), Orient2d(pp, v2, v0), Orient2d(pp, v0, v1)};
-      int positive = 0;
-      int flat_edge = -1;
-      bool outside = false;
-      for (int i = 0; i < 3; ++i) {
-        if (side[i] == SIGN_POSITIVE) {
-          ++positive;
-        } else if (side[i] == SIGN_ZERO) {
-          flat_edge = i;
-        } else {
-          outside = true;
-        }
-      }
-      if (outside) continue;
-      if (positive == 3) {
-        InsertPointInTri(pts, tris, p, t);
-        inserted = true;
-      } else if (positive == 2) {
-        // Exactly on the edge's interior: split both triangles at it.
-        if (!IsLinkType(tri.adj_type[flat_edge])) continue;  // nothing across: cannot split the edge
-        InsertPointOnEdge(pts, tris, p, t, flat_edge);
-        inserted = true;
-      }
-      // positive < 2: on a corner, a repeated point that cannot be inserted.
+      inserted = InsertNearEdge(pts, tris, p, t, on_edge_area);
+    }
+    for (int t = 0; t < static_cast<int>(tris.size()) && !inserted; ++t) {
+      inserted = InsertBySides(pts, tris, p, t);
     }
     if (!inserted) {
+      const CVector2D& pp = pts[p].pos;
       std::cout << Msg::kSuperTriangleFailure << p << " " << pp.x << " " << pp.y << "\n" << tris.size() << std::endl;
       return false;
     }
