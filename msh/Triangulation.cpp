@@ -41,6 +41,11 @@ constexpr InCircleRule kInCircleRule = IN_CIRCLE_EXACT_SYMBOLIC;
 constexpr InCircleRule kInCircleRule = IN_CIRCLE_ROUNDED_CENTRE;
 #endif
 
+// Four points whose in-circle determinant is within this fraction of the sum of
+// its terms' magnitudes are nearly cocircular: the rule decides them (the
+// rounded division points of a straight side are within about 1e-15).
+constexpr double kCocircularMargin = 1e-10;
+
 // True when a -> b -> c runs strictly counter-clockwise (exactly).
 bool IsCounterClockwise(const CVector2D& a, const CVector2D& b, const CVector2D& c) {
   return Orient2d(a, b, c) == SIGN_POSITIVE;
@@ -317,6 +322,11 @@ bool IsInCircumcircle(const CVector2D& p0, const CVector2D& p1, const CVector2D&
   const Com::Sign orientation = Orient2d(p0, p1, p2);
   if (orientation == SIGN_ZERO) return false;
   if (kInCircleRule == IN_CIRCLE_EXACT_SYMBOLIC) return Com::InCircleSymbolic(p0, p1, p2, q) == orientation;
+  // Points clearly off one circle take the exact sign: the rounded centre of a
+  // sliver lands anywhere far away, and a sliver it leaves unflipped stays in the
+  // mesh. Only nearly cocircular points are left to the rounded centre.
+  const Com::Sign clear = Com::InCircleWithMargin(p0, p1, p2, q, kCocircularMargin);
+  if (clear != SIGN_ZERO) return clear == orientation;
   const CVector2D centre = Circumcentre(p0, p1, p2);
   return Com::SquareDistance(centre, q) < Com::SquareDistance(centre, p0);
 }
@@ -672,6 +682,54 @@ bool FlipCrossingsByQueue(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tri
 }
 
 }  // namespace
+
+namespace {
+
+// A triangle whose area is below this fraction of its longest edge squared is a
+// sliver: its points are collinear to about the rounding of their coordinates.
+constexpr double kSliverRelative = 1e-10;
+
+double RelativeArea(const CVector2D& a, const CVector2D& b, const CVector2D& c) {
+  const double longest = std::max({Com::SquareDistance(a, b), Com::SquareDistance(b, c), Com::SquareDistance(c, a)});
+  return longest > 0.0 ? Com::TriArea(a, b, c) / longest : 0.0;
+}
+
+}  // namespace
+
+int FlipSlivers(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris) {
+  int flips = 0;
+  const int limit = 4 * static_cast<int>(tris.size()) + 16;
+  for (bool again = true; again && flips < limit;) {
+    again = false;
+    for (int t = 0; t < static_cast<int>(tris.size()) && flips < limit; ++t) {
+      const MeshTri& tri = tris[t];
+      const double rel = RelativeArea(pts[tri.pnt[0]].pos, pts[tri.pnt[1]].pos, pts[tri.pnt[2]].pos);
+      if (rel >= kSliverRelative) continue;
+      // The longest edge, the one opposite the flat angle.
+      int e = 0;
+      double longest = -1.0;
+      for (int k = 0; k < 3; ++k) {
+        const double d = Com::SquareDistance(pts[tri.pnt[TriNext[k]]].pos, pts[tri.pnt[TriPrev[k]]].pos);
+        if (d > longest) {
+          longest = d;
+          e = k;
+        }
+      }
+      if (!IsFlippable(pts, tris, t, e)) continue;
+      const CVector2D& apex = pts[tri.pnt[e]].pos;
+      const CVector2D& x = pts[tri.pnt[TriNext[e]]].pos;
+      const CVector2D& y = pts[tri.pnt[TriPrev[e]]].pos;
+      const CVector2D& q = pts[tris[tri.adj[e]].pnt[TriRelation[tri.adj_rel[e]][e]]].pos;
+      // Only a flip that leaves both triangles fuller than the sliver, so that
+      // the passes end.
+      if (std::min(RelativeArea(x, q, apex), RelativeArea(y, apex, q)) <= rel) continue;
+      FlipEdge(pts, tris, t, e);
+      ++flips;
+      again = true;
+    }
+  }
+  return flips;
+}
 
 SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int a, int b, int& t,
                                int& e) {
