@@ -79,6 +79,28 @@ Sign InCircleExact(const CVector2D& a, const CVector2D& b, const CVector2D& c, c
   return ToSign(Exact::SignOf(Exact::Sum(Exact::Sum(term_a, term_b), term_c)));
 }
 
+// The in-circle determinant of d against a, b, c in floating point, and the sum
+// of its terms' magnitudes, which bounds its rounding error.
+void RoundedInCircle(const CVector2D& a, const CVector2D& b, const CVector2D& c, const CVector2D& d, double& det,
+                     double& permanent) {
+  AssertFinite(a);
+  AssertFinite(b);
+  AssertFinite(c);
+  AssertFinite(d);
+  const double adx = a.x - d.x, ady = a.y - d.y;
+  const double bdx = b.x - d.x, bdy = b.y - d.y;
+  const double cdx = c.x - d.x, cdy = c.y - d.y;
+  const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+  const double cdxady = cdx * ady, adxcdy = adx * cdy;
+  const double adxbdy = adx * bdy, bdxady = bdx * ady;
+  const double alift = adx * adx + ady * ady;
+  const double blift = bdx * bdx + bdy * bdy;
+  const double clift = cdx * cdx + cdy * cdy;
+  det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+  permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift + (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
+              (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+}
+
 }  // namespace
 
 Sign Orient2d(const CVector2D& a, const CVector2D& b, const CVector2D& c) {
@@ -103,24 +125,30 @@ Sign Orient2d(const CVector2D& a, const CVector2D& b, const CVector2D& c) {
   return Orient2dExact(a, b, c);
 }
 
-Sign InCircle(const CVector2D& a, const CVector2D& b, const CVector2D& c, const CVector2D& d) {
+bool IsClearlyCounterClockwise(const CVector2D& a, const CVector2D& b, const CVector2D& c) {
   AssertFinite(a);
   AssertFinite(b);
   AssertFinite(c);
-  AssertFinite(d);
-  const double adx = a.x - d.x, ady = a.y - d.y;
-  const double bdx = b.x - d.x, bdy = b.y - d.y;
-  const double cdx = c.x - d.x, cdy = c.y - d.y;
-  const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-  const double cdxady = cdx * ady, adxcdy = adx * cdy;
-  const double adxbdy = adx * bdy, bdxady = bdx * ady;
-  const double alift = adx * adx + ady * ady;
-  const double blift = bdx * bdx + bdy * bdy;
-  const double clift = cdx * cdx + cdy * cdy;
-  const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-  const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                           (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                           (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+  const double left = (a.x - c.x) * (b.y - c.y);
+  const double right = (a.y - c.y) * (b.x - c.x);
+  const double permanent = std::fabs(left) + std::fabs(right);
+  if (!(permanent >= kMinPermanent && permanent <= 1e300)) return false;
+  return left - right > kOrientErrorBound * permanent;
+}
+
+Sign InCircleWithMargin(const CVector2D& a, const CVector2D& b, const CVector2D& c, const CVector2D& d,
+                        double margin) {
+  TARNWICK_ASSERT_CMP(margin, >=, 1e-14);
+  double det = 0.0, permanent = 0.0;
+  RoundedInCircle(a, b, c, d, det, permanent);
+  if (!(permanent >= kMinPermanent && permanent <= 1e300)) return SIGN_ZERO;
+  const double bound = margin * permanent;
+  return (det > bound || -det > bound) ? SignOfDouble(det) : SIGN_ZERO;
+}
+
+Sign InCircle(const CVector2D& a, const CVector2D& b, const CVector2D& c, const CVector2D& d) {
+  double det = 0.0, permanent = 0.0;
+  RoundedInCircle(a, b, c, d, det, permanent);
   if (permanent >= kMinPermanent && permanent <= 1e300) {
     const double bound = kInCircleErrorBound * permanent;
     if (det > bound || -det > bound) return SignOfDouble(det);

@@ -35,6 +35,13 @@ enum Sign : int {
 // (or two coincide).
 Sign Orient2d(const CVector2D& a, const CVector2D& b, const CVector2D& c);
 
+// True when the rounded orientation determinant of a, b, c is positive by more
+// than the bound on its rounding error: a -> b -> c runs counter-clockwise and a
+// triangle on them has an area that floating point resolves. False for a
+// triangle whose points are collinear up to rounding (an element of no area for
+// the finite elements), even when the exact sign is positive.
+bool IsClearlyCounterClockwise(const CVector2D& a, const CVector2D& b, const CVector2D& c);
+
 // IN-CIRCLE
 
 // Exact sign of the in-circle determinant of d against a, b, c: for a, b, c
@@ -42,6 +49,14 @@ Sign Orient2d(const CVector2D& a, const CVector2D& b, const CVector2D& c);
 // on it, negative outside. A clockwise a, b, c negates the sign; collinear a, b, c
 // give the side of d against their line instead.
 Sign InCircle(const CVector2D& a, const CVector2D& b, const CVector2D& c, const CVector2D& d);
+
+// The sign of InCircle when the points are clearly off one circle: the
+// determinant exceeds margin times the sum of its terms' magnitudes; SIGN_ZERO
+// when it does not (nearly cocircular, or no circle). For rules that treat
+// nearly cocircular points their own way. margin must be at least 1e-14 (above
+// the rounding bound, so that a sign returned is exact).
+Sign InCircleWithMargin(const CVector2D& a, const CVector2D& b, const CVector2D& c, const CVector2D& d,
+                        double margin);
 
 // InCircle with exact ties broken by a fixed symbolic rule, so that four
 // cocircular points always give the same answer whatever the order they are

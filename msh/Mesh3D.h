@@ -111,6 +111,14 @@ class CMesh3D : public IMesh {
   // (CheckInvariants without the orientation of the tetrahedra).
   std::string CheckConnectivity() const;
 
+  // QUALITY
+
+  // The largest ratio, over all tetrahedra, of the longest edge to the shortest
+  // altitude (height over a face): about 1 for a well-shaped tetrahedron, the
+  // ratio of length to thickness for a flat or needle-like one; infinite for a
+  // tetrahedron of no volume, 0 for a solid without tetrahedra.
+  double WorstTetAspectRatio() const;
+
   // MEMBERS
 
   CMeshIdTable id_table;  // rebuilt whole by MakeIdTables after an extrusion

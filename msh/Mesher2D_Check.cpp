@@ -112,7 +112,10 @@ std::string CMesher2D::CheckTriangleArrays() const {
       const Com::CVector2D& p0 = points[tri.pnt[0]];
       const Com::CVector2D& p1 = points[tri.pnt[1]];
       const Com::CVector2D& p2 = points[tri.pnt[2]];
-      if (Com::Orient2d(p0, p1, p2) != Com::SIGN_POSITIVE) {
+      // Counter-clockwise by more than rounding: three points rounded off one
+      // straight side can be exactly counter-clockwise, but their triangle has no
+      // area the elements could integrate over.
+      if (!Com::IsClearlyCounterClockwise(p0, p1, p2)) {
         const double area = Com::TriArea(p0, p1, p2);
         why << "array " << ta.id << " tri " << t << " area " << area;
         return why.str();

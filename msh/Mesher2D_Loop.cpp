@@ -248,6 +248,9 @@ bool CMesher2D::TriangulateLoop(const Cad::ICad2D& cad, unsigned id_loop) {
   // 3. Boundary recovery of every bar, oriented with the loop on its left.
   const std::vector<LoopSegment> segments = OrientedSegments(bar_arrays, loop);
   if (!RecoverBoundary(loop.pts, tris, segments)) return false;
+  // A recovered side can leave three points of the outline collinear up to
+  // rounding in one triangle, which no element can use.
+  FlipSlivers(loop.pts, tris);
 
   // 4. Bars and triangles linked on copies of the bar arrays, written back only
   //    when the whole loop succeeds.

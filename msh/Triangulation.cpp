@@ -41,6 +41,11 @@ constexpr InCircleRule kInCircleRule = IN_CIRCLE_EXACT_SYMBOLIC;
 constexpr InCircleRule kInCircleRule = IN_CIRCLE_ROUNDED_CENTRE;
 #endif
 
+// Four points whose in-circle determinant is within this fraction of the sum of
+// its terms' magnitudes are nearly cocircular: the rule decides them (the
+// rounded division points of a straight side are within about 1e-15).
+constexpr double kCocircularMargin = 1e-10;
+
 // True when a -> b -> c runs strictly counter-clockwise (exactly).
 bool IsCounterClockwise(const CVector2D& a, const CVector2D& b, const CVector2D& c) {
   return Orient2d(a, b, c) == SIGN_POSITIVE;
@@ -317,6 +322,11 @@ bool IsInCircumcircle(const CVector2D& p0, const CVector2D& p1, const CVector2D&
   const Com::Sign orientation = Orient2d(p0, p1, p2);
   if (orientation == SIGN_ZERO) return false;
   if (kInCircleRule == IN_CIRCLE_EXACT_SYMBOLIC) return Com::InCircleSymbolic(p0, p1, p2, q) == orientation;
+  // Points clearly off one circle take the exact sign: the rounded centre of a
+  // sliver lands anywhere far away, and a sliver it leaves unflipped stays in the
+  // mesh. Only nearly cocircular points are left to the rounded centre.
+  const Com::Sign clear = Com::InCircleWithMargin(p0, p1, p2, q, kCocircularMargin);
+  if (clear != SIGN_ZERO) return clear == orientation;
   const CVector2D centre = Circumcentre(p0, p1, p2);
   return Com::SquareDistance(centre, q) < Com::SquareDistance(centre, p0);
 }
@@ -463,6 +473,93 @@ void SmoothLaplacianWithFlips(std::vector<WorkPoint>& pts, std::vector<MeshTri>&
   SmoothPass(pts, tris, fixed, &tris);
 }
 
+namespace {
+
+// A point whose signed area against an edge is at most this fraction of the
+// squared size of the points' box lies on that edge for the point location: the
+// division points of a straight side are rounded off it by a few units in the
+// last place, far less than this, and a split of the edge keeps them on the
+// side's line in the triangulation instead of making slivers whose rounded
+// circumcentres then decide the flips. (For the 200-unit bar: an area of 1e-10.)
+constexpr double kOnEdgeAreaRelative = 2.5e-15;
+
+// Point location, tolerant rule: a corner of t whose side area exceeds
+// on_edge_area (and is exactly positive) sees p inside. Three such corners: p
+// goes into t. Two: p is taken as on the remaining edge when it lies within
+// on_edge_area of it, or when the point across that edge lies in the circle
+// through p and the edge's ends, and then the edge is split at p; this needs
+// the four triangles of the split strictly counter-clockwise, checked exactly,
+// so that p may lie just off the edge on either side. True when p was inserted.
+bool InsertNearEdge(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int p, int t, double on_edge_area) {
+  const MeshTri& tri = tris[t];
+  const CVector2D& pp = pts[p].pos;
+  const CVector2D& v0 = pts[tri.pnt[0]].pos;
+  const CVector2D& v1 = pts[tri.pnt[1]].pos;
+  const CVector2D& v2 = pts[tri.pnt[2]].pos;
+  const double area[3] = {Com::TriArea(pp, v1, v2), Com::TriArea(pp, v2, v0), Com::TriArea(pp, v0, v1)};
+  const bool inside[3] = {area[0] > on_edge_area && IsCounterClockwise(pp, v1, v2),
+                          area[1] > on_edge_area && IsCounterClockwise(pp, v2, v0),
+                          area[2] > on_edge_area && IsCounterClockwise(pp, v0, v1)};
+  int positive = 0;
+  int flat_edge = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (inside[i]) {
+      ++positive;
+    } else {
+      flat_edge = i;
+    }
+  }
+  if (positive == 3) {
+    InsertPointInTri(pts, tris, p, t);
+    return true;
+  }
+  if (positive != 2 || !IsLinkType(tri.adj_type[flat_edge])) return false;
+  const CVector2D& pa = pts[tri.pnt[TriEdgeNodes[flat_edge][0]]].pos;
+  const CVector2D& pb = pts[tri.pnt[TriEdgeNodes[flat_edge][1]]].pos;
+  const MeshTri& nbr = tris[tri.adj[flat_edge]];
+  const CVector2D& pq = pts[nbr.pnt[TriRelation[tri.adj_rel[flat_edge]][flat_edge]]].pos;
+  // The split's triangles across the edge, (p, A, Q) and (p, Q, B); the two in
+  // t are (p, B, C) and (p, C, A), whose sides were checked above.
+  if (!(Com::TriArea(pp, pa, pq) >= on_edge_area) || !IsCounterClockwise(pp, pa, pq)) return false;
+  if (!(Com::TriArea(pp, pq, pb) >= on_edge_area) || !IsCounterClockwise(pp, pq, pb)) return false;
+  if (std::fabs(area[flat_edge]) >= on_edge_area && !IsInCircumcircle(pp, pa, pb, pq)) return false;
+  InsertPointOnEdge(pts, tris, p, t, flat_edge);
+  return true;
+}
+
+// Point location, exact rule: p strictly inside t goes into it; p exactly on
+// the interior of an edge with a triangle across splits that edge. True when p
+// was inserted.
+bool InsertBySides(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int p, int t) {
+  const MeshTri& tri = tris[t];
+  const CVector2D& pp = pts[p].pos;
+  const CVector2D& v0 = pts[tri.pnt[0]].pos;
+  const CVector2D& v1 = pts[tri.pnt[1]].pos;
+  const CVector2D& v2 = pts[tri.pnt[2]].pos;
+  const Com::Sign side[3] = {Orient2d(pp, v1, v2), Orient2d(pp, v2, v0), Orient2d(pp, v0, v1)};
+  int positive = 0;
+  int flat_edge = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (side[i] == SIGN_NEGATIVE) return false;
+    if (side[i] == SIGN_POSITIVE) {
+      ++positive;
+    } else {
+      flat_edge = i;
+    }
+  }
+  if (positive == 3) {
+    InsertPointInTri(pts, tris, p, t);
+    return true;
+  }
+  // Exactly on the edge's interior: split both triangles at it. Fewer positive
+  // sides: p is a corner, a repeated point that cannot be inserted.
+  if (positive != 2 || !IsLinkType(tri.adj_type[flat_edge])) return false;
+  InsertPointOnEdge(pts, tris, p, t, flat_edge);
+  return true;
+}
+
+}  // namespace
+
 bool TriangulateInSuperTriangle(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris) {
   const int n = static_cast<int>(pts.size());
   tris.clear();
@@ -488,42 +585,21 @@ bool TriangulateInSuperTriangle(std::vector<WorkPoint>& pts, std::vector<MeshTri
   SetCorners(super, n, n + 1, n + 2);
   tris.push_back(super);
 
-  // 2. Insert the points in index order, locating each by a scan.
+  // 2. Insert the points in index order, locating each by a scan: first by the
+  //    rule that takes a point within rounding of an edge as on it, then, for a
+  //    point that rule places nowhere, by the exact sides alone.
+  const double on_edge_area = kOnEdgeAreaRelative * size * size;
   for (int p = 0; p < n; ++p) {
     if (pts[p].elem >= 0) continue;
-    const CVector2D& pp = pts[p].pos;
     bool inserted = false;
     for (int t = 0; t < static_cast<int>(tris.size()) && !inserted; ++t) {
-      const MeshTri& tri = tris[t];
-      const CVector2D& v0 = pts[tri.pnt[0]].pos;
-      const CVector2D& v1 = pts[tri.pnt[1]].pos;
-      const CVector2D& v2 = pts[tri.pnt[2]].pos;
-      const Com::Sign side[3] = {Orient2d(pp, v1, v2), Orient2d(pp, v2, v0), Orient2d(pp, v0, v1)};
-      int positive = 0;
-      int flat_edge = -1;
-      bool outside = false;
-      for (int i = 0; i < 3; ++i) {
-        if (side[i] == SIGN_POSITIVE) {
-          ++positive;
-        } else if (side[i] == SIGN_ZERO) {
-          flat_edge = i;
-        } else {
-          outside = true;
-        }
-      }
-      if (outside) continue;
-      if (positive == 3) {
-        InsertPointInTri(pts, tris, p, t);
-        inserted = true;
-      } else if (positive == 2) {
-        // Exactly on the edge's interior: split both triangles at it.
-        if (!IsLinkType(tri.adj_type[flat_edge])) continue;  // nothing across: cannot split the edge
-        InsertPointOnEdge(pts, tris, p, t, flat_edge);
-        inserted = true;
-      }
-      // positive < 2: on a corner, a repeated point that cannot be inserted.
+      inserted = InsertNearEdge(pts, tris, p, t, on_edge_area);
+    }
+    for (int t = 0; t < static_cast<int>(tris.size()) && !inserted; ++t) {
+      inserted = InsertBySides(pts, tris, p, t);
     }
     if (!inserted) {
+      const CVector2D& pp = pts[p].pos;
       std::cout << Msg::kSuperTriangleFailure << p << " " << pp.x << " " << pp.y << "\n" << tris.size() << std::endl;
       return false;
     }
@@ -606,6 +682,54 @@ bool FlipCrossingsByQueue(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tri
 }
 
 }  // namespace
+
+namespace {
+
+// A triangle whose area is below this fraction of its longest edge squared is a
+// sliver: its points are collinear to about the rounding of their coordinates.
+constexpr double kSliverRelative = 1e-10;
+
+double RelativeArea(const CVector2D& a, const CVector2D& b, const CVector2D& c) {
+  const double longest = std::max({Com::SquareDistance(a, b), Com::SquareDistance(b, c), Com::SquareDistance(c, a)});
+  return longest > 0.0 ? Com::TriArea(a, b, c) / longest : 0.0;
+}
+
+}  // namespace
+
+int FlipSlivers(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris) {
+  int flips = 0;
+  const int limit = 4 * static_cast<int>(tris.size()) + 16;
+  for (bool again = true; again && flips < limit;) {
+    again = false;
+    for (int t = 0; t < static_cast<int>(tris.size()) && flips < limit; ++t) {
+      const MeshTri& tri = tris[t];
+      const double rel = RelativeArea(pts[tri.pnt[0]].pos, pts[tri.pnt[1]].pos, pts[tri.pnt[2]].pos);
+      if (rel >= kSliverRelative) continue;
+      // The longest edge, the one opposite the flat angle.
+      int e = 0;
+      double longest = -1.0;
+      for (int k = 0; k < 3; ++k) {
+        const double d = Com::SquareDistance(pts[tri.pnt[TriNext[k]]].pos, pts[tri.pnt[TriPrev[k]]].pos);
+        if (d > longest) {
+          longest = d;
+          e = k;
+        }
+      }
+      if (!IsFlippable(pts, tris, t, e)) continue;
+      const CVector2D& apex = pts[tri.pnt[e]].pos;
+      const CVector2D& x = pts[tri.pnt[TriNext[e]]].pos;
+      const CVector2D& y = pts[tri.pnt[TriPrev[e]]].pos;
+      const CVector2D& q = pts[tris[tri.adj[e]].pnt[TriRelation[tri.adj_rel[e]][e]]].pos;
+      // Only a flip that leaves both triangles fuller than the sliver, so that
+      // the passes end.
+      if (std::min(RelativeArea(x, q, apex), RelativeArea(y, apex, q)) <= rel) continue;
+      FlipEdge(pts, tris, t, e);
+      ++flips;
+      again = true;
+    }
+  }
+  return flips;
+}
 
 SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int a, int b, int& t,
                                int& e) {

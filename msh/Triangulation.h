@@ -32,7 +32,9 @@ Com::CVector2D Circumcentre(const Com::CVector2D& p0, const Com::CVector2D& p1, 
 // p0, p1, p2, decided exactly). Builds with TARNWICK_EXACT_DELAUNAY decide
 // exactly, q on the circle by the symbolic rule of Com::InCircleSymbolic; the
 // others compare the distances to the rounded circumcentre (strictly), the rule
-// the program's published meshes were made with.
+// the program's published meshes were made with, for nearly cocircular points
+// only (in-circle determinant within 1e-10 of its terms); points clearly off one
+// circle take the exact sign, since the rounded centre of a sliver is far off.
 bool IsInCircumcircle(const Com::CVector2D& p0, const Com::CVector2D& p1, const Com::CVector2D& p2,
                       const Com::CVector2D& q);
 
@@ -105,6 +107,12 @@ enum class SegmentRecovery {
 // sides. On RECOVERED t/e name the triangle with the directed edge a->b.
 SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int a, int b, int& t,
                                int& e);
+// Flips the longest edge of every sliver (area below 1e-10 of its longest edge
+// squared: points collinear up to rounding, as a recovered side can leave them)
+// when that edge is an ADJ_TRI edge and both new triangles come out fuller than
+// the sliver; repeated until no flip is made (bounded). Fixed edges stay.
+// Returns the number of flips.
+int FlipSlivers(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris);
 
 // Refine to element length elen (> 0): sweeps that split every triangle larger than
 // ratio * elen^2 at its centroid, each followed by a Laplacian pass, the ratio going

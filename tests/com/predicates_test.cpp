@@ -154,6 +154,32 @@ TEST(Predicates, ExactTiesAreZeroAndOneUlpOffIsNot) {
   EXPECT_EQ(Com::InCircle({huge, 0}, {0, huge}, {-huge, 0}, {0, -huge}), Com::SIGN_ZERO);
 }
 
+// The tests that leave room for rounding. Three rounded division points of one
+// straight side (of the thin-neck outline) are exactly counter-clockwise, but
+// their rounded area is 0: not clearly so. Points rounded onto one circle are
+// within the margin of it; a point well inside or outside is not.
+TEST(Predicates, ClearSignsLeaveRoundingOut) {
+  const CVector2D a(-1, 0), b(-5.6666666666666679, 16.666666666666671), c(-3.3333333333333321, 8.3333333333333286);
+  ASSERT_EQ(Com::Orient2d(a, b, c), Com::SIGN_POSITIVE);
+  EXPECT_EQ(Com::TriArea(a, b, c), 0.0);
+  EXPECT_FALSE(Com::IsClearlyCounterClockwise(a, b, c));
+  EXPECT_TRUE(Com::IsClearlyCounterClockwise({0, 0}, {1, 0}, {0, 1e-12}));
+  EXPECT_FALSE(Com::IsClearlyCounterClockwise({0, 0}, {0, 1}, {1, 0}));
+  EXPECT_FALSE(Com::IsClearlyCounterClockwise({0, 0}, {1, 1}, {2, 2}));
+
+  const double kMargin = 1e-10;
+  CVector2D on[4];
+  for (int k = 0; k < 4; ++k) on[k] = CVector2D(100 + 30 * std::cos(0.4 + 1.3 * k), -7 + 30 * std::sin(0.4 + 1.3 * k));
+  EXPECT_EQ(Com::InCircleWithMargin(on[0], on[1], on[2], on[3], kMargin), Com::SIGN_ZERO);
+  EXPECT_EQ(Com::InCircleWithMargin({0, 0}, {1, 0}, {1, 1}, {0, 1}, kMargin), Com::SIGN_ZERO);
+  EXPECT_EQ(Com::InCircleWithMargin({0, 0}, {1, 0}, {1, 1}, {0.5, 0.5}, kMargin), Com::SIGN_POSITIVE);
+  EXPECT_EQ(Com::InCircleWithMargin({0, 0}, {1, 0}, {1, 1}, {3, 3}, kMargin), Com::SIGN_NEGATIVE);
+  // A clockwise triangle negates the sign, as InCircle does.
+  EXPECT_EQ(Com::InCircleWithMargin({0, 0}, {1, 1}, {1, 0}, {0.5, 0.5}, kMargin), Com::SIGN_NEGATIVE);
+  // The sliver's huge circle holds a point beside it.
+  EXPECT_EQ(Com::InCircleWithMargin(a, b, c, {5, 10}, kMargin), Com::SIGN_POSITIVE);
+}
+
 // The symbolic rule: on a cocircular quad the flip decision is the same from
 // either triangle, a flipped edge never wants to flip back, and the answer does
 // not depend on how the triangle's corners are listed or on an exact move of

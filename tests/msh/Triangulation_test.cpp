@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "com/Predicates.h"
 #include "msh/TriTables.h"
 #include "tests/support/Valid.h"
 
@@ -225,6 +226,35 @@ TEST(Triangulation, RefinementRunsSevenSweepsAndKeepsBorder) {
     EXPECT_LT(pts[i].pos.y, 100.0);
   }
   EXPECT_TRUE(TestSupport::Valid(Msh::CheckWorkTriangulation(pts, inside)));
+}
+
+// Recovering two sides of an outline can leave a triangle of three of its
+// points that are collinear up to rounding (here rounded division points of the
+// thin neck's slanted side, whose rounded area is 0): its long edge is flipped,
+// and both triangles then have an area.
+TEST(Triangulation, SliverOfThreeSidePointsIsFlippedAway) {
+  std::vector<WorkPoint> pts =
+      MakePoints({{-1, 0}, {-5.6666666666666679, 16.666666666666671}, {-3.3333333333333321, 8.3333333333333286}, {0, 10}});
+  std::vector<MeshTri> tris(2);
+  tris[0] = MeshTri{{0, 1, 2}, {-1, -1, -2}, {0, 0, 1}, {0, 0, 0}};  // the sliver
+  tris[1] = MeshTri{{1, 0, 3}, {-1, -1, -2}, {0, 0, 0}, {0, 0, 0}};
+  tris[0].adj_rel[2] = tris[1].adj_rel[2] = Msh::TriRelationOfEdges(2, 2);
+  pts[0].elem = pts[1].elem = pts[2].elem = 0;
+  pts[0].corner = 0;
+  pts[1].corner = 1;
+  pts[2].corner = 2;
+  pts[3].elem = 1;
+  pts[3].corner = 2;
+  ASSERT_TRUE(TestSupport::Valid(Msh::CheckWorkTriangulation(pts, tris)));
+  ASSERT_EQ(Com::TriArea(pts[0].pos, pts[1].pos, pts[2].pos), 0.0);
+
+  EXPECT_EQ(Msh::FlipSlivers(pts, tris), 1);
+  EXPECT_TRUE(TestSupport::Valid(Msh::CheckWorkTriangulation(pts, tris)));
+  for (const MeshTri& tri : tris) {
+    EXPECT_TRUE(Com::IsClearlyCounterClockwise(pts[tri.pnt[0]].pos, pts[tri.pnt[1]].pos, pts[tri.pnt[2]].pos));
+  }
+  // Nothing is left to flip.
+  EXPECT_EQ(Msh::FlipSlivers(pts, tris), 0);
 }
 
 TEST(Triangulation, RefinementSplittingEverySweepRunsSevenSweeps) {

@@ -23,8 +23,10 @@ source "$(dirname "$0")/desktop_lib.sh"
 # initial bar (centre 0, half height 150 world units over 350 pixels).
 px() { awk -v x="$1" 'BEGIN { printf "%d", 350 + x * 350 / 150 }'; }
 py() { awk -v y="$1" 'BEGIN { printf "%d", 350 - y * 350 / 150 }'; }
-# World coordinate of a main-view pixel, as the shell maps the pointer.
-wx() { awk -v p="$1" 'BEGIN { printf "%.17g", 150 * (2 * p - 700) / 700 }'; }
+# World coordinate of a main-view pixel, as the shell maps the pointer, rounding
+# for rounding: the normalized position (2 p - 700) / 700 first, then scaled by
+# the half height (one division of 150 (2 p - 700) by 700 can differ by an ulp).
+wx() { awk -v p="$1" 'BEGIN { printf "%.17g", 150 * ((2 * p - 700) / 700) }'; }
 
 # bursts_since OFFSET HZ WHAT: every burst captured after byte OFFSET sounds HZ
 # (within the whole-hertz truncation); at least one such burst.

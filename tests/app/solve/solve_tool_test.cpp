@@ -126,23 +126,29 @@ TEST(SolveTool, BadInputExitsTwoWithOneLineAndNoReport) {
 
 // Outlines that are valid polygons but give no usable solid: exit 1 with the
 // reason, and no report.
+// A bar far thinner than its elements are long (a 1e-6 triangle under the
+// default thickness and lengths, a 100 x 0.0001 strip) would mesh into
+// tetrahedra too flat for the solver: the tool says so, with the ratio, instead
+// of an iteration that breaks down.
 TEST(SolveTool, UnsolvableBarExitsOneSayingWhy) {
-  struct Case {
-    std::string outline;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"0 0\n1e-6 0\n0 1e-6\n", "solve failed: empty mesh: the outline and lengths give no tetrahedra"},
-      {"0 0\n100 0\n100 0.0001\n0 0.0001\n",
-       "solve failed: the stiffness is not positive definite: its Cholesky factorisation fails"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const ToolRun run = RunTool({WriteOutline("tool_unsolvable.txt", c.outline)});
+  const std::string kTooThin =
+      "tarnwick-solve: solve failed: the outline is too thin for the element and layer lengths: a tetrahedron ";
+  const std::string kLimit = " times longer than high (at most 100 can be solved); use a smaller --element-length, "
+                             "--layer-length or --thickness\n";
+  const std::string outlines[] = {"0 0\n1e-6 0\n0 1e-6\n", "0 0\n100 0\n100 0.0001\n0 0.0001\n"};
+  for (const std::string& outline : outlines) {
+    SCOPED_TRACE(outline);
+    const ToolRun run = RunTool({WriteOutline("tool_unsolvable.txt", outline)});
     EXPECT_EQ(run.status, Solve::EXIT_SOLVE_FAILED);
-    EXPECT_EQ(run.err, "tarnwick-solve: " + c.message + "\n");
+    EXPECT_EQ(run.err.rfind(kTooThin, 0), 0u) << run.err;
+    ASSERT_GE(run.err.size(), kLimit.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - kLimit.size()), kLimit) << run.err;
     EXPECT_EQ(run.out, "");
   }
+  // The same strip at lengths that fit it solves.
+  const ToolRun fitting = RunTool({"--element-length", "0.0001", "--thickness", "0.0001", "--layer-length", "0.0001",
+                                   WriteOutline("tool_unsolvable.txt", "0 0\n0.01 0\n0.01 0.0001\n0 0.0001\n")});
+  EXPECT_EQ(fitting.status, Solve::EXIT_OK) << fitting.err;
 }
 
 TEST(SolveTool, HelpPrintsTheUsageAndSucceeds) {
