@@ -60,7 +60,8 @@ class CNotes {
 
 }  // namespace
 
-void CleanOutline(std::vector<OutlinePoint>& points, const std::string& source, std::vector<std::string>& notes) {
+void CleanOutline(std::vector<OutlinePoint>& points, const std::string& source, std::vector<std::string>& notes,
+                  bool merge_straight_sides) {
   if (points.size() > 3 && SamePosition(points.front(), points.back())) points.pop_back();
   const double size = OutlineSize(points);
   const bool scalable = std::isfinite(size) && size > 0.0;
@@ -106,7 +107,7 @@ void CleanOutline(std::vector<OutlinePoint>& points, const std::string& source, 
       if (scaled.FromSegment(points[i], points[a], points[c]) > tolerance) return false;
     return true;
   };
-  for (bool merged = tolerance > 0.0; merged;) {
+  for (bool merged = merge_straight_sides && tolerance > 0.0; merged;) {
     merged = false;
     for (std::size_t at = 0; at < kept.size() && kept.size() > 3;) {
       if (!removable(at)) {

@@ -24,10 +24,13 @@ constexpr double kOutlineMergeTolerance = 1e-6;
 // the first (the closing point, without a note), then every point that repeats
 // the one before it or lies within kOutlineMergeTolerance of it (the first of a
 // run is kept), then every point whose removal moves none of the points between
-// its neighbours further than that from the straight side that replaces them.
+// its neighbours further than that from the straight side that replaces them
+// (only with merge_straight_sides: the window meshes the points of its own
+// straight sides, so an outline it saved keeps them to mesh the same).
 // At least 3 points are kept. Appends one note "SOURCE:LINE: what was merged"
 // per merged point (at most kMaxMergeNotes, then one that counts the rest).
-void CleanOutline(std::vector<OutlinePoint>& points, const std::string& source, std::vector<std::string>& notes);
+void CleanOutline(std::vector<OutlinePoint>& points, const std::string& source, std::vector<std::string>& notes,
+                  bool merge_straight_sides = true);
 
 constexpr std::size_t kMaxMergeNotes = 10;
 

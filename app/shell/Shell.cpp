@@ -346,7 +346,7 @@ void RunShell(int argc, char** argv) {
   // the toolkit has already destroyed it), the analysis and its drawers, the
   // sound device, the toolkit's own state and its display connection.
   if (glutGetWindow() == window) glutDestroyWindow(window);
-  Analysis->reset();
+  Analysis.reset();
   CloseTone();
   glutExit();
 }

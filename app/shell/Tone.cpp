@@ -76,12 +76,6 @@ class ToneDevice {
   snd_pcm_t* pcm_ = nullptr;  // owned
 };
 
-// The program's one playback device.
-ToneDevice& Device() {
-  static ToneDevice device;
-  return device;
-}
-
 }  // namespace
 
 bool IsAudibleFrequency(double frequency_hz) {

@@ -75,7 +75,7 @@ bool LoadBar(SolveOptions& options, LoadedBar& bar, std::string& error) {
   } else {
     if (!Design::ReadBarSource(merged.outline_file, design, points, error)) return false;
     if (!ApplyBarFields(design, Design::BarSourceKindOf(merged.outline_file), source, merged, error)) return false;
-    Tuning::CleanOutline(points, source, notes);
+    Tuning::CleanOutline(points, source, notes, merged.merge_straight_sides);
   }
   if (merged.order == 2 && !merged.element_length_given)
     merged.element_length = Solid::AccuracySettings().elem_length;

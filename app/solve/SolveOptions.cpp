@@ -164,6 +164,10 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
       options_ended = true;
       continue;
     }
+    if (arg == "--merge-straight-sides") {
+      options.merge_straight_sides = true;
+      continue;
+    }
     if (arg == "--json" || arg == "--help") {
       (arg == "--json" ? options.json : options.help) = true;
       continue;
@@ -259,9 +263,9 @@ std::string SolveUsageText() {
          "orientation; blank lines and lines starting with '#' are ignored. Without\n"
          "BAR: the initial 30 x 200 bar.\n"
          "A last point equal to the first closes the outline. Points that repeat the\n"
-         "one before them or lie within 1e-6 of the outline's size of it, and points\n"
-         "on straight sides (within 1e-6 of the outline's size), are merged, with a\n"
-         "note on standard error. The outline may then have at most " + max_points + " points\n"
+         "one before them or lie within 1e-6 of the outline's size of it are merged,\n"
+         "and with --merge-straight-sides points on straight sides (within 1e-6 of\n"
+         "the outline's size) too, with a note on standard error. The outline may then have at most " + max_points + " points\n"
          "(the CAD model's limit).\n"
          "\n"
          "Options:\n"
@@ -295,6 +299,9 @@ std::string SolveUsageText() {
          "                       with --json); the options apply to every bar, the\n"
          "                       row's thickness and target before them\n"
          "  -j N                 threads of --set (default: one per core)\n"
+         "  --merge-straight-sides  merge points that lie on straight sides (drawing\n"
+         "                       programs' exports); without it they are meshed, as\n"
+         "                       the window meshes the vertices of its outline\n"
          "  --max-seconds S      time limit of the run, of each bar with --set\n"
          "                       (default 60): a mesh that would\n"
          "                       take longer is refused, a solve that does is stopped\n"

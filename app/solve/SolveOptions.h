@@ -30,6 +30,9 @@ struct SolveOptions {
   bool layer_length_given = false;
   int modes = 3;  // lowest elastic modes, 1..kMaxModes
   bool json = false;
+  // Points on straight sides merged away (outlines from drawing programs);
+  // off, the outline keeps them, as the window meshes its own.
+  bool merge_straight_sides = false;
   double a4 = 440.0;  // pitch reference in hertz for the note names
   bool a4_given = false;
   Tuning::Units units = {Tuning::LengthUnit::kModel, {Tuning::kModelYoung, Tuning::kModelPoisson, Tuning::kModelDensity}};

@@ -102,7 +102,7 @@ wait_rest
 x=$(wx "$to_x")
 printf -- "-15 -100\n15 -100\n15 -50\n%s 0\n15 50\n15 100\n-15 100\n-15 50\n-15 0\n-15 -50\n" "$x" >"$OUT/outline.txt"
 "$SOLVE" "$OUT/outline.txt" >"$OUT/solve.txt" 2>&1 || fail "tarnwick-solve failed: $(tail -n 2 "$OUT/solve.txt")"
-read -r f note cents < <(awk '$1 == 1 && NF == 5 {print $2, $3, $4}' "$OUT/solve.txt")
+read -r f note cents < <(awk '$1 == 1 && NF >= 5 {print $2, $3, $4}' "$OUT/solve.txt")
 [ -n "${f:-}" ] || fail "no mode 1 in tarnwick-solve's table"
 want="$f $note $cents c"
 shoot dragged
@@ -172,13 +172,13 @@ xdotool mousemove --window "$WID" 600 650 key a
 sleep 0.5
 wait_rest
 "$SOLVE" --order 2 "$OUT/outline.txt" >"$OUT/solve2.txt" 2>&1 || fail "tarnwick-solve --order 2 failed"
-read -r f1 note1 cents1 < <(awk '$1 == 1 && NF == 5 {print $2, $3, $4}' "$OUT/solve2.txt")
+read -r f1 note1 cents1 < <(awk '$1 == 1 && NF >= 5 {print $2, $3, $4}' "$OUT/solve2.txt")
 shoot accurate
 got=$(ocr accurate $PITCH_ROW "$f1 $note1 $cents1 c")
 [ "$(fields "$got")" = "$(fields "$f1 $note1 $cents1")" ] || fail "accuracy readout '$got', tarnwick-solve --order 2 '$f1 $note1 $cents1'"
 ratios=
 for m in 2 3; do
-  read -r fm notem centsm ratiom < <(awk -v m=$m '$1 == m && NF == 5 {print $2, $3, $4, $5}' "$OUT/solve2.txt")
+  read -r fm notem centsm ratiom < <(awk -v m=$m '$1 == m && NF >= 5 {print $2, $3, $4, $5}' "$OUT/solve2.txt")
   want="f$m $fm $notem $centsm"
   got=$(ocr accurate "300x14+701+$((387 + 14 * (m - 1)))" "$want c" 4)
   [ "$(fields "$got" 4)" = "$(fields "$want" 4)" ] || fail "overtone $m reads '$got', tarnwick-solve '$want'"

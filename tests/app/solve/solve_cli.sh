@@ -85,7 +85,7 @@ esac
 # a repeated point, points on straight sides): the corners' report, with notes.
 printf '\xef\xbb\xbf-15 -100\n15 -100\n15 -100\n15 0\n15 100\n-15 100\n-15 -100\n' >"$work/drawn.txt"
 printf -- '-15 -100\n15 -100\n15 100\n-15 100\n' >"$work/corners.txt"
-"$solve" --json "$work/drawn.txt" >"$work/drawn.json" 2>"$work/err" || fail "drawn outline: status $?"
+"$solve" --json --merge-straight-sides "$work/drawn.txt" >"$work/drawn.json" 2>"$work/err" || fail "drawn outline: status $?"
 "$solve" --json "$work/corners.txt" >"$work/corners.json" 2>/dev/null || fail "corners: status $?"
 [ "$(sed 's/"seconds".*//' "$work/drawn.json")" = "$(sed 's/"seconds".*//' "$work/corners.json")" ] \
   || fail "drawn outline: not the corners' report"

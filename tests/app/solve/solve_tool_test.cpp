@@ -171,14 +171,15 @@ TEST(SolveTool, OrderTwoReportsTheAccuracyPitch) {
 }
 
 // An outline as drawing programs write it (a byte-order mark, the closing point,
-// a point twice, points on the straight sides) is the polygon of its corners:
-// the same report as the corners alone, and one note per merged point.
+// a point twice, points on the straight sides) is, with --merge-straight-sides,
+// the polygon of its corners: the same report as the corners alone, and one
+// note per merged point.
 TEST(SolveTool, MergedPointsGiveTheCornersReportWithNotes) {
   const std::string corners = WriteOutline("tool_corners.txt", "-15 -100\n15 -100\n15 100\n-15 100\n");
   const std::string drawn = WriteOutline("tool_drawn.txt",
                                          "\xEF\xBB\xBF-15 -100\n15 -100\n15 -100\n15 0\n15 100\n-15 100\n-15 -100\n");
   const ToolRun plain = RunTool({"--json", corners});
-  const ToolRun cleaned = RunTool({"--json", drawn});
+  const ToolRun cleaned = RunTool({"--json", "--merge-straight-sides", drawn});
   ASSERT_EQ(plain.status, Solve::EXIT_OK) << plain.err;
   ASSERT_EQ(cleaned.status, Solve::EXIT_OK) << cleaned.err;
   EXPECT_EQ(WithoutSeconds(cleaned.out), WithoutSeconds(plain.out));
@@ -314,8 +315,8 @@ TEST(SolveTool, DesignSolvesAsItsOutlineWithItsFields) {
     std::vector<std::string> design_args = c.design_args, text_args = fields;
     if (c.text_args.front() == "--unit") text_args.clear();
     text_args.insert(text_args.end(), c.text_args.begin(), c.text_args.end());
-    design_args.insert(design_args.end(), {"--json", design});
-    text_args.insert(text_args.end(), {"--json", text});
+    design_args.insert(design_args.end(), {"--json", "--merge-straight-sides", design});
+    text_args.insert(text_args.end(), {"--json", "--merge-straight-sides", text});
     const ToolRun from_design = RunTool(design_args);
     const ToolRun from_text = RunTool(text_args);
     ASSERT_EQ(from_design.status, Solve::EXIT_OK) << from_design.err;
