@@ -80,8 +80,7 @@ class CAnalysisResponsive {
   // Adds the axis-parallel rectangle with corners p1, p2 as a new loop inside
   // parent_loop_id, meshes it with the others and rebuilds. Returns the new loop
   // id, or 0 (nothing changed) when the CAD makes no loop.
-  virtual unsigned AddRectangleLoop(unsigned parent_loop_id, const Com::CVector2D& p1,
-                                    const Com::CVector2D& p2);
+  virtual unsigned AddRectangleLoop(unsigned parent_loop_id, const Com::CVector2D& p1, const Com::CVector2D& p2);
   // Joins two outline vertices by a straight edge and rebuilds. Returns the CAD's
   // result (0 on failure, nothing rebuilt).
   virtual unsigned JoinVerticesWithLine(unsigned id_vertex0, unsigned id_vertex1);
@@ -157,13 +156,13 @@ class CAnalysisResponsive {
   Msh::CMesher2D_Edit mesher;             // triangle mesh of the outline
   std::set<unsigned> loop_ids;            // CAD loops that are meshed
   std::set<unsigned> pending_vertex_ids;  // CAD vertices the mesh has not yet followed
-  bool is_cad_moved;      // the outline changed since the last idle step
-  bool is_mesh_moved;     // mesh point coordinates changed (connectivity unchanged)
-  bool is_mesh_remeshed;  // mesh connectivity changed (edges flipped)
-  bool is_mesh_followed;     // the mesh followed outline moves since Remesh made it
-  bool is_remesh_requested;  // RequestRemesh: the next idle pass remeshes and rebuilds
-  bool is_pick_marked;       // see IsPickMarked
-  bool is_pick_current;      // see IsPickCurrent
+  bool is_cad_moved;                      // the outline changed since the last idle step
+  bool is_mesh_moved;                     // mesh point coordinates changed (connectivity unchanged)
+  bool is_mesh_remeshed;                  // mesh connectivity changed (edges flipped)
+  bool is_mesh_followed;                  // the mesh followed outline moves since Remesh made it
+  bool is_remesh_requested;               // RequestRemesh: the next idle pass remeshes and rebuilds
+  bool is_pick_marked;                    // see IsPickMarked
+  bool is_pick_current;                   // see IsPickCurrent
 
  protected:
   // Ors the mesher's follow flags into is_mesh_moved / is_mesh_remeshed.

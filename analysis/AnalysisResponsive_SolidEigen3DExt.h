@@ -31,7 +31,7 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   static constexpr double kElementLength = 10.0;
   static constexpr double kExtrusionHeight = 4.0;
   static constexpr double kLayerLength = 2.0;
-  static constexpr int kFillLevel = 2;              // ILU fill, every segment
+  static constexpr int kFillLevel = 2;                       // ILU fill, every segment
   static constexpr double kPhaseStep = 0.08722222222222223;  // 3.14 / 36 rad per drawn view
 
   CAnalysisResponsive_SolidEigen3DExt();
@@ -137,7 +137,7 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // base's cad and mesher. Its settings are ModeSettings() at the element
   // length now set, brought up to date by every rebuild and idle pass here.
   Solid::CSolidEigenPipeline pipeline;
-  double phase;                        // animation phase, radians
+  double phase;                                 // animation phase, radians
   Fem::Field::View::CDrawerArrayField drawers;  // field drawers of the solid; owned (deleted here)
 
  private:

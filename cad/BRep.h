@@ -24,13 +24,13 @@ struct CBRepLoop {
 
 struct CBRepHalfEdge {
   unsigned id = 0;
-  unsigned id_vuse = 0;       // vertex-use where this half-edge starts
+  unsigned id_vuse = 0;  // vertex-use where this half-edge starts
   unsigned id_hedge_next = 0;
   unsigned id_hedge_prev = 0;
   unsigned id_hedge_opp = 0;  // itself for the dummy half-edge of an isolated vertex
   unsigned id_ring = 0;
-  unsigned id_edge = 0;       // CAD edge; 0 for a dummy half-edge
-  bool runs_forward = true;   // runs from the CAD edge's start vertex to its end vertex
+  unsigned id_edge = 0;      // CAD edge; 0 for a dummy half-edge
+  bool runs_forward = true;  // runs from the CAD edge's start vertex to its end vertex
 };
 
 // A vertex-use. id_vertex is the owner's vertex id (kept equal to id by the CAD model).
@@ -43,9 +43,9 @@ struct CBRepVertex {
 // Ring types (LoopUseType).
 enum RingType : int {
   RING_NOT_IN_USE = -1,  // no ring has that id
-  RING_POINT = 0,    // the single dummy half-edge of an isolated vertex
-  RING_WIRE = 1,     // every half-edge's opposite is in the same ring
-  RING_GENUINE = 2,  // some half-edge's opposite lies in another ring
+  RING_POINT = 0,        // the single dummy half-edge of an isolated vertex
+  RING_WIRE = 1,         // every half-edge's opposite is in the same ring
+  RING_GENUINE = 2,      // some half-edge's opposite lies in another ring
 };
 
 // CBRepKernel: the pure topology of a planar subdivision as a half-edge structure.

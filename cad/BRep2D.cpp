@@ -107,9 +107,7 @@ std::vector<std::pair<unsigned, bool>> CBRep2D::GetEdgesOtherSide(unsigned id_e)
   return edges;
 }
 
-bool CBRep2D::LinkMakesLoop(const CItrVertex& itr_s, const CItrVertex& itr_e) const {
-  return itr_s.OnSameRing(itr_e);
-}
+bool CBRep2D::LinkMakesLoop(const CItrVertex& itr_s, const CItrVertex& itr_e) const { return itr_s.OnSameRing(itr_e); }
 
 // ---------------------------------------------------------------------------
 // Edits

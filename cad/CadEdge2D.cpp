@@ -6,11 +6,11 @@
 
 #include "cad/GeomUtil.h"
 
-using Com::CVector2D;
 using CadGeom::Dot;
 using CadGeom::LeftNormal;
 using CadGeom::Normalized;
 using CadGeom::Scaled;
+using Com::CVector2D;
 
 namespace Cad {
 

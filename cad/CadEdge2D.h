@@ -120,7 +120,7 @@ class CCadEdge2D {
 // SEGMENT_APART when they share no point, SEGMENT_DEGENERATE when they touch (an
 // end of one lies on the other, a shared end included).
 SegmentCrossing IsSegmentCrossing(const Com::CVector2D& a0, const Com::CVector2D& a1, const Com::CVector2D& b0,
-                      const Com::CVector2D& b1);
+                                  const Com::CVector2D& b1);
 
 // Whether two edge records meet where they should not: their boxes overlap and the
 // test chosen by their shared end vertex ids (none, one, both) reports a crossing.

@@ -24,7 +24,8 @@ SegmentCrossing IsSegmentCrossing(const CVector2D& a0, const CVector2D& a1, cons
   const double ay_min = std::min(a0.y, a1.y), ay_max = std::max(a0.y, a1.y);
   const double bx_min = std::min(b0.x, b1.x), bx_max = std::max(b0.x, b1.x);
   const double by_min = std::min(b0.y, b1.y), by_max = std::max(b0.y, b1.y);
-  const double tol = CadGeom::kSegmentBoxSlack * ((ax_max - ax_min) + (ay_max - ay_min) + (bx_max - bx_min) + (by_max - by_min));
+  const double tol =
+      CadGeom::kSegmentBoxSlack * ((ax_max - ax_min) + (ay_max - ay_min) + (bx_max - bx_min) + (by_max - by_min));
   if (ax_min > bx_max + tol || bx_min > ax_max + tol) return SEGMENT_APART;
   if (ay_min > by_max + tol || by_min > ay_max + tol) return SEGMENT_APART;
   // 2. Sides of b's ends against a's line; one end on the line alone is degenerate.

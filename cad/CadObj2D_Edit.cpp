@@ -6,8 +6,8 @@
 #include "com/Assert.h"
 
 using CadGeom::Cross;
-using CadGeom::TurnSign;
 using CadGeom::Normalized;
+using CadGeom::TurnSign;
 using Com::CVector2D;
 
 namespace Cad {
@@ -290,7 +290,7 @@ bool CCadObj2D::DeleteElement(CadElemKind kind, unsigned id) {
     const CCadEdge2D behind = GetEdge(id_behind);
     const CCadEdge2D ahead = GetEdge(id_ahead);
     CCadEdge2D joined = behind_starts ? behind.Reversed() : behind;  // ends at the vertex
-    joined.MergeGeometry(ahead_starts ? ahead : ahead.Reversed());  // starts at the vertex
+    joined.MergeGeometry(ahead_starts ? ahead : ahead.Reversed());   // starts at the vertex
     if (behind_starts) joined = joined.Reversed();
     if (joined.IsSelfCrossing()) return false;
     for (unsigned id_e : edge_set.GetIds()) {

@@ -30,10 +30,10 @@ std::string DescribeValues(const A& a, const B& b) {
 #ifdef NDEBUG
 #define TARNWICK_ASSERT_CMP(lhs, op, rhs) ((void)sizeof((lhs)op(rhs)))
 #else
-#define TARNWICK_ASSERT_CMP(lhs, op, rhs)                                      \
-  (((lhs)op(rhs)) ? (void)0                                                    \
-                  : ::Com::AssertionFailed(__FILE__, __LINE__, #lhs " " #op " " #rhs, \
-                                           ::Com::DescribeValues((lhs), (rhs))))
+#define TARNWICK_ASSERT_CMP(lhs, op, rhs) \
+  (((lhs)op(rhs))                         \
+       ? (void)0                          \
+       : ::Com::AssertionFailed(__FILE__, __LINE__, #lhs " " #op " " #rhs, ::Com::DescribeValues((lhs), (rhs))))
 #endif
 
 #endif

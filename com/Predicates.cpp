@@ -30,9 +30,7 @@ const double kMinPermanent = std::ldexp(1.0, -960);
 Sign ToSign(int s) { return s > 0 ? SIGN_POSITIVE : (s < 0 ? SIGN_NEGATIVE : SIGN_ZERO); }
 Sign SignOfDouble(double v) { return v > 0.0 ? SIGN_POSITIVE : (v < 0.0 ? SIGN_NEGATIVE : SIGN_ZERO); }
 
-void AssertFinite(const CVector2D& p) {
-  TARNWICK_ASSERT_CMP(std::isfinite(p.x) && std::isfinite(p.y), ==, true);
-}
+void AssertFinite(const CVector2D& p) { TARNWICK_ASSERT_CMP(std::isfinite(p.x) && std::isfinite(p.y), ==, true); }
 
 // The coordinate differences of an exact evaluation, scaled together by one power
 // of two so that the largest is about 1: a homogeneous determinant keeps its sign,
@@ -69,7 +67,9 @@ Sign InCircleExact(const CVector2D& a, const CVector2D& b, const CVector2D& c, c
   const Expansion& bdy = v[3];
   const Expansion& cdx = v[4];
   const Expansion& cdy = v[5];
-  auto lift = [](const Expansion& x, const Expansion& y) { return Exact::Sum(Exact::Product(x, x), Exact::Product(y, y)); };
+  auto lift = [](const Expansion& x, const Expansion& y) {
+    return Exact::Sum(Exact::Product(x, x), Exact::Product(y, y));
+  };
   auto cross = [](const Expansion& x1, const Expansion& y1, const Expansion& x2, const Expansion& y2) {
     return Exact::Sum(Exact::Product(x1, y2), Exact::Negated(Exact::Product(x2, y1)));
   };
@@ -136,8 +136,7 @@ bool IsClearlyCounterClockwise(const CVector2D& a, const CVector2D& b, const CVe
   return left - right > kOrientErrorBound * permanent;
 }
 
-Sign InCircleWithMargin(const CVector2D& a, const CVector2D& b, const CVector2D& c, const CVector2D& d,
-                        double margin) {
+Sign InCircleWithMargin(const CVector2D& a, const CVector2D& b, const CVector2D& c, const CVector2D& d, double margin) {
   TARNWICK_ASSERT_CMP(margin, >=, 1e-14);
   double det = 0.0, permanent = 0.0;
   RoundedInCircle(a, b, c, d, det, permanent);

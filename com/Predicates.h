@@ -55,8 +55,7 @@ Sign InCircle(const CVector2D& a, const CVector2D& b, const CVector2D& c, const 
 // when it does not (nearly cocircular, or no circle). For rules that treat
 // nearly cocircular points their own way. margin must be at least 1e-14 (above
 // the rounding bound, so that a sign returned is exact).
-Sign InCircleWithMargin(const CVector2D& a, const CVector2D& b, const CVector2D& c, const CVector2D& d,
-                        double margin);
+Sign InCircleWithMargin(const CVector2D& a, const CVector2D& b, const CVector2D& c, const CVector2D& d, double margin);
 
 // InCircle with exact ties broken by a fixed symbolic rule, so that four
 // cocircular points always give the same answer whatever the order they are

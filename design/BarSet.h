@@ -22,11 +22,11 @@ constexpr std::size_t kSetMaxBytes = 16u << 20;
 constexpr std::size_t kSetMaxRows = 10000;
 
 struct SetRow {
-  int line = 0;           // in the set file, counted from 1
+  int line = 0;  // in the set file, counted from 1
   std::string name;
-  std::string file;       // resolved against the set file's folder
-  double thickness = 0.0; // 0: not given
-  std::string target;     // empty: none
+  std::string file;        // resolved against the set file's folder
+  double thickness = 0.0;  // 0: not given
+  std::string target;      // empty: none
   // Why the row cannot be solved ("SET.csv:LINE: ..."); empty for a good row.
   std::string error;
 };
@@ -46,10 +46,10 @@ bool ReadSetFile(const std::string& file_name, std::vector<SetRow>& rows, std::s
 // What solving one bar gave.
 struct SetBarResult {
   bool solved = false;
-  std::string error;               // one line when not solved
-  std::vector<double> frequencies; // the partials, lowest first (hertz or the model's)
-  bool physical_units = false;     // frequencies in hertz
-  double a4 = 440.0;               // pitch reference for the note names, hertz
+  std::string error;                // one line when not solved
+  std::vector<double> frequencies;  // the partials, lowest first (hertz or the model's)
+  bool physical_units = false;      // frequencies in hertz
+  double a4 = 440.0;                // pitch reference for the note names, hertz
 };
 
 // Solves one good row; called from several threads at once, so it must not

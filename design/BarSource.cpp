@@ -32,15 +32,14 @@ bool ReadBarSource(const std::string& file_name, BarDesign& design, std::vector<
   const BarSourceKind kind = BarSourceKindOf(file_name);
   if (kind == BarSourceKind::kDesign) {
     if (!ReadDesignFile(file_name, read, error)) return false;
-    for (std::size_t i = 0; i < read.outline.size(); ++i)
-      corners.push_back({read.outline[i], static_cast<int>(i + 1)});
+    for (std::size_t i = 0; i < read.outline.size(); ++i) corners.push_back({read.outline[i], static_cast<int>(i + 1)});
   } else {
     if (kind == BarSourceKind::kOutlineText) {
       if (!Tuning::ReadOutlineFile(file_name, corners, error)) return false;
     } else {
       DrawingOutline drawing;
-      const bool ok = kind == BarSourceKind::kSvg ? ReadSvgFile(file_name, drawing, error)
-                                                  : ReadDxfFile(file_name, drawing, error);
+      const bool ok =
+          kind == BarSourceKind::kSvg ? ReadSvgFile(file_name, drawing, error) : ReadDxfFile(file_name, drawing, error);
       if (!ok) return false;
       corners.swap(drawing.points);
       read.units.length_unit = drawing.unit;

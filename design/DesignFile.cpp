@@ -95,7 +95,8 @@ bool ReadMembers(const Json& object, const std::string& source, BarDesign& desig
 
   // 1. The format decides how everything else is read.
   const Json* format = find("format");
-  if (format == nullptr) return refuse("\"format\" is missing (this program writes " + std::to_string(kDesignFormat) + ")");
+  if (format == nullptr)
+    return refuse("\"format\" is missing (this program writes " + std::to_string(kDesignFormat) + ")");
   if (!format->is_number_integer() || format->get<long long>() < 1)
     return refuse("\"format\" must be a whole number, " + std::to_string(kDesignFormat) + " for this program");
   if (format->get<long long>() > kDesignFormat)

@@ -138,8 +138,7 @@ struct FoundOutline {
 
 class DxfReader {
  public:
-  DxfReader(const char* data, std::size_t size, const std::string& source)
-      : groups_(data, size), source_(source) {}
+  DxfReader(const char* data, std::size_t size, const std::string& source) : groups_(data, size), source_(source) {}
 
   bool Read(DrawingOutline& outline, std::string& error);
 
@@ -169,8 +168,7 @@ class DxfReader {
 bool IsAnnotation(const std::string& type) {
   static const char* const kAnnotations[] = {"TEXT",   "MTEXT",  "POINT",  "DIMENSION", "HATCH",
                                              "ATTDEF", "ATTRIB", "LEADER", "VIEWPORT",  "MULTILEADER"};
-  return std::any_of(std::begin(kAnnotations), std::end(kAnnotations),
-                     [&](const char* name) { return type == name; });
+  return std::any_of(std::begin(kAnnotations), std::end(kAnnotations), [&](const char* name) { return type == name; });
 }
 
 bool IsCurve(const std::string& type) {
@@ -189,8 +187,8 @@ bool DxfReader::ReadEntity(const std::string& type, int line, Entity& entity, st
       return true;
     }
     const auto bad_number = [&]() {
-      return Refuse(group.line, "group " + std::to_string(group.code) + " of " + type + ": \"" + group.value +
-                                    "\" is not a number",
+      return Refuse(group.line,
+                    "group " + std::to_string(group.code) + " of " + type + ": \"" + group.value + "\" is not a number",
                     error);
     };
     double real = 0.0;
@@ -235,8 +233,7 @@ bool DxfReader::ReadEntity(const std::string& type, int line, Entity& entity, st
         if (!ReadReal(group, real)) return bad_number();
         entity.corners.back().bulge = real;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (!groups_.error_what().empty()) return Refuse(groups_.line(), groups_.error_what(), error);
@@ -347,8 +344,8 @@ bool DxfReader::ChainSegments(std::string& error) {
   // The unused segment ends at p.
   const auto ends_at = [&](const Com::CVector2D& p) {
     std::vector<End> hits;
-    auto it = std::lower_bound(ends.begin(), ends.end(), p.x - tolerance,
-                               [](const End& e, double x) { return e.x < x; });
+    auto it =
+        std::lower_bound(ends.begin(), ends.end(), p.x - tolerance, [](const End& e, double x) { return e.x < x; });
     for (; it != ends.end() && it->x <= p.x + tolerance; ++it)
       if (!used[it->segment] && near(segments_[it->segment].ends[it->which], p)) hits.push_back(*it);
     return hits;
@@ -372,10 +369,10 @@ bool DxfReader::ChainSegments(std::string& error) {
       const std::vector<End> next = ends_at(current);
       const bool home = near(current, start);
       if (next.size() > 1 || (home && !next.empty()))
-        return Refuse(segments_[next[0].segment].line, "LINEs branch at " + where(current) + "; expected one loop", error);
+        return Refuse(segments_[next[0].segment].line, "LINEs branch at " + where(current) + "; expected one loop",
+                      error);
       if (home) break;
-      if (next.empty())
-        return Refuse(current_line, "LINEs do not close: the chain ends at " + where(current), error);
+      if (next.empty()) return Refuse(current_line, "LINEs do not close: the chain ends at " + where(current), error);
       const Segment& s = segments_[next[0].segment];
       used[next[0].segment] = true;
       outline.points.push_back({current, s.line});
@@ -445,16 +442,19 @@ bool DxfReader::Read(DrawingOutline& outline, std::string& error) {
     if (!PolylineCorners(polyline_, std::move(polyline_corners_), "POLYLINE", error)) return false;
   }
   if (!ChainSegments(error)) return false;
-  if (found_.empty()) return Refuse(1, "found no closed outline (no closed LWPOLYLINE, POLYLINE or loop of LINEs)", error);
+  if (found_.empty())
+    return Refuse(1, "found no closed outline (no closed LWPOLYLINE, POLYLINE or loop of LINEs)", error);
   if (found_.size() > 1)
-    return Refuse(found_[1].line, "found " + std::to_string(found_.size()) + " outlines (" + found_[0].what +
-                                               ", " + found_[1].what + "); expected one",
+    return Refuse(found_[1].line,
+                  "found " + std::to_string(found_.size()) + " outlines (" + found_[0].what + ", " + found_[1].what +
+                      "); expected one",
                   error);
   DrawingOutline read;
   const double factor = MillimetresOrMetres(insunits, insunits_line, read.unit, error);
   if (factor == 0.0) return false;
   if (found_[0].points.size() > Tuning::kOutlineMaxPoints)
-    return Refuse(found_[0].points[0].line, "more than " + std::to_string(Tuning::kOutlineMaxPoints) + " corners", error);
+    return Refuse(found_[0].points[0].line, "more than " + std::to_string(Tuning::kOutlineMaxPoints) + " corners",
+                  error);
   for (const Tuning::OutlinePoint& p : found_[0].points) {
     const Com::CVector2D position(factor * p.position.x, factor * p.position.y);
     if (!std::isfinite(position.x) || !std::isfinite(position.y))

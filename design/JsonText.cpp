@@ -17,7 +17,8 @@ void Append(const nlohmann::ordered_json& value, JsonNumbers numbers, std::strin
       for (const auto& member : value.items()) {
         if (!first) text += ", ";
         first = false;
-        text += nlohmann::ordered_json(member.key()).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        text +=
+            nlohmann::ordered_json(member.key()).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         text += ": ";
         Append(member.value(), numbers, text);
       }

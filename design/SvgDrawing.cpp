@@ -173,8 +173,8 @@ class SvgReader {
   bool Walk(const pugi::xml_node& node, const Affine& transform, int depth, std::string& error);
   bool ReadShape(const pugi::xml_node& node, const std::string& name, const Affine& transform, std::string& error);
   bool ReadPath(const pugi::xml_node& node, const Affine& transform, std::string& error);
-  bool AddOutline(const pugi::xml_node& node, const std::string& what, std::vector<Com::CVector2D> points,
-                  bool closed, const Affine& transform, std::string& error);
+  bool AddOutline(const pugi::xml_node& node, const std::string& what, std::vector<Com::CVector2D> points, bool closed,
+                  const Affine& transform, std::string& error);
   bool DocumentScale(const pugi::xml_node& root, double& scale_x, double& scale_y, bool& physical,
                      std::string& error) const;
 
@@ -242,8 +242,9 @@ bool SvgReader::ReadPath(const pugi::xml_node& node, const Affine& transform, st
       command = scan.Peek();
       scan.Advance();
       if (std::strchr("CcSsQqTtAa", command) != nullptr)
-        return Refuse(node, std::string("found a curve (path command '") + command +
-                                "'); expected straight segments only (M, L, H, V, Z)",
+        return Refuse(node,
+                      std::string("found a curve (path command '") + command +
+                          "'); expected straight segments only (M, L, H, V, Z)",
                       error);
       if (std::strchr("MmLlHhVvZz", command) == nullptr)
         return Refuse(node, std::string("<path> data: unexpected '") + command + "'", error);
@@ -267,9 +268,11 @@ bool SvgReader::ReadPath(const pugi::xml_node& node, const Affine& transform, st
       (upper == 'H' ? x : y) = value + (relative ? (upper == 'H' ? current.x : current.y) : 0.0);
     } else {
       double px = 0.0, py = 0.0;
-      if (!scan.ReadNumber(px)) return Refuse(node, std::string("<path> data: expected a number after '") + command + "'", error);
+      if (!scan.ReadNumber(px))
+        return Refuse(node, std::string("<path> data: expected a number after '") + command + "'", error);
       scan.SkipSeparator();
-      if (!scan.ReadNumber(py)) return Refuse(node, std::string("<path> data: expected x and y after '") + command + "'", error);
+      if (!scan.ReadNumber(py))
+        return Refuse(node, std::string("<path> data: expected x and y after '") + command + "'", error);
       x = px + (relative ? current.x : 0.0);
       y = py + (relative ? current.y : 0.0);
     }
@@ -325,8 +328,10 @@ bool SvgReader::ReadShape(const pugi::xml_node& node, const std::string& name, c
     const double rx = node.attribute("rx").as_double(0.0), ry = node.attribute("ry").as_double(0.0);
     if (rx > 0.0 || ry > 0.0) return Refuse(node, "found a curve (<rect> with rounded corners)", error);
     if (!(v[2] > 0.0 && v[3] > 0.0)) return true;  // not drawn
-    const std::vector<Com::CVector2D> corners = {
-        {v[0], v[1]}, {v[0] + v[2], v[1]}, {v[0] + v[2], v[1] + v[3]}, {v[0], v[1] + v[3]}};
+    const std::vector<Com::CVector2D> corners = {{v[0], v[1]},
+                                                 {v[0] + v[2], v[1]},
+                                                 {v[0] + v[2], v[1] + v[3]},
+                                                 {v[0], v[1] + v[3]}};
     return AddOutline(node, what, corners, true, transform, error);
   }
   if (name == "circle" || name == "ellipse")
@@ -342,11 +347,11 @@ bool SvgReader::Walk(const pugi::xml_node& node, const Affine& transform, int de
     if (child.type() != pugi::node_element) continue;
     const std::string name = SvgName(child);
     // Definitions draw nothing where they stand.
-    static const char* const kNotDrawn[] = {"defs",   "symbol",         "clipPath",       "mask",   "marker",
-                                            "pattern", "linearGradient", "radialGradient", "filter", "style",
-                                            "script", "title",          "desc",           "metadata"};
-    if (name.empty() || std::any_of(std::begin(kNotDrawn), std::end(kNotDrawn),
-                                    [&](const char* skipped) { return name == skipped; }))
+    static const char* const kNotDrawn[] = {"defs",    "symbol",         "clipPath",       "mask",    "marker",
+                                            "pattern", "linearGradient", "radialGradient", "filter",  "style",
+                                            "script",  "title",          "desc",           "metadata"};
+    if (name.empty() ||
+        std::any_of(std::begin(kNotDrawn), std::end(kNotDrawn), [&](const char* skipped) { return name == skipped; }))
       continue;
     Affine local;
     const pugi::xml_attribute attribute = child.attribute("transform");
@@ -377,8 +382,13 @@ LengthKind ReadLength(const pugi::xml_attribute& attribute, double& millimetres)
   static const struct {
     const char* name;
     double millimetres;
-  } kUnits[] = {{"", kMillimetresPerPixel}, {"px", kMillimetresPerPixel}, {"mm", 1.0}, {"cm", 10.0},
-                {"in", 25.4}, {"pt", 25.4 / 72.0}, {"pc", 25.4 / 6.0}};
+  } kUnits[] = {{"", kMillimetresPerPixel},
+                {"px", kMillimetresPerPixel},
+                {"mm", 1.0},
+                {"cm", 10.0},
+                {"in", 25.4},
+                {"pt", 25.4 / 72.0},
+                {"pc", 25.4 / 6.0}};
   if (unit == "%") return LengthKind::kAbsent;
   for (const auto& known : kUnits) {
     if (unit == known.name) {
@@ -398,8 +408,9 @@ bool SvgReader::DocumentScale(const pugi::xml_node& root, double& scale_x, doubl
     const pugi::xml_attribute attribute = root.attribute(names[k]);
     const LengthKind kind = ReadLength(attribute, size[k]);
     if (kind == LengthKind::kBad)
-      return Refuse(root, std::string(names[k]) + " \"" + attribute.value() +
-                              "\" is not a positive length (mm, cm, in, pt, pc, px)",
+      return Refuse(root,
+                    std::string(names[k]) + " \"" + attribute.value() +
+                        "\" is not a positive length (mm, cm, in, pt, pc, px)",
                     error);
     sized = sized && kind == LengthKind::kMillimetres;
   }
@@ -408,11 +419,13 @@ bool SvgReader::DocumentScale(const pugi::xml_node& root, double& scale_x, doubl
   if (view_box) {
     Scanner scan(view_box.value());
     for (int k = 0; k < 4; ++k) {
-      if (!scan.ReadNumber(box[k])) return Refuse(root, std::string("viewBox \"") + view_box.value() + "\" is not 4 numbers", error);
+      if (!scan.ReadNumber(box[k]))
+        return Refuse(root, std::string("viewBox \"") + view_box.value() + "\" is not 4 numbers", error);
       scan.SkipSeparator();
     }
     if (!scan.AtEnd() || !(box[2] > 0.0 && box[3] > 0.0))
-      return Refuse(root, std::string("viewBox \"") + view_box.value() + "\" is not 4 numbers with positive size", error);
+      return Refuse(root, std::string("viewBox \"") + view_box.value() + "\" is not 4 numbers with positive size",
+                    error);
   }
   physical = sized;
   scale_x = scale_y = 1.0;
@@ -426,8 +439,8 @@ bool SvgReader::DocumentScale(const pugi::xml_node& root, double& scale_x, doubl
   const std::string aspect = root.attribute("preserveAspectRatio").value();
   if (aspect.find("none") == std::string::npos) {
     // The drawing keeps its proportions: meet fits it inside, slice fills.
-    const double uniform = aspect.find("slice") != std::string::npos ? std::max(scale_x, scale_y)
-                                                                      : std::min(scale_x, scale_y);
+    const double uniform =
+        aspect.find("slice") != std::string::npos ? std::max(scale_x, scale_y) : std::min(scale_x, scale_y);
     scale_x = scale_y = uniform;
   }
   return true;

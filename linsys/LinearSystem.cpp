@@ -31,9 +31,7 @@ const std::vector<MatVec::CVector_Blk*>& CLinearSystem::VectorList(int iv) const
 
 MatVec::CVector_Blk& CLinearSystem::Vector(int iv, int iseg) { return *VectorList(iv)[iseg]; }
 
-const MatVec::CVector_Blk& CLinearSystem::Vector(int iv, int iseg) const {
-  return *VectorList(iv)[iseg];
-}
+const MatVec::CVector_Blk& CLinearSystem::Vector(int iv, int iseg) const { return *VectorList(iv)[iseg]; }
 
 // ---------------------------------------------------------------------------
 // Structure
@@ -69,15 +67,14 @@ bool CLinearSystem::AddDiagonalPattern(int iseg, const MatVec::CCrsPattern& patt
   return true;
 }
 
-bool CLinearSystem::AddOffDiagonalPattern(int iseg_row, int iseg_col,
-                                          const MatVec::CCrsPattern& pattern) {
+bool CLinearSystem::AddOffDiagonalPattern(int iseg_row, int iseg_col, const MatVec::CCrsPattern& pattern) {
   assert(iseg_row >= 0 && iseg_row < SegmentCount());
   assert(iseg_col >= 0 && iseg_col < SegmentCount());
   assert(iseg_row != iseg_col);
   MatVec::CMat_BlkCrs*& m = off_diagonal[iseg_row][iseg_col];
   if (m == nullptr) {
-    m = new MatVec::CMat_BlkCrs(segments[iseg_row].nblk, segments[iseg_row].len,
-                                segments[iseg_col].nblk, segments[iseg_col].len);
+    m = new MatVec::CMat_BlkCrs(segments[iseg_row].nblk, segments[iseg_row].len, segments[iseg_col].nblk,
+                                segments[iseg_col].len);
   }
   m->AddPattern(pattern);
   return true;
@@ -156,9 +153,7 @@ double CLinearSystem::EndAssembly() {
 // ---------------------------------------------------------------------------
 // Solver operations
 
-unsigned CLinearSystem::GetTmpVectorCount() const {
-  return static_cast<unsigned>(tmp_vectors.size());
-}
+unsigned CLinearSystem::GetTmpVectorCount() const { return static_cast<unsigned>(tmp_vectors.size()); }
 
 bool CLinearSystem::ResizeTmpVectors(unsigned n) {
   const size_t count = tmp_vectors.size();

@@ -91,9 +91,7 @@ class CLinearSystem : public ILinearSystem_Sol {
   MatVec::CMatDia_BlkCrs* DiagonalMatrixPtr(int iseg) { return diagonal[iseg]; }
   const MatVec::CMatDia_BlkCrs* DiagonalMatrixPtr(int iseg) const { return diagonal[iseg]; }
   // Coupling matrix (iseg_row, iseg_col); nullptr when absent or on the diagonal.
-  MatVec::CMat_BlkCrs* OffDiagonalMatrixPtr(int iseg_row, int iseg_col) {
-    return off_diagonal[iseg_row][iseg_col];
-  }
+  MatVec::CMat_BlkCrs* OffDiagonalMatrixPtr(int iseg_row, int iseg_col) { return off_diagonal[iseg_row][iseg_col]; }
   const MatVec::CMat_BlkCrs* OffDiagonalMatrixPtr(int iseg_row, int iseg_col) const {
     return off_diagonal[iseg_row][iseg_col];
   }
@@ -113,11 +111,11 @@ class CLinearSystem : public ILinearSystem_Sol {
   std::vector<CSegment> segments;
   // off_diagonal[i][j], i != j: rows of segment i, columns of segment j. Owned.
   std::vector<std::vector<MatVec::CMat_BlkCrs*>> off_diagonal;
-  std::vector<MatVec::CMatDia_BlkCrs*> diagonal;   // one per segment, owned
-  std::vector<MatVec::CVector_Blk*> residual;      // id -1, owned
-  std::vector<MatVec::CVector_Blk*> update;        // id -2, owned
+  std::vector<MatVec::CMatDia_BlkCrs*> diagonal;               // one per segment, owned
+  std::vector<MatVec::CVector_Blk*> residual;                  // id -1, owned
+  std::vector<MatVec::CVector_Blk*> update;                    // id -2, owned
   std::vector<std::vector<MatVec::CVector_Blk*>> tmp_vectors;  // [id][segment], owned
-  std::vector<MatVec::CBCFlag*> bc_flags;          // one per segment, owned
+  std::vector<MatVec::CBCFlag*> bc_flags;                      // one per segment, owned
 };
 
 }  // namespace LsSol

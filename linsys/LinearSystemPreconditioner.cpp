@@ -23,8 +23,6 @@ bool CLinearSystemPreconditioner::MultiplyAdd(double alpha, int iv_x, double bet
   return ls.MultiplyAdd(alpha, iv_x, beta, iv_y);
 }
 
-bool CLinearSystemPreconditioner::ApplyPreconditioner(int iv) {
-  return prec.ApplyPreconditioner(ls, iv);
-}
+bool CLinearSystemPreconditioner::ApplyPreconditioner(int iv) { return prec.ApplyPreconditioner(ls, iv); }
 
 }  // namespace LsSol

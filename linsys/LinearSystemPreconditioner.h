@@ -31,8 +31,7 @@ class ILinearSystemPreconditioner_Sol {
 // to prec.
 class CLinearSystemPreconditioner : public ILinearSystemPreconditioner_Sol {
  public:
-  CLinearSystemPreconditioner(CLinearSystem& ls_in, CPreconditioner& prec_in)
-      : ls(ls_in), prec(prec_in) {}
+  CLinearSystemPreconditioner(CLinearSystem& ls_in, CPreconditioner& prec_in) : ls(ls_in), prec(prec_in) {}
 
   unsigned GetTmpVectorCount() const override;
   bool ResizeTmpVectors(unsigned n) override;

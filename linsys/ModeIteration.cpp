@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "linsys/SmallEigen.h"
 #include "linsys/LinearSystem.h"
-#include "linsys/LinearSystem_Sol.h"
 #include "linsys/LinearSystemPreconditioner.h"
+#include "linsys/LinearSystem_Sol.h"
 #include "linsys/MassOperator.h"
 #include "linsys/Preconditioner.h"
+#include "linsys/SmallEigen.h"
 #include "linsys/Solver.h"
 #include "matvec/Vector_Blk.h"
 
@@ -86,8 +86,9 @@ struct CModeTrack {
     const double new_change = std::fabs(next - value);
     const double tolerance = relative_change * std::fabs(next);
     const double q = change > 0.0 ? new_change / change : 1.0;
-    converged = step > 0 && (new_change <= kSettledFraction * tolerance ||
-                             (step > 1 && new_change <= tolerance && q < 1.0 && new_change * q / (1.0 - q) <= tolerance));
+    converged =
+        step > 0 && (new_change <= kSettledFraction * tolerance ||
+                     (step > 1 && new_change <= tolerance && q < 1.0 && new_change * q / (1.0 - q) <= tolerance));
     if (step > 0 && new_change < 0.5 * halved_change) {
       halved_change = new_change;
       steps_without_halving = 0;
@@ -108,14 +109,15 @@ namespace {
 
 // FindLowestModes and its generalized form: mass null for the standard problem.
 bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPreconditioner& prec,
-               const std::vector<int>& deflation_ids, const std::vector<int>& deflation_mass_ids,
-               double added_diagonal, int modes, int first_mode_id, const ModeIterationSettings& settings,
-               ModeIterationResult& result, std::string& error) {
+               const std::vector<int>& deflation_ids, const std::vector<int>& deflation_mass_ids, double added_diagonal,
+               int modes, int first_mode_id, const ModeIterationSettings& settings, ModeIterationResult& result,
+               std::string& error) {
   // 1. Room: the block X, its images Y = A^-1 X, and the orthonormal deflation
   //    vectors; a block no larger than the space left to it.
   long unknowns = 0;
   for (int iseg = 0; iseg < ls.SegmentCount(); ++iseg) unknowns += ls.Segment(iseg).nblk * ls.Segment(iseg).len;
-  const int p = static_cast<int>(std::min<long>(modes + kGuardVectors, unknowns - static_cast<long>(deflation_ids.size())));
+  const int p =
+      static_cast<int>(std::min<long>(modes + kGuardVectors, unknowns - static_cast<long>(deflation_ids.size())));
   if (p < modes) {
     result.outcome = MODES_TOO_FEW_UNKNOWNS;
     error = "the mesh has only " + std::to_string(unknowns) + " unknowns";
@@ -269,8 +271,7 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
 bool FindLowestModes(LsSol::CLinearSystem& ls, LsSol::CPreconditioner& prec, const std::vector<int>& deflation_ids,
                      double added_diagonal, int modes, int first_mode_id, const ModeIterationSettings& settings,
                      ModeIterationResult& result, std::string& error) {
-  return FindModes(ls, nullptr, prec, deflation_ids, {}, added_diagonal, modes, first_mode_id, settings, result,
-                   error);
+  return FindModes(ls, nullptr, prec, deflation_ids, {}, added_diagonal, modes, first_mode_id, settings, result, error);
 }
 
 bool FindLowestModes_Generalized(LsSol::CLinearSystem& ls, LsSol::IMassOperator& mass, LsSol::CPreconditioner& prec,
@@ -283,8 +284,8 @@ bool FindLowestModes_Generalized(LsSol::CLinearSystem& ls, LsSol::IMassOperator&
     error = "a deflation vector has no mass image";
     return false;
   }
-  return FindModes(ls, &mass, prec, deflation_ids, deflation_mass_ids, added_diagonal, modes, first_mode_id,
-                   settings, result, error);
+  return FindModes(ls, &mass, prec, deflation_ids, deflation_mass_ids, added_diagonal, modes, first_mode_id, settings,
+                   result, error);
 }
 
 }  // namespace LsSol

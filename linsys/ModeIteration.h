@@ -28,8 +28,8 @@ class IMassOperator;
 namespace LsSol {
 
 struct ModeIterationSettings {
-  double relative_change = 1e-9;  // a mode is converged when its estimate moves less
-  unsigned max_steps = 500;       // block steps; beyond them the solve fails
+  double relative_change = 1e-9;           // a mode is converged when its estimate moves less
+  unsigned max_steps = 500;                // block steps; beyond them the solve fails
   LsSol::CInverseIterationSettings solve;  // tolerance and limit of each solve
   // Checked before each solve: once it has passed, the iteration stops.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
@@ -56,10 +56,10 @@ struct ModeIterationResult {
   // Lowest first, of A - added_diagonal * I: the converged values, or with
   // MODES_STAGNATED the last estimates (as good as the solves allow).
   std::vector<double> eigenvalues;
-  long steps = 0;                   // solves with A, all vectors of all block steps
-  bool out_of_time = false;         // stopped at settings.deadline
-  int stagnated_mode = -1;          // 0-based mode that stagnated, else -1
-  double stagnated_change = 0.0;    // its last change relative to its value
+  long steps = 0;                 // solves with A, all vectors of all block steps
+  bool out_of_time = false;       // stopped at settings.deadline
+  int stagnated_mode = -1;        // 0-based mode that stagnated, else -1
+  double stagnated_change = 0.0;  // its last change relative to its value
 };
 
 // Finds `modes` eigenpairs of the system matrix A of ls, preconditioner prec

@@ -181,8 +181,7 @@ bool CPreconditioner_ILU::SetValue(const CLinearSystem& ls) {
           f->ApplyLowerInverse(*diag_factors[n]);
         } else if (l == j && j < n) {
           f->ApplyUpperInverse(*diag_factors[j]);
-        } else if (l < std::min(n, j) && off_factors[n][l] != nullptr &&
-                   off_factors[l][j] != nullptr) {
+        } else if (l < std::min(n, j) && off_factors[n][l] != nullptr && off_factors[l][j] != nullptr) {
           f->SubtractProduct(*off_factors[n][l], *off_factors[l][j]);
         }
       }

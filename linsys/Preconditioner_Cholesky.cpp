@@ -396,8 +396,8 @@ bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {
   }
   // 2. x = A^-1 b, reusing the solution and work vectors of earlier solves.
   const std::unique_lock<std::mutex> blas_lock = LockSequentialBlas();
-  if (!cholmod_solve2(CHOLMOD_A, cholmod->factor, cholmod->rhs, nullptr, &cholmod->solution, nullptr,
-                      &cholmod->work_y, &cholmod->work_e, &cholmod->common)) {
+  if (!cholmod_solve2(CHOLMOD_A, cholmod->factor, cholmod->rhs, nullptr, &cholmod->solution, nullptr, &cholmod->work_y,
+                      &cholmod->work_e, &cholmod->common)) {
     return false;
   }
   // 3. Scatter back.

@@ -51,8 +51,7 @@ class CPreconditioner_Projected : public CPreconditioner {
  private:
   static void Project(CLinearSystem& ls, const std::vector<int>& ids, int iv);
   // v = v - along_k (against_k, v) for each k.
-  static void ProjectAlong(CLinearSystem& ls, const std::vector<int>& along, const std::vector<int>& against,
-                           int iv);
+  static void ProjectAlong(CLinearSystem& ls, const std::vector<int>& along, const std::vector<int>& against, int iv);
 
   CPreconditioner& inner;
 };

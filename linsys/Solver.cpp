@@ -85,8 +85,7 @@ bool IsUsableSolve(EPcgOutcome outcome) {
   return outcome == PCG_CONVERGED || outcome == PCG_NOT_CONVERGED || outcome == PCG_STAGNATED;
 }
 
-bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls,
-            CPcgReport* report) {
+bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls, CPcgReport* report) {
   // 1.-2. Work vectors; start from x = 0.
   if (ls.GetTmpVectorCount() < 2) ls.ResizeTmpVectors(2);
   ls.Scale(0.0, kIdUpdate);
@@ -127,15 +126,15 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
   double ratio = 1.0;
   CStagnationWatch watch;
   for (unsigned iter = 0; iter < max_iter; ++iter) {
-    ls.MultiplyAdd(1.0, kIdP, 0.0, kIdZ);                  // Ap = A p
-    const double pap = ls.Dot(kIdP, kIdZ);                  // (A p, p)
+    ls.MultiplyAdd(1.0, kIdP, 0.0, kIdZ);   // Ap = A p
+    const double pap = ls.Dot(kIdP, kIdZ);  // (A p, p)
     if (!IsPositiveFinite(pap)) {
       FillReport(report, PCG_BREAKDOWN, iter, ratio, indefinite);  // A is not positive definite
       return false;
     }
     const double alpha = rz / pap;
-    ls.AddScaled(-alpha, kIdZ, kIdResidual);                // r = r - alpha A p
-    ls.AddScaled(alpha, kIdP, kIdUpdate);                   // x = x + alpha p
+    ls.AddScaled(-alpha, kIdZ, kIdResidual);  // r = r - alpha A p
+    ls.AddScaled(alpha, kIdP, kIdUpdate);     // x = x + alpha p
     const double rr = ls.Dot(kIdResidual, kIdResidual);
     ratio = std::sqrt(rr * inv_rr0);
     // An exactly zero residual is a solution even when a ratio of 0 was asked for.
@@ -150,7 +149,7 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
       return false;
     }
     ls.Copy(kIdResidual, kIdZ);
-    if (!ls.ApplyPreconditioner(kIdZ)) {                    // z = M^-1 r
+    if (!ls.ApplyPreconditioner(kIdZ)) {  // z = M^-1 r
       FillReport(report, PCG_PRECONDITIONER_FAILED, iter + 1, ratio, indefinite);
       return false;
     }
@@ -163,7 +162,7 @@ bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_
     const double beta = rz_new / rz;
     rz = rz_new;
     ls.Scale(beta, kIdP);
-    ls.AddScaled(1.0, kIdZ, kIdP);                          // p = z + beta p
+    ls.AddScaled(1.0, kIdZ, kIdP);  // p = z + beta p
   }
   FillReport(report, PCG_NOT_CONVERGED, max_iter, ratio, indefinite);
   return false;
@@ -180,12 +179,12 @@ bool OrthonormaliseDeflationVectors(CLinearSystem& ls, const std::vector<int>& d
     ls.Copy(deflation_ids[i], kIdKeep);
     for (size_t j = 0; j < i; ++j) {
       const double d = ls.Dot(kIdKeep, deflation_ids[j]);
-      ls.AddScaled(-d, deflation_ids[j], kIdKeep);          // v_i = v_i - (v_i, q_j) q_j
+      ls.AddScaled(-d, deflation_ids[j], kIdKeep);  // v_i = v_i - (v_i, q_j) q_j
     }
     const double nn = ls.Dot(kIdKeep, kIdKeep);
     if (!IsPositiveFinite(nn)) return false;
     ls.Copy(kIdKeep, deflation_ids[i]);
-    ls.Scale(1.0 / std::sqrt(nn), deflation_ids[i]);        // q_i = v_i / |v_i|
+    ls.Scale(1.0 / std::sqrt(nn), deflation_ids[i]);  // q_i = v_i / |v_i|
   }
   return true;
 }
@@ -196,12 +195,12 @@ bool ProjectStartVector(CLinearSystem& ls, const std::vector<int>& deflation_ids
   ls.Copy(kIdUpdate, kIdKeep);
   for (int id : deflation_ids) {
     const double d = ls.Dot(id, kIdKeep);
-    ls.AddScaled(-d, id, kIdKeep);                          // x = x - (q, x) q
+    ls.AddScaled(-d, id, kIdKeep);  // x = x - (q, x) q
   }
   const double xx = ls.Dot(kIdKeep, kIdKeep);
   if (!IsPositiveFinite(xx)) return false;
   ls.Copy(kIdKeep, kIdUpdate);
-  ls.Scale(1.0 / std::sqrt(xx), kIdUpdate);                 // x = x / |x|
+  ls.Scale(1.0 / std::sqrt(xx), kIdUpdate);  // x = x / |x|
   return true;
 }
 
@@ -210,15 +209,14 @@ bool ProjectStartVector(CLinearSystem& ls, const std::vector<int>& deflation_ids
 // is printed and appended to out. False when the step cannot be used; -2 is
 // then x again and estimate unchanged.
 bool InverseIterationStep(CLinearSystem& ls, CPreconditioner& prec, const std::vector<int>& deflation_ids,
-                          const CInverseIterationSettings& settings, CInverseIterationReport& out,
-                          double& estimate) {
-  ls.Copy(kIdUpdate, kIdResidual);                          // right-hand side x
-  ls.Copy(kIdUpdate, kIdKeep);                              // keep x
+                          const CInverseIterationSettings& settings, CInverseIterationReport& out, double& estimate) {
+  ls.Copy(kIdUpdate, kIdResidual);  // right-hand side x
+  ls.Copy(kIdUpdate, kIdKeep);      // keep x
   double conv_ratio = settings.conv_ratio;
   unsigned max_iter = settings.max_iter;
   CLinearSystemPreconditioner lsp(ls, prec);
   CPcgReport solve;
-  RunPCG(conv_ratio, max_iter, lsp, &solve);                // vector -2 = y ~ A^-1 x
+  RunPCG(conv_ratio, max_iter, lsp, &solve);  // vector -2 = y ~ A^-1 x
   std::cout << kMsgPcgIter << max_iter << " " << conv_ratio << std::endl;
   out.solves.push_back(solve);
   if (solve.preconditioner_indefinite) out.preconditioner_indefinite = true;
@@ -231,9 +229,9 @@ bool InverseIterationStep(CLinearSystem& ls, CPreconditioner& prec, const std::v
   if (usable) {
     for (int id : deflation_ids) {
       const double d = ls.Dot(id, kIdUpdate);
-      ls.AddScaled(-d, id, kIdUpdate);                      // y = y - (q, y) q
+      ls.AddScaled(-d, id, kIdUpdate);  // y = y - (q, y) q
     }
-    s = ls.Dot(kIdKeep, kIdUpdate);                         // s = (x, y)
+    s = ls.Dot(kIdKeep, kIdUpdate);  // s = (x, y)
     yy = ls.Dot(kIdUpdate, kIdUpdate);
     usable = IsPositiveFinite(yy) && s != 0.0 && std::isfinite(s) && std::isfinite(1.0 / s);
   }
@@ -241,16 +239,15 @@ bool InverseIterationStep(CLinearSystem& ls, CPreconditioner& prec, const std::v
     ls.Copy(kIdKeep, kIdUpdate);  // back to the unit iterate the last estimate belongs to
     return false;
   }
-  ls.Scale(1.0 / std::sqrt(yy), kIdUpdate);                 // x = y / |y|
+  ls.Scale(1.0 / std::sqrt(yy), kIdUpdate);  // x = y / |y|
   estimate = 1.0 / s;
   return true;
 }
 
 }  // namespace
 
-double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
-                              const std::vector<int>& deflation_ids, unsigned& n_steps,
-                              CInverseIterationReport* report,
+double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec, const std::vector<int>& deflation_ids,
+                              unsigned& n_steps, CInverseIterationReport* report,
                               const CInverseIterationSettings& settings) {
   CInverseIterationReport local_report;
   CInverseIterationReport& out = report != nullptr ? *report : local_report;
@@ -290,10 +287,10 @@ bool MassOrthonormalise(CLinearSystem& ls, IMassOperator& mass, const std::vecto
       ls.AddScaled(-ls.Dot(mass_ids[j], ids[i]), ids[j], ids[i]);  // v_i = v_i - (M q_j, v_i) q_j
     }
     mass.MultiplyMass(ids[i], mass_ids[i]);
-    const double nn = ls.Dot(ids[i], mass_ids[i]);              // (v_i, M v_i)
+    const double nn = ls.Dot(ids[i], mass_ids[i]);  // (v_i, M v_i)
     if (!IsPositiveFinite(nn)) return false;
     const double inv = 1.0 / std::sqrt(nn);
-    ls.Scale(inv, ids[i]);                                      // q_i = v_i / |v_i|_M
+    ls.Scale(inv, ids[i]);  // q_i = v_i / |v_i|_M
     ls.Scale(inv, mass_ids[i]);
   }
   return true;
@@ -312,15 +309,14 @@ void ProjectOffMass(CLinearSystem& ls, const std::vector<int>& ids, const std::v
 // False when the step cannot be used; -2 is then x again, theta unchanged.
 bool GeneralizedIterationStep(CLinearSystem& ls, IMassOperator& mass, CPreconditioner& prec,
                               const std::vector<int>& deflation_ids, const std::vector<int>& deflation_mass_ids,
-                              const CInverseIterationSettings& settings, CInverseIterationReport& out,
-                              double& theta) {
-  ls.Copy(kIdUpdate, kIdKeep);                              // keep x
-  mass.MultiplyMass(kIdUpdate, kIdResidual);                // right-hand side M x
+                              const CInverseIterationSettings& settings, CInverseIterationReport& out, double& theta) {
+  ls.Copy(kIdUpdate, kIdKeep);                // keep x
+  mass.MultiplyMass(kIdUpdate, kIdResidual);  // right-hand side M x
   double conv_ratio = settings.conv_ratio;
   unsigned max_iter = settings.max_iter;
   CLinearSystemPreconditioner lsp(ls, prec);
   CPcgReport solve;
-  RunPCG(conv_ratio, max_iter, lsp, &solve);                // vector -2 = y ~ A^-1 M x
+  RunPCG(conv_ratio, max_iter, lsp, &solve);  // vector -2 = y ~ A^-1 M x
   std::cout << kMsgPcgIter << max_iter << " " << conv_ratio << std::endl;
   out.solves.push_back(solve);
   if (solve.preconditioner_indefinite) out.preconditioner_indefinite = true;
@@ -329,9 +325,9 @@ bool GeneralizedIterationStep(CLinearSystem& ls, IMassOperator& mass, CPrecondit
   double ymy = 0.0;
   if (usable) {
     ProjectOffMass(ls, deflation_ids, deflation_mass_ids, kIdUpdate);  // y = y - q (M q, y)
-    ls.MultiplyAdd(1.0, kIdUpdate, 0.0, kIdResidual);       // -1 = A y
+    ls.MultiplyAdd(1.0, kIdUpdate, 0.0, kIdResidual);                  // -1 = A y
     yay = ls.Dot(kIdUpdate, kIdResidual);
-    mass.MultiplyMass(kIdUpdate, kIdResidual);              // -1 = M y
+    mass.MultiplyMass(kIdUpdate, kIdResidual);  // -1 = M y
     ymy = ls.Dot(kIdUpdate, kIdResidual);
     usable = IsPositiveFinite(ymy) && IsPositiveFinite(yay) && std::isfinite(yay / ymy);
   }
@@ -339,8 +335,8 @@ bool GeneralizedIterationStep(CLinearSystem& ls, IMassOperator& mass, CPrecondit
     ls.Copy(kIdKeep, kIdUpdate);  // back to the iterate the last estimate belongs to
     return false;
   }
-  ls.Scale(1.0 / std::sqrt(ymy), kIdUpdate);                // x = y / |y|_M
-  theta = yay / ymy;                                        // Rayleigh quotient
+  ls.Scale(1.0 / std::sqrt(ymy), kIdUpdate);  // x = y / |y|_M
+  theta = yay / ymy;                          // Rayleigh quotient
   return true;
 }
 
@@ -372,7 +368,7 @@ double SolveMinEigen_Generalized(CLinearSystem& ls, IMassOperator& mass, CPrecon
   const double xmx = ls.Dot(kIdKeep, kIdResidual);
   if (!IsPositiveFinite(xmx)) return 0.0;
   ls.Copy(kIdKeep, kIdUpdate);
-  ls.Scale(1.0 / std::sqrt(xmx), kIdUpdate);                // x = x / |x|_M
+  ls.Scale(1.0 / std::sqrt(xmx), kIdUpdate);  // x = x / |x|_M
   out.failed = false;
 
   // 3. Shift-invert steps with the Rayleigh quotient.

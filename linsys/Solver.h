@@ -12,18 +12,18 @@ class ILinearSystemPreconditioner_Sol;
 
 // How a conjugate-gradient solve ended.
 enum EPcgOutcome {
-  PCG_CONVERGED,      // the requested residual ratio was reached
-  PCG_NOT_CONVERGED,  // the iteration limit was reached first
-  PCG_BREAKDOWN,      // stopped before dividing by it: (A p, p) was not
-                      // positive and finite (the operator is not positive
-                      // definite), or (r, M^-1 r) was exactly zero or not finite
-  PCG_INVALID_RHS,    // the right-hand side's squared norm is not finite
+  PCG_CONVERGED,              // the requested residual ratio was reached
+  PCG_NOT_CONVERGED,          // the iteration limit was reached first
+  PCG_BREAKDOWN,              // stopped before dividing by it: (A p, p) was not
+                              // positive and finite (the operator is not positive
+                              // definite), or (r, M^-1 r) was exactly zero or not finite
+  PCG_INVALID_RHS,            // the right-hand side's squared norm is not finite
   PCG_PRECONDITIONER_FAILED,  // the preconditioner refused to apply (it holds
                               // no valid factor); x is the last iterate
-  PCG_STAGNATED,      // the residual stood still before the requested ratio
-                      // (see kPcgStagnationIterations): rounding keeps it
-                      // there. x is the last iterate, as good as the
-                      // iteration gets it
+  PCG_STAGNATED,              // the residual stood still before the requested ratio
+                              // (see kPcgStagnationIterations): rounding keeps it
+                              // there. x is the last iterate, as good as the
+                              // iteration gets it
 };
 
 // A solve stagnates when its residual norm stays within a factor
@@ -69,8 +69,7 @@ struct CPcgReport {
 // (ApplyPreconditioner false; x holds the last iterate), leaving conv_ratio
 // and max_iter as they came in; report, when given, says which and where it
 // stopped.
-bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls,
-            CPcgReport* report = nullptr);
+bool RunPCG(double& conv_ratio, unsigned& max_iter, ILinearSystemPreconditioner_Sol& ls, CPcgReport* report = nullptr);
 
 // The solve settings of each inverse-iteration step.
 struct CInverseIterationSettings {
@@ -118,9 +117,8 @@ struct CInverseIterationReport {
 //    ends; the result is the previous step's estimate (which belongs to that
 //    x), or 0.0 when it was the first step.
 // report, when given, is filled in: steps kept, whether it failed, the solves.
-double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec,
-                              const std::vector<int>& deflation_ids, unsigned& n_steps,
-                              CInverseIterationReport* report = nullptr,
+double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec, const std::vector<int>& deflation_ids,
+                              unsigned& n_steps, CInverseIterationReport* report = nullptr,
                               const CInverseIterationSettings& settings = CInverseIterationSettings());
 
 // ---- the generalized problem A x = theta M x ----

@@ -10,9 +10,9 @@ namespace MatVec {
 // in ascending order. For a square (diagonal-segment) matrix the row itself is
 // never listed: its block is the separate diagonal block.
 struct CCrsPattern {
-  unsigned size = 0;              // number of block rows described
-  std::vector<unsigned> index;    // size+1 row starts into array; index[0] = 0
-  std::vector<unsigned> array;    // block column indices, row after row
+  unsigned size = 0;            // number of block rows described
+  std::vector<unsigned> index;  // size+1 row starts into array; index[0] = 0
+  std::vector<unsigned> array;  // block column indices, row after row
 };
 
 }  // namespace MatVec

@@ -32,8 +32,10 @@ bool CDiaMat_Blk::MultiplyAdd(double alpha, const CVector_Blk& x, double beta, C
   TARNWICK_ASSERT_CMP(x.Len(), ==, len);
   TARNWICK_ASSERT_CMP(y.Len(), ==, len);
   // beta 0 discards y's old contents, even non-finite ones.
-  if (beta == 0.0) y.SetZero();
-  else if (beta != 1.0) y.Scale(beta);
+  if (beta == 0.0)
+    y.SetZero();
+  else if (beta != 1.0)
+    y.Scale(beta);
   const double* xv = x.Data();
   double* yv = y.Data();
   const double* dv = val.data();

@@ -27,8 +27,7 @@ void CFillPattern::EndRow(int r) {
   row_ptr[r + 1] = static_cast<unsigned>(col_ind.size());
 }
 
-void AddProductFill(CFillRow& row, int r, const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u, int lev,
-                    int skip_col) {
+void AddProductFill(CFillRow& row, int r, const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u, int lev, int skip_col) {
   for (unsigned pa = l.RowPtr()[r]; pa < l.RowPtr()[r + 1]; ++pa) {
     const int ul = l.Level(pa);
     if (!QualifiesForFill(ul, lev)) continue;

@@ -44,8 +44,7 @@ class CFillPattern {
 // qualifying entry (r, k) of l with each qualifying entry (k, c) of u brings c
 // at level max of the two + 1, unless c is already in the row or c ==
 // skip_col. l and u in fixed-length form, in the same form as each other.
-void AddProductFill(CFillRow& row, int r, const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u, int lev,
-                    int skip_col);
+void AddProductFill(CFillRow& row, int r, const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u, int lev, int skip_col);
 
 // The level-list pattern (row_ptr, col_ind, levels) of a factor block of
 // nblk_row x nblk_col blocks with every row's fill of l * u added

@@ -80,8 +80,8 @@ bool InvertGaussJordan(int n, double* a, std::vector<double>& work, double pivot
 
 // t (2) -= the sum of block q (2x2) times x's block col_ind[q], over the
 // stored positions begin .. end-1: one block row of a substitution.
-inline void SubtractBlockRow2(const double* val, const unsigned* col_ind, unsigned begin, unsigned end,
-                              const double* x, double t[2]) {
+inline void SubtractBlockRow2(const double* val, const unsigned* col_ind, unsigned begin, unsigned end, const double* x,
+                              double t[2]) {
   for (unsigned q = begin; q < end; ++q) {
     const double* b = val + 4 * static_cast<std::size_t>(q);
     const double* xk = x + 2 * static_cast<std::size_t>(col_ind[q]);
@@ -91,8 +91,8 @@ inline void SubtractBlockRow2(const double* val, const unsigned* col_ind, unsign
 }
 
 // The same for 3x3 blocks.
-inline void SubtractBlockRow3(const double* val, const unsigned* col_ind, unsigned begin, unsigned end,
-                              const double* x, double t[3]) {
+inline void SubtractBlockRow3(const double* val, const unsigned* col_ind, unsigned begin, unsigned end, const double* x,
+                              double t[3]) {
   for (unsigned q = begin; q < end; ++q) {
     const double* b = val + 9 * static_cast<std::size_t>(q);
     const double* xk = x + 3 * static_cast<std::size_t>(col_ind[q]);
@@ -207,8 +207,7 @@ bool CMatDiaFrac_BlkCrs::AddFillPattern(int lev) {
   return true;
 }
 
-bool CMatDiaFrac_BlkCrs::AddFillPatternFromProduct(const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u,
-                                                   int lev) {
+bool CMatDiaFrac_BlkCrs::AddFillPatternFromProduct(const CMatFrac_BlkCrs& l, const CMatFrac_BlkCrs& u, int lev) {
   if (state == STATE_NEW || state == STATE_SHAPE) return false;
   if (len_row < 0 || l.LenRow() < 0 || u.LenRow() < 0) return false;
   if (l.NBlkRow() != nblk_row || u.NBlkCol() != nblk_col || l.NBlkCol() != u.NBlkRow()) return false;
@@ -231,8 +230,8 @@ bool CMatDiaFrac_BlkCrs::FinalizePattern() {
   if (state == STATE_PLAIN) return true;
   std::vector<int>().swap(lev_list);
   if (len_row < 0) BuildValOffsets();
-  const std::size_t nval = len_row >= 0 ? static_cast<std::size_t>(ncrs) * len_row * len_col
-                                        : static_cast<std::size_t>(val_off[ncrs]);
+  const std::size_t nval =
+      len_row >= 0 ? static_cast<std::size_t>(ncrs) * len_row * len_col : static_cast<std::size_t>(val_off[ncrs]);
   val.assign(nval, 0.0);
   state = STATE_PLAIN;
   return true;
@@ -281,15 +280,9 @@ void CMatDiaFrac_BlkCrs::InvertPivot(int irow, double typical) {
       return;
     }
     const double inv = 1.0 / det;
-    const double m[9] = {c00 * inv,
-                         (d[2] * d[7] - d[1] * d[8]) * inv,
-                         (d[1] * d[5] - d[2] * d[4]) * inv,
-                         c01 * inv,
-                         (d[0] * d[8] - d[2] * d[6]) * inv,
-                         (d[2] * d[3] - d[0] * d[5]) * inv,
-                         c02 * inv,
-                         (d[1] * d[6] - d[0] * d[7]) * inv,
-                         (d[0] * d[4] - d[1] * d[3]) * inv};
+    const double m[9] = {c00 * inv, (d[2] * d[7] - d[1] * d[8]) * inv, (d[1] * d[5] - d[2] * d[4]) * inv,
+                         c01 * inv, (d[0] * d[8] - d[2] * d[6]) * inv, (d[2] * d[3] - d[0] * d[5]) * inv,
+                         c02 * inv, (d[1] * d[6] - d[0] * d[7]) * inv, (d[0] * d[4] - d[1] * d[3]) * inv};
     for (int k = 0; k < 9; ++k) d[k] = m[k];
     return;
   }
@@ -343,11 +336,16 @@ bool CMatDiaFrac_BlkCrs::Factorize() {
           target = BlockVal(t);
         }
         const double* ublock = BlockVal(q);
-        if (!fixed) GemmSub(nj, nk, ColBlockLen(c), lblock, ublock, target);
-        else if (n == 3) GemmSub3(lblock, ublock, target);
-        else if (n == 2) GemmSub2(lblock, ublock, target);
-        else if (n == 1) target[0] -= lblock[0] * ublock[0];
-        else GemmSub(n, n, n, lblock, ublock, target);
+        if (!fixed)
+          GemmSub(nj, nk, ColBlockLen(c), lblock, ublock, target);
+        else if (n == 3)
+          GemmSub3(lblock, ublock, target);
+        else if (n == 2)
+          GemmSub2(lblock, ublock, target);
+        else if (n == 1)
+          target[0] -= lblock[0] * ublock[0];
+        else
+          GemmSub(n, n, n, lblock, ublock, target);
       }
     }
     // 3. Invert the pivot.
@@ -355,11 +353,16 @@ bool CMatDiaFrac_BlkCrs::Factorize() {
     // 4. U_jc <- D_j^-1 * U_jc.
     for (unsigned q = upper_start[j]; q < row_ptr[j + 1]; ++q) {
       double* ublock = BlockVal(q);
-      if (!fixed) LeftMultiplyInPlace(nj, ColBlockLen(col_ind[q]), pivot, ublock, scratch.data());
-      else if (n == 3) LeftMultiplyInPlace3(pivot, ublock);
-      else if (n == 2) LeftMultiplyInPlace2(pivot, ublock);
-      else if (n == 1) ublock[0] *= pivot[0];
-      else LeftMultiplyInPlace(n, n, pivot, ublock, scratch.data());
+      if (!fixed)
+        LeftMultiplyInPlace(nj, ColBlockLen(col_ind[q]), pivot, ublock, scratch.data());
+      else if (n == 3)
+        LeftMultiplyInPlace3(pivot, ublock);
+      else if (n == 2)
+        LeftMultiplyInPlace2(pivot, ublock);
+      else if (n == 1)
+        ublock[0] *= pivot[0];
+      else
+        LeftMultiplyInPlace(n, n, pivot, ublock, scratch.data());
     }
     // 5. Clear the marks.
     for (unsigned q = row_ptr[j]; q < row_ptr[j + 1]; ++q) row_marker[col_ind[q]] = -1;

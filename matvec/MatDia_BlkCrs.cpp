@@ -33,8 +33,7 @@ CMatDia_BlkCrs::CMatDia_BlkCrs(int nblk, int len) : CMat_BlkCrs(nblk, len, nblk,
   dia_val.resize(static_cast<std::size_t>(nblk) * len * len);
 }
 
-CMatDia_BlkCrs::CMatDia_BlkCrs(int nblk, const std::vector<int>& lengths)
-    : CMat_BlkCrs(nblk, lengths, nblk, lengths) {
+CMatDia_BlkCrs::CMatDia_BlkCrs(int nblk, const std::vector<int>& lengths) : CMat_BlkCrs(nblk, lengths, nblk, lengths) {
   BuildDiaOffsets();
   dia_val.resize(dia_off[nblk]);
 }
@@ -57,8 +56,8 @@ bool CMatDia_BlkCrs::Initialize(int nblk_row_in, int len_row_in, int nblk_col_in
   return true;
 }
 
-bool CMatDia_BlkCrs::InitializeVariable(int nblk_row_in, const std::vector<int>& lengths_row,
-                                        int nblk_col_in, const std::vector<int>& lengths_col) {
+bool CMatDia_BlkCrs::InitializeVariable(int nblk_row_in, const std::vector<int>& lengths_row, int nblk_col_in,
+                                        const std::vector<int>& lengths_col) {
   if (nblk_row_in != nblk_col_in || lengths_row != lengths_col) return false;
   if (!CMat_BlkCrs::InitializeVariable(nblk_row_in, lengths_row, nblk_col_in, lengths_col)) return false;
   BuildDiaOffsets();
@@ -108,8 +107,8 @@ void CMatDia_BlkCrs::FillPattern() {
 
 bool CMatDia_BlkCrs::AddPattern(const CCrsPattern& p) { return CMat_BlkCrs::AddPattern(p); }
 
-bool CMatDia_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
-                           unsigned blksize, const double* emat) {
+bool CMatDia_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols, unsigned blksize,
+                           const double* emat) {
   assert(HasValues());
   if (len_row >= 0 && len_col >= 0) {
     const unsigned bs = static_cast<unsigned>(len_row * len_col);
@@ -148,14 +147,12 @@ bool CMatDia_BlkCrs::SetValue(const CMatDia_BlkCrs& m, const std::vector<int>& p
   return true;
 }
 
-bool CMatDia_BlkCrs::SetValue_Product(const CMat_BlkCrs& a, const CMatDia_BlkCrs& m,
-                                      const CMat_BlkCrs& b) {
+bool CMatDia_BlkCrs::SetValue_Product(const CMat_BlkCrs& a, const CMatDia_BlkCrs& m, const CMat_BlkCrs& b) {
   if (len_row < 0 || a.LenRow() < 0 || a.LenCol() < 0 || m.len_row < 0 || b.LenRow() < 0 || b.LenCol() < 0) {
     std::cout << Msg::kNotImplimentedBang << std::endl;
     return false;
   }
-  if (len_row != 1 || a.LenRow() != 1 || a.LenCol() != 1 || m.len_row != 1 || b.LenRow() != 1 ||
-      b.LenCol() != 1) {
+  if (len_row != 1 || a.LenRow() != 1 || a.LenCol() != 1 || m.len_row != 1 || b.LenRow() != 1 || b.LenCol() != 1) {
     std::cout << Msg::kNotImplimentedBlank << std::endl;
     std::abort();
   }
@@ -172,7 +169,10 @@ bool CMatDia_BlkCrs::SetValue_Product(const CMat_BlkCrs& a, const CMatDia_BlkCrs
       const unsigned k = a.ColInd()[qa];
       const double aik = a.Val()[qa];
       auto touch = [&](unsigned l, double v) {
-        if (!t_used[l]) { t_used[l] = 1; t_list.push_back(l); }
+        if (!t_used[l]) {
+          t_used[l] = 1;
+          t_list.push_back(l);
+        }
         t[l] += v;
       };
       touch(k, aik * m.dia_val[k]);
@@ -181,7 +181,10 @@ bool CMatDia_BlkCrs::SetValue_Product(const CMat_BlkCrs& a, const CMatDia_BlkCrs
     for (int l : t_list) {
       for (unsigned qb = b.RowPtr()[l]; qb < b.RowPtr()[l + 1]; ++qb) {
         const unsigned j = b.ColInd()[qb];
-        if (!u_used[j]) { u_used[j] = 1; u_list.push_back(j); }
+        if (!u_used[j]) {
+          u_used[j] = 1;
+          u_list.push_back(j);
+        }
         u[j] += t[l] * b.Val()[qb];
       }
       t[l] = 0.0;

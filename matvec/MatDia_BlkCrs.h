@@ -47,12 +47,12 @@ class CMatDia_BlkCrs : public CMat_BlkCrs {
   // diagonal block rows[i]; rows and cols must list the same blocks in the
   // same order. Per-block lengths: rows[0] == cols[0] adds blksize values to
   // that diagonal block. True.
-  bool Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
-             unsigned blksize, const double* emat) override;
+  bool Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols, unsigned blksize,
+             const double* emat) override;
 
   using CMat_BlkCrs::AddPattern;
-  using CMat_BlkCrs::SetValue;
   using CMat_BlkCrs::MultiplyAdd;
+  using CMat_BlkCrs::SetValue;
 
   // SetZero, then this(perm[r], perm[c]) = m(r, c) for blocks stored in both
   // and diagonal block perm[i] = m's diagonal block i (perm: m.NBlkRow()
@@ -63,8 +63,7 @@ class CMatDia_BlkCrs : public CMat_BlkCrs {
   // only; a: NBlkRow() x m.NBlkRow(), b: m.NBlkRow() x NBlkRow()). Other fixed
   // lengths print "Error!-->Not Implimented " and abort; per-block lengths
   // print "Error!-->Not Implimented!" and return false.
-  virtual bool SetValue_Product(const CMat_BlkCrs& a, const CMatDia_BlkCrs& m,
-                                const CMat_BlkCrs& b);
+  virtual bool SetValue_Product(const CMat_BlkCrs& a, const CMatDia_BlkCrs& m, const CMat_BlkCrs& b);
   // As the base SetValue (matrix, orientation), with the diagonal blocks
   // copied too (transposed when !same_orientation). Per-block lengths with
   // !same_orientation, or mixed lengths, print "Error!-->Not Implimented!"

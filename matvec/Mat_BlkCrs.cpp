@@ -45,8 +45,8 @@ void SortRow(unsigned* cols, unsigned n) {
 // y_i += alpha * B * x_j for one row of fixed LR x LC blocks; the loops are
 // unrolled by the compiler for the small sizes the kernels are instantiated with.
 template <int LR, int LC>
-void RowProductFixed(double alpha, const double* val, const unsigned* col_ind, unsigned q_begin,
-                     unsigned q_end, const double* x, double* yi) {
+void RowProductFixed(double alpha, const double* val, const unsigned* col_ind, unsigned q_begin, unsigned q_end,
+                     const double* x, double* yi) {
   double sum[LR];
   for (int r = 0; r < LR; ++r) sum[r] = 0.0;
   for (unsigned q = q_begin; q < q_end; ++q) {
@@ -60,8 +60,8 @@ void RowProductFixed(double alpha, const double* val, const unsigned* col_ind, u
 }
 
 template <int LR, int LC>
-void ProductFixed(double alpha, const double* val, const unsigned* row_ptr, const unsigned* col_ind,
-                  int nblk_row, const double* x, double beta, double* y) {
+void ProductFixed(double alpha, const double* val, const unsigned* row_ptr, const unsigned* col_ind, int nblk_row,
+                  const double* x, double beta, double* y) {
   for (int i = 0; i < nblk_row; ++i) {
     double* yi = y + static_cast<std::size_t>(i) * LR;
     for (int r = 0; r < LR; ++r) yi[r] *= beta;
@@ -119,13 +119,15 @@ bool CMat_BlkCrs::Initialize(int nblk_row_in, int len_row_in, int nblk_col_in, i
   return true;
 }
 
-bool CMat_BlkCrs::InitializeVariable(int nblk_row_in, const std::vector<int>& lengths_row,
-                                     int nblk_col_in, const std::vector<int>& lengths_col) {
+bool CMat_BlkCrs::InitializeVariable(int nblk_row_in, const std::vector<int>& lengths_row, int nblk_col_in,
+                                     const std::vector<int>& lengths_col) {
   if (nblk_row_in < 0 || nblk_col_in < 0) return false;
   if (lengths_row.size() != static_cast<std::size_t>(nblk_row_in)) return false;
   if (lengths_col.size() != static_cast<std::size_t>(nblk_col_in)) return false;
-  for (int l : lengths_row) if (l < 0) return false;
-  for (int l : lengths_col) if (l < 0) return false;
+  for (int l : lengths_row)
+    if (l < 0) return false;
+  for (int l : lengths_col)
+    if (l < 0) return false;
   ReleaseAll();
   nblk_row = nblk_row_in;
   nblk_col = nblk_col_in;
@@ -319,17 +321,19 @@ bool CMat_BlkCrs::AddPattern(const CMat_BlkCrs& m, bool same_orientation) {
   return true;
 }
 
-bool CMat_BlkCrs::AddPattern(const CMat_BlkCrs& m, const std::vector<int>& row_perm,
-                             const std::vector<int>& col_perm) {
+bool CMat_BlkCrs::AddPattern(const CMat_BlkCrs& m, const std::vector<int>& row_perm, const std::vector<int>& col_perm) {
   if (ncrs != 0) {
     std::cout << Msg::kNotImplimented << std::endl;
     std::abort();
   }
   if (len_row < 0 || len_col < 0 || m.len_row < 0 || m.len_col < 0) return false;
   if (m.nblk_row != nblk_row || m.nblk_col != nblk_col) return false;
-  if (row_perm.size() != static_cast<std::size_t>(nblk_row) || col_perm.size() != static_cast<std::size_t>(nblk_col)) return false;
-  for (int r : row_perm) if (r < 0 || r >= nblk_row) return false;
-  for (int c : col_perm) if (c < 0 || c >= nblk_col) return false;
+  if (row_perm.size() != static_cast<std::size_t>(nblk_row) || col_perm.size() != static_cast<std::size_t>(nblk_col))
+    return false;
+  for (int r : row_perm)
+    if (r < 0 || r >= nblk_row) return false;
+  for (int c : col_perm)
+    if (c < 0 || c >= nblk_col) return false;
   if (m.ncrs == 0) return true;
   std::vector<unsigned> new_row_ptr(nblk_row + 1, 0);
   for (int r = 0; r < m.nblk_row; ++r) new_row_ptr[row_perm[r] + 1] = m.row_ptr[r + 1] - m.row_ptr[r];
@@ -346,8 +350,7 @@ bool CMat_BlkCrs::AddPattern(const CMat_BlkCrs& m, const std::vector<int>& row_p
   return true;
 }
 
-bool CMat_BlkCrs::AddPattern_FreeToFixed(const CMatDia_BlkCrs& m, const CBCFlag& row_flags,
-                                         const CBCFlag& col_flags) {
+bool CMat_BlkCrs::AddPattern_FreeToFixed(const CMatDia_BlkCrs& m, const CBCFlag& row_flags, const CBCFlag& col_flags) {
   if (len_row < 0 || len_col < 0 || m.LenRow() < 0) {
     std::cout << Msg::kNotImplemented << std::endl;
     return false;
@@ -408,17 +411,19 @@ bool CMat_BlkCrs::AddPattern_WithDiagonal(const CMatDia_BlkCrs& m) {
 
 // ---------------------------------------------------------------- values
 
-bool CMat_BlkCrs::SetValue(const CMat_BlkCrs& m, const std::vector<int>& row_perm,
-                           const std::vector<int>& col_perm) {
+bool CMat_BlkCrs::SetValue(const CMat_BlkCrs& m, const std::vector<int>& row_perm, const std::vector<int>& col_perm) {
   if (len_row < 0 || len_col < 0 || m.len_row < 0 || m.len_col < 0) {
     std::cout << Msg::kNotImplemented << std::endl;
     return false;
   }
   if (m.len_row != len_row || m.len_col != len_col) return false;
   if (m.nblk_row != nblk_row || m.nblk_col != nblk_col) return false;
-  if (row_perm.size() != static_cast<std::size_t>(nblk_row) || col_perm.size() != static_cast<std::size_t>(nblk_col)) return false;
-  for (int r : row_perm) if (r < 0 || r >= nblk_row) return false;
-  for (int c : col_perm) if (c < 0 || c >= nblk_col) return false;
+  if (row_perm.size() != static_cast<std::size_t>(nblk_row) || col_perm.size() != static_cast<std::size_t>(nblk_col))
+    return false;
+  for (int r : row_perm)
+    if (r < 0 || r >= nblk_row) return false;
+  for (int c : col_perm)
+    if (c < 0 || c >= nblk_col) return false;
   assert(m.HasValues());
   SetZero();
   const int bs = len_row * len_col;
@@ -508,8 +513,8 @@ void CMat_BlkCrs::MergeStoredBlock(unsigned r, unsigned c, const double* emat) {
   }
 }
 
-bool CMat_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
-                        unsigned blksize, const double* emat) {
+bool CMat_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols, unsigned blksize,
+                        const double* emat) {
   assert(HasValues());
   if (len_row >= 0 && len_col >= 0) {
     TARNWICK_ASSERT_CMP(blksize, ==, static_cast<unsigned>(len_row * len_col));
@@ -559,8 +564,10 @@ bool CMat_BlkCrs::MultiplyAdd(double alpha, const CVector_Blk& x, double beta, C
     TARNWICK_ASSERT_CMP(y.Len(), ==, len_row);
     if (len_row == 1 && len_col == 1) {
       for (int i = 0; i < nblk_row; ++i) {
-        if (beta == 0.0) yv[i] = 0.0;
-        else yv[i] *= beta;
+        if (beta == 0.0)
+          yv[i] = 0.0;
+        else
+          yv[i] *= beta;
         RowProductFixed<1, 1>(alpha, v, ci, rp[i], rp[i + 1], xv, yv + i);
       }
     } else if (len_row == 1 && len_col == 2) {
@@ -581,7 +588,8 @@ bool CMat_BlkCrs::MultiplyAdd(double alpha, const CVector_Blk& x, double beta, C
         double* yi = yv + static_cast<std::size_t>(i) * lr;
         for (int r = 0; r < lr; ++r) yi[r] *= beta;
         for (unsigned q = rp[i]; q < rp[i + 1]; ++q) {
-          GemvAdd(lr, lc, alpha, v + static_cast<std::size_t>(q) * lr * lc, xv + static_cast<std::size_t>(ci[q]) * lc, yi);
+          GemvAdd(lr, lc, alpha, v + static_cast<std::size_t>(q) * lr * lc, xv + static_cast<std::size_t>(ci[q]) * lc,
+                  yi);
         }
       }
     }

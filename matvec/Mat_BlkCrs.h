@@ -27,8 +27,7 @@ class CMat_BlkCrs {
   // Fixed block lengths, no blocks yet.
   CMat_BlkCrs(int nblk_row, int len_row, int nblk_col, int len_col);
   // Per-block lengths (lists need nblk_row / nblk_col entries, assert).
-  CMat_BlkCrs(int nblk_row, const std::vector<int>& lengths_row, int nblk_col,
-              const std::vector<int>& lengths_col);
+  CMat_BlkCrs(int nblk_row, const std::vector<int>& lengths_row, int nblk_col, const std::vector<int>& lengths_col);
   CMat_BlkCrs(const CMat_BlkCrs&) = default;
   CMat_BlkCrs(CMat_BlkCrs&&) = default;
   CMat_BlkCrs& operator=(const CMat_BlkCrs&) = default;
@@ -38,8 +37,8 @@ class CMat_BlkCrs {
   // Per-block lengths: false (unchanged) unless each list has exactly as many
   // entries as its block count; otherwise releases everything and takes the new
   // shape with no blocks.
-  virtual bool InitializeVariable(int nblk_row, const std::vector<int>& lengths_row,
-                                  int nblk_col, const std::vector<int>& lengths_col);
+  virtual bool InitializeVariable(int nblk_row, const std::vector<int>& lengths_row, int nblk_col,
+                                  const std::vector<int>& lengths_col);
   // Fixed lengths: releases everything (column marker included) and takes the
   // new shape with no blocks. True.
   virtual bool Initialize(int nblk_row, int len_row, int nblk_col, int len_col);
@@ -58,8 +57,7 @@ class CMat_BlkCrs {
   // of this matrix's block ranges). Only on a matrix with no blocks: otherwise
   // prints "Error!-->Not Implimented" and aborts. False (unchanged) on a shape
   // mismatch or for per-block lengths.
-  virtual bool AddPattern(const CMat_BlkCrs& m, const std::vector<int>& row_perm,
-                          const std::vector<int>& col_perm);
+  virtual bool AddPattern(const CMat_BlkCrs& m, const std::vector<int>& row_perm, const std::vector<int>& col_perm);
   // Copies m's pattern (same_orientation) or builds its transpose. Only on a
   // matrix with no blocks: otherwise prints "Error!-->Not Implimented" and
   // aborts. True at once when m has no blocks.
@@ -72,8 +70,7 @@ class CMat_BlkCrs {
   // couple a block row with at least one free component in row_flags to a
   // block column with at least one fixed component in col_flags. False
   // (unchanged) for per-block lengths or a shape mismatch.
-  virtual bool AddPattern_FreeToFixed(const CMatDia_BlkCrs& m, const CBCFlag& row_flags,
-                                      const CBCFlag& col_flags);
+  virtual bool AddPattern_FreeToFixed(const CMatDia_BlkCrs& m, const CBCFlag& row_flags, const CBCFlag& col_flags);
   // Adds m's pattern plus the diagonal block position of every row, each row
   // ascending. False (unchanged) for per-block lengths or a shape mismatch.
   virtual bool AddPattern_WithDiagonal(const CMatDia_BlkCrs& m);
@@ -82,8 +79,7 @@ class CMat_BlkCrs {
   // SetZero, then this(row_perm[r], col_perm[c]) = m(r, c) for the blocks
   // stored in both. Fixed lengths equal to this matrix's only; per-block
   // lengths print "Error!-->Not Implemented" and return false.
-  virtual bool SetValue(const CMat_BlkCrs& m, const std::vector<int>& row_perm,
-                        const std::vector<int>& col_perm);
+  virtual bool SetValue(const CMat_BlkCrs& m, const std::vector<int>& row_perm, const std::vector<int>& col_perm);
   // SetZero, then copies into every stored block the block of m at the same
   // (row, column) (same_orientation) or the transpose of m's block at
   // (column, row). Blocks absent from m stay 0, blocks of m absent here are
@@ -95,8 +91,8 @@ class CMat_BlkCrs {
   // (rows[i], cols[k]). Blocks whose position is not stored are dropped.
   // Fixed lengths take the block size from the matrix; per-block lengths use
   // only rows[0], cols[0]. Values must be allocated (SetZero). True.
-  virtual bool Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
-                     unsigned blksize, const double* emat);
+  virtual bool Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols, unsigned blksize,
+                     const double* emat);
 
   // ---- products ----
   // y = beta*y + alpha*A*x (same_orientation; x has NBlkCol() blocks, y
@@ -161,8 +157,8 @@ class CMat_BlkCrs {
   // Merge's work for fixed lengths: element block (i, k) added to stored block
   // (rows[i], cols[k]) when stored; with skip_local_diagonal the blocks
   // k == i are left to the caller. Values allocated.
-  void MergeStoredFixed(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
-                        const double* emat, bool skip_local_diagonal);
+  void MergeStoredFixed(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols, const double* emat,
+                        bool skip_local_diagonal);
   // Adds emat to stored block (r, c) if there is one (its own value count).
   void MergeStoredBlock(unsigned r, unsigned c, const double* emat);
 

@@ -77,7 +77,8 @@ void SetLayerPoints(const CMesher2D& mesher, int nlayer, double dz, std::vector<
   const int np = static_cast<int>(mesher.Points().size());
   points.resize(static_cast<std::size_t>(nlayer + 1) * np);
   for (int k = 0; k <= nlayer; ++k) {
-    for (int i = 0; i < np; ++i) points[k * np + i] = Com::CVector3D(mesher.Points()[i].x, mesher.Points()[i].y, k * dz);
+    for (int i = 0; i < np; ++i)
+      points[k * np + i] = Com::CVector3D(mesher.Points()[i].x, mesher.Points()[i].y, k * dz);
   }
 }
 

@@ -61,16 +61,21 @@ void CMesh3D::ElemArrayInfo(unsigned id, unsigned& id_cad, unsigned& id_source_a
       cad = v.id_cad, source = v.id_source_array, pos = v.position;
       break;
     }
-    case MESH_BAR: cad = bar_arrays[index].id_cad, source = bar_arrays[index].id_source_array,
-                   pos = bar_arrays[index].position; break;
-    case MESH_TRI: cad = tri_arrays[index].id_cad, source = tri_arrays[index].id_source_array,
-                   pos = tri_arrays[index].position; break;
-    case MESH_QUAD: cad = quad_arrays[index].id_cad, source = quad_arrays[index].id_source_array,
-                    pos = quad_arrays[index].position; break;
-    case MESH_TET: cad = tet_arrays[index].id_cad, source = tet_arrays[index].id_source_array,
-                   pos = tet_arrays[index].position; break;
-    case MESH_HEX: cad = hex_arrays[index].id_cad, source = hex_arrays[index].id_source_array,
-                   pos = hex_arrays[index].position; break;
+    case MESH_BAR:
+      cad = bar_arrays[index].id_cad, source = bar_arrays[index].id_source_array, pos = bar_arrays[index].position;
+      break;
+    case MESH_TRI:
+      cad = tri_arrays[index].id_cad, source = tri_arrays[index].id_source_array, pos = tri_arrays[index].position;
+      break;
+    case MESH_QUAD:
+      cad = quad_arrays[index].id_cad, source = quad_arrays[index].id_source_array, pos = quad_arrays[index].position;
+      break;
+    case MESH_TET:
+      cad = tet_arrays[index].id_cad, source = tet_arrays[index].id_source_array, pos = tet_arrays[index].position;
+      break;
+    case MESH_HEX:
+      cad = hex_arrays[index].id_cad, source = hex_arrays[index].id_source_array, pos = hex_arrays[index].position;
+      break;
     default: std::abort();
   }
   id_cad = static_cast<unsigned>(cad);

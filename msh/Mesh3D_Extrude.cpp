@@ -63,7 +63,6 @@ void CutPrism(const int p[3], const int q[3], const std::array<int, 3>& f, MeshT
 
 bool AllEqual(const std::array<int, 3>& f) { return f[0] == f[1] && f[1] == f[2]; }
 
-
 // Interior edges: the lower-indexed triangle gets 0, the other 1; boundary
 // edges keep 0.
 void InitialDiagonals(const std::vector<MeshTri>& tris, std::vector<std::array<int, 3>>& f) {
@@ -80,8 +79,8 @@ void InitialDiagonals(const std::vector<MeshTri>& tris, std::vector<std::array<i
 // that is not done: first one whose two other flags are not both v (so that it
 // does not turn bad by it), failing that any. Marks t done. False when no
 // neighbour can take it.
-bool HandOverEqualFlag(const std::vector<MeshTri>& tris, std::vector<std::array<int, 3>>& f,
-                       std::vector<bool>& done, int t) {
+bool HandOverEqualFlag(const std::vector<MeshTri>& tris, std::vector<std::array<int, 3>>& f, std::vector<bool>& done,
+                       int t) {
   const int v = f[t][0];
   int chosen = -1;
   for (int round = 0; round < 2 && chosen < 0; ++round) {

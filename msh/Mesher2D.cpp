@@ -7,10 +7,10 @@
 #include <iostream>
 #include <set>
 
+#include "com/Predicates.h"
 #include "msh/IdTable.h"
 #include "msh/LoopWalk.h"
 #include "msh/Messages.h"
-#include "com/Predicates.h"
 
 namespace Msh {
 
@@ -93,9 +93,7 @@ MeshElemType CMesher2D::Connectivity(unsigned id, std::vector<int>& nodes) const
   const MeshElemType type = type_of_id[id];
   nodes.clear();
   switch (type) {
-    case MESH_VERTEX:
-      nodes.push_back(vertex_elems[index].ipoint);
-      break;
+    case MESH_VERTEX: nodes.push_back(vertex_elems[index].ipoint); break;
     case MESH_BAR:
       for (const MeshBar& bar : bar_arrays[index].bars) nodes.insert(nodes.end(), bar.pnt, bar.pnt + 2);
       break;
@@ -105,24 +103,20 @@ MeshElemType CMesher2D::Connectivity(unsigned id, std::vector<int>& nodes) const
     case MESH_QUAD:
       for (const MeshQuad& quad : quad_arrays[index].quads) nodes.insert(nodes.end(), quad.pnt, quad.pnt + 4);
       break;
-    default:
-      std::abort();
+    default: std::abort();
   }
   return type;
 }
 
 std::vector<unsigned> CMesher2D::ListElemIds() const { return IdsInUse(index_of_id); }
 
-std::vector<unsigned> CMesher2D::IncludedIds(unsigned id) const {
-  return IncludeListOf(index_of_id, included_ids, id);
-}
+std::vector<unsigned> CMesher2D::IncludedIds(unsigned id) const { return IncludeListOf(index_of_id, included_ids, id); }
 
 // ---------------------------------------------------------------- queries
 
 bool CMesher2D::IsId(unsigned id) const { return IdInUse(index_of_id, id); }
 
-bool CMesher2D::GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, unsigned& index,
-                            unsigned& id_cad) const {
+bool CMesher2D::GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, unsigned& index, unsigned& id_cad) const {
   if (!IsId(id)) return false;
   index = static_cast<unsigned>(index_of_id[id]);
   type = type_of_id[id];
@@ -143,8 +137,7 @@ bool CMesher2D::GetElemInfo(unsigned id, unsigned& nelem, MeshElemType& type, un
       nelem = static_cast<unsigned>(quad_arrays[index].quads.size());
       id_cad = static_cast<unsigned>(quad_arrays[index].id_cad);
       break;
-    default:
-      std::abort();  // the 2D mesh holds no other type
+    default: std::abort();  // the 2D mesh holds no other type
   }
   return true;
 }
@@ -234,8 +227,8 @@ unsigned CMesher2D::AddVertexElem(const Cad::ICad2D& cad, unsigned id_vertex) {
   if (!cad.HasElement(Cad::CAD_VERTEX, id_vertex)) return 0;
   const unsigned id = GetFreeId();
   points.push_back(cad.VertexPosition(id_vertex) - frame_origin);
-  vertex_elems.push_back(MeshVertexElem{static_cast<int>(id), static_cast<int>(id_vertex),
-                                        static_cast<int>(points.size() - 1)});
+  vertex_elems.push_back(
+      MeshVertexElem{static_cast<int>(id), static_cast<int>(id_vertex), static_cast<int>(points.size() - 1)});
   RegisterId(id, MESH_VERTEX, static_cast<int>(vertex_elems.size() - 1));
   return id;
 }

@@ -106,7 +106,8 @@ void CMesher2D_Edit::Relax(int niter, double h) {
   std::vector<int> state(points.size(), RELAX_PENDING);
   for (const MeshVertexElem& v : vertex_elems) state[v.ipoint] = RELAX_FIXED;
   for (int iter = 0; iter < niter; ++iter) {
-    if (iter > 0) std::replace(state.begin(), state.end(), static_cast<int>(RELAX_DONE), static_cast<int>(RELAX_PENDING));
+    if (iter > 0)
+      std::replace(state.begin(), state.end(), static_cast<int>(RELAX_DONE), static_cast<int>(RELAX_PENDING));
     for (const MeshTriArray& tri_array : tri_arrays) {
       const std::vector<MeshTri>& tris = tri_array.tris;
       for (int t0 = 0; t0 < static_cast<int>(tris.size()); ++t0) {
@@ -190,8 +191,8 @@ void CMesher2D_Edit::RestoreDelaunay(int& changed) {
   }
 }
 
-bool CMesher2D_Edit::FollowMove(double h, const std::function<void(std::vector<bool>& placed)>& move,
-                                FlipReport report, FollowFlag& flags) {
+bool CMesher2D_Edit::FollowMove(double h, const std::function<void(std::vector<bool>& placed)>& move, FlipReport report,
+                                FollowFlag& flags) {
   if (!(h > 0.0)) {
     flags = FOLLOW_NONE;
     return false;

@@ -11,9 +11,9 @@ namespace Msh {
 
 // What a follow operation reports, as bits: FOLLOW_MOVED_FLIPPED is both.
 enum FollowFlag : int {
-  FOLLOW_NONE = 0,           // nothing usable was done
-  FOLLOW_MOVED = 1,          // point coordinates changed
-  FOLLOW_FLIPPED = 2,        // triangle connectivity changed (edges were flipped)
+  FOLLOW_NONE = 0,     // nothing usable was done
+  FOLLOW_MOVED = 1,    // point coordinates changed
+  FOLLOW_FLIPPED = 2,  // triangle connectivity changed (edges were flipped)
   FOLLOW_MOVED_FLIPPED = 3,
 };
 inline FollowFlag operator|(FollowFlag a, FollowFlag b) {
@@ -64,8 +64,8 @@ class CMesher2D_Edit : public CMesher2D {
   bool ResampleEdge(const Cad::ICad2D& cad, unsigned id_edge, std::vector<bool>& placed,
                     const Com::CVector2D& pos_start, const Com::CVector2D& pos_end);
   // ResampleEdge with pos at the end that is vertex id_vertex, the CAD position at the other.
-  bool ResampleEdgeAtVertex(const Cad::ICad2D& cad, unsigned id_edge, std::vector<bool>& placed,
-                            unsigned id_vertex, const Com::CVector2D& pos);
+  bool ResampleEdgeAtVertex(const Cad::ICad2D& cad, unsigned id_edge, std::vector<bool>& placed, unsigned id_vertex,
+                            const Com::CVector2D& pos);
   // ResampleEdge between the CAD positions of both ends.
   bool ResampleEdgeBetween(const Cad::ICad2D& cad, unsigned id_edge, std::vector<bool>& placed);
   // niter sweeps of spring relaxation of the interior points with working length h.

@@ -24,12 +24,12 @@ struct LoopSegment {
 // The loop's boundary as the triangulation works on it: its points in local
 // numbering and its bar arrays in walk order.
 struct LoopBoundary {
-  std::vector<int> local_of_global;    // local number of each mesher point, -1 when not on the loop
-  std::vector<int> global_of_local;    // the mesher point of each local one
-  std::vector<WorkPoint> pts;          // the loop's points, then the super-triangle's corners
-  int nloop = 0;                       // points of the loop itself
-  std::vector<unsigned> edge_arrays;   // positions in bar_arrays, one per step with an edge
-  std::vector<bool> step_same_dir;     // per entry of edge_arrays: the step runs with the edge
+  std::vector<int> local_of_global;   // local number of each mesher point, -1 when not on the loop
+  std::vector<int> global_of_local;   // the mesher point of each local one
+  std::vector<WorkPoint> pts;         // the loop's points, then the super-triangle's corners
+  int nloop = 0;                      // points of the loop itself
+  std::vector<unsigned> edge_arrays;  // positions in bar_arrays, one per step with an edge
+  std::vector<bool> step_same_dir;    // per entry of edge_arrays: the step runs with the edge
 };
 
 // Give the marked points (local_of_global >= 0) local numbers in increasing global
@@ -84,8 +84,7 @@ bool RecoverBoundary(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris,
 // changed on copies in `touched` (by position in bar_arrays). False when a
 // segment is not an edge.
 bool AssignBarSides(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris,
-                    const std::vector<LoopSegment>& segments, int id_new,
-                    std::map<unsigned, MeshBarArray>& touched) {
+                    const std::vector<LoopSegment>& segments, int id_new, std::map<unsigned, MeshBarArray>& touched) {
   for (const LoopSegment& seg : segments) {
     int t = 0;
     int ca = 0;

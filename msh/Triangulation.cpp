@@ -137,8 +137,8 @@ void FlipEdgeImpl(std::vector<WorkPoint>* pts, std::vector<MeshTri>& tris, int t
   TARNWICK_ASSERT_CMP(old_u.pnt[u_at_i2], ==, old_t.pnt[i2]);
   TARNWICK_ASSERT_CMP(old_u.pnt[u_at_i1], ==, old_t.pnt[i1]);
 
-  const OuterLink t_side_i2 = SaveOuter(old_t, i2);  // edge (t[i], t[i1])
-  const OuterLink t_side_i1 = SaveOuter(old_t, i1);  // edge (t[i2], t[i])
+  const OuterLink t_side_i2 = SaveOuter(old_t, i2);       // edge (t[i], t[i1])
+  const OuterLink t_side_i1 = SaveOuter(old_t, i1);       // edge (t[i2], t[i])
   const OuterLink u_side_i2 = SaveOuter(old_u, u_at_i2);  // edge (t[i1], q)
   const OuterLink u_side_i1 = SaveOuter(old_u, u_at_i1);  // edge (q, t[i2])
 
@@ -403,9 +403,7 @@ void InsertPointOnEdge(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, 
   SetElem(pts, D, n + 1, 1);
 }
 
-void FlipEdge(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int t, int i) {
-  FlipEdgeImpl(&pts, tris, t, i);
-}
+void FlipEdge(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int t, int i) { FlipEdgeImpl(&pts, tris, t, i); }
 
 void FlipEdge(std::vector<MeshTri>& tris, int t, int i) { FlipEdgeImpl(nullptr, tris, t, i); }
 
@@ -425,8 +423,8 @@ bool FindEdge(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tri
   return SearchFan(tris, t0, k0, false, ends_at_b);
 }
 
-bool FindCrossing(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris, int a, int b, int& t,
-                  int& n1, int& n2, double& ratio) {
+bool FindCrossing(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris, int a, int b, int& t, int& n1,
+                  int& n2, double& ratio) {
   const int t0 = pts[a].elem;
   const int k0 = pts[a].corner;
   if (t0 < 0) return false;
@@ -468,8 +466,7 @@ void SmoothLaplacian(std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tr
   SmoothPass(pts, tris, fixed, nullptr);
 }
 
-void SmoothLaplacianWithFlips(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris,
-                              const std::vector<int>& fixed) {
+void SmoothLaplacianWithFlips(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, const std::vector<int>& fixed) {
   SmoothPass(pts, tris, fixed, &tris);
 }
 
@@ -731,8 +728,7 @@ int FlipSlivers(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris) {
   return flips;
 }
 
-SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int a, int b, int& t,
-                               int& e) {
+SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int a, int b, int& t, int& e) {
   for (;;) {
     int ca = 0;
     int cb = 0;

@@ -72,8 +72,8 @@ bool FindEdge(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tri
 // The triangle t of a's fan whose angle at a contains the direction to b: V1 = t[n1]
 // (n1 = TriNext of a's corner), V2 = t[n2], ratio in [0, 1] where a->b crosses V1-V2
 // (0 at V1). False when no fan triangle qualifies.
-bool FindCrossing(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris, int a, int b, int& t,
-                  int& n1, int& n2, double& ratio);
+bool FindCrossing(const std::vector<WorkPoint>& pts, const std::vector<MeshTri>& tris, int a, int b, int& t, int& n1,
+                  int& n2, double& ratio);
 
 // DELAUNAY RESTORATION AND SMOOTHING
 
@@ -105,8 +105,7 @@ enum class SegmentRecovery {
 };
 // Make a->b an edge by flipping the edges it crosses, then mark it ADJ_FIXED on both
 // sides. On RECOVERED t/e name the triangle with the directed edge a->b.
-SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int a, int b, int& t,
-                               int& e);
+SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, int a, int b, int& t, int& e);
 // Flips the longest edge of every sliver (area below 1e-10 of its longest edge
 // squared: points collinear up to rounding, as a recovered side can leave them)
 // when that edge is an ADJ_TRI edge and both new triangles come out fuller than

@@ -48,8 +48,8 @@ bool ParseNoteName(const std::string& text, int& semitones_from_a4) {
 double NoteFrequency(int semitones_from_a4, double a4_hz) { return a4_hz * std::exp2(semitones_from_a4 / 12.0); }
 
 double CentsAbove(double frequency_hz, double reference_hz) {
-  const bool usable = frequency_hz > 0.0 && reference_hz > 0.0 && std::isfinite(frequency_hz) &&
-                      std::isfinite(reference_hz);
+  const bool usable =
+      frequency_hz > 0.0 && reference_hz > 0.0 && std::isfinite(frequency_hz) && std::isfinite(reference_hz);
   if (!usable) return std::numeric_limits<double>::quiet_NaN();
   return 1200.0 * std::log2(frequency_hz / reference_hz);
 }

@@ -45,8 +45,9 @@ std::string RefusalReason(const std::vector<OutlinePoint>& points, const std::st
     for (std::size_t i = 0; i < j; ++i) {
       if (!(points[i].position.x == points[j].position.x && points[i].position.y == points[j].position.y)) continue;
       const bool neighbours = i + 1 == j || (i == 0 && j + 1 == n);
-      return At(source, points[j], PointName(points, j) + " repeats " + PointName(points, i) +
-                                       (neighbours ? "" : ": the outline touches itself there"));
+      return At(source, points[j],
+                PointName(points, j) + " repeats " + PointName(points, i) +
+                    (neighbours ? "" : ": the outline touches itself there"));
     }
   }
   const std::vector<Cad::CCadEdge2D> sides = Sides(points);

@@ -49,8 +49,8 @@ NumberKind ReadNumber(const std::string& word, double& value) {
 
 std::string OutlineSourceName(const std::string& file_name) { return file_name == "-" ? "<stdin>" : file_name; }
 
-bool ParseOutlineText(const char* data, std::size_t size, const std::string& source,
-                      std::vector<OutlinePoint>& points, std::string& error) {
+bool ParseOutlineText(const char* data, std::size_t size, const std::string& source, std::vector<OutlinePoint>& points,
+                      std::string& error) {
   std::vector<OutlinePoint> read;
   const char* p = data;
   const char* const end = data + size;
@@ -70,22 +70,18 @@ bool ParseOutlineText(const char* data, std::size_t size, const std::string& sou
 
     const std::vector<std::string> words = Words(first, line_end);
     if (words.size() != 2) {
-      error = At(source, line, "expected two numbers \"x y\", found " + std::to_string(words.size()) +
-                                   (words.size() == 1 ? " word" : " words"));
+      error = At(source, line,
+                 "expected two numbers \"x y\", found " + std::to_string(words.size()) +
+                     (words.size() == 1 ? " word" : " words"));
       return false;
     }
     double xy[2];
     for (int k = 0; k < 2; ++k) {
       const char* name = k == 0 ? "x" : "y";
       switch (ReadNumber(words[k], xy[k])) {
-        case NumberKind::kNotNumber:
-          error = At(source, line, std::string(name) + " is not a number");
-          return false;
-        case NumberKind::kNotFinite:
-          error = At(source, line, std::string(name) + " is not finite");
-          return false;
-        case NumberKind::kFinite:
-          break;
+        case NumberKind::kNotNumber: error = At(source, line, std::string(name) + " is not a number"); return false;
+        case NumberKind::kNotFinite: error = At(source, line, std::string(name) + " is not finite"); return false;
+        case NumberKind::kFinite: break;
       }
     }
     if (read.size() == kOutlineMaxPoints) {

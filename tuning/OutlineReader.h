@@ -36,8 +36,8 @@ std::string OutlineSourceName(const std::string& file_name);
 // points holds at least 3 points in text order, numbered from 1. False, points untouched, with
 // error set, for a line that is not two numbers, a number that is not finite,
 // fewer than 3 or more than kOutlineMaxPoints points.
-bool ParseOutlineText(const char* data, std::size_t size, const std::string& source,
-                      std::vector<OutlinePoint>& points, std::string& error);
+bool ParseOutlineText(const char* data, std::size_t size, const std::string& source, std::vector<OutlinePoint>& points,
+                      std::string& error);
 
 // Reads the file file_name ("-": standard input, to its end) and parses it as
 // ParseOutlineText does. False, with error set, also when it cannot be read or is

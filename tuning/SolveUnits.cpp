@@ -53,7 +53,8 @@ bool ParseMaterial(const std::string& text, Material& material, std::string& err
     return false;
   }
   double young = 0.0, poisson = 0.0, density = 0.0;
-  if (!ReadFinite(text.substr(0, comma1), young) || !ReadFinite(text.substr(comma1 + 1, comma2 - comma1 - 1), poisson) ||
+  if (!ReadFinite(text.substr(0, comma1), young) ||
+      !ReadFinite(text.substr(comma1 + 1, comma2 - comma1 - 1), poisson) ||
       !ReadFinite(text.substr(comma2 + 1), density)) {
     error = "material \"" + text + "\": E,NU,RHO must be three finite numbers";
     return false;

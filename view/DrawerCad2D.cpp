@@ -3,8 +3,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "msh/Mesher2D.h"
@@ -18,8 +18,7 @@ static_assert(sizeof(unsigned) == sizeof(GLuint), "part indices are drawn as GL_
 
 // Where a rebuild takes a part from: the first kept part of that kind and CAD id
 // (moved out of `kept`), or a new one.
-std::unique_ptr<CDrawPart> TakePart(std::vector<std::unique_ptr<CDrawPart>>& kept, CadElemKind kind,
-                                    unsigned id_cad) {
+std::unique_ptr<CDrawPart> TakePart(std::vector<std::unique_ptr<CDrawPart>>& kept, CadElemKind kind, unsigned id_cad) {
   for (std::unique_ptr<CDrawPart>& part : kept) {
     if (part && part->kind == kind && part->id_cad == id_cad) return std::move(part);
   }
@@ -133,8 +132,8 @@ bool CDrawer_Cad2D::UpdateCadTopologyGeometry(const Cad::ICad2D& cad) {
     for (std::unique_ptr<Cad::ICad2D::CItrVertex> itr = cad.VertexIterator(id_vertex); !itr->IsEnd(); ++(*itr)) {
       layer = HighestLayer(cad, {itr->CurrentLoop()}, layer);
     }
-    const CDrawVertex record = {static_cast<unsigned>(v.ipoint), id_vertex, static_cast<unsigned>(v.id), false,
-                                true, (layer - lowest + 0.1) * s};
+    const CDrawVertex record = {static_cast<unsigned>(v.ipoint), id_vertex, static_cast<unsigned>(v.id), false, true,
+                                (layer - lowest + 0.1) * s};
     vertices.push_back(record);
   }
 

@@ -26,10 +26,10 @@ class CDrawPart {
   // selection name it is drawn with. 0 marks a part not (yet) filled in the
   // current rebuild.
   unsigned id_source_array;
-  unsigned nelem;           // number of lines or triangles
-  unsigned nodes_per_elem;  // 2 for lines, 3 for triangles
+  unsigned nelem;                 // number of lines or triangles
+  unsigned nodes_per_elem;        // 2 for lines, 3 for triangles
   std::vector<unsigned> indices;  // nelem * nodes_per_elem indices into the drawer's points
-  double height;            // the z at which it is drawn
+  double height;                  // the z at which it is drawn
 };
 
 // One drawable CAD vertex.

@@ -41,8 +41,8 @@ class CDrawerEdge : public CDrawerField {
 
  private:
   std::unique_ptr<Com::View::CVertexArray> verts;  // owned; 2 points per edge, made by the first refresh
-  unsigned nnode;  // drawn nodes at set-up: the edges index them
-  std::vector<double> node_points;  // scratch of RefreshFromWorld: the point of every drawn node
+  unsigned nnode;                                  // drawn nodes at set-up: the edges index them
+  std::vector<double> node_points;                 // scratch of RefreshFromWorld: the point of every drawn node
 };
 
 }  // namespace View

@@ -15,11 +15,11 @@ namespace View {
 // How a face group is drawn.
 enum FaceDrawType : int {
   FACE_NONE = 0,
-  FACE_LINES = 2,         // a line array: 2 indices per element
-  FACE_TRIANGLES = 3,     // a triangle array: 3 per element
-  FACE_QUADS = 4,         // a quadrilateral array: 4 per element
-  FACE_TET_SURFACE = 5,   // the surface triangles of a tetrahedral array: 3 per face
-  FACE_HEX_SURFACE = 6,   // the surface quadrilaterals of a hexahedral array: 4 per face
+  FACE_LINES = 2,        // a line array: 2 indices per element
+  FACE_TRIANGLES = 3,    // a triangle array: 3 per element
+  FACE_QUADS = 4,        // a quadrilateral array: 4 per element
+  FACE_TET_SURFACE = 5,  // the surface triangles of a tetrahedral array: 3 per face
+  FACE_HEX_SURFACE = 6,  // the surface quadrilaterals of a hexahedral array: 4 per face
 };
 
 // The faces of one element array of the field, as indices into the drawer's points.
@@ -28,8 +28,8 @@ struct CFaceGroup {
   unsigned id_elem_ary = 0;
   unsigned id_elem_seg = 0;  // the field's element segment the indices come from
   double color[3] = {0.8, 0.8, 0.8};
-  unsigned nelem = 0;              // elements (surface faces for the solid types)
-  std::vector<unsigned> indices;   // nelem * IndicesPerElem() point indices
+  unsigned nelem = 0;                  // elements (surface faces for the solid types)
+  std::vector<unsigned> indices;       // nelem * IndicesPerElem() point indices
   std::vector<unsigned> source_elems;  // solid types: the element each face came from
   // 2, 3 or 4 (0 for FACE_NONE).
   unsigned IndicesPerElem() const;
@@ -68,8 +68,8 @@ class CDrawerFace : public CDrawerField {
   static std::unique_ptr<CFaceGroup> MakeGroup(const CFieldWorld& world, unsigned id_elem_ary, unsigned id_elem_seg);
 
   std::vector<std::unique_ptr<CFaceGroup>> groups;  // owned
-  Com::View::CVertexArray verts;  // one point per drawn node
-  bool has_values;                // the field has nodal values of its own
+  Com::View::CVertexArray verts;                    // one point per drawn node
+  bool has_values;                                  // the field has nodal values of its own
 };
 
 }  // namespace View

@@ -62,9 +62,9 @@ class CFieldNodeView {
   unsigned nnode;
   unsigned draw_dim;
   int field_dim;
-  int ndeform;                         // value components added to the coordinates
-  CNodeSegment coords;                 // corner coordinate segment
-  CNodeSegment values;                 // corner value segment (when has_values)
+  int ndeform;                             // value components added to the coordinates
+  CNodeSegment coords;                     // corner coordinate segment
+  CNodeSegment values;                     // corner value segment (when has_values)
   const std::vector<int>* value_to_coord;  // empty when values and coordinates share nodes
 };
 

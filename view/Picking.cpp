@@ -18,8 +18,8 @@ constexpr double kSelectionDepthScale = 4.656612873077393e-10;  // 2^-31
 
 }  // namespace
 
-bool BeginPick(int buffer_size, unsigned int* buffer, int x, int y, int pick_width,
-               int pick_height, const CViewCamera& camera) {
+bool BeginPick(int buffer_size, unsigned int* buffer, int x, int y, int pick_width, int pick_height,
+               const CViewCamera& camera) {
   if (buffer == nullptr || buffer_size <= 0 || pick_width <= 0 || pick_height <= 0) return false;
   // A second BeginPick before EndPick would push the projection twice.
   GLint render_mode = 0;
@@ -67,8 +67,7 @@ std::vector<CPickedObject> EndPick(unsigned int* buffer, int x, int y, const CVi
   return DecodePick(buffer, buffer_size, hit_count, x, y, viewport, camera);
 }
 
-std::vector<CSelectionHit> DecodeSelectionBuffer(const unsigned int* buffer, int buffer_size,
-                                                 int hit_count) {
+std::vector<CSelectionHit> DecodeSelectionBuffer(const unsigned int* buffer, int buffer_size, int hit_count) {
   std::vector<CSelectionHit> hits;
   if (buffer == nullptr || hit_count <= 0 || buffer_size <= 0) return hits;
   const long long size = buffer_size;
@@ -92,14 +91,12 @@ std::vector<CSelectionHit> DecodeSelectionBuffer(const unsigned int* buffer, int
 }
 
 void SortHitsByDepth(std::vector<CSelectionHit>& hits) {
-  std::stable_sort(hits.begin(), hits.end(), [](const CSelectionHit& a, const CSelectionHit& b) {
-    return a.depth_min < b.depth_min;
-  });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const CSelectionHit& a, const CSelectionHit& b) { return a.depth_min < b.depth_min; });
 }
 
-std::vector<CPickedObject> DecodePick(const unsigned int* buffer, int buffer_size, int hit_count,
-                                      int x, int y, const int viewport[4],
-                                      const CViewCamera& camera) {
+std::vector<CPickedObject> DecodePick(const unsigned int* buffer, int buffer_size, int hit_count, int x, int y,
+                                      const int viewport[4], const CViewCamera& camera) {
   std::vector<CSelectionHit> hits = DecodeSelectionBuffer(buffer, buffer_size, hit_count);
   SortHitsByDepth(hits);
 

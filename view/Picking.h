@@ -16,9 +16,9 @@ class CPickedObject {
 
   CPickedObject() : name_count(kNameSlots), names{0, 0, 0} {}
 
-  int name_count;                 // always kNameSlots, whatever the hit's own count
-  unsigned int names[kNameSlots]; // the hit's first names; slots past its own count are 0
-  Com::CVector3D point;           // the hit's nearest point, in world coordinates
+  int name_count;                  // always kNameSlots, whatever the hit's own count
+  unsigned int names[kNameSlots];  // the hit's first names; slots past its own count are 0
+  Com::CVector3D point;            // the hit's nearest point, in world coordinates
 };
 
 // One raw record of an OpenGL selection buffer, before sorting and unprojection.
@@ -40,8 +40,8 @@ struct CSelectionHit {
 // EndPick. buffer holds buffer_size unsigned ints and must outlive EndPick. Returns
 // false and changes no GL state for a null buffer, a non-positive buffer or pick size,
 // or while a pick is already in progress.
-bool BeginPick(int buffer_size, unsigned int* buffer, int x, int y, int pick_width,
-               int pick_height, const CViewCamera& camera);
+bool BeginPick(int buffer_size, unsigned int* buffer, int x, int y, int pick_width, int pick_height,
+               const CViewCamera& camera);
 
 // Ends the pick BeginPick started on buffer with the same (x, y) and camera: restores
 // the projection, leaves the model-view matrix selected and rendering on, and decodes
@@ -54,8 +54,7 @@ std::vector<CPickedObject> EndPick(unsigned int* buffer, int x, int y, const CVi
 // Reads hit_count records from buffer (buffer_size unsigned ints): name count k, minimum
 // and maximum depth, then k names, of which the first kMaxNames are kept. Stops before
 // a record that does not fit in the buffer. Empty for hit_count <= 0 (no hit, overflow).
-std::vector<CSelectionHit> DecodeSelectionBuffer(const unsigned int* buffer, int buffer_size,
-                                                 int hit_count);
+std::vector<CSelectionHit> DecodeSelectionBuffer(const unsigned int* buffer, int buffer_size, int hit_count);
 
 // Orders hits by depth_min, nearest first; hits of equal depth keep their buffer order.
 void SortHitsByDepth(std::vector<CSelectionHit>& hits);
@@ -64,9 +63,8 @@ void SortHitsByDepth(std::vector<CSelectionHit>& hits);
 // kNameSlots names and the point unprojected from window (x, viewport[3] - y,
 // depth_min / 2) through camera and viewport (x, y, width, height). A point that cannot
 // be unprojected (empty viewport, singular camera) is left at (0, 0, 0).
-std::vector<CPickedObject> DecodePick(const unsigned int* buffer, int buffer_size, int hit_count,
-                                      int x, int y, const int viewport[4],
-                                      const CViewCamera& camera);
+std::vector<CPickedObject> DecodePick(const unsigned int* buffer, int buffer_size, int hit_count, int x, int y,
+                                      const int viewport[4], const CViewCamera& camera);
 
 }  // namespace View
 }  // namespace Com

@@ -61,17 +61,29 @@ void CViewCamera::RotationMatrix(double rot[9]) const {
   switch (rot_mode) {
     case ROT_VIEW_AXIS: {
       const double c = std::cos(theta), s = std::sin(theta);
-      rot[0] = c;   rot[1] = -s;  rot[2] = 0.0;
-      rot[3] = s;   rot[4] = c;   rot[5] = 0.0;
-      rot[6] = 0.0; rot[7] = 0.0; rot[8] = 1.0;
+      rot[0] = c;
+      rot[1] = -s;
+      rot[2] = 0.0;
+      rot[3] = s;
+      rot[4] = c;
+      rot[5] = 0.0;
+      rot[6] = 0.0;
+      rot[7] = 0.0;
+      rot[8] = 1.0;
       return;
     }
     case ROT_TWO_ANGLES: {  // Rx(phi) * Rz(theta)
       const double ct = std::cos(theta), st = std::sin(theta);
       const double cp = std::cos(phi), sp = std::sin(phi);
-      rot[0] = ct;      rot[1] = -st;     rot[2] = 0.0;
-      rot[3] = st * cp; rot[4] = ct * cp; rot[5] = -sp;
-      rot[6] = st * sp; rot[7] = ct * sp; rot[8] = cp;
+      rot[0] = ct;
+      rot[1] = -st;
+      rot[2] = 0.0;
+      rot[3] = st * cp;
+      rot[4] = ct * cp;
+      rot[5] = -sp;
+      rot[6] = st * sp;
+      rot[7] = ct * sp;
+      rot[8] = cp;
       return;
     }
     case ROT_QUATERNION: {
@@ -193,13 +205,12 @@ bool CViewCamera::FitToExtents() {
 bool CViewCamera::FitToExtents(const CBox3D& box) {
   if (!box.is_active) return false;
   CViewCamera fitted = *this;
-  fitted.center = Com::CVector3D((box.x_min + box.x_max) * 0.5, (box.y_min + box.y_max) * 0.5,
-                                 (box.z_min + box.z_max) * 0.5);
+  fitted.center =
+      Com::CVector3D((box.x_min + box.x_max) * 0.5, (box.y_min + box.y_max) * 0.5, (box.z_min + box.z_max) * 0.5);
   fitted.width = box.x_max - box.x_min;
   fitted.height = box.y_max - box.y_min;
   fitted.depth = box.z_max - box.z_min;
-  if (!std::isfinite(fitted.center.x) || !std::isfinite(fitted.center.y) ||
-      !std::isfinite(fitted.center.z)) {
+  if (!std::isfinite(fitted.center.x) || !std::isfinite(fitted.center.y) || !std::isfinite(fitted.center.z)) {
     return false;
   }
   if (!fitted.FitToExtents()) return false;
@@ -252,8 +263,8 @@ Com::CVector3D CViewCamera::WorldPointFromNormalized(double nx, double ny) const
                         rot[2] * rotated_x + rot[5] * rotated_y + center.z);
 }
 
-bool CViewCamera::UnProjectWindowPoint(double win_x, double win_y, double win_z,
-                                       const int viewport[4], Com::CVector3D& world) const {
+bool CViewCamera::UnProjectWindowPoint(double win_x, double win_y, double win_z, const int viewport[4],
+                                       Com::CVector3D& world) const {
   if (viewport[2] <= 0 || viewport[3] <= 0) return false;
   double projection[16], view[16], combined[16], inverse[16];
   ProjectionMatrix(projection);
@@ -266,8 +277,8 @@ bool CViewCamera::UnProjectWindowPoint(double win_x, double win_y, double win_z,
   double homogeneous[4];
   Transform4(inverse, ndc, homogeneous);
   if (homogeneous[3] == 0.0) return false;
-  world = Com::CVector3D(homogeneous[0] / homogeneous[3], homogeneous[1] / homogeneous[3],
-                         homogeneous[2] / homogeneous[3]);
+  world =
+      Com::CVector3D(homogeneous[0] / homogeneous[3], homogeneous[1] / homogeneous[3], homogeneous[2] / homogeneous[3]);
   return true;
 }
 

@@ -116,19 +116,19 @@ class CViewCamera {
   bool UnProjectWindowPoint(double win_x, double win_y, double win_z, const int viewport[4],
                             Com::CVector3D& world) const;
 
-  double aspect;          // viewport width / height
-  double pan_x, pan_y;    // pan in units of the half view width and half view height
-  double scale;           // zoom factor; larger shows more
-  double half_height;     // half height of the orthographic view volume at scale 1
+  double aspect;                // viewport width / height
+  double pan_x, pan_y;          // pan in units of the half view width and half view height
+  double scale;                 // zoom factor; larger shows more
+  double half_height;           // half height of the orthographic view volume at scale 1
   double width, height, depth;  // box extents along the rotated x, y, z axes
-  Com::CVector3D center;  // centre of the object's box
-  int rot_mode;           // RotationMode
-  CQuatRot quat;          // rotation of ROT_QUATERNION
-  double theta;           // ROT_VIEW_AXIS: angle about z; ROT_TWO_ANGLES: first angle, about z
-  double phi;             // ROT_TWO_ANGLES: second angle, about x
-  bool is_perspective;    // perspective instead of orthographic projection
-  double fovy;            // vertical field of view, radians
-  double eye_dist;        // eye distance from center in perspective
+  Com::CVector3D center;        // centre of the object's box
+  int rot_mode;                 // RotationMode
+  CQuatRot quat;                // rotation of ROT_QUATERNION
+  double theta;                 // ROT_VIEW_AXIS: angle about z; ROT_TWO_ANGLES: first angle, about z
+  double phi;                   // ROT_TWO_ANGLES: second angle, about x
+  bool is_perspective;          // perspective instead of orthographic projection
+  double fovy;                  // vertical field of view, radians
+  double eye_dist;              // eye distance from center in perspective
 };
 
 // Normalised coordinates of window pixel (x, y), y counted from the top, in a view of

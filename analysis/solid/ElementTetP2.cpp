@@ -93,8 +93,7 @@ void TetP2ShapeValues(const double bary[4], double shape[kTetP2NodeCount]) {
     shape[kTetP2CornerCount + e] = 4.0 * bary[kTetP2EdgeCorners[e][0]] * bary[kTetP2EdgeCorners[e][1]];
 }
 
-void TetP2ShapeGradients(const double bary[4], const double bary_grad[4][3],
-                         double shape_grad[kTetP2NodeCount][3]) {
+void TetP2ShapeGradients(const double bary[4], const double bary_grad[4][3], double shape_grad[kTetP2NodeCount][3]) {
   for (int a = 0; a < kTetP2CornerCount; ++a) {
     const double factor = 4.0 * bary[a] - 1.0;
     for (int i = 0; i < 3; ++i) shape_grad[a][i] = factor * bary_grad[a][i];
@@ -107,8 +106,7 @@ void TetP2ShapeGradients(const double bary[4], const double bary_grad[4][3],
   }
 }
 
-bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, double rho,
-                       CTetP2Matrices& out) {
+bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, double rho, CTetP2Matrices& out) {
   double volume = 0.0;
   double bary_grad[4][3];
   if (!TetLinearGradients(corners, volume, bary_grad)) return false;
@@ -156,8 +154,7 @@ bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, dou
   return true;
 }
 
-void CopyTetP2StiffnessBlocks(const CTetP2Matrices& matrices, int row0, int nrow, int col0, int ncol,
-                              double* emat) {
+void CopyTetP2StiffnessBlocks(const CTetP2Matrices& matrices, int row0, int nrow, int col0, int ncol, double* emat) {
   assert(row0 >= 0 && nrow >= 0 && row0 + nrow <= kTetP2NodeCount && "row blocks out of the element");
   assert(col0 >= 0 && ncol >= 0 && col0 + ncol <= kTetP2NodeCount && "column blocks out of the element");
   for (int i = 0; i < nrow; ++i)

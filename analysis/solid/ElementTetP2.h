@@ -38,8 +38,7 @@ void TetP2ShapeValues(const double bary[4], double shape[kTetP2NodeCount]);
 // Their gradients at bary, 10 by 3, given the barycentric gradients of
 // TetLinearGradients: corner a: (4 L_a - 1) grad L_a; edge node (a, b):
 // 4 (L_a grad L_b + L_b grad L_a).
-void TetP2ShapeGradients(const double bary[4], const double bary_grad[4][3],
-                         double shape_grad[kTetP2NodeCount][3]);
+void TetP2ShapeGradients(const double bary[4], const double bary_grad[4][3], double shape_grad[kTetP2NodeCount][3]);
 
 // ---- element matrices ----
 // The element matrices of one 10-node tetrahedron.
@@ -65,8 +64,7 @@ struct CTetP2Matrices {
 // integrated exactly (the integrand is quadratic), the consistent mass
 // int rho N_a N_b dV (exactly) and the HRZ-lumped mass.
 // False, out unchanged, when TetLinearGradients refuses the corners.
-bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, double rho,
-                       CTetP2Matrices& out);
+bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, double rho, CTetP2Matrices& out);
 
 // Copies the nrow x ncol node blocks of the stiffness starting at block
 // (row0, col0) into emat in the dense element layout of the block matrices'
@@ -74,8 +72,7 @@ bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, dou
 // nrow*ncol*9 doubles. With the node order above, (0, 4, 0, 4) is the
 // corner-corner part, (0, 4, 4, 6) corner-edge, (4, 6, 0, 4) edge-corner and
 // (4, 6, 4, 6) edge-edge.
-void CopyTetP2StiffnessBlocks(const CTetP2Matrices& matrices, int row0, int nrow, int col0, int ncol,
-                              double* emat);
+void CopyTetP2StiffnessBlocks(const CTetP2Matrices& matrices, int row0, int nrow, int col0, int ncol, double* emat);
 
 }  // namespace Eqn
 }  // namespace Fem

@@ -38,8 +38,7 @@ bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, doub
 }
 
 bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                     const Field::CFieldWorld& world, unsigned id_field,
-                                     unsigned id_elem_ary) {
+                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   const unsigned es_value = field.ElemSegmentId(id_elem_ary, Field::CORNER, true, world);
@@ -62,8 +61,8 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
   const Field::CNodeSegment coords = world.NodeArrayOf(corner.coord_node_ary).GetSegment(corner.coord_seg);
 
   // 3. Element by element on fixed-size arrays.
-  double emat[4][4][3][3];   // stiffness block (a, b), row-major 3 x 3
-  double mass_blk[3][3] = {};  // off-diagonal entries stay 0
+  double emat[4][4][3][3];         // stiffness block (a, b), row-major 3 x 3
+  double mass_blk[3][3] = {};      // off-diagonal entries stay 0
   double emat_m[4][4][3][3] = {};  // consistent mass block (a, b): its off-diagonal entries stay 0
   for (unsigned ielem = 0; ielem < ea.Size(); ++ielem) {
     unsigned nodes[4];
@@ -102,8 +101,8 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
         const double dot = dn[a][0] * dn[b][0] + dn[a][1] * dn[b][1] + dn[a][2] * dn[b][2];
         for (int i = 0; i < 3; ++i) {
           for (int j = 0; j < 3; ++j) {
-            emat[a][b][i][j] = vol * (lambda * dn[a][i] * dn[b][j] + myu * dn[a][j] * dn[b][i] +
-                                      (i == j ? myu * dot : 0.0));
+            emat[a][b][i][j] =
+                vol * (lambda * dn[a][i] * dn[b][j] + myu * dn[a][j] * dn[b][i] + (i == j ? myu * dot : 0.0));
           }
         }
       }
@@ -128,8 +127,7 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
 }
 
 bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                     const Field::CFieldWorld& world, unsigned id_field,
-                                     unsigned id_elem_ary) {
+                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   const unsigned es_corner = field.ElemSegmentId(id_elem_ary, Field::CORNER, true, world);

@@ -41,8 +41,7 @@ bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, doub
 // allocation per element). False when the field or its corner segments are
 // missing in this array; throws the int 0 when ls has no segment for it.
 bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                     const Field::CFieldWorld& world, unsigned id_field,
-                                     unsigned id_elem_ary);
+                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary);
 
 // One tetrahedron array of a field with corner and edge values, as 10-node
 // elements (ElementTetP2.h: exact stiffness, HRZ-lumped mass): prints
@@ -56,8 +55,7 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
 // was merged before it stays); throws the int 0 when ls has no segment or
 // coupling matrix for them.
 bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                     const Field::CFieldWorld& world, unsigned id_field,
-                                     unsigned id_elem_ary);
+                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary);
 
 }  // namespace Eqn
 }  // namespace Fem

@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "analysis/solid/LinearSolid3DEigen.h"
-#include "analysis/solid/SolidEigenPipeline.h"
 #include "analysis/solid/MatrixGather.h"
-#include "linsys/ModeIteration.h"
+#include "analysis/solid/SolidEigenPipeline.h"
 #include "fem/field/FieldWorld.h"
 #include "fem/ls/LinearSystem_Eigen.h"
+#include "linsys/ModeIteration.h"
 #include "linsys/Preconditioner.h"
 #include "matvec/Vector_Blk.h"
 
@@ -51,8 +51,7 @@ SolidMatrices RawMatrices(CSolidEigenPipeline& pipeline) {
 
 // Step 1 of both entries: outline -> CAD -> triangles -> tetrahedra -> the
 // field world with the mode and rigid-mode fields.
-bool BuildBarFields(CSolidEigenPipeline& pipeline, const std::vector<Com::CVector2D>& outline,
-                    std::string& error) {
+bool BuildBarFields(CSolidEigenPipeline& pipeline, const std::vector<Com::CVector2D>& outline, std::string& error) {
   const unsigned id_loop = pipeline.cad.AddPolygonLoop(outline, 0);
   if (id_loop == 0) {
     error = "the CAD model refuses the outline";

@@ -89,12 +89,9 @@ bool IluHolds(const CPipelineSettings& settings) {
 
 bool UsesCholesky(const CPipelineSettings& settings) {
   switch (settings.preconditioner) {
-    case PRECONDITIONER_ILU:
-      return false;
-    case PRECONDITIONER_CHOLESKY:
-      return true;
-    case PRECONDITIONER_AUTO:
-      break;
+    case PRECONDITIONER_ILU: return false;
+    case PRECONDITIONER_CHOLESKY: return true;
+    case PRECONDITIONER_AUTO: break;
   }
   return !IluHolds(settings);
 }
@@ -107,8 +104,7 @@ CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh
   using Fem::Field::VALUE;
   using Fem::Field::VECTOR3;
   constexpr int kSolidDimension = 3;  // tetrahedra only
-  const Fem::Field::NodeConfig nodes =
-      element_order == 2 ? Fem::Field::CORNER | Fem::Field::EDGE : Fem::Field::CORNER;
+  const Fem::Field::NodeConfig nodes = element_order == 2 ? Fem::Field::CORNER | Fem::Field::EDGE : Fem::Field::CORNER;
   CSolidFieldIds ids;
   world.Clear();
   bool has_tets = false;

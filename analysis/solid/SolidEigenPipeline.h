@@ -38,10 +38,10 @@ enum EMassChoice {
 
 // The ids of the solid's fields in a field world; 0 for a field not made.
 struct CSolidFieldIds {
-  unsigned coord = 0;  // base field of the imported mesh
-  unsigned mode = 0;   // the eigenvector estimate, from the pseudo-random fill
+  unsigned coord = 0;                             // base field of the imported mesh
+  unsigned mode = 0;                              // the eigenvector estimate, from the pseudo-random fill
   std::array<unsigned, kRigidModeCount> rigid{};  // x, y, z translation; rotation about x, y, z
-  unsigned anim = 0;   // for drawing the mode
+  unsigned anim = 0;                              // for drawing the mode
 };
 
 // Clears the world and imports mesh3d; makes the mode field (pseudo-random start
@@ -53,11 +53,11 @@ CSolidFieldIds BuildSolidFields(Fem::Field::CFieldWorld& world, const Msh::CMesh
 
 // Settings of a pipeline; the defaults are the program's linear elements.
 struct CPipelineSettings {
-  double elem_length = 10.0;   // 2D element length
-  double height = 4.0;         // thickness of the bar
-  double layer_length = 2.0;   // extrusion layer length
-  int element_order = 1;       // 1: linear tetrahedra; 2: 10-node tetrahedra (corner and edge nodes)
-  int fill_level = 2;          // ILU fill level of every segment; -1 = complete factor
+  double elem_length = 10.0;         // 2D element length
+  double height = 4.0;               // thickness of the bar
+  double layer_length = 2.0;         // extrusion layer length
+  int element_order = 1;             // 1: linear tetrahedra; 2: 10-node tetrahedra (corner and edge nodes)
+  int fill_level = 2;                // ILU fill level of every segment; -1 = complete factor
   double lame_lambda = kLameLambda;  // material of the assembly
   double lame_mu = kLameMu;
   double density = kDensity;
@@ -110,8 +110,7 @@ const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSett
 // images M q of the deflation vectors (RigidMassIds), and the outer
 // projection becomes the M-orthogonal one (outer_mass_ids); empty: Euclidean.
 void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& deflation_ids,
-                          LsSol::CPreconditioner_Projected& projected,
-                          const std::vector<int>& deflation_mass_ids = {});
+                          LsSol::CPreconditioner_Projected& projected, const std::vector<int>& deflation_mass_ids = {});
 
 // The accuracy mode of the window and of `tarnwick-solve --order 2`: 10-node
 // tetrahedra, which do not lock in bending, with HRZ-lumped mass, on the
@@ -139,12 +138,12 @@ struct CIdlePassReport {
   // The solid could not follow the 2D mesh: nothing else was done, and the
   // caller rebuilds from the outline (RebuildAll, or its own rebuild).
   bool is_rebuild_needed = false;
-  bool is_reconnected = false;  // new connectivity and matrix pattern (drawers of the solid are stale)
-  bool is_moved = false;        // new node coordinates
-  bool is_refactored = false;   // numeric factorisation of the preconditioner
-  int steps = 0;                // iteration steps run
+  bool is_reconnected = false;                  // new connectivity and matrix pattern (drawers of the solid are stale)
+  bool is_moved = false;                        // new node coordinates
+  bool is_refactored = false;                   // numeric factorisation of the preconditioner
+  int steps = 0;                                // iteration steps run
   EEigenStepOutcome outcome = EIGEN_NO_SYSTEM;  // of the steps
-  double frequency = 0.0;       // after the pass, hertz; NaN is "no pitch"
+  double frequency = 0.0;                       // after the pass, hertz; NaN is "no pitch"
 };
 
 // The whole numeric pipeline of the bar, without a display: outline (CAD) ->
@@ -274,7 +273,7 @@ class CSolidEigenPipeline {
   const CEigenStepReport& LastStep() const { return last_step; }
 
  private:
-  std::unique_ptr<Cad::CCadObj2D_Move> own_cad;    // the outline, when the pipeline has its own
+  std::unique_ptr<Cad::CCadObj2D_Move> own_cad;     // the outline, when the pipeline has its own
   std::unique_ptr<Msh::CMesher2D_Edit> own_mesher;  // its 2D mesh, likewise
 
  public:
@@ -290,14 +289,14 @@ class CSolidEigenPipeline {
   // How the solves use prec_cholesky: projected off the current rigid modes
   // (deflation_ids) and off those of the matrix it was factored from.
   LsSol::CPreconditioner_Projected prec_cholesky_projected{prec_cholesky};
-  unsigned id_field_coord = 0;  // base field of mesh3d in world
-  unsigned id_field_mode = 0;   // the eigenvector estimate (physical, times kModeScale)
+  unsigned id_field_coord = 0;                             // base field of mesh3d in world
+  unsigned id_field_mode = 0;                              // the eigenvector estimate (physical, times kModeScale)
   std::array<unsigned, kRigidModeCount> id_field_rigid{};  // x, y, z translation; rotation about x, y, z
-  unsigned id_field_anim = 0;   // for drawing the mode
-  int n_iter = 1;               // steps of the next SolveEigenStep
+  unsigned id_field_anim = 0;                              // for drawing the mode
+  int n_iter = 1;                                          // steps of the next SolveEigenStep
   std::vector<int> deflation_ids;
   double shift = 0.0;
-  double frequency = 0.0;       // hertz; NaN is "no pitch"
+  double frequency = 0.0;  // hertz; NaN is "no pitch"
 
  private:
   // BuildPattern's part after the ls: the choice (unless one is installed)

@@ -67,9 +67,7 @@ double ShiftForDiagonalMedian(double median) {
   return std::ldexp(kShift, static_cast<int>(2 * power));
 }
 
-double FrequencyOfEstimate(double estimate, double shift) {
-  return std::sqrt(estimate + shift) * kFrequencyFactor;
-}
+double FrequencyOfEstimate(double estimate, double shift) { return std::sqrt(estimate + shift) * kFrequencyFactor; }
 
 std::vector<int> RigidMassIds(const std::vector<int>& deflation_ids) {
   std::vector<int> ids;
@@ -114,10 +112,9 @@ bool IsUsableEigenSystem(const Fem::Ls::CLinearSystem_Eigen& ls, const std::vect
   return true;
 }
 
-bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world,
-                          unsigned id_field_mode, const std::array<unsigned, kRigidModeCount>& id_field_rigid,
-                          std::vector<int>& deflation_ids, double& shift, double lame_lambda, double lame_mu,
-                          double density) {
+bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world, unsigned id_field_mode,
+                          const std::array<unsigned, kRigidModeCount>& id_field_rigid, std::vector<int>& deflation_ids,
+                          double& shift, double lame_lambda, double lame_mu, double density) {
   // 1. - 4. Assemble K and the lumped M.
   std::cout << kMsgSetValueLinearSystem << std::endl;
   ls.BeginAssembly();
@@ -159,9 +156,8 @@ bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWo
 
 EEigenStepOutcome SolveEigenStep(Fem::Ls::CLinearSystem_Eigen& ls, LsSol::CPreconditioner& prec,
                                  Fem::Field::CFieldWorld& world, unsigned id_field_mode,
-                                 const std::vector<int>& deflation_ids, double shift, int n_iter,
-                                 double& frequency, CEigenStepReport* report,
-                                 const LsSol::CInverseIterationSettings& settings) {
+                                 const std::vector<int>& deflation_ids, double shift, int n_iter, double& frequency,
+                                 CEigenStepReport* report, const LsSol::CInverseIterationSettings& settings) {
   CEigenStepReport local_report;
   CEigenStepReport& out = report != nullptr ? *report : local_report;
   out = CEigenStepReport();

@@ -90,10 +90,10 @@ std::vector<int> RigidMassIds(const std::vector<int>& deflation_ids);
 // is not positive and finite: then nothing is scaled or shifted,
 // deflation_ids is emptied, and SolveEigenStep reports EIGEN_NO_SYSTEM.
 // lame_lambda, lame_mu and density are the material (the program's by default).
-bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world,
-                          unsigned id_field_mode, const std::array<unsigned, kRigidModeCount>& id_field_rigid,
-                          std::vector<int>& deflation_ids, double& shift, double lame_lambda = kLameLambda,
-                          double lame_mu = kLameMu, double density = kDensity);
+bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world, unsigned id_field_mode,
+                          const std::array<unsigned, kRigidModeCount>& id_field_rigid, std::vector<int>& deflation_ids,
+                          double& shift, double lame_lambda = kLameLambda, double lame_mu = kLameMu,
+                          double density = kDensity);
 
 // How a SolveEigenStep call went.
 enum EEigenStepOutcome {
@@ -135,10 +135,9 @@ struct CEigenStepReport {
 // report, when given, receives the outcome, the estimate and the solves.
 EEigenStepOutcome SolveEigenStep(Fem::Ls::CLinearSystem_Eigen& ls, LsSol::CPreconditioner& prec,
                                  Fem::Field::CFieldWorld& world, unsigned id_field_mode,
-                                 const std::vector<int>& deflation_ids, double shift, int n_iter,
-                                 double& frequency, CEigenStepReport* report = nullptr,
-                                 const LsSol::CInverseIterationSettings& settings =
-                                     LsSol::CInverseIterationSettings());
+                                 const std::vector<int>& deflation_ids, double shift, int n_iter, double& frequency,
+                                 CEigenStepReport* report = nullptr,
+                                 const LsSol::CInverseIterationSettings& settings = LsSol::CInverseIterationSettings());
 
 // The published frequency of an estimate lambda~ of K~: sqrt(lambda~ + shift)
 // * kFrequencyFactor. lambda~ = -shift gives exactly 0, a smaller lambda~ a

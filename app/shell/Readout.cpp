@@ -49,8 +49,8 @@ struct TunerState {
   bool is_announce_pending = false;  // 'a' was pressed: sound the new pitch once settled
   long settled_count_at_key = 0;
   int frame_interval_ms = kFastestFrameMs;
-  long long cpu_since_ms = 0;     // wall clock of the last CPU measurement
-  std::clock_t cpu_since = 0;     // the process' CPU time then
+  long long cpu_since_ms = 0;  // wall clock of the last CPU measurement
+  std::clock_t cpu_since = 0;  // the process' CPU time then
 };
 TunerState Tuner;
 
@@ -61,15 +61,9 @@ void TextAt(int x, int y, void* font, const std::string& text) { DrawBitmapStrin
 void SetStyleColour(LineStyle style) {
   switch (style) {
     case LineStyle::kPitch:
-    case LineStyle::kText:
-      glColor3d(0.0, 0.0, 0.0);
-      break;
-    case LineStyle::kDimmed:
-      glColor3d(0.6, 0.6, 0.6);
-      break;
-    case LineStyle::kProvisional:
-      glColor3d(0.75, 0.35, 0.0);
-      break;
+    case LineStyle::kText: glColor3d(0.0, 0.0, 0.0); break;
+    case LineStyle::kDimmed: glColor3d(0.6, 0.6, 0.6); break;
+    case LineStyle::kProvisional: glColor3d(0.75, 0.35, 0.0); break;
   }
 }
 
@@ -242,7 +236,8 @@ void DrawTuner(const PanelLayout& layout) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  if (layout.middle_panel.width > 0 && layout.middle_panel.height > 0) DrawReadoutLines(layout.middle_panel, WindowHeight);
+  if (layout.middle_panel.width > 0 && layout.middle_panel.height > 0)
+    DrawReadoutLines(layout.middle_panel, WindowHeight);
   if (layout.bottom_panel.width > 0) DrawCentsBar(layout.bottom_panel, WindowHeight);
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();

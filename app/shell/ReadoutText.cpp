@@ -80,11 +80,8 @@ Readout FormatReadout(const ReadoutInput& in) {
     case PickedKind::kEdge:
       out.bottom.push_back({Printf("edge length %.4f", in.picked_length), LineStyle::kText});
       break;
-    case PickedKind::kLoop:
-      out.bottom.push_back({"the whole bar", LineStyle::kText});
-      break;
-    case PickedKind::kNone:
-      break;
+    case PickedKind::kLoop: out.bottom.push_back({"the whole bar", LineStyle::kText}); break;
+    case PickedKind::kNone: break;
   }
   // The overtones belong to the settled pitch: shown only while it holds.
   if (in.state == ReadoutState::kSettled && IsPitch(in.settled_hz)) {

@@ -14,10 +14,10 @@
 #include "app/shell/PanelLayout.h"
 #include "app/shell/PpmReader.h"
 #include "app/shell/Readout.h"
-#include "tuning/Semitone.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/Tone.h"
 #include "app/shell/ToneRule.h"
+#include "tuning/Semitone.h"
 
 std::unique_ptr<CAnalysisResponsive_SolidEigen3DExt> Analysis;
 Com::View::CViewCamera MainCamera;

@@ -17,17 +17,17 @@ extern std::unique_ptr<CAnalysisResponsive_SolidEigen3DExt> Analysis;
 extern Com::View::CViewCamera MainCamera;   // the main view
 extern Com::View::CViewCamera PanelCamera;  // the middle panel
 
-extern int WindowWidth, WindowHeight;  // set by OnReshape
-extern int FrameCount;                 // frames since the last frame-rate update
-extern int LastFpsTime;                // toolkit elapsed time (ms) of the last update
-extern char FpsText[32];               // the frame-rate label
-extern long long LastInteractionClock; // clock (ms) of the last mouse event
-extern long long LastBeepClock;        // clock (ms) of the last tone
-extern int PanelAngle;                 // middle-panel rotation, degrees, +1 per frame
-extern GLuint TextureName;             // texture of the top-panel picture (0: none)
+extern int WindowWidth, WindowHeight;   // set by OnReshape
+extern int FrameCount;                  // frames since the last frame-rate update
+extern int LastFpsTime;                 // toolkit elapsed time (ms) of the last update
+extern char FpsText[32];                // the frame-rate label
+extern long long LastInteractionClock;  // clock (ms) of the last mouse event
+extern long long LastBeepClock;         // clock (ms) of the last tone
+extern int PanelAngle;                  // middle-panel rotation, degrees, +1 per frame
+extern GLuint TextureName;              // texture of the top-panel picture (0: none)
 
 // Pointer state.
-extern int CurrentButton;  // toolkit button of the last press/release outside the picture
+extern int CurrentButton;    // toolkit button of the last press/release outside the picture
 extern double PrevX, PrevY;  // last pointer position, main view's normalised coordinates
 
 #endif

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPeak = 0.45;            // of full scale, for all partials together
+constexpr double kPeak = 0.45;              // of full scale, for all partials together
 constexpr double kFundamentalDecayS = 0.4;  // down to 2 % after 1.5 s
 constexpr double kRiseS = 0.002;
 constexpr double kFadeS = 0.005;

@@ -43,8 +43,8 @@ class ToneDevice {
       snd_pcm_close(pcm);
       return false;
     }
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, kMonoChannels,
-                           kToneSampleRate, kAllowResampling, kDeviceLatencyUs) < 0) {
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, kMonoChannels, kToneSampleRate,
+                           kAllowResampling, kDeviceLatencyUs) < 0) {
       snd_pcm_close(pcm);
       return false;
     }

@@ -42,5 +42,10 @@ int main(int argc, char** argv) {
   toolkit_argv.push_back(nullptr);
   int toolkit_argc = static_cast<int>(options.toolkit_args.size());
   return Fem::Field::RunReportingFieldExceptions(
-      "tarnwick", [&] { RunShell(toolkit_argc, toolkit_argv.data()); return 0; }, std::cerr);
+      "tarnwick",
+      [&] {
+        RunShell(toolkit_argc, toolkit_argv.data());
+        return 0;
+      },
+      std::cerr);
 }

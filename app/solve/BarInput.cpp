@@ -18,7 +18,8 @@ const char* UnitName(Tuning::LengthUnit unit) { return unit == Tuning::LengthUni
 // Refuses a mesh too large to hold or to solve within the time limit.
 bool CheckMeshSize(const std::vector<Tuning::OutlinePoint>& points, const SolveOptions& options,
                    const std::string& source, std::string& error) {
-  const double tets = Tuning::EstimateTetrahedra(points, options.element_length, options.thickness, options.layer_length);
+  const double tets =
+      Tuning::EstimateTetrahedra(points, options.element_length, options.thickness, options.layer_length);
   if (!(tets <= Tuning::kMaxTetrahedra)) {
     std::ostringstream text;
     text << source << ": the mesh would have about " << tets << " tetrahedra (at most " << Tuning::kMaxTetrahedra
@@ -77,8 +78,7 @@ bool LoadBar(SolveOptions& options, LoadedBar& bar, std::string& error) {
     if (!ApplyBarFields(design, Design::BarSourceKindOf(merged.outline_file), source, merged, error)) return false;
     Tuning::CleanOutline(points, source, notes, merged.merge_straight_sides);
   }
-  if (merged.order == 2 && !merged.element_length_given)
-    merged.element_length = Solid::AccuracySettings().elem_length;
+  if (merged.order == 2 && !merged.element_length_given) merged.element_length = Solid::AccuracySettings().elem_length;
   if (!Tuning::CheckOutline(points, source, error) || !CheckMeshSize(points, merged, source, error)) return false;
   bar.outline.clear();
   for (const Tuning::OutlinePoint& point : points) bar.outline.push_back(point.position);

@@ -12,7 +12,8 @@ namespace {
 // The deadline max_seconds after start; none for limits beyond a clock's range.
 std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::steady_clock::time_point start, double max_seconds) {
   if (!(max_seconds < 1e9)) return std::chrono::steady_clock::time_point::max();
-  return start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(max_seconds));
+  return start +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(max_seconds));
 }
 
 }  // namespace

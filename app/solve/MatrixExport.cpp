@@ -16,7 +16,8 @@ std::string Number(double value) {
 }  // namespace
 
 void WriteMatrixMarketSymmetric(std::ostream& out, long n, std::vector<Solid::MatrixEntry> entries) {
-  entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Solid::MatrixEntry& e) { return e.row < e.col; }),
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [](const Solid::MatrixEntry& e) { return e.row < e.col; }),
                 entries.end());
   std::sort(entries.begin(), entries.end(), [](const Solid::MatrixEntry& a, const Solid::MatrixEntry& b) {
     return a.col != b.col ? a.col < b.col : a.row < b.row;
@@ -58,15 +59,19 @@ bool StageMatrices(CStagedFiles& files, const std::string& dir, const Solid::Sol
   const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
   const std::vector<std::string>& names = MatrixExportFileNames();
   return files.Add(
-             base + names[0], [&](std::ostream& out) { WriteMatrixMarketSymmetric(out, matrices.size, matrices.stiffness); },
+             base + names[0],
+             [&](std::ostream& out) { WriteMatrixMarketSymmetric(out, matrices.size, matrices.stiffness); }, error) &&
+         files.Add(
+             base + names[1], [&](std::ostream& out) { WriteMatrixMarketSymmetric(out, matrices.size, mass); },
              error) &&
-         files.Add(base + names[1], [&](std::ostream& out) { WriteMatrixMarketSymmetric(out, matrices.size, mass); },
-                   error) &&
-         files.Add(base + names[2], [&](std::ostream& out) { WriteNodeList(out, mesh); }, error) &&
-         files.Add(base + names[3], [&](std::ostream& out) { WriteTetList(out, mesh); }, error);
+         files.Add(
+             base + names[2], [&](std::ostream& out) { WriteNodeList(out, mesh); }, error) &&
+         files.Add(
+             base + names[3], [&](std::ostream& out) { WriteTetList(out, mesh); }, error);
 }
 
-bool ExportMatrices(const std::string& dir, const Solid::SolidMesh& mesh, const Solid::SolidMatrices& matrices, std::string& error) {
+bool ExportMatrices(const std::string& dir, const Solid::SolidMesh& mesh, const Solid::SolidMatrices& matrices,
+                    std::string& error) {
   CStagedFiles files;
   return StageMatrices(files, dir, mesh, matrices, error) && files.Commit(error);
 }

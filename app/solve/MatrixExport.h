@@ -33,7 +33,8 @@ bool StageMatrices(CStagedFiles& files, const std::string& dir, const Solid::Sol
 
 // The four files, all or none, into dir. False, with error naming the file, on
 // the first that cannot be written; then dir is as it was.
-bool ExportMatrices(const std::string& dir, const Solid::SolidMesh& mesh, const Solid::SolidMatrices& matrices, std::string& error);
+bool ExportMatrices(const std::string& dir, const Solid::SolidMesh& mesh, const Solid::SolidMatrices& matrices,
+                    std::string& error);
 
 }  // namespace Solve
 

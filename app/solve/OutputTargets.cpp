@@ -20,8 +20,8 @@ bool IsDirectory(const std::string& path) {
 
 // One file the run reads or writes, and the option that names it.
 struct CTarget {
-  std::string option;  // "--vtk FILE", "--svg FILE", "--export-matrices DIR", "the outline"
-  std::string path;    // as given (joined with the directory for the matrices)
+  std::string option;    // "--vtk FILE", "--svg FILE", "--export-matrices DIR", "the outline"
+  std::string path;      // as given (joined with the directory for the matrices)
   std::string resolved;  // the directory resolved, then the file's name
   bool written;
 };
@@ -55,8 +55,9 @@ bool CheckOutputTargets(const SolveOptions& options, std::string& error) {
     const std::string base = options.export_dir.back() == '/' ? options.export_dir : options.export_dir + "/";
     for (const std::string& name : MatrixExportFileNames()) targets.push_back({option, base + name, "", true});
   }
-  const std::pair<std::string, const std::string*> files[] = {
-      {"--vtk", &options.vtk_file}, {"--svg", &options.svg_file}, {"--dxf", &options.dxf_file}};
+  const std::pair<std::string, const std::string*> files[] = {{"--vtk", &options.vtk_file},
+                                                              {"--svg", &options.svg_file},
+                                                              {"--dxf", &options.dxf_file}};
   for (const auto& file : files) {
     const std::string& path = *file.second;
     if (path.empty()) continue;
@@ -75,7 +76,8 @@ bool CheckOutputTargets(const SolveOptions& options, std::string& error) {
     target.resolved = Resolved(target.path);
     struct stat info;
     if (target.written && stat(target.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      error = target.option + ": " + target.path + (S_ISDIR(info.st_mode) ? " is a directory" : " is not a regular file");
+      error =
+          target.option + ": " + target.path + (S_ISDIR(info.st_mode) ? " is a directory" : " is not a regular file");
       return false;
     }
   }

@@ -31,9 +31,9 @@ std::string Shortest(double value) {
 }
 
 std::string CsvField(const std::string& text) {
-  const bool quoted = text.find_first_of(",\"\n\r") != std::string::npos ||
-                      (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' ||
-                                         text.back() == '\t'));
+  const bool quoted =
+      text.find_first_of(",\"\n\r") != std::string::npos ||
+      (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t'));
   if (!quoted) return text;
   std::string field = "\"";
   for (char c : text) field += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -210,7 +210,8 @@ ExitStatus RunSetTool(const SolveOptions& options, std::ostream& out, std::ostre
     WriteSetCsv(out, table, options.modes);
   out.flush();
   if (!out) {
-    err << kProgram << "cannot write the table to standard output: " << (errno != 0 ? std::strerror(errno) : "output error")
+    err << kProgram
+        << "cannot write the table to standard output: " << (errno != 0 ? std::strerror(errno) : "output error")
         << "\n";
     return EXIT_SOLVE_FAILED;
   }

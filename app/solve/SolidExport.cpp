@@ -77,7 +77,8 @@ bool CStagedFiles::AddWrittenBy(const std::string& path, const FileWriter& write
   }
   std::string reason;
   if (!write(temporary, reason)) {
-    for (std::size_t at = reason.find(temporary); at != std::string::npos; at = reason.find(temporary, at + path.size()))
+    for (std::size_t at = reason.find(temporary); at != std::string::npos;
+         at = reason.find(temporary, at + path.size()))
       reason.replace(at, temporary.size(), path);
     error = reason;
     std::remove(temporary.c_str());
@@ -91,7 +92,8 @@ bool CStagedFiles::Commit(std::string& error) {
   for (const CStaged& file : staged) {
     struct stat info;
     if (stat(file.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      error = S_ISDIR(info.st_mode) ? CannotWrite(file.path, EISDIR) : "cannot write " + file.path + ": not a regular file";
+      error =
+          S_ISDIR(info.st_mode) ? CannotWrite(file.path, EISDIR) : "cannot write " + file.path + ": not a regular file";
       Discard();
       return false;
     }

@@ -32,9 +32,15 @@ bool ReadInteger(const std::string& text, int& value) {
 }
 
 // Options that take a value.
-const char* const kValueOptions[] = {"--order", "--element-length", "--thickness", "--layer-length", "--modes",
-                                     "--a4", "--unit", "--material", "--solver", "--export-matrices", "--vtk",
-                                     "--max-seconds", "--target", "--svg", "--dxf", "--set", "-j", "--jobs"};
+const char* const kValueOptions[] = {"--order",     "--element-length",
+                                     "--thickness", "--layer-length",
+                                     "--modes",     "--a4",
+                                     "--unit",      "--material",
+                                     "--solver",    "--export-matrices",
+                                     "--vtk",       "--max-seconds",
+                                     "--target",    "--svg",
+                                     "--dxf",       "--set",
+                                     "-j",          "--jobs"};
 
 bool TakesValue(const std::string& name) {
   for (const char* option : kValueOptions)
@@ -205,9 +211,9 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
       return false;
     }
     const std::pair<const char*, const std::string*> one_bar_outputs[] = {{"--vtk", &options.vtk_file},
-                                                                           {"--export-matrices", &options.export_dir},
-                                                                           {"--svg", &options.svg_file},
-                                                                           {"--dxf", &options.dxf_file}};
+                                                                          {"--export-matrices", &options.export_dir},
+                                                                          {"--svg", &options.svg_file},
+                                                                          {"--dxf", &options.dxf_file}};
     for (const auto& output : one_bar_outputs)
       if (!output.second->empty()) {
         error = std::string(output.first) + " is for one bar, not for --set";
@@ -221,7 +227,8 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
 }
 
 bool SettleSolveOptions(SolveOptions& options, std::string& error) {
-  if (!options.layer_length_given) options.layer_length = options.order == 2 ? options.thickness : SolveOptions().layer_length;
+  if (!options.layer_length_given)
+    options.layer_length = options.order == 2 ? options.thickness : SolveOptions().layer_length;
   if (options.order == 2) {
     // Quadratic elements are accurate in one layer; the block ILU is not known
     // to precondition them, and the matrix export writes corner nodes only.
@@ -265,7 +272,9 @@ std::string SolveUsageText() {
          "A last point equal to the first closes the outline. Points that repeat the\n"
          "one before them or lie within 1e-6 of the outline's size of it are merged,\n"
          "and with --merge-straight-sides points on straight sides (within 1e-6 of\n"
-         "the outline's size) too, with a note on standard error. The outline may then have at most " + max_points + " points\n"
+         "the outline's size) too, with a note on standard error. The outline may then have at most " +
+         max_points +
+         " points\n"
          "(the CAD model's limit).\n"
          "\n"
          "Options:\n"

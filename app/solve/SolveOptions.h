@@ -20,7 +20,7 @@ enum class SolverKind { kCholesky, kIlu };
 
 struct SolveOptions {
   std::string outline_file;  // the bar's file; empty: the program's initial bar; "-": standard input
-  int order = 1;  // 1: linear tetrahedra (the window's default); 2: 10-node tetrahedra
+  int order = 1;             // 1: linear tetrahedra (the window's default); 2: 10-node tetrahedra
   bool order_given = false;
   double element_length = 10.0;
   bool element_length_given = false;  // else the order's own default applies
@@ -35,7 +35,8 @@ struct SolveOptions {
   bool merge_straight_sides = false;
   double a4 = 440.0;  // pitch reference in hertz for the note names
   bool a4_given = false;
-  Tuning::Units units = {Tuning::LengthUnit::kModel, {Tuning::kModelYoung, Tuning::kModelPoisson, Tuning::kModelDensity}};
+  Tuning::Units units = {Tuning::LengthUnit::kModel,
+                         {Tuning::kModelYoung, Tuning::kModelPoisson, Tuning::kModelDensity}};
   bool units_given = false;  // --unit and --material (always together)
   std::string target;        // note mode 1 is tuned to ("F#5"); empty: none
   SolverKind solver = SolverKind::kCholesky;

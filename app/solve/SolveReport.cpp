@@ -49,8 +49,8 @@ void WriteReportTable(std::ostream& out, const SolveReport& report) {
         << Format("%+.1f", cents) << " cents\n";
   out << "solver: " << report.solver_name << ", " << report.steps << " steps, " << Format("%.3f", report.seconds)
       << " s\n";
-  out << "units: " << (report.physical_units ? "hertz" : "the program's model (as the window shows)") << ", A4 = "
-      << Format("%g", report.a4) << " Hz\n";
+  out << "units: " << (report.physical_units ? "hertz" : "the program's model (as the window shows)")
+      << ", A4 = " << Format("%g", report.a4) << " Hz\n";
 }
 
 bool TargetDeviation(const std::string& target, double a4, double frequency, double& target_frequency, double& cents) {

@@ -17,13 +17,13 @@ struct SolveReport {
   long points = 0;              // corner nodes of the tetrahedral mesh
   long edge_nodes = 0;          // mid-edge nodes (element order 2), else 0
   long tetrahedra = 0;
-  long unknowns = 0;                 // three per node
-  std::vector<double> frequencies;   // lowest elastic modes first
-  std::vector<std::string> types;    // of each mode ("bending 1", ...); a mode without one has none
-  std::string solver_name;           // "cholesky" or "ilu"
-  long steps = 0;                    // inverse-iteration steps of all modes
-  double seconds = 0.0;              // wall-clock time of the solve
-  std::string target;                // the note mode 1 is tuned to ("F#5"); empty: none
+  long unknowns = 0;                // three per node
+  std::vector<double> frequencies;  // lowest elastic modes first
+  std::vector<std::string> types;   // of each mode ("bending 1", ...); a mode without one has none
+  std::string solver_name;          // "cholesky" or "ilu"
+  long steps = 0;                   // inverse-iteration steps of all modes
+  double seconds = 0.0;             // wall-clock time of the solve
+  std::string target;               // the note mode 1 is tuned to ("F#5"); empty: none
 };
 
 // The table: mesh line (with the edge nodes for element order 2), one row per
@@ -37,7 +37,6 @@ void WriteReportTable(std::ostream& out, const SolveReport& report);
 // many cents `frequency` lies above it (negative below). False, both untouched,
 // when target is not a note name.
 bool TargetDeviation(const std::string& target, double a4, double frequency, double& target_frequency, double& cents);
-
 
 }  // namespace Solve
 

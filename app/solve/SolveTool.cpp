@@ -37,7 +37,8 @@ bool WriteReport(std::ostream& out, const SolveOptions& options, const SolveRepo
     WriteReportTable(out, report);
   out.flush();
   if (out) return true;
-  error = std::string("cannot write the report to standard output: ") + (errno != 0 ? std::strerror(errno) : "output error");
+  error = std::string("cannot write the report to standard output: ") +
+          (errno != 0 ? std::strerror(errno) : "output error");
   return false;
 }
 

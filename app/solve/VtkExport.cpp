@@ -40,12 +40,14 @@ void WriteVtkSolid(std::ostream& out, const std::string& title, const Solid::Sol
 
 bool StageVtk(CStagedFiles& files, const std::string& path, const std::string& title, const Solid::SolidMesh& mesh,
               const std::vector<Solid::ModeShape>& shapes, std::string& error) {
-  return files.Add(path, [&](std::ostream& out) { WriteVtkSolid(out, title, mesh, shapes); }, error);
+  return files.Add(
+      path, [&](std::ostream& out) { WriteVtkSolid(out, title, mesh, shapes); }, error);
 }
 
 bool ExportVtk(const std::string& path, const std::string& title, const Solid::SolidMesh& mesh,
                const std::vector<Solid::ModeShape>& shapes, std::string& error) {
-  return WriteTextFile(path, [&](std::ostream& out) { WriteVtkSolid(out, title, mesh, shapes); }, error);
+  return WriteTextFile(
+      path, [&](std::ostream& out) { WriteVtkSolid(out, title, mesh, shapes); }, error);
 }
 
 }  // namespace Solve

@@ -1,8 +1,8 @@
 // What the analysis costs the shell: one idle pass (FollowMshToCad_ifNeeded +
 // IdleStep) during a drag and when quiet, at element lengths 10, 5 and 2.5 (the
-// program keeps 10) and in the accuracy mode (10-node tetrahedra), and the time from the last drag step until the published
-// pitch is within 1 cent of the rebuild's settled value. The table at the end
-// prints each figure beside its target.
+// program keeps 10) and in the accuracy mode (10-node tetrahedra), and the time from the last drag step until the
+// published pitch is within 1 cent of the rebuild's settled value. The table at the end prints each figure beside its
+// target.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,15 +13,15 @@
 
 #include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
 #include "analysis/solid/Overtones.h"
-#include "cad/InitialBar.h"
 #include "bench/main/BenchMain.h"
+#include "cad/InitialBar.h"
 #include "tests/analysis/AnalysisDriver.h"
 #include "tests/support/SilenceStdout.h"
 
 namespace {
 
-using Com::CVector2D;
 using AnalysisDriver::VertexAt;
+using Com::CVector2D;
 using Clock = std::chrono::steady_clock;
 
 // The accuracy mode's row of the tables (on its own mesh).
@@ -105,8 +105,8 @@ void BM_ResettleAfterDrag(benchmark::State& state) {
   {
     CAnalysisResponsive_SolidEigen3DExt probe;
     probe.BuildInitialModel();
-    AnalysisDriver::Drag(probe, Cad::CAD_VERTEX, VertexAt(probe, CVector2D(15, 0)), CVector2D(15, 0),
-                         CVector2D(25, 0), 20);
+    AnalysisDriver::Drag(probe, Cad::CAD_VERTEX, VertexAt(probe, CVector2D(15, 0)), CVector2D(15, 0), CVector2D(25, 0),
+                         20);
     dragged_outline = AnalysisDriver::OutlinePoints(probe);
   }
   AnalysisDriver::SetOutline(reference, dragged_outline);
@@ -165,8 +165,7 @@ void BM_OvertonePass(benchmark::State& state, bool accuracy) {
 
 void RegisterBenchmarks() {
   for (bool accuracy : {false, true})
-    benchmark::RegisterBenchmark(accuracy ? "OvertonePass/accuracy" : "OvertonePass/elen=10", BM_OvertonePass,
-                                 accuracy)
+    benchmark::RegisterBenchmark(accuracy ? "OvertonePass/accuracy" : "OvertonePass/elen=10", BM_OvertonePass, accuracy)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
   for (double elen : kLengths) {

@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <Eigen/SparseCholesky>
-#include <Eigen/SparseCore>
 #include <Spectra/MatOp/SparseSymMatProd.h>
 #include <Spectra/SymGEigsShiftSolver.h>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
 
 #include <chrono>
 #include <cmath>
@@ -96,7 +96,8 @@ void BM_SpectraShiftInvertLdlt(benchmark::State& state) {
   std::string error;
   {
     TestSupport::CSilenceStdout quiet;
-    if (!Solid::AssembleBar(Cad::InitialBarOutline(), Solve::ModeSolveSettingsFor(Options(h)).pipeline, mesh, mats, error)) {
+    if (!Solid::AssembleBar(Cad::InitialBarOutline(), Solve::ModeSolveSettingsFor(Options(h)).pipeline, mesh, mats,
+                            error)) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -139,8 +140,9 @@ BENCHMARK(BM_TarnwickSolve)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::
 BENCHMARK(BM_SpectraShiftInvertLdlt)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintSummary() {
-  std::printf("\nThree modes of the initial bar: ours (exact factor + block inverse iteration) beside "
-              "Spectra shift-invert Lanczos with SimplicialLDLT, same K and M, this run; times in ms\n");
+  std::printf(
+      "\nThree modes of the initial bar: ours (exact factor + block inverse iteration) beside "
+      "Spectra shift-invert Lanczos with SimplicialLDLT, same K and M, this run; times in ms\n");
   std::printf("%6s %8s | %9s %6s | %9s | %7s | %s\n", "elen", "unknowns", "ours", "solves", "reference", "ratio",
               "largest relative difference of the modes");
   for (double h : kElementLengths) {

@@ -237,11 +237,11 @@ double Get(const std::map<std::string, double>& m, const std::string& key) {
 }
 
 void PrintSummary() {
-  std::printf("\nTime to solution, ours (block ILU(k) + RunPCG) beside Eigen (IncompleteCholesky + "
-              "ConjugateGradient), same matrix and tolerance, this run; times in ms\n");
-  std::printf("%7s %3s %3s %6s | %5s %9s %9s %9s | %5s %9s %9s %9s | %7s %7s\n", "matrix", "n",
-              "lev", "tol", "iters", "numeric", "solve", "total", "iters", "numeric", "solve",
-              "total", "r_solve", "r_total");
+  std::printf(
+      "\nTime to solution, ours (block ILU(k) + RunPCG) beside Eigen (IncompleteCholesky + "
+      "ConjugateGradient), same matrix and tolerance, this run; times in ms\n");
+  std::printf("%7s %3s %3s %6s | %5s %9s %9s %9s | %5s %9s %9s %9s | %7s %7s\n", "matrix", "n", "lev", "tol", "iters",
+              "numeric", "solve", "total", "iters", "numeric", "solve", "total", "r_solve", "r_total");
   for (int kind : {kLaplacian, kElasticity}) {
     for (int n : {10, 20, 40}) {
       for (int lev : {0, 2}) {
@@ -251,18 +251,18 @@ void PrintSummary() {
           const double en = Get(g_seconds, Key("eigen_numeric", kind, n, 0, 0)) * 1e3;
           const double es = Get(g_seconds, Key("eigen_cg", kind, n, 0, tol)) * 1e3;
           if (os == 0.0 || es == 0.0) continue;  // filtered out of this run
-          std::printf("%7s %3d %3d %6.0e | %5.0f %9.3f %9.3f %9.3f | %5.0f %9.3f %9.3f %9.3f | "
-                      "%7.2f %7.2f\n",
-                      MatrixName(kind), n, lev, tol,
-                      Get(g_iterations, Key("ours_pcg", kind, n, lev, tol)), on, os, on + os,
-                      Get(g_iterations, Key("eigen_cg", kind, n, 0, tol)), en, es, en + es,
-                      os / es, (on + os) / (en + es));
+          std::printf(
+              "%7s %3d %3d %6.0e | %5.0f %9.3f %9.3f %9.3f | %5.0f %9.3f %9.3f %9.3f | "
+              "%7.2f %7.2f\n",
+              MatrixName(kind), n, lev, tol, Get(g_iterations, Key("ours_pcg", kind, n, lev, tol)), on, os, on + os,
+              Get(g_iterations, Key("eigen_cg", kind, n, 0, tol)), en, es, en + es, os / es, (on + os) / (en + es));
         }
       }
     }
   }
-  std::printf("r_solve = our solve / Eigen solve; r_total = (numeric + solve) ours / Eigen; "
-              "target <= 1.0\n");
+  std::printf(
+      "r_solve = our solve / Eigen solve; r_total = (numeric + solve) ours / Eigen; "
+      "target <= 1.0\n");
   std::printf("\nSymbolic set-up (ms): ours ILU(0), ILU(2) beside Eigen analyzePattern\n");
   for (int kind : {kLaplacian, kElasticity}) {
     for (int n : {10, 20, 40}) {

@@ -29,8 +29,8 @@ bool SetHooks(const CHooks& hooks);
 
 // One benchmark's figures as the display reported them.
 struct CRunFigures {
-  double time = 0.0;                        // adjusted real time per iteration, in the run's unit
-  std::map<std::string, double> counters;   // the user counters
+  double time = 0.0;                       // adjusted real time per iteration, in the run's unit
+  std::map<std::string, double> counters;  // the user counters
   // The counter's value; NaN when the run has no such counter.
   double Counter(const std::string& name) const;
 };

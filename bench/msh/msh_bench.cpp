@@ -110,8 +110,7 @@ void PrintSummary() {
   std::printf("\nCost of the bar per 2D point and per 2D triangle (same run)\n");
   std::printf("%-6s %7s %7s %22s %22s %22s\n", "elen", "points", "tris", "MeshByLength", "FollowVertex",
               "Extrude+Reconnect");
-  std::printf("%-6s %7s %7s %22s %22s %22s\n", "", "", "", "ns/point  ns/tri", "ns/point  ns/tri",
-              "ns/point  ns/tri");
+  std::printf("%-6s %7s %7s %22s %22s %22s\n", "", "", "", "ns/point  ns/tri", "ns/point  ns/tri", "ns/point  ns/tri");
   for (double elen : kLengths) {
     const Bench::CRunFigures* mesh = Bench::FindRun(Name("MeshByLength", elen));
     if (mesh == nullptr || mesh->counters.count("points") == 0) continue;

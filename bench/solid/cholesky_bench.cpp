@@ -216,8 +216,8 @@ void BM_IdlePass(benchmark::State& state) {
     const double x = 15.0 + 0.1 * (pass % 20 < 10 ? pass % 10 + 1 : 9 - pass % 10);
     ++pass;
     Msh::FollowFlag follow = Msh::FOLLOW_NONE;
-    const bool followed = p->cad.PlaceVertex(id_vertex, Com::CVector2D(x, 0.0)) &&
-                          p->mesher.FollowVertex(p->cad, id_vertex, follow);
+    const bool followed =
+        p->cad.PlaceVertex(id_vertex, Com::CVector2D(x, 0.0)) && p->mesher.FollowVertex(p->cad, id_vertex, follow);
     if (!followed) ++refused;
     if (follow & Msh::FOLLOW_FLIPPED) ++flips;
     const auto t0 = std::chrono::steady_clock::now();
@@ -265,19 +265,18 @@ BENCHMARK(BM_IdlePass)
 double Growth(double t1, double t0, double n1, double n0) { return std::log(t1 / t0) / std::log(n1 / n0); }
 
 void PrintSummary() {
-  std::printf("\nCold start, Cholesky preconditioner (pattern + numeric factorisation + steps to 1e-6 of the "
-              "settled frequency) beside Spectra (SimplicialLDLT shift-invert Lanczos, tol 1e-6), same K and M\n");
-  std::printf("%-16s %7s | %14s %14s %9s | %10s %10s %10s %6s %10s | %10s | %8s\n", "size", "unknowns",
-              "settled Hz", "Spectra Hz", "rel", "pattern ms", "numeric ms", "steps ms", "steps", "total ms",
-              "Spectra ms", "ratio");
+  std::printf(
+      "\nCold start, Cholesky preconditioner (pattern + numeric factorisation + steps to 1e-6 of the "
+      "settled frequency) beside Spectra (SimplicialLDLT shift-invert Lanczos, tol 1e-6), same K and M\n");
+  std::printf("%-16s %7s | %14s %14s %9s | %10s %10s %10s %6s %10s | %10s | %8s\n", "size", "unknowns", "settled Hz",
+              "Spectra Hz", "rel", "pattern ms", "numeric ms", "steps ms", "steps", "total ms", "Spectra ms", "ratio");
   for (int isize = 0; isize < kSizeCount; ++isize) {
     const double total = Get(Key("cold_total", isize));
     if (std::isnan(total)) continue;
     const double spectra = Get(Key("spectra", isize));
     std::printf("%-16s %7.0f | %14.8f %14.8f %9.1e | %10.2f %10.2f %10.2f %6.0f %10.2f | %10.2f | %8.2f\n",
                 SizeName(isize).c_str(), Get(Key("unknowns", isize)), Get(Key("hz_settled", isize)),
-                Get(Key("hz_reference", isize)),
-                Get(Key("hz_settled", isize)) / Get(Key("hz_reference", isize)) - 1.0,
+                Get(Key("hz_reference", isize)), Get(Key("hz_settled", isize)) / Get(Key("hz_reference", isize)) - 1.0,
                 Get(Key("cold_pattern", isize)) * 1e3, Get(Key("cold_numeric", isize)) * 1e3,
                 Get(Key("cold_steps_s", isize)) * 1e3, Get(Key("cold_steps", isize)), total * 1e3, spectra * 1e3,
                 total / spectra);
@@ -285,8 +284,8 @@ void PrintSummary() {
   std::printf("ratio = ours / Spectra, target <= 0.5; Spectra Hz at tol 1e-10\n");
 
   std::printf("\nCost growth with the unknowns n (exponent e of t ~ n^e against the previous size)\n");
-  std::printf("%-16s %7s %9s %10s %10s | %10s %5s | %10s %5s | %10s %5s | %10s %5s\n", "size", "n", "nnz(A)",
-              "nnz(L)", "flops", "pattern ms", "e", "numeric ms", "e", "solve ms", "e", "cold ms", "e");
+  std::printf("%-16s %7s %9s %10s %10s | %10s %5s | %10s %5s | %10s %5s | %10s %5s\n", "size", "n", "nnz(A)", "nnz(L)",
+              "flops", "pattern ms", "e", "numeric ms", "e", "solve ms", "e", "cold ms", "e");
   int prev = -1;
   for (int isize = 0; isize < kSizeCount; ++isize) {
     if (std::isnan(Get(Key("cold_total", isize)))) continue;
@@ -296,30 +295,32 @@ void PrintSummary() {
       return Growth(Get(Key(what, isize)), Get(Key(what, prev)), n, Get(Key("unknowns", prev)));
     };
     std::printf("%-16s %7.0f %9.0f %10.3g %10.3g | %10.2f %5.2f | %10.2f %5.2f | %10.3f %5.2f | %10.2f %5.2f\n",
-                SizeName(isize).c_str(), n, Get(Key("anz", isize)), Get(Key("lnz", isize)),
-                Get(Key("flops", isize)), Get(Key("cold_pattern", isize)) * 1e3, growth("cold_pattern"),
-                Get(Key("factor", isize)) * 1e3, growth("factor"), Get(Key("apply", isize)) * 1e3,
-                growth("apply"), Get(Key("cold_total", isize)) * 1e3, growth("cold_total"));
+                SizeName(isize).c_str(), n, Get(Key("anz", isize)), Get(Key("lnz", isize)), Get(Key("flops", isize)),
+                Get(Key("cold_pattern", isize)) * 1e3, growth("cold_pattern"), Get(Key("factor", isize)) * 1e3,
+                growth("factor"), Get(Key("apply", isize)) * 1e3, growth("apply"), Get(Key("cold_total", isize)) * 1e3,
+                growth("cold_total"));
     prev = isize;
   }
-  std::printf("pattern: gathering, ordering and symbolic factor; numeric: one refactorisation; solve: one "
-              "application of the factor; nnz(A): one triangle\n");
+  std::printf(
+      "pattern: gathering, ordering and symbolic factor; numeric: one refactorisation; solve: one "
+      "application of the factor; nnz(A): one triangle\n");
 
-  std::printf("\nIdle pass during a drag (coordinates or connectivity, reassembly, refactorisation on a new "
-              "pattern and every third pass, two steps); refactor / other: passes with and without the "
-              "refactorisation\n");
-  std::printf("%-16s %-9s | %10s %12s %12s | %9s %6s %8s | %s\n", "size", "prec", "mean ms", "refactor ms",
-              "other ms", "iter/solve", "flips", "refused", "target");
+  std::printf(
+      "\nIdle pass during a drag (coordinates or connectivity, reassembly, refactorisation on a new "
+      "pattern and every third pass, two steps); refactor / other: passes with and without the "
+      "refactorisation\n");
+  std::printf("%-16s %-9s | %10s %12s %12s | %9s %6s %8s | %s\n", "size", "prec", "mean ms", "refactor ms", "other ms",
+              "iter/solve", "flips", "refused", "target");
   for (const char* choice : {"auto", "cholesky"}) {
     for (int isize = 0; isize < kSizeCount; ++isize) {
       const std::string tag = std::to_string(isize) + "/" + choice;
       const double mean = Get("idle_mean/" + tag);
       if (std::isnan(mean)) continue;
       const double target = isize == 0 ? 1.0 : 16.0;
-      std::printf("%-16s %-9s | %10.3f %12.3f %12.3f | %9.1f %6.0f %8.0f | < %g ms: %s\n",
-                  SizeName(isize).c_str(), Get("idle_ilu/" + tag) != 0.0 ? "ILU(2)" : "Cholesky", mean * 1e3,
-                  Get("idle_refactor/" + tag) * 1e3, Get("idle_other/" + tag) * 1e3, Get("idle_iter/" + tag),
-                  Get("idle_flips/" + tag), Get("idle_refused/" + tag), target, mean * 1e3 < target ? "met" : "MISSED");
+      std::printf("%-16s %-9s | %10.3f %12.3f %12.3f | %9.1f %6.0f %8.0f | < %g ms: %s\n", SizeName(isize).c_str(),
+                  Get("idle_ilu/" + tag) != 0.0 ? "ILU(2)" : "Cholesky", mean * 1e3, Get("idle_refactor/" + tag) * 1e3,
+                  Get("idle_other/" + tag) * 1e3, Get("idle_iter/" + tag), Get("idle_flips/" + tag),
+                  Get("idle_refused/" + tag), target, mean * 1e3 < target ? "met" : "MISSED");
     }
   }
 }

@@ -180,8 +180,7 @@ void BM_Settle(benchmark::State& state) {
     g_figures[Key("hz_ref", elen)] = bar->hz_ref;
     g_figures[Key("hz_settled", elen)] = p.frequency;
     if (elen == 10.0) {
-      const Eigen::VectorXd dense =
-          TestSupport::DenseGeneralizedEigenvalues(TestSupport::AssembleRawProblem(p));
+      const Eigen::VectorXd dense = TestSupport::DenseGeneralizedEigenvalues(TestSupport::AssembleRawProblem(p));
       g_figures["dense_hz"] = TestSupport::FrequencyOf(dense[6]);
     }
   }
@@ -299,8 +298,8 @@ CMovedBar& MovedBar(double elen, bool refactor) {
   for (int call = 0; call < 15; ++call) p.SolveEigenStep();
   m->followed = TestSupport::DragVertex(p, {15.0, 0.0}, {16.0, 0.0});
   m->settled_mode = TestSupport::ModeFieldValues(p);
-  m->hz_moved_ref =
-      TestSupport::FrequencyOf(TestSupport::SpectraLowestElastic(TestSupport::StandardForm(TestSupport::AssembleRawProblem(p))));
+  m->hz_moved_ref = TestSupport::FrequencyOf(
+      TestSupport::SpectraLowestElastic(TestSupport::StandardForm(TestSupport::AssembleRawProblem(p))));
   return *m;
 }
 
@@ -349,7 +348,8 @@ struct CAccuracyMesh {
   double elen;
   int layers;
 };
-const CAccuracyMesh kAccuracyMeshes[] = {{10.0, 1}, {10.0, 2}, {9.0, 1}, {8.0, 1}, {7.5, 1}, {7.0, 1}, {6.0, 1}, {5.0, 1}, {5.0, 2}};
+const CAccuracyMesh kAccuracyMeshes[] = {{10.0, 1}, {10.0, 2}, {9.0, 1}, {8.0, 1}, {7.5, 1},
+                                         {7.0, 1},  {6.0, 1},  {5.0, 1}, {5.0, 2}};
 
 Solid::CPipelineSettings AccuracyAt(double elen, int layers) {
   Solid::CPipelineSettings settings = Solid::AccuracySettings();
@@ -462,11 +462,12 @@ void BM_AccuracyColdStart(benchmark::State& state) {
 }
 
 void PrintAccuracySummary() {
-  std::printf("\nAccuracy mode (10-node tetrahedra, HRZ-lumped mass): modes 1 and 2 of the initial bar "
-              "(Spectra on the mesh's K and M) against the continuum %.2f and %.2f Hz\n",
-              kContinuumHz[0], kContinuumHz[1]);
-  std::printf("%5s %6s | %8s %6s | %10s %8s | %10s %8s\n", "elen", "layers", "unknowns", "tets", "mode 1",
-              "cents", "mode 2", "cents");
+  std::printf(
+      "\nAccuracy mode (10-node tetrahedra, HRZ-lumped mass): modes 1 and 2 of the initial bar "
+      "(Spectra on the mesh's K and M) against the continuum %.2f and %.2f Hz\n",
+      kContinuumHz[0], kContinuumHz[1]);
+  std::printf("%5s %6s | %8s %6s | %10s %8s | %10s %8s\n", "elen", "layers", "unknowns", "tets", "mode 1", "cents",
+              "mode 2", "cents");
   for (const CAccuracyMesh& mesh : kAccuracyMeshes) {
     if (std::isnan(Get(MeshKey("mode1", mesh)))) continue;
     std::printf("%5g %6d | %8.0f %6.0f | %10.3f %+8.2f | %10.3f %+8.2f\n", mesh.elen, mesh.layers,
@@ -482,10 +483,11 @@ void PrintAccuracySummary() {
                 Get("acc_idle_quiet_s") * 1e3, Get("acc_idle_drag_s") * 1e3);
   }
   if (!std::isnan(Get("acc_cold_s")) || !std::isnan(Get("acc_spectra_s"))) {
-    std::printf("cold start to one cent of %.4f Hz: ours %.2f ms (%.0f steps), Spectra %.2f ms (%.4f Hz), "
-                "ratio %.2f; target 0.5\n",
-                Get("acc_hz_ref"), Get("acc_cold_s") * 1e3, Get("acc_cold_steps"), Get("acc_spectra_s") * 1e3,
-                Get("acc_spectra_hz"), Get("acc_cold_s") / Get("acc_spectra_s"));
+    std::printf(
+        "cold start to one cent of %.4f Hz: ours %.2f ms (%.0f steps), Spectra %.2f ms (%.4f Hz), "
+        "ratio %.2f; target 0.5\n",
+        Get("acc_hz_ref"), Get("acc_cold_s") * 1e3, Get("acc_cold_steps"), Get("acc_spectra_s") * 1e3,
+        Get("acc_spectra_hz"), Get("acc_cold_s") / Get("acc_spectra_s"));
   }
 }
 
@@ -510,23 +512,23 @@ BENCHMARK(BM_AccuracyIdlePass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_AccuracyColdStart)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void PrintSummary() {
-  std::printf("\nThe program's iteration (ILU(2), ratio 0.001, <= 300 iterations, 2 steps per call) on the "
-              "initial bar; reference: Spectra shift-invert Lanczos (SimplicialLDLT, tol 1e-10), same K, M\n");
-  std::printf("%5s %6s %6s | %11s %9s | %9s %8s %6s | %12s %12s %10s %8s\n", "elen", "nodes", "tets",
-              "bad pivots", "(r,z)<0", "iter/step", "max", "at300", "ref Hz", "settled Hz", "max err",
-              "<=1e-4");
+  std::printf(
+      "\nThe program's iteration (ILU(2), ratio 0.001, <= 300 iterations, 2 steps per call) on the "
+      "initial bar; reference: Spectra shift-invert Lanczos (SimplicialLDLT, tol 1e-10), same K, M\n");
+  std::printf("%5s %6s %6s | %11s %9s | %9s %8s %6s | %12s %12s %10s %8s\n", "elen", "nodes", "tets", "bad pivots",
+              "(r,z)<0", "iter/step", "max", "at300", "ref Hz", "settled Hz", "max err", "<=1e-4");
   for (double elen : kLengths) {
     if (std::isnan(Get(Key("steps", elen)))) continue;
     std::printf("%5g %6.0f %6.0f | %5.0f/%-5.0f %9s | %9.1f %8.0f %6.0f | %12.6f %12.6f %10.2e %8s\n", elen,
-                Get(Key("nodes", elen)), Get(Key("tets", elen)), Get(Key("pivots_bad", elen)),
-                Get(Key("nodes", elen)), Get(Key("indefinite", elen)) != 0.0 ? "yes" : "no",
-                Get(Key("iter_mean", elen)), Get(Key("iter_max", elen)), Get(Key("iter_limit", elen)),
-                Get(Key("hz_ref", elen)), Get(Key("hz_settled", elen)), Get(Key("settle_error", elen)),
+                Get(Key("nodes", elen)), Get(Key("tets", elen)), Get(Key("pivots_bad", elen)), Get(Key("nodes", elen)),
+                Get(Key("indefinite", elen)) != 0.0 ? "yes" : "no", Get(Key("iter_mean", elen)),
+                Get(Key("iter_max", elen)), Get(Key("iter_limit", elen)), Get(Key("hz_ref", elen)),
+                Get(Key("hz_settled", elen)), Get(Key("settle_error", elen)),
                 Get(Key("settle_error", elen)) <= 1e-4 ? "yes" : "NO");
   }
   if (!std::isnan(Get("dense_hz"))) {
-    std::printf("elen 10: dense generalized solver %.9f Hz, reference %.9f Hz (relative %.1e)\n",
-                Get("dense_hz"), Get(Key("hz_ref", 10.0)), Get("dense_hz") / Get(Key("hz_ref", 10.0)) - 1.0);
+    std::printf("elen 10: dense generalized solver %.9f Hz, reference %.9f Hz (relative %.1e)\n", Get("dense_hz"),
+                Get(Key("hz_ref", 10.0)), Get("dense_hz") / Get(Key("hz_ref", 10.0)) - 1.0);
   }
   std::printf("max err: largest |f / f_ref - 1| over calls 5..30; at300: solves that hit the limit\n");
 
@@ -540,28 +542,29 @@ void PrintSummary() {
                 sv * 1e9 / Get(Key("tets", elen)), Get(Key("step2_s", elen)) * 1e3, Get(Key("step2_iter", elen)));
   }
 
-  std::printf("\nCold start to one cent (%.2e) of the reference: ours (symbolic + numeric ILU(2) + steps) "
-              "beside Spectra (SimplicialLDLT shift-invert Lanczos, the eigenvalue nearest %g off the rigid modes)\n",
-              kCent, TestSupport::kShiftInvertSigma);
+  std::printf(
+      "\nCold start to one cent (%.2e) of the reference: ours (symbolic + numeric ILU(2) + steps) "
+      "beside Spectra (SimplicialLDLT shift-invert Lanczos, the eigenvalue nearest %g off the rigid modes)\n",
+      kCent, TestSupport::kShiftInvertSigma);
   std::printf("%5s | %10s %6s | %12s | %12s\n", "elen", "ours ms", "steps", "Spectra ms", "ours/Spectra");
   for (double elen : kLengths) {
     const double ours = Get(Key("cold_s", elen));
     const double ref = Get(Key("spectra_s", elen));
     if (std::isnan(ours) && std::isnan(ref)) continue;
-    std::printf("%5g | %10.2f %6.0f | %12.2f | %12.2f\n", elen, ours * 1e3, Get(Key("cold_steps", elen)),
-                ref * 1e3, ours / ref);
+    std::printf("%5g | %10.2f %6.0f | %12.2f | %12.2f\n", elen, ours * 1e3, Get(Key("cold_steps", elen)), ref * 1e3,
+                ours / ref);
   }
 
-  std::printf("\nWarm re-settle: vertex (15, 0) moved to (16, 0), coordinates updated, reassembled, steps "
-              "until one cent of the moved bar's reference\n");
-  std::printf("%5s | %12s %12s | %12s %6s | %12s %6s\n", "elen", "Hz before", "Hz after", "refactor ms",
-              "steps", "stale ms", "steps");
+  std::printf(
+      "\nWarm re-settle: vertex (15, 0) moved to (16, 0), coordinates updated, reassembled, steps "
+      "until one cent of the moved bar's reference\n");
+  std::printf("%5s | %12s %12s | %12s %6s | %12s %6s\n", "elen", "Hz before", "Hz after", "refactor ms", "steps",
+              "stale ms", "steps");
   for (double elen : kLengths) {
     if (std::isnan(Get(Key("hz_moved", elen)))) continue;
     std::printf("%5g | %12.6f %12.6f | %12.2f %6.0f | %12.2f %6.0f\n", elen, Get(Key("hz_before_move", elen)),
-                Get(Key("hz_moved", elen)), Get(Key("warm_fresh", elen)) * 1e3,
-                Get(Key("warm_fresh_steps", elen)), Get(Key("warm_stale", elen)) * 1e3,
-                Get(Key("warm_stale_steps", elen)));
+                Get(Key("hz_moved", elen)), Get(Key("warm_fresh", elen)) * 1e3, Get(Key("warm_fresh_steps", elen)),
+                Get(Key("warm_stale", elen)) * 1e3, Get(Key("warm_stale_steps", elen)));
   }
   std::printf("steps -1: not within one cent after %d steps\n", kMaxSteps);
   PrintAccuracySummary();

@@ -66,12 +66,12 @@ std::vector<CVector2D> DenseBarOutline(unsigned n) {
 std::vector<CVector2D> Outline(unsigned n) { return n == 10 ? Cad::InitialBarOutline() : DenseBarOutline(n); }
 
 // Mean seconds per iteration, by figure and size.
-std::map<int, double> g_update_seconds;   // by vertex count
+std::map<int, double> g_update_seconds;  // by vertex count
 std::map<int, double> g_tessellate_seconds;
 std::map<int, double> g_refresh_seconds;  // by element length x 10
 std::map<int, double> g_solve_seconds;
-std::map<int, unsigned> g_nodes;          // bar nodes
-std::map<int, int> g_grid_n;              // reference grid size
+std::map<int, unsigned> g_nodes;  // bar nodes
+std::map<int, int> g_grid_n;      // reference grid size
 std::map<int, unsigned> g_pcg_iterations;
 
 double ThreadCpuSeconds() {
@@ -163,8 +163,8 @@ void BM_RefreshFromWorld(benchmark::State& state) {
   state.counters["nodes"] = nnode;
   state.counters["edges"] = drawers.edge->nedge;
   state.counters["per_node"] =
-      benchmark::Counter(static_cast<double>(nnode), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(nnode),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The reference: one step's solve on an elasticity grid of about the bar's nodes.
@@ -210,9 +210,15 @@ constexpr int kElementLengths[] = {100, 50, 25};  // x 10
 
 BENCHMARK(BM_UpdateCadTopologyGeometry)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TessellateOnly)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefreshFromWorld)->Arg(kElementLengths[0])->Arg(kElementLengths[1])->Arg(kElementLengths[2])
+BENCHMARK(BM_RefreshFromWorld)
+    ->Arg(kElementLengths[0])
+    ->Arg(kElementLengths[1])
+    ->Arg(kElementLengths[2])
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReferenceSolve)->Arg(kElementLengths[0])->Arg(kElementLengths[1])->Arg(kElementLengths[2])
+BENCHMARK(BM_ReferenceSolve)
+    ->Arg(kElementLengths[0])
+    ->Arg(kElementLengths[1])
+    ->Arg(kElementLengths[2])
     ->Unit(benchmark::kMicrosecond);
 
 void PrintSummary() {

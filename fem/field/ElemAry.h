@@ -72,9 +72,9 @@ class CElemSegment {
 
   unsigned id_node_ary;    // node array the numbers point into
   NodeConfig node_config;  // CORNER, EDGE or BUBBLE
-  unsigned max_node;     // one more than the largest node number (pattern rows)
-  int begin;             // first number of the segment within an element's list
-  int len;               // numbers per element
+  unsigned max_node;       // one more than the largest node number (pattern rows)
+  int begin;               // first number of the segment within an element's list
+  int len;                 // numbers per element
 
  private:
   friend class CElemAry;
@@ -164,8 +164,7 @@ class CElemAry {
   enum class OwnNode { kLeaveOut, kKeep };
   // The rows of segment a against the columns of segment b; kLeaveOut needs
   // a == b (a square pattern, whose diagonal blocks live apart).
-  void BuildPattern(const CElemSegment& a, const CElemSegment& b, OwnNode own,
-                    MatVec::CCrsPattern& pattern) const;
+  void BuildPattern(const CElemSegment& a, const CElemSegment& b, OwnNode own, MatVec::CCrsPattern& pattern) const;
   // For every node of the segment (max_node lists), the elements using it.
   std::vector<std::vector<unsigned>> NodeToElements(const CElemSegment& seg) const;
 

@@ -39,10 +39,10 @@ enum OperatorPriority : int {
 // Why a text could not be split; each has its own message.
 enum SplitError : int {
   SPLIT_OK = 0,
-  SPLIT_BAD_CALL = 1,          // no closing bracket, or an unregistered function
-  SPLIT_BAD_BRACKETS = 2,      // brackets that do not pair up, or empty ones
+  SPLIT_BAD_CALL = 1,           // no closing bracket, or an unregistered function
+  SPLIT_BAD_BRACKETS = 2,       // brackets that do not pair up, or empty ones
   SPLIT_BRACKET_THEN_TEXT = 3,  // "(...)" followed by text without an operator
-  SPLIT_BINARY_MISPLACED = 9,  // a two-operand operator at either end
+  SPLIT_BINARY_MISPLACED = 9,   // a two-operand operator at either end
 };
 
 // One item of the postfix program before it is compiled into a command.
@@ -72,8 +72,10 @@ std::string StripBrackets(std::string text) {
     if (n < 2 || text.front() != '(' || text.back() != ')') return text;
     int depth = 0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
-      if (text[i] == '(') ++depth;
-      else if (text[i] == ')') --depth;
+      if (text[i] == '(')
+        ++depth;
+      else if (text[i] == ')')
+        --depth;
       if (depth <= 0) return text;  // the first bracket closes early
     }
     text = text.substr(1, n - 2);
@@ -84,12 +86,12 @@ std::string StripBrackets(std::string text) {
 // winning operator candidate (see the class comment) and what the text looks
 // like without one.
 struct OperatorScan {
-  bool balanced = true;   // brackets pair up
-  int first_open = -1;    // position of the first "(", -1 when none
-  bool numeric = true;    // no brackets and only digits and "." outside operators
-  int pos = -1;           // position of the winning operator, -1 when none
+  bool balanced = true;  // brackets pair up
+  int first_open = -1;   // position of the first "(", -1 when none
+  bool numeric = true;   // no brackets and only digits and "." outside operators
+  int pos = -1;          // position of the winning operator, -1 when none
   TokenKind kind = TOKEN_NUMBER;
-  int code = 0;           // UnaryOpCode or BinaryOpCode of the winner
+  int code = 0;  // UnaryOpCode or BinaryOpCode of the winner
 };
 
 OperatorScan ScanOperators(const std::string& text) {
@@ -131,10 +133,16 @@ OperatorScan ScanOperators(const std::string& text) {
     }
     OperatorPriority priority = PRIORITY_NONE;
     BinaryOpCode code = BINARY_ADD;
-    if (c == '*') { priority = PRIORITY_MULTIPLY; code = BINARY_MULTIPLY; }
-    else if (c == '/') { priority = PRIORITY_DIVIDE; code = BINARY_DIVIDE; }
-    else if (c == '^') { priority = PRIORITY_POWER; code = BINARY_POWER; }
-    else {
+    if (c == '*') {
+      priority = PRIORITY_MULTIPLY;
+      code = BINARY_MULTIPLY;
+    } else if (c == '/') {
+      priority = PRIORITY_DIVIDE;
+      code = BINARY_DIVIDE;
+    } else if (c == '^') {
+      priority = PRIORITY_POWER;
+      code = BINARY_POWER;
+    } else {
       if (!((c >= '0' && c <= '9') || c == '.')) scan.numeric = false;
       continue;
     }
@@ -218,7 +226,7 @@ SplitError FindOperator(const std::string& text, SplitPoint& sp) {
 // exhaust the call stack.
 bool SplitIntoTokens(const std::string& whole, std::vector<Token>& tokens) {
   struct Task {
-    bool emit;       // true: append token; false: split text
+    bool emit;  // true: append token; false: split text
     std::string text;
     Token token;
   };
@@ -327,7 +335,10 @@ bool CExpressionEvaluator::SetExpression(const std::string& text) {
         }
         CVariable* found = nullptr;
         for (CVariable& v : variables) {
-          if (v.name == token.text) { found = &v; break; }
+          if (v.name == token.text) {
+            found = &v;
+            break;
+          }
         }
         if (found == nullptr) {
           std::cout << Msg::kUnknownOperand << token.text << std::endl;
@@ -337,12 +348,8 @@ bool CExpressionEvaluator::SetExpression(const std::string& text) {
         commands.push_back(new COperand(0.0));
         break;
       }
-      case TOKEN_UNARY_OP:
-        commands.push_back(new CUnaryOperator(static_cast<UnaryOpCode>(token.code)));
-        break;
-      case TOKEN_BINARY_OP:
-        commands.push_back(new CBinaryOperator(static_cast<BinaryOpCode>(token.code)));
-        break;
+      case TOKEN_UNARY_OP: commands.push_back(new CUnaryOperator(static_cast<UnaryOpCode>(token.code))); break;
+      case TOKEN_BINARY_OP: commands.push_back(new CBinaryOperator(static_cast<BinaryOpCode>(token.code))); break;
     }
   }
 

@@ -32,11 +32,17 @@ bool CUnaryOperator::Execute(std::vector<double>& stack) const {
     case UNARY_SIN: t = std::sin(t); return true;
     case UNARY_COS: t = std::cos(t); return true;
     case UNARY_SQRT:
-      if (!(t > kSmallestRootOrLogArgument)) { t = 0.0; return false; }
+      if (!(t > kSmallestRootOrLogArgument)) {
+        t = 0.0;
+        return false;
+      }
       t = std::sqrt(t);
       return true;
     case UNARY_LOG:
-      if (!(t > kSmallestRootOrLogArgument)) { t = 0.0; return false; }
+      if (!(t > kSmallestRootOrLogArgument)) {
+        t = 0.0;
+        return false;
+      }
       t = std::log(t);
       return true;
     case UNARY_FLOOR: t = std::floor(t); return true;
@@ -48,13 +54,16 @@ bool CBinaryOperator::Execute(std::vector<double>& stack) const {
   if (stack.size() < 2) return false;
   const double left = stack.back();  // T: the left operand is pushed last
   stack.pop_back();
-  double& right = stack.back();      // B, replaced by T op B
+  double& right = stack.back();  // B, replaced by T op B
   switch (op_code) {
     case BINARY_ADD: right = left + right; return true;
     case BINARY_SUBTRACT: right = left - right; return true;
     case BINARY_MULTIPLY: right = left * right; return true;
     case BINARY_DIVIDE:
-      if (std::fabs(right) < kSmallestDivisor) { right = 0.0; return false; }
+      if (std::fabs(right) < kSmallestDivisor) {
+        right = 0.0;
+        return false;
+      }
       right = left / right;
       return true;
     case BINARY_POWER: right = std::pow(left, right); return true;

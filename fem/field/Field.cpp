@@ -90,7 +90,8 @@ CField::CField(unsigned id_field_parent, const std::vector<ElemAryEntry>& entrie
       for (unsigned e = 0; e < ea.Size(); ++e) {
         for (int k = 0; k < len; ++k) {
           const unsigned value_node = NodeIndex(value_seg.GetNode(e, k));
-          if (value_node < nvalue) value_to_coord_map[value_node] = static_cast<int>(NodeIndex(coord_seg.GetNode(e, k)));
+          if (value_node < nvalue)
+            value_to_coord_map[value_node] = static_cast<int>(NodeIndex(coord_seg.GetNode(e, k)));
         }
       }
     }
@@ -130,9 +131,7 @@ const NodeBlock& CField::GetNodeBlock(NodeConfig node_config) const {
     case CORNER: return corner_block;
     case EDGE: return edge_block;
     case BUBBLE: return bubble_block;
-    default:
-      assert(!"unknown node configuration");
-      std::abort();
+    default: assert(!"unknown node configuration"); std::abort();
   }
 }
 
@@ -239,8 +238,7 @@ InterpolationType CField::InterpolationKind(unsigned id_elem_ary, const CFieldWo
       if (corner_only) return INTERP_HEX_CORNER;
       if (bubble_only) return INTERP_HEX_BUBBLE;
       break;
-    default:
-      break;
+    default: break;
   }
   std::cout << position << "   " << d << " " << f << " " << e << std::endl;
   std::cout << Msg::kNotImplimentedPrefix << type << std::endl;
@@ -269,8 +267,7 @@ void CField::ForEachValueNode(NodeConfig node_config, const CFieldWorld& world, 
   }
 }
 
-bool CField::ApplyDefinition(const ValueDef& def, int icomp, DerivativeKind kind, double time,
-                             CFieldWorld& world) {
+bool CField::ApplyDefinition(const ValueDef& def, int icomp, DerivativeKind kind, double time, CFieldWorld& world) {
   if (def.kind != DEF_CONSTANT && def.kind != DEF_EXPRESSION) return true;
   double constant = def.constant;
   bool per_node = false;
@@ -299,7 +296,8 @@ bool CField::ApplyDefinition(const ValueDef& def, int icomp, DerivativeKind kind
     if (block.coord_node_ary == 0 || !world.NodeArrayOf(block.coord_node_ary).IsSegmentId(block.coord_seg)) continue;
     const bool same_array = block.value_node_ary == block.coord_node_ary;
     if (!same_array && config != CORNER) continue;
-    const CNodeSegment coords = static_cast<const CFieldWorld&>(world).NodeArrayOf(block.coord_node_ary).GetSegment(block.coord_seg);
+    const CNodeSegment coords =
+        static_cast<const CFieldWorld&>(world).NodeArrayOf(block.coord_node_ary).GetSegment(block.coord_seg);
     ForEachValueNode(config, world, [&](unsigned node) {
       int coord_node = static_cast<int>(node);
       if (!same_array) coord_node = node < value_to_coord_map.size() ? value_to_coord_map[node] : -1;

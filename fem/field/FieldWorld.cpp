@@ -127,7 +127,8 @@ unsigned CFieldWorld::ImportMesh(const Msh::IMesh& mesh) {
 
   // 2. The node array with its coordinate segment.
   CNodeAry* na = new CNodeAry(static_cast<unsigned>(npoint));
-  const std::vector<unsigned> coord_ids = na->AddSegment({{static_cast<int>(na->NewSegmentIds(1)[0]), dim, "COORD"}}, coords);
+  const std::vector<unsigned> coord_ids =
+      na->AddSegment({{static_cast<int>(na->NewSegmentIds(1)[0]), dim, "COORD"}}, coords);
   const unsigned id_na = node_arys.AddObj(na);
   const unsigned id_coord_seg = coord_ids.at(0);
 
@@ -144,8 +145,8 @@ unsigned CFieldWorld::ImportMesh(const Msh::IMesh& mesh) {
     entry.id_elem_ary = id_ea;
     entry.corner_coord_eseg = seg_ids.at(0);
     entries.push_back(entry);
-    table.push_back(MeshTableRecord{id_ea, a.id_mesh, a.id_cad, CadDimension(a.elem_type, a.position), a.id_source,
-                                    a.position});
+    table.push_back(
+        MeshTableRecord{id_ea, a.id_mesh, a.id_cad, CadDimension(a.elem_type, a.position), a.id_source, a.position});
   }
 
   // 4. Register the element segments as users of the node array and link each
@@ -233,8 +234,8 @@ unsigned CFieldWorld::PlaceCornerValues(const CField& base, std::vector<ElemAryE
   const NodeBlock& base_corner = base.GetNodeBlock(CORNER);
   const bool base_has_values = base_corner.value_node_ary != 0;
   for (ElemAryEntry& entry : entries) {
-    entry.corner_value_eseg = base_has_values ? base.ElemSegmentId(entry.id_elem_ary, CORNER, true, *this)
-                                              : entry.corner_coord_eseg;
+    entry.corner_value_eseg =
+        base_has_values ? base.ElemSegmentId(entry.id_elem_ary, CORNER, true, *this) : entry.corner_coord_eseg;
   }
   return base_has_values ? base_corner.value_node_ary : base_corner.coord_node_ary;
 }
@@ -321,7 +322,10 @@ bool CFieldWorld::RefreshConnectivity(unsigned id_field_base, const Msh::IMesh& 
   for (unsigned id_mesh : mesh.ListElemIds()) {
     const MeshTableRecord* record = nullptr;
     for (const MeshTableRecord& r : *table) {
-      if (r.id_mesh_array == id_mesh) { record = &r; break; }
+      if (r.id_mesh_array == id_mesh) {
+        record = &r;
+        break;
+      }
     }
     if (record == nullptr || !elem_arys.IsId(record->id_elem_ary)) continue;
     Update u;
@@ -372,7 +376,8 @@ unsigned CFieldWorld::EnsureEdgeNodes(unsigned id_field_base) {
       seg.GetNodes(e, corners);
       for (int i = 0; i < nedge; ++i) {
         const int next = static_cast<int>(number_of_edge.size());
-        numbers[static_cast<std::size_t>(e) * nedge + i] = number_of_edge.emplace(EdgeKey(type, corners, i), next).first->second;
+        numbers[static_cast<std::size_t>(e) * nedge + i] =
+            number_of_edge.emplace(EdgeKey(type, corners, i), next).first->second;
       }
     }
     numbers_of_array.emplace_back(id_ea, std::move(numbers));
@@ -400,26 +405,28 @@ void CFieldWorld::WriteEdgeMidpoints(const CField& base) {
   const NodeBlock& corner = base.GetNodeBlock(CORNER);
   const NodeBlock& edge = base.GetNodeBlock(EDGE);
   if (edge.coord_node_ary == 0) return;
-  const CNodeSegment xyz = static_cast<const CNodeAry&>(NodeArrayOf(corner.coord_node_ary)).GetSegment(corner.coord_seg);
+  const CNodeSegment xyz =
+      static_cast<const CNodeAry&>(NodeArrayOf(corner.coord_node_ary)).GetSegment(corner.coord_seg);
   CNodeSegment mid = NodeArrayOf(edge.coord_node_ary).GetSegment(edge.coord_seg);
   int corners[8];
   int edges[12];
-  ForEachArrayWithEdges(*this, base, [&](unsigned, const CElemAry& ea, const CElemSegment& corner_seg,
-                                         const CElemSegment& edge_seg) {
-    for (unsigned e = 0; e < ea.Size(); ++e) {
-      corner_seg.GetNodes(e, corners);
-      edge_seg.GetNodes(e, edges);
-      for (int i = 0; i < edge_seg.len; ++i) {
-        const std::pair<int, int> ends = EdgeKey(ea.GetElemType(), corners, i);
-        const unsigned node = static_cast<unsigned>(std::abs(edges[i]));
-        for (int j = 0; j < xyz.len; ++j) {
-          const double a = xyz.GetValue(static_cast<unsigned>(ends.first), j);
-          const double b = xyz.GetValue(static_cast<unsigned>(ends.second), j);
-          mid.SetValue(node, j, 0.5 * (a + b));
-        }
-      }
-    }
-  });
+  ForEachArrayWithEdges(*this, base,
+                        [&](unsigned, const CElemAry& ea, const CElemSegment& corner_seg,
+                            const CElemSegment& edge_seg) {
+                          for (unsigned e = 0; e < ea.Size(); ++e) {
+                            corner_seg.GetNodes(e, corners);
+                            edge_seg.GetNodes(e, edges);
+                            for (int i = 0; i < edge_seg.len; ++i) {
+                              const std::pair<int, int> ends = EdgeKey(ea.GetElemType(), corners, i);
+                              const unsigned node = static_cast<unsigned>(std::abs(edges[i]));
+                              for (int j = 0; j < xyz.len; ++j) {
+                                const double a = xyz.GetValue(static_cast<unsigned>(ends.first), j);
+                                const double b = xyz.GetValue(static_cast<unsigned>(ends.second), j);
+                                mid.SetValue(node, j, 0.5 * (a + b));
+                              }
+                            }
+                          }
+                        });
 }
 
 bool CFieldWorld::RenumberEdges(const CField& base, const std::map<unsigned, const std::vector<int>*>& new_corners,
@@ -430,22 +437,25 @@ bool CFieldWorld::RenumberEdges(const CField& base, const std::map<unsigned, con
   std::vector<std::pair<unsigned, std::vector<std::pair<int, int>>>> keys_of_array;
   int corners[8];
   int edges[12];
-  ForEachArrayWithEdges(*this, base, [&](unsigned id_elem_ary, const CElemAry& ea, const CElemSegment& corner_seg,
-                                         const CElemSegment& edge_seg) {
-    const ElemType type = ea.GetElemType();
-    const auto replaced = new_corners.find(id_elem_ary);
-    std::vector<std::pair<int, int>> keys;
-    keys.reserve(static_cast<std::size_t>(ea.Size()) * edge_seg.len);
-    for (unsigned e = 0; e < ea.Size(); ++e) {
-      corner_seg.GetNodes(e, corners);
-      edge_seg.GetNodes(e, edges);
-      for (int i = 0; i < edge_seg.len; ++i) old_number[EdgeKey(type, corners, i)] = std::abs(edges[i]);
-      const int* now = corners;
-      if (replaced != new_corners.end()) now = replaced->second->data() + static_cast<std::size_t>(e) * corner_seg.len;
-      for (int i = 0; i < edge_seg.len; ++i) keys.push_back(EdgeKey(type, now, i));
-    }
-    keys_of_array.emplace_back(id_elem_ary, std::move(keys));
-  });
+  ForEachArrayWithEdges(*this, base,
+                        [&](unsigned id_elem_ary, const CElemAry& ea, const CElemSegment& corner_seg,
+                            const CElemSegment& edge_seg) {
+                          const ElemType type = ea.GetElemType();
+                          const auto replaced = new_corners.find(id_elem_ary);
+                          std::vector<std::pair<int, int>> keys;
+                          keys.reserve(static_cast<std::size_t>(ea.Size()) * edge_seg.len);
+                          for (unsigned e = 0; e < ea.Size(); ++e) {
+                            corner_seg.GetNodes(e, corners);
+                            edge_seg.GetNodes(e, edges);
+                            for (int i = 0; i < edge_seg.len; ++i)
+                              old_number[EdgeKey(type, corners, i)] = std::abs(edges[i]);
+                            const int* now = corners;
+                            if (replaced != new_corners.end())
+                              now = replaced->second->data() + static_cast<std::size_t>(e) * corner_seg.len;
+                            for (int i = 0; i < edge_seg.len; ++i) keys.push_back(EdgeKey(type, now, i));
+                          }
+                          keys_of_array.emplace_back(id_elem_ary, std::move(keys));
+                        });
   // 2. Edges that stay keep their number; new ones are counted in first-come order.
   std::map<std::pair<int, int>, int> new_number;
   std::vector<char> kept(nedge_nodes, 0);
@@ -504,9 +514,9 @@ void CFieldWorld::ApplyEdgeRenumbering(const CField& base, const EdgeRenumbering
       if (edge_segs[kind] == 0) continue;
       CNodeSegment values = NodeArrayOf(edge.value_node_ary).GetSegment(edge_segs[kind]);
       const bool has_ends = corners_by_coord && corner_segs[kind] != 0;
-      const CNodeSegment ends = has_ends ? static_cast<const CNodeAry&>(NodeArrayOf(corner.value_node_ary))
-                                               .GetSegment(corner_segs[kind])
-                                         : CNodeSegment();
+      const CNodeSegment ends =
+          has_ends ? static_cast<const CNodeAry&>(NodeArrayOf(corner.value_node_ary)).GetSegment(corner_segs[kind])
+                   : CNodeSegment();
       for (const std::pair<int, std::pair<int, int>>& arrival : renumbering.new_edges) {
         const unsigned node = static_cast<unsigned>(arrival.first);
         for (int j = 0; j < values.len; ++j) {

@@ -26,11 +26,11 @@ class CFieldWorld {
  public:
   // One imported mesh element array.
   struct MeshTableRecord {
-    unsigned id_elem_ary;      // the CElemAry made from it
-    unsigned id_mesh_array;    // its id in the mesh
-    unsigned id_cad;           // the CAD element it came from
-    int dim_cad;               // dimension of that CAD element (0 vertex ... 3 volume)
-    unsigned id_source_array;  // the 2D mesh array it was extruded from
+    unsigned id_elem_ary;           // the CElemAry made from it
+    unsigned id_mesh_array;         // its id in the mesh
+    unsigned id_cad;                // the CAD element it came from
+    int dim_cad;                    // dimension of that CAD element (0 vertex ... 3 volume)
+    unsigned id_source_array;       // the 2D mesh array it was extruded from
     Msh::ExtrudePosition position;  // POS_NONE for an array of a 2D mesh
   };
 
@@ -82,8 +82,8 @@ class CFieldWorld {
   // has no node or element array, or edge values are asked for a ZSCALAR, on
   // arrays without edges only, or from a field that is neither a mesh's base
   // field nor has edge nodes. A base id not in use throws "invalid field id".
-  unsigned MakeField_Field(unsigned id_field_base, int elem_dim, ValueType value_type,
-                           DerivativeFlag derivative_flags, NodeConfig node_config);
+  unsigned MakeField_Field(unsigned id_field_base, int elem_dim, ValueType value_type, DerivativeFlag derivative_flags,
+                           NodeConfig node_config);
   // Registers a field built by the caller (for instance one that shares a
   // parent field's segments) under the next free field id, which it returns;
   // the world owns it from then on. 0 (and the field deleted) for nullptr or
@@ -119,8 +119,7 @@ class CFieldWorld {
   // Step 5: whether edge values can be given on these entries (not ZSCALAR, some
   // array with edges, edge nodes there or makeable from the mesh table); asked
   // before anything is made so that a refusal leaves the world unchanged.
-  bool CanGiveEdgeValues(unsigned id_field_base, ValueType value_type,
-                         const std::vector<ElemAryEntry>& entries) const;
+  bool CanGiveEdgeValues(unsigned id_field_base, ValueType value_type, const std::vector<ElemAryEntry>& entries) const;
   // Step 6: sets the entries' corner value segments and returns the corner value
   // node array: the base's value array, else its coordinate array, so values
   // sit next to the coordinates and follow the mesh with them.
@@ -153,9 +152,9 @@ class CFieldWorld {
   // their midpoints and gives the new edges the mean of their corner values.
   void ApplyEdgeRenumbering(const CField& base, const EdgeRenumbering& renumbering);
 
-  CIdObjectSet<CElemAry*> elem_arys;  // owned; deleted by Clear and the destructor
-  CIdObjectSet<CNodeAry*> node_arys;  // owned
-  CIdObjectSet<CField*> fields;       // owned
+  CIdObjectSet<CElemAry*> elem_arys;                             // owned; deleted by Clear and the destructor
+  CIdObjectSet<CNodeAry*> node_arys;                             // owned
+  CIdObjectSet<CField*> fields;                                  // owned
   std::map<unsigned, std::vector<MeshTableRecord>> mesh_tables;  // by base field id
 };
 

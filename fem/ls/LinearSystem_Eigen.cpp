@@ -126,7 +126,7 @@ MatVec::CDiaMat_Blk& CLinearSystem_Eigen::MassMatrixOf(unsigned id_field, int no
 }
 
 MatVec::CMatDia_BlkCrs& CLinearSystem_Eigen::ConsistentMassOf(unsigned id_field, int node_kind,
-                                                               const Field::CFieldWorld& world) {
+                                                              const Field::CFieldWorld& world) {
   const int iseg = FindSegment(id_field, node_kind, world);
   if (iseg < 0) throw 0;
   if (ConsistentMass(iseg) == nullptr) {
@@ -138,16 +138,15 @@ MatVec::CMatDia_BlkCrs& CLinearSystem_Eigen::ConsistentMassOf(unsigned id_field,
 }
 
 MatVec::CMat_BlkCrs& CLinearSystem_Eigen::ConsistentMassCouplingOf(unsigned id_field, int node_kind_row,
-                                                                   int node_kind_col,
-                                                                   const Field::CFieldWorld& world) {
+                                                                   int node_kind_col, const Field::CFieldWorld& world) {
   const int iseg_row = FindSegment(id_field, node_kind_row, world);
   const int iseg_col = FindSegment(id_field, node_kind_col, world);
   if (iseg_row < 0 || iseg_col < 0 || iseg_row == iseg_col) throw 0;
   if (ConsistentMassCoupling(iseg_row, iseg_col) == nullptr) {
     Com::AssertionFailed(__FILE__, __LINE__, "the segments have a consistent mass coupling",
-                         "field " + std::to_string(id_field) + ", node kinds " + std::to_string(node_kind_row) +
-                             " x " + std::to_string(node_kind_col) + ", segments " + std::to_string(iseg_row) +
-                             " x " + std::to_string(iseg_col));
+                         "field " + std::to_string(id_field) + ", node kinds " + std::to_string(node_kind_row) + " x " +
+                             std::to_string(node_kind_col) + ", segments " + std::to_string(iseg_row) + " x " +
+                             std::to_string(iseg_col));
   }
   return *mass_coupling[iseg_row][iseg_col];
 }

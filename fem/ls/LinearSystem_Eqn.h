@@ -23,16 +23,13 @@ class ILinearSystem_Eqn {
   virtual ~ILinearSystem_Eqn() = default;
 
   // Square matrix coupling the segment (id_field, node_kind) with itself.
-  virtual MatVec::CMatDia_BlkCrs& DiagonalMatrix(unsigned id_field, int node_kind,
-                                                 const Field::CFieldWorld& world) = 0;
+  virtual MatVec::CMatDia_BlkCrs& DiagonalMatrix(unsigned id_field, int node_kind, const Field::CFieldWorld& world) = 0;
   // Coupling matrix: rows of segment (id_field_row, node_kind_row), columns of
   // segment (id_field_col, node_kind_col). The matrix must exist (pattern added).
-  virtual MatVec::CMat_BlkCrs& OffDiagonalMatrix(unsigned id_field_row, int node_kind_row,
-                                                 unsigned id_field_col, int node_kind_col,
-                                                 const Field::CFieldWorld& world) = 0;
+  virtual MatVec::CMat_BlkCrs& OffDiagonalMatrix(unsigned id_field_row, int node_kind_row, unsigned id_field_col,
+                                                 int node_kind_col, const Field::CFieldWorld& world) = 0;
   // Residual (right-hand side) block vector of the segment (id_field, node_kind).
-  virtual MatVec::CVector_Blk& ResidualVector(unsigned id_field, int node_kind,
-                                              const Field::CFieldWorld& world) = 0;
+  virtual MatVec::CVector_Blk& ResidualVector(unsigned id_field, int node_kind, const Field::CFieldWorld& world) = 0;
 };
 
 }  // namespace Eqn

@@ -7,8 +7,8 @@
 
 #include "com/Assert.h"
 #include "fem/field/FieldWorld.h"
-#include "linsys/Messages.h"
 #include "fem/ls/RotationVector.h"
+#include "linsys/Messages.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
@@ -82,9 +82,7 @@ bool CLinearSystem_Field::ResizeTmpVectors(unsigned n) { return system.ResizeTmp
 double CLinearSystem_Field::Dot(int iv1, int iv2) { return system.Dot(iv1, iv2); }
 bool CLinearSystem_Field::Copy(int iv_from, int iv_to) { return system.Copy(iv_from, iv_to); }
 bool CLinearSystem_Field::Scale(double alpha, int iv) { return system.Scale(alpha, iv); }
-bool CLinearSystem_Field::AddScaled(double alpha, int iv_x, int iv_y) {
-  return system.AddScaled(alpha, iv_x, iv_y);
-}
+bool CLinearSystem_Field::AddScaled(double alpha, int iv_x, int iv_y) { return system.AddScaled(alpha, iv_x, iv_y); }
 bool CLinearSystem_Field::MultiplyAdd(double alpha, int iv_x, double beta, int iv_y) {
   return system.MultiplyAdd(alpha, iv_x, beta, iv_y);
 }
@@ -106,8 +104,7 @@ double CLinearSystem_Field::QueryValue(int) { return 0.0; }
 // ---------------------------------------------------------------------------
 // Segments
 
-int CLinearSystem_Field::FindSegment(unsigned id_field, int node_kind,
-                                     const Field::CFieldWorld& world) const {
+int CLinearSystem_Field::FindSegment(unsigned id_field, int node_kind, const Field::CFieldWorld& world) const {
   if (!world.HasField(id_field)) return -1;
   const unsigned key = SegmentKey(world.GetField(id_field), id_field);
   for (size_t i = 0; i < field_segments.size(); ++i) {
@@ -125,8 +122,7 @@ int CLinearSystem_Field::AddFieldSegment(const CFieldSegment& record) {
   return iseg;
 }
 
-int CLinearSystem_Field::SegmentOrThrow(unsigned id_field, int node_kind,
-                                        const Field::CFieldWorld& world) const {
+int CLinearSystem_Field::SegmentOrThrow(unsigned id_field, int node_kind, const Field::CFieldWorld& world) const {
   const int iseg = FindSegment(id_field, node_kind, world);
   if (iseg < 0) throw 0;
   return iseg;
@@ -159,8 +155,7 @@ MatVec::CVector_Blk& CLinearSystem_Field::ResidualVector(unsigned id_field, int 
 // ---------------------------------------------------------------------------
 // Patterns
 
-void CLinearSystem_Field::AddCouplingPatterns(const MatVec::CCrsPattern& pattern, int iseg_row,
-                                              int iseg_col) {
+void CLinearSystem_Field::AddCouplingPatterns(const MatVec::CCrsPattern& pattern, int iseg_row, int iseg_col) {
   if (iseg_row == iseg_col) return;  // one segment: the square pattern covers it
   system.AddOffDiagonalPattern(iseg_row, iseg_col, pattern);
   const unsigned ncol = static_cast<unsigned>(system.Segment(iseg_col).nblk);
@@ -238,8 +233,7 @@ bool CLinearSystem_Field::AddCombinedFieldPattern(unsigned id_field, unsigned id
   bool has_other = false;
   for (unsigned id_ea : arrays) {
     if (first.ElemSegmentId(id_ea, CORNER, true, world) != 0) has_corner = true;
-    if (first.ElemSegmentId(id_ea, EDGE, true, world) != 0 ||
-        first.ElemSegmentId(id_ea, BUBBLE, true, world) != 0) {
+    if (first.ElemSegmentId(id_ea, EDGE, true, world) != 0 || first.ElemSegmentId(id_ea, BUBBLE, true, world) != 0) {
       has_other = true;
     }
   }
@@ -255,8 +249,7 @@ bool CLinearSystem_Field::AddCombinedFieldPattern(unsigned id_field, unsigned id
   if (arrays != second.GetElemAryIds()) return false;
   for (unsigned id_ea : arrays) {
     if (first.InterpolationKind(id_ea, world) != second.InterpolationKind(id_ea, world)) return false;
-    if (first.ElemSegmentId(id_ea, CORNER, true, world) !=
-        second.ElemSegmentId(id_ea, CORNER, true, world)) {
+    if (first.ElemSegmentId(id_ea, CORNER, true, world) != second.ElemSegmentId(id_ea, CORNER, true, world)) {
       return false;
     }
   }
@@ -375,9 +368,8 @@ struct CUpdateTarget {
 
 // Collects, in the order corner, bubble, edge, where the update of each of the
 // field's node arrays goes; false when one of them cannot take it.
-bool CollectUpdateTargets(const CLinearSystem_Field& ls, unsigned id_field,
-                                 const Field::CFieldWorld& world, int value_kind,
-                                 std::vector<CUpdateTarget>& targets) {
+bool CollectUpdateTargets(const CLinearSystem_Field& ls, unsigned id_field, const Field::CFieldWorld& world,
+                          int value_kind, std::vector<CUpdateTarget>& targets) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   const unsigned key = SegmentKey(field, id_field);
@@ -407,14 +399,12 @@ bool CLinearSystem_Field::AddUpdateToField(unsigned id_field, Field::CFieldWorld
   std::vector<CUpdateTarget> targets;
   if (!CollectUpdateTargets(*this, id_field, world, value_kind, targets)) return false;
   for (const CUpdateTarget& t : targets) {
-    world.NodeArrayOf(t.id_node_ary)
-        .AddToSegment(t.id_node_seg, system.UpdateVector(t.iseg), 1.0, t.first_comp);
+    world.NodeArrayOf(t.id_node_ary).AddToSegment(t.id_node_seg, system.UpdateVector(t.iseg), 1.0, t.first_comp);
   }
   return true;
 }
 
-bool CLinearSystem_Field::AddRotationUpdateToField(unsigned id_field, Field::CFieldWorld& world,
-                                                   int value_kind) {
+bool CLinearSystem_Field::AddRotationUpdateToField(unsigned id_field, Field::CFieldWorld& world, int value_kind) {
   std::vector<CUpdateTarget> targets;
   if (!CollectUpdateTargets(*this, id_field, world, value_kind, targets)) return false;
   if (targets.empty() || world.GetField(id_field).GetNodeBlock(CORNER).value_node_ary == 0) return false;

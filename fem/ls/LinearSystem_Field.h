@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "linsys/LinearSystem.h"
 #include "fem/ls/LinearSystem_Eqn.h"
+#include "linsys/LinearSystem.h"
 #include "linsys/LinearSystem_Sol.h"
 #include "matvec/CrsPattern.h"
 
@@ -78,8 +78,7 @@ class CLinearSystem_Field : public LsSol::ILinearSystem_Sol, public Eqn::ILinear
   // (kMsgNotImplementedJa) when the second field covers only part of its
   // corner node array; the pattern is added either way. False (nothing
   // changed) when either field is missing.
-  virtual bool AddFieldPairPattern(unsigned id_field, unsigned id_field_other,
-                                   const Field::CFieldWorld& world);
+  virtual bool AddFieldPairPattern(unsigned id_field, unsigned id_field_other, const Field::CFieldWorld& world);
   // One segment per node kind the field has values on, created in the order
   // bubble, edge, corner, keyed by the parent field when there is one; then for
   // every element array of the field its node-to-node patterns: each kind with
@@ -93,8 +92,7 @@ class CLinearSystem_Field : public LsSol::ILinearSystem_Sol, public Eqn::ILinear
   // same element arrays with the same interpolation and corner segments, or
   // the first has no corner values or also edge or bubble values (the last
   // prints the field's node arrays and "Error!-->Not Implimented!").
-  virtual bool AddCombinedFieldPattern(unsigned id_field, unsigned id_field_other,
-                                       const Field::CFieldWorld& world);
+  virtual bool AddCombinedFieldPattern(unsigned id_field, unsigned id_field_other, const Field::CFieldWorld& world);
   // No meaning in this system: 0.0.
   virtual double QueryValue(int what);
 
@@ -120,13 +118,10 @@ class CLinearSystem_Field : public LsSol::ILinearSystem_Sol, public Eqn::ILinear
   // here (OffDiagonalMatrix also when both name the same segment). A matrix
   // asked for before AddFieldPattern made its pattern is a programming error:
   // it stops with the field, kind and segments.
-  MatVec::CMatDia_BlkCrs& DiagonalMatrix(unsigned id_field, int node_kind,
-                                         const Field::CFieldWorld& world) override;
-  MatVec::CMat_BlkCrs& OffDiagonalMatrix(unsigned id_field_row, int node_kind_row,
-                                         unsigned id_field_col, int node_kind_col,
-                                         const Field::CFieldWorld& world) override;
-  MatVec::CVector_Blk& ResidualVector(unsigned id_field, int node_kind,
-                                      const Field::CFieldWorld& world) override;
+  MatVec::CMatDia_BlkCrs& DiagonalMatrix(unsigned id_field, int node_kind, const Field::CFieldWorld& world) override;
+  MatVec::CMat_BlkCrs& OffDiagonalMatrix(unsigned id_field_row, int node_kind_row, unsigned id_field_col,
+                                         int node_kind_col, const Field::CFieldWorld& world) override;
+  MatVec::CVector_Blk& ResidualVector(unsigned id_field, int node_kind, const Field::CFieldWorld& world) override;
 
   // ---- segments ----
   // Index of the segment of (field, node kind): the field is replaced by its

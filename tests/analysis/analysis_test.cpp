@@ -7,8 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,8 +28,8 @@ namespace {
 
 using AnalysisDriver::Cents;
 using AnalysisDriver::EdgeBetween;
-using AnalysisDriver::VertexAt;
 using AnalysisDriver::IdlePass;
+using AnalysisDriver::VertexAt;
 using Com::CVector2D;
 
 // The ILU(2) of the program, counting its numeric factorisations.
@@ -52,8 +52,9 @@ class CCountingPreconditioner : public LsSol::CPreconditioner {
 
 // The values of a field's corner nodes, node after node.
 std::vector<double> FieldValues(CAnalysisResponsive_SolidEigen3DExt& analysis, unsigned id_field) {
-  const Fem::Field::CNodeSegment seg = analysis.pipeline.world.GetField(id_field).NodeSegmentView(
-      Fem::Field::CORNER, true, analysis.pipeline.world, Fem::Field::VALUE);
+  const Fem::Field::CNodeSegment seg =
+      analysis.pipeline.world.GetField(id_field).NodeSegmentView(Fem::Field::CORNER, true, analysis.pipeline.world,
+                                                                 Fem::Field::VALUE);
   std::vector<double> values;
   for (unsigned i = 0; i < seg.Size(); ++i) {
     for (int k = 0; k < seg.len; ++k) values.push_back(seg.GetValue(i, k));
@@ -124,9 +125,9 @@ TEST_F(AnalysisTest, StartUpSolvesTheInitialBar) {
   engine.n_iter = Solid::kStepsPerIdlePass;
   EXPECT_EQ(analysis.Frequency(), engine.frequency);
   EXPECT_EQ(FieldValues(analysis, analysis.pipeline.id_field_mode), [&] {
-    const Fem::Field::CNodeSegment seg = engine.world.GetField(engine.id_field_mode)
-                                             .NodeSegmentView(Fem::Field::CORNER, true, engine.world,
-                                                              Fem::Field::VALUE);
+    const Fem::Field::CNodeSegment seg =
+        engine.world.GetField(engine.id_field_mode)
+            .NodeSegmentView(Fem::Field::CORNER, true, engine.world, Fem::Field::VALUE);
     std::vector<double> values;
     for (unsigned i = 0; i < seg.Size(); ++i)
       for (int k = 0; k < seg.len; ++k) values.push_back(seg.GetValue(i, k));
@@ -186,10 +187,10 @@ TEST_F(AnalysisTest, PreconditionerIsRefactoredEveryThirdUpdateAndOnTheFirstQuie
     int factorisations;  // counted from the start
   };
   const Step steps[] = {
-      {"set-up", false, 1},       // SetPreconditioner factorises once
-      {"update 1", true, 1},      {"update 2", true, 1}, {"update 3", true, 2},  // the third refactors
-      {"quiet after 3", false, 2},                                                 // nothing pending
-      {"update 4", true, 2},      {"quiet after 4", false, 3},                     // catches up once
+      {"set-up", false, 1},  // SetPreconditioner factorises once
+      {"update 1", true, 1},       {"update 2", true, 1},       {"update 3", true, 2},  // the third refactors
+      {"quiet after 3", false, 2},                                                      // nothing pending
+      {"update 4", true, 2},       {"quiet after 4", false, 3},                         // catches up once
       {"quiet again", false, 3},
   };
   for (const Step& step : steps) {
@@ -227,8 +228,8 @@ TEST_F(AnalysisTest, NewPatternsAreFactorisedAtOnceAndEachAnalysisCountsItsOwnUp
     ASSERT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(x, 0), CVector2D(x + 0.25, 0), -1.0));
     x += 0.25;
     IdlePass(analysis);
-    ASSERT_TRUE(other.MovePicked(Cad::CAD_VERTEX, id_v_other, CVector2D(x_other, 0), CVector2D(x_other + 0.25, 0),
-                                 -1.0));
+    ASSERT_TRUE(
+        other.MovePicked(Cad::CAD_VERTEX, id_v_other, CVector2D(x_other, 0), CVector2D(x_other + 0.25, 0), -1.0));
     x_other += 0.25;
     IdlePass(other);
     EXPECT_EQ(prec.factorisations, 1);  // the set-up's only
@@ -528,8 +529,8 @@ TEST(AnalysisAccuracyModeTest, SwitchingRebuildsAndDragsFollow) {
   EXPECT_EQ(accurate, a.Frequency());
 
   // A drag in accuracy mode and its release give the pitch of a rebuild.
-  ASSERT_TRUE(AnalysisDriver::Drag(a, Cad::CAD_VERTEX, VertexAt(a, CVector2D(15, 0)), CVector2D(15, 0),
-                                   CVector2D(25, 0), 10));
+  ASSERT_TRUE(
+      AnalysisDriver::Drag(a, Cad::CAD_VERTEX, VertexAt(a, CVector2D(15, 0)), CVector2D(15, 0), CVector2D(25, 0), 10));
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
   a.RequestRemesh();
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
@@ -568,7 +569,8 @@ TEST(AnalysisAccuracyModeTest, EverySolveOfADragConverges) {
     ASSERT_EQ(Solid::EIGEN_STEP_DONE, a.pipeline.LastStep().outcome);
     ASSERT_FALSE(a.pipeline.LastStep().iteration.solves.empty());
     for (const LsSol::CPcgReport& solve : a.pipeline.LastStep().iteration.solves) {
-      EXPECT_EQ(LsSol::PCG_CONVERGED, solve.outcome) << solve.iterations << " iterations, ratio " << solve.residual_ratio;
+      EXPECT_EQ(LsSol::PCG_CONVERGED, solve.outcome)
+          << solve.iterations << " iterations, ratio " << solve.residual_ratio;
     }
     EXPECT_GT(a.Frequency(), last);  // a wider bar sounds higher
     last = a.Frequency();

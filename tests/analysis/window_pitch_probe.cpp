@@ -41,8 +41,8 @@ void IdlePasses(const char* what, int count, CAnalysisResponsive_SolidEigen3DExt
 
 // Drags CAD element (kind, id) with the pointer from `from` to `to` in nsteps
 // steps with one idle pass after each, then releases it and runs idle passes.
-void DragAndRelease(const char* what, CAnalysisResponsive_SolidEigen3DExt& analysis, Cad::CadElemKind kind,
-                    unsigned id, const Com::CVector2D& from, const Com::CVector2D& to, int nsteps) {
+void DragAndRelease(const char* what, CAnalysisResponsive_SolidEigen3DExt& analysis, Cad::CadElemKind kind, unsigned id,
+                    const Com::CVector2D& from, const Com::CVector2D& to, int nsteps) {
   Com::CVector2D previous = from;
   for (int step = 1; step <= nsteps; ++step) {
     const double t = static_cast<double>(step) / nsteps;

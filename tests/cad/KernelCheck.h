@@ -26,8 +26,8 @@ inline ::testing::AssertionResult KernelsEqual(const Cad::CBRepKernel& a, const 
     for (unsigned i = 0; i < k.LoopUses().Size(); ++i) {
       const Cad::CBRepLoop& r = k.LoopUses().ObjAtIndex(i);
       std::ostringstream s;
-      s << "ring " << r.id << " loop " << r.id_loop << " he " << r.id_hedge << " next " << r.id_ring_next
-        << " parent " << r.id_ring_parent;
+      s << "ring " << r.id << " loop " << r.id_loop << " he " << r.id_hedge << " next " << r.id_ring_next << " parent "
+        << r.id_ring_parent;
       out[r.id] = s.str();
     }
     for (unsigned i = 0; i < k.HalfEdges().Size(); ++i) {

@@ -36,8 +36,8 @@ inline ::testing::AssertionResult ModelsEqual(const Cad::CCadObj2D& a, const Cad
     const Com::CVector2D& pa = a.VertexPosition(id_v);
     const Com::CVector2D& pb = b.VertexPosition(id_v);
     if (!SameBits(pa.x, pb.x) || !SameBits(pa.y, pb.y)) {
-      return ::testing::AssertionFailure() << "vertex " << id_v << " at (" << pa.x << ", " << pa.y << ") vs ("
-                                           << pb.x << ", " << pb.y << ")";
+      return ::testing::AssertionFailure()
+             << "vertex " << id_v << " at (" << pa.x << ", " << pa.y << ") vs (" << pb.x << ", " << pb.y << ")";
     }
   }
   for (unsigned id_e : a.ElementIds(Cad::CAD_EDGE)) {

@@ -250,8 +250,7 @@ TEST(BRepKernel, FailedPreconditionsChangeNothing) {
   const std::vector<Case> cases = {
       {"split across two rings", [&] { return k.SplitLoopUse(sq_he, wire_end, a, b, c); }},
       {"split at one half-edge", [&] { return k.SplitLoopUse(sq_he, sq_he, a, b, c); }},
-      {"split at one vertex",
-       [&] { return k.SplitLoopUse(wire_mid, o.Next(o.Opp(wire_mid)), a, b, c); }},
+      {"split at one vertex", [&] { return k.SplitLoopUse(wire_mid, o.Next(o.Opp(wire_mid)), a, b, c); }},
       {"connect isolated with a non-dummy", [&] { return k.ConnectIsolatedVertices(dummy, sq_he); }},
       {"connect isolated to itself", [&] { return k.ConnectIsolatedVertices(dummy, dummy); }},
       {"connect to isolated in the same ring", [&] { return k.ConnectToIsolatedVertex(dummy, dummy, a); }},

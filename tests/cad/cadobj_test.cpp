@@ -11,11 +11,11 @@
 
 #include "tests/cad/ModelCheck.h"
 
-using Com::CVector2D;
 using Cad::CAD_EDGE;
 using Cad::CAD_LOOP;
 using Cad::CAD_NONE;
 using Cad::CAD_VERTEX;
+using Com::CVector2D;
 
 namespace {
 
@@ -194,11 +194,26 @@ TEST(CadObj2D, EdgeEditsOnTheBar) {
       {"same line reversed", [](Cad::CCadObj2D& c) { return c.LinkVerticesByLine(2, 1); }},
       {"link to itself", [](Cad::CCadObj2D& c) { return c.LinkVerticesByLine(3, 3); }},
       {"link to an unknown vertex", [](Cad::CCadObj2D& c) { return c.LinkVerticesByLine(3, 99); }},
-      {"insert at an edge's end", [](Cad::CCadObj2D& c) { return c.InsertVertex(CAD_EDGE, 2, {20, -100}); }},
-      {"insert beyond an edge's end", [](Cad::CCadObj2D& c) { return c.InsertVertex(CAD_EDGE, 2, {15, -130}); }},
-      {"insert on an unknown edge", [](Cad::CCadObj2D& c) { return c.InsertVertex(CAD_EDGE, 42, {0, 0}); }},
-      {"insert outside the loop", [](Cad::CCadObj2D& c) { return c.InsertVertex(CAD_LOOP, 1, {40, 0}); }},
-      {"insert with an unknown kind", [](Cad::CCadObj2D& c) { return c.InsertVertex(static_cast<Cad::CadElemKind>(9), 1, {0, 0}); }},
+      {"insert at an edge's end",
+       [](Cad::CCadObj2D& c) {
+         return c.InsertVertex(CAD_EDGE, 2, {20, -100});
+       }},
+      {"insert beyond an edge's end",
+       [](Cad::CCadObj2D& c) {
+         return c.InsertVertex(CAD_EDGE, 2, {15, -130});
+       }},
+      {"insert on an unknown edge",
+       [](Cad::CCadObj2D& c) {
+         return c.InsertVertex(CAD_EDGE, 42, {0, 0});
+       }},
+      {"insert outside the loop",
+       [](Cad::CCadObj2D& c) {
+         return c.InsertVertex(CAD_LOOP, 1, {40, 0});
+       }},
+      {"insert with an unknown kind",
+       [](Cad::CCadObj2D& c) {
+         return c.InsertVertex(static_cast<Cad::CadElemKind>(9), 1, {0, 0});
+       }},
       {"delete an unknown element", [](Cad::CCadObj2D& c) { return unsigned(c.DeleteElement(CAD_EDGE, 42)); }},
       {"delete an outline edge", [](Cad::CCadObj2D& c) { return unsigned(c.DeleteElement(CAD_EDGE, 3)); }},
       {"delete the loop", [](Cad::CCadObj2D& c) { return unsigned(c.DeleteElement(CAD_LOOP, 1)); }},
@@ -383,8 +398,7 @@ TEST(CadObj2D, IslandFromFreeVerticesAndABridge) {
     ASSERT_EQ(cad.ElementIds(CAD_LOOP).size(), 2u);
     ExpectIslandInSquare(cad, 200.0);
 
-    const unsigned bridge =
-        bridge_from_corner ? cad.LinkVerticesByLine(1, a) : cad.LinkVerticesByLine(a, 1);
+    const unsigned bridge = bridge_from_corner ? cad.LinkVerticesByLine(1, a) : cad.LinkVerticesByLine(a, 1);
     ASSERT_NE(bridge, 0u);
     ASSERT_TRUE(ModelValid(cad));
     unsigned left, right;
@@ -468,22 +482,16 @@ TEST(CadObj2D, RandomEditsKeepTheModelConsistent) {
         const unsigned id_e = edges[rng() % edges.size()];
         const Cad::CCadEdge2D& e = cad.GetEdge(id_e);
         const double t = 0.2 + 0.6 * (rng() % 1000) / 1000.0;
-        ok = cad.InsertVertex(CAD_EDGE, id_e, e.p_start + CVector2D(t * (e.p_end.x - e.p_start.x),
-                                                                   t * (e.p_end.y - e.p_start.y))) != 0;
+        ok = cad.InsertVertex(CAD_EDGE, id_e,
+                              e.p_start + CVector2D(t * (e.p_end.x - e.p_start.x), t * (e.p_end.y - e.p_start.y))) != 0;
         break;
       }
-      case 1:
-        ok = cad.InsertVertex(CAD_LOOP, loops[rng() % loops.size()], {coord(rng), coord(rng)}) != 0;
-        break;
+      case 1: ok = cad.InsertVertex(CAD_LOOP, loops[rng() % loops.size()], {coord(rng), coord(rng)}) != 0; break;
       case 2:
         ok = cad.LinkVerticesByLine(vertices[rng() % vertices.size()], vertices[rng() % vertices.size()]) != 0;
         break;
-      case 3:
-        ok = cad.DeleteElement(CAD_EDGE, edges[rng() % edges.size()]);
-        break;
-      default:
-        ok = cad.DeleteElement(CAD_VERTEX, vertices[rng() % vertices.size()]);
-        break;
+      case 3: ok = cad.DeleteElement(CAD_EDGE, edges[rng() % edges.size()]); break;
+      default: ok = cad.DeleteElement(CAD_VERTEX, vertices[rng() % vertices.size()]); break;
     }
     ASSERT_TRUE(ModelValid(cad));
     if (ok) {

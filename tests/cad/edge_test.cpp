@@ -122,7 +122,7 @@ TEST(CadEdge2D, ArcGeometryAgainstFineDivision) {
     double center_dist;
   };
   // Chord (-1, 0) -> (1, 0): minor and major arcs on both sides, and a half circle.
-  const Case cases[] = {{"half circle left", true, 0.0},  {"minor left", true, -0.4}, {"major left", true, 0.4},
+  const Case cases[] = {{"half circle left", true, 0.0},   {"minor left", true, -0.4},  {"major left", true, 0.4},
                         {"half circle right", false, 0.0}, {"minor right", false, 0.4}, {"major right", false, -0.4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,7 +163,8 @@ TEST(CadEdge2D, ArcSplitAndMergeKeepTheCircle) {
   CCadEdge2D second;
   arc.SplitGeometryAt(mid[0], second);
   EXPECT_NEAR(arc.GetLength() + second.GetLength(), whole.GetLength(), 1e-12);
-  EXPECT_NEAR(arc.GetSegmentArea() + second.GetSegmentArea() + 0.5 * (arc.p_start.x * arc.p_end.y - arc.p_start.y * arc.p_end.x) +
+  EXPECT_NEAR(arc.GetSegmentArea() + second.GetSegmentArea() +
+                  0.5 * (arc.p_start.x * arc.p_end.y - arc.p_start.y * arc.p_end.x) +
                   0.5 * (second.p_start.x * second.p_end.y - second.p_start.y * second.p_end.x),
               whole.GetSegmentArea(), 1e-12);
   arc.MergeGeometry(second);
@@ -197,8 +198,8 @@ TEST(CadEdge2D, PolylineAreaSplitAndReverse) {
 TEST(CadEdge2D, RayCrossings) {
   const CCadEdge2D e = Line({1, -1}, {1, 1});
   EXPECT_EQ(e.CountRayCrossings({0, 0}, {1, 0}), 1);
-  EXPECT_EQ(e.CountRayCrossings({0, 0}, {-1, 0}), 0);   // box behind the ray
-  EXPECT_EQ(e.CountRayCrossings({0, 0}, {1, 1}), -1);   // through an end point
+  EXPECT_EQ(e.CountRayCrossings({0, 0}, {-1, 0}), 0);  // box behind the ray
+  EXPECT_EQ(e.CountRayCrossings({0, 0}, {1, 1}), -1);  // through an end point
   EXPECT_EQ(e.CountRayCrossings({0, 5}, {1, 0}), 0);
   const CCadEdge2D arc = Arc({-1, 0}, {1, 0}, true, 0.0);  // upper half circle
   EXPECT_EQ(arc.CountRayCrossings({0, 0.5}, {0, 1}), 1);

@@ -11,10 +11,10 @@
 
 #include "tests/cad/ModelCheck.h"
 
-using Com::CVector2D;
 using Cad::CAD_EDGE;
 using Cad::CAD_LOOP;
 using Cad::CAD_VERTEX;
+using Com::CVector2D;
 
 namespace {
 
@@ -145,24 +145,97 @@ TEST(CadObj2D_Move, MovesOfTheBar) {
     std::map<unsigned, CVector2D> moved;  // expected new positions when accepted
   };
   const std::vector<Case> cases = {
-      {"corner nudged", [](Cad::CCadObj2D_Move& c) { return c.PlaceVertex(1, {-16, -101}); }, true, {{1, {-16, -101}}}},
-      {"vertex across the opposite side", [](Cad::CCadObj2D_Move& c) { return c.PlaceVertex(4, {-20, 0}); }, false, {}},
-      {"vertex onto the opposite side", [](Cad::CCadObj2D_Move& c) { return c.PlaceVertex(4, {-15, 0}); }, false, {}},
-      {"vertex onto its neighbour", [](Cad::CCadObj2D_Move& c) { return c.PlaceVertex(4, {15, 50}); }, false, {}},
-      {"unknown vertex", [](Cad::CCadObj2D_Move& c) { return c.PlaceVertex(99, {0, 0}); }, false, {}},
-      {"edge outward by (5, 0)", [](Cad::CCadObj2D_Move& c) { return c.ShiftEdge(3, {5, 0}); }, true,
+      {"corner nudged",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.PlaceVertex(1, {-16, -101});
+       },
+       true,
+       {{1, {-16, -101}}}},
+      {"vertex across the opposite side",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.PlaceVertex(4, {-20, 0});
+       },
+       false,
+       {}},
+      {"vertex onto the opposite side",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.PlaceVertex(4, {-15, 0});
+       },
+       false,
+       {}},
+      {"vertex onto its neighbour",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.PlaceVertex(4, {15, 50});
+       },
+       false,
+       {}},
+      {"unknown vertex",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.PlaceVertex(99, {0, 0});
+       },
+       false,
+       {}},
+      {"edge outward by (5, 0)",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.ShiftEdge(3, {5, 0});
+       },
+       true,
        {{3, {20, -50}}, {4, {20, 0}}}},
-      {"edge by (-40, 0) through the left side", [](Cad::CCadObj2D_Move& c) { return c.ShiftEdge(3, {-40, 0}); },
-       false, {}},
-      {"unknown edge", [](Cad::CCadObj2D_Move& c) { return c.ShiftEdge(99, {1, 0}); }, false, {}},
-      {"whole loop", [](Cad::CCadObj2D_Move& c) { return c.ShiftLoop(1, {123.25, -7.5}); }, true, {}},
-      {"unknown loop", [](Cad::CCadObj2D_Move& c) { return c.ShiftLoop(2, {1, 0}); }, false, {}},
+      {"edge by (-40, 0) through the left side",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.ShiftEdge(3, {-40, 0});
+       },
+       false,
+       {}},
+      {"unknown edge",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.ShiftEdge(99, {1, 0});
+       },
+       false,
+       {}},
+      {"whole loop",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.ShiftLoop(1, {123.25, -7.5});
+       },
+       true,
+       {}},
+      {"unknown loop",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.ShiftLoop(2, {1, 0});
+       },
+       false,
+       {}},
       // No number passes every comparison of the checks: refused outright.
-      {"vertex to NaN", [](Cad::CCadObj2D_Move& c) { return c.PlaceVertex(1, {std::nan(""), 0}); }, false, {}},
-      {"vertex to -infinity", [](Cad::CCadObj2D_Move& c) { return c.PlaceVertex(1, {-HUGE_VAL, -100}); }, false, {}},
-      {"edge by NaN", [](Cad::CCadObj2D_Move& c) { return c.ShiftEdge(3, {std::nan(""), 0}); }, false, {}},
-      {"loop by NaN", [](Cad::CCadObj2D_Move& c) { return c.ShiftLoop(1, {std::nan(""), std::nan("")}); }, false, {}},
-      {"loop by infinity", [](Cad::CCadObj2D_Move& c) { return c.ShiftLoop(1, {HUGE_VAL, 0}); }, false, {}},
+      {"vertex to NaN",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.PlaceVertex(1, {std::nan(""), 0});
+       },
+       false,
+       {}},
+      {"vertex to -infinity",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.PlaceVertex(1, {-HUGE_VAL, -100});
+       },
+       false,
+       {}},
+      {"edge by NaN",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.ShiftEdge(3, {std::nan(""), 0});
+       },
+       false,
+       {}},
+      {"loop by NaN",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.ShiftLoop(1, {std::nan(""), std::nan("")});
+       },
+       false,
+       {}},
+      {"loop by infinity",
+       [](Cad::CCadObj2D_Move& c) {
+         return c.ShiftLoop(1, {HUGE_VAL, 0});
+       },
+       false,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,7 +9,12 @@ namespace {
 TEST(CheckOnExit, RunsTheCheckerOnlyWithTheBuildOption) {
   int runs = 0;
   {
-    const Com::CCheckOnExit check([&runs] { ++runs; return std::string(); }, "an edit");
+    const Com::CCheckOnExit check(
+        [&runs] {
+          ++runs;
+          return std::string();
+        },
+        "an edit");
   }
   EXPECT_EQ(runs, Com::kCheckInvariantsAfterEdit ? 1 : 0);
 }

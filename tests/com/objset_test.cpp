@@ -11,8 +11,8 @@ namespace {
 // expect the id it gets, or remove an id.
 struct Step {
   enum Kind { kAdd, kRemove, kClear } kind;
-  int id;            // requested id (kAdd) or id to remove (kRemove)
-  unsigned expected; // id given (kAdd only)
+  int id;             // requested id (kAdd) or id to remove (kRemove)
+  unsigned expected;  // id given (kAdd only)
 };
 
 struct Scenario {
@@ -49,19 +49,31 @@ TEST(IdObjectSet, ReuseAndBoundScenarios) {
       {"fresh ids count up", {{S::kAdd, 0, 1}, {S::kAdd, 0, 2}}, {1, 2}, 3, 3},
       {"deleted id reused, order kept",
        {{S::kAdd, 0, 1}, {S::kAdd, 0, 2}, {S::kAdd, 0, 3}, {S::kRemove, 2, 0}, {S::kAdd, 0, 2}},
-       {1, 3, 2}, 4, 4},
+       {1, 3, 2},
+       4,
+       4},
       {"smallest released id first",
-       {{S::kAdd, 0, 1}, {S::kAdd, 0, 2}, {S::kAdd, 0, 3}, {S::kRemove, 3, 0}, {S::kRemove, 1, 0}, {S::kAdd, 0, 1},
+       {{S::kAdd, 0, 1},
+        {S::kAdd, 0, 2},
+        {S::kAdd, 0, 3},
+        {S::kRemove, 3, 0},
+        {S::kRemove, 1, 0},
+        {S::kAdd, 0, 1},
         {S::kAdd, 0, 3}},
-       {2, 1, 3}, 4, 4},
+       {2, 1, 3},
+       4,
+       4},
       {"requested 7 in empty set", {{S::kAdd, 7, 7}}, {7}, 1, 8},
       {"254 honoured", {{S::kAdd, 254, 254}}, {254}, 1, 255},
       {"255 is the bound", {{S::kAdd, 255, 1}}, {1}, 2, 2},
       {"300 gives free id", {{S::kAdd, 0, 1}, {S::kAdd, 300, 2}}, {1, 2}, 3, 3},
       {"negative gives free id", {{S::kAdd, -4, 1}}, {1}, 2, 2},
       {"requested id in use gives free id", {{S::kAdd, 0, 1}, {S::kAdd, 0, 2}, {S::kAdd, 1, 3}}, {1, 2, 3}, 4, 4},
-      {"gap below a requested id is filled", {{S::kAdd, 3, 3}, {S::kAdd, 0, 1}, {S::kAdd, 0, 2}, {S::kAdd, 0, 4}},
-       {3, 1, 2, 4}, 5, 5},
+      {"gap below a requested id is filled",
+       {{S::kAdd, 3, 3}, {S::kAdd, 0, 1}, {S::kAdd, 0, 2}, {S::kAdd, 0, 4}},
+       {3, 1, 2, 4},
+       5,
+       5},
       {"table keeps its length after removal", {{S::kAdd, 9, 9}, {S::kRemove, 9, 0}}, {}, 1, 10},
       {"clear restarts at 1", {{S::kAdd, 5, 5}, {S::kClear, 0, 0}, {S::kAdd, 0, 1}}, {1}, 2, 2},
   };
@@ -95,7 +107,7 @@ TEST(IdObjectSet, IndexOfNeverFails) {
   set.AddObj(20);
   set.RemoveObj(1);
   EXPECT_EQ(set.IndexOf(0), -1);
-  EXPECT_EQ(set.IndexOf(1), -1);       // deleted
+  EXPECT_EQ(set.IndexOf(1), -1);  // deleted
   EXPECT_EQ(set.IndexOf(2), 0);
   EXPECT_EQ(set.IndexOf(100000), -1);  // beyond the table
   EXPECT_FALSE(set.IsId(1));

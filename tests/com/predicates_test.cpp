@@ -88,8 +88,8 @@ TEST(Predicates, OrientationMatchesRationalArithmetic) {
     const CVector2D b = snapped ? HardPoints::Snap(b0) : b0;
     const int want = TestSupport::RationalOrient(a, b, c);
     zeros += want == 0;
-    ASSERT_EQ(Com::Orient2d(a, b, c), want) << i << std::hexfloat << " " << a.x << " " << a.y << " " << b.x << " "
-                                            << b.y << " " << c.x << " " << c.y;
+    ASSERT_EQ(Com::Orient2d(a, b, c), want)
+        << i << std::hexfloat << " " << a.x << " " << a.y << " " << b.x << " " << b.y << " " << c.x << " " << c.y;
     ASSERT_EQ(Com::Orient2d(b, a, c), -want) << i;
     ASSERT_EQ(Com::Orient2d(b, c, a), want) << i;
   }
@@ -111,8 +111,8 @@ TEST(Predicates, InCircleMatchesRationalArithmetic) {
     const CVector2D d = near ? gen.NearCircle(centre, radius) : gen.Random(scale, offset);
     const int want = TestSupport::RationalInCircle(a, b, c, d);
     zeros += want == 0;
-    ASSERT_EQ(Com::InCircle(a, b, c, d), want) << i << std::hexfloat << " " << a.x << " " << a.y << " " << b.x
-                                               << " " << b.y << " " << c.x << " " << c.y << " " << d.x << " " << d.y;
+    ASSERT_EQ(Com::InCircle(a, b, c, d), want) << i << std::hexfloat << " " << a.x << " " << a.y << " " << b.x << " "
+                                               << b.y << " " << c.x << " " << c.y << " " << d.x << " " << d.y;
     ASSERT_EQ(Com::InCircle(b, a, c, d), -want) << i;
   }
   (void)zeros;
@@ -187,9 +187,9 @@ TEST(Predicates, ClearSignsLeaveRoundingOut) {
 TEST(Predicates, SymbolicInCircleDecidesTiesConsistently) {
   // Convex cocircular quads p0 p1 p2 p3, counter-clockwise.
   const std::vector<std::vector<CVector2D>> quads = {
-      {{0, 0}, {1, 0}, {1, 1}, {0, 1}},                 // a grid cell
-      {{5, 0}, {0, 5}, {-5, 0}, {0, -5}},               // a diamond
-      {{5, 0}, {3, 4}, {-4, 3}, {-3, -4}},              // uneven
+      {{0, 0}, {1, 0}, {1, 1}, {0, 1}},                  // a grid cell
+      {{5, 0}, {0, 5}, {-5, 0}, {0, -5}},                // a diamond
+      {{5, 0}, {3, 4}, {-4, 3}, {-3, -4}},               // uneven
       {{15, -100}, {15, 100}, {-15, 100}, {-15, -100}},  // the bar's corners
   };
   for (const auto& quad_in : quads) {

@@ -6,8 +6,8 @@ std::vector<SampleDesign> SampleDesigns() {
   std::vector<SampleDesign> samples;
 
   Design::BarDesign initial;
-  initial.outline = {{-15, 0},   {-15, 50},  {-15, 100}, {-15, 150}, {-15, 200},
-                     {15, 200},  {15, 150},  {15, 100},  {15, 50},   {15, 0}};
+  initial.outline = {{-15, 0},  {-15, 50}, {-15, 100}, {-15, 150}, {-15, 200},
+                     {15, 200}, {15, 150}, {15, 100},  {15, 50},   {15, 0}};
   initial.units.length_unit = Tuning::LengthUnit::kMillimetre;
   initial.material_preset = "aluminium";
   Tuning::MaterialPreset("aluminium", initial.units.material);

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <dirent.h>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -139,7 +139,8 @@ TEST(DesignFile, BadFilesNameTheMember) {
       {"", "bar.tarnwick.json:1:1: not valid JSON"},
       {"[1, 2]", "bar.tarnwick.json: a design is one JSON object {\"format\": 1, \"outline\": ...}"},
       {"{" + points + "}", "bar.tarnwick.json: \"format\" is missing (this program writes 1)"},
-      {"{\"format\": \"1\", " + points + "}", "bar.tarnwick.json: \"format\" must be a whole number, 1 for this program"},
+      {"{\"format\": \"1\", " + points + "}",
+       "bar.tarnwick.json: \"format\" must be a whole number, 1 for this program"},
       {"{\"format\": 2, " + points + "}", "bar.tarnwick.json: \"format\" 2 is newer than this program reads (1)"},
       {"{\"format\": 1}", "bar.tarnwick.json: \"outline\" is missing"},
       {"{\"format\": 1, \"outline\": {}}", "bar.tarnwick.json: \"outline\" must be a list of points [x, y]"},
@@ -151,7 +152,8 @@ TEST(DesignFile, BadFilesNameTheMember) {
        "bar.tarnwick.json: \"outline\" point 2 must be [x, y], two finite numbers"},
       // The library refuses a number beyond the doubles while parsing.
       {"{\"format\": 1, \"outline\": [[0, 0], [1e999, 0], [1, 1]]}", "bar.tarnwick.json:1:40: not valid JSON"},
-      {"{\"format\": 1, \"thickness\": 0, " + points + "}", "bar.tarnwick.json: \"thickness\" must be a positive number"},
+      {"{\"format\": 1, \"thickness\": 0, " + points + "}",
+       "bar.tarnwick.json: \"thickness\" must be a positive number"},
       {"{\"format\": 1, \"thickness\": \"4\", " + points + "}",
        "bar.tarnwick.json: \"thickness\" must be a positive number"},
       {"{\"format\": 1, \"unit\": \"cm\", " + points + "}",

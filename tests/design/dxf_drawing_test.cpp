@@ -69,9 +69,9 @@ TEST(DxfDrawing, WrittenOutlinesReadBackToTheirPoints) {
 
 TEST(DxfDrawing, ReadsPolylinesLineLoopsAndUnits) {
   const std::string polyline_r12 =
-      Dxf({"0", "POLYLINE", "8", "0", "66", "1", "70", "1", "10", "0", "20", "0", "0", "VERTEX", "8", "0", "10", "0",
-           "20", "0", "0", "VERTEX", "8", "0", "10", "4", "20", "0", "0", "VERTEX", "8", "0", "10", "4", "20", "3", "0",
-           "SEQEND"});
+      Dxf({"0",      "POLYLINE", "8", "0",      "66", "1",  "70", "1", "10",     "0", "20", "0",     "0",
+           "VERTEX", "8",        "0", "10",     "0",  "20", "0",  "0", "VERTEX", "8", "0",  "10",    "4",
+           "20",     "0",        "0", "VERTEX", "8",  "0",  "10", "4", "20",     "3", "0",  "SEQEND"});
   // The same triangle's sides, out of order and one reversed, ends off by 1e-12.
   const std::string lines = Line(4, 3, 0, 1e-12) + Line(0, 0, 4, 0) + Line(4, 3, 4, 0);
   const struct {
@@ -82,16 +82,19 @@ TEST(DxfDrawing, ReadsPolylinesLineLoopsAndUnits) {
   } kCases[] = {
       {"closed LWPOLYLINE in mm", Entities("4", Lwpolyline(1, kTriangle)), Tuning::LengthUnit::kMillimetre, kTriangle},
       {"R12 POLYLINE with VERTEX entities, in m", Entities("6", polyline_r12), Tuning::LengthUnit::kMetre, kTriangle},
-      {"a loop of LINEs, inches", Entities("1", lines), Tuning::LengthUnit::kMillimetre,
+      {"a loop of LINEs, inches",
+       Entities("1", lines),
+       Tuning::LengthUnit::kMillimetre,
        {{101.6, 76.2}, {0, 0}, {101.6, 0}}},
-      {"open LWPOLYLINE ending on its start, unitless",
-       Entities("0", Lwpolyline(0, {{0, 0}, {4, 0}, {4, 3}, {0, 0}})), Tuning::LengthUnit::kModel, kTriangle},
+      {"open LWPOLYLINE ending on its start, unitless", Entities("0", Lwpolyline(0, {{0, 0}, {4, 0}, {4, 3}, {0, 0}})),
+       Tuning::LengthUnit::kModel, kTriangle},
       {"seen from below (extrusion 0 0 -1), in cm",
-       Entities("5", Lwpolyline(1, kTriangle, "210\n0\n220\n0\n230\n-1\n")), Tuning::LengthUnit::kMillimetre,
+       Entities("5", Lwpolyline(1, kTriangle, "210\n0\n220\n0\n230\n-1\n")),
+       Tuning::LengthUnit::kMillimetre,
        {{0, 0}, {-40, 0}, {-40, 30}}},
       {"texts, points and paper space passed over, no header",
-       Dxf({"0", "SECTION", "2", "ENTITIES", "0", "TEXT", "1", "C5", "0", "POINT", "10", "1", "20", "1", "0", "CIRCLE",
-            "67", "1", "10", "1", "20", "1", "40", "1"}) +
+       Dxf({"0",  "SECTION", "2", "ENTITIES", "0",  "TEXT", "1",  "C5", "0",  "POINT", "10", "1",
+            "20", "1",       "0", "CIRCLE",   "67", "1",    "10", "1",  "20", "1",     "40", "1"}) +
            Lwpolyline(1, kTriangle) + Dxf({"0", "ENDSEC", "0", "EOF"}),
        Tuning::LengthUnit::kModel, kTriangle},
       {"CRLF line ends, blank-padded codes, a comment",
@@ -130,8 +133,7 @@ TEST(DxfDrawing, RefusesAnythingButOneClosedStraightOutline) {
       {Entities("4", Lwpolyline(0, kTriangle)), "bar.dxf:15: found an open LWPOLYLINE; expected one closed outline"},
       {Entities("4", Lwpolyline(1, kTriangle) + Lwpolyline(1, {{10, 0}, {14, 0}, {14, 3}})),
        "bar.dxf:35: found 2 outlines (LWPOLYLINE at line 15, LWPOLYLINE at line 35); expected one"},
-      {Entities("4", Line(0, 0, 4, 0) + Line(4, 0, 4, 3)),
-       "bar.dxf:27: LINEs do not close: the chain ends at (4, 3)"},
+      {Entities("4", Line(0, 0, 4, 0) + Line(4, 0, 4, 3)), "bar.dxf:27: LINEs do not close: the chain ends at (4, 3)"},
       {Entities("4", Line(0, 0, 4, 0) + Line(4, 0, 4, 3) + Line(4, 3, 0, 0) + Line(4, 0, 8, 0)),
        "bar.dxf:27: LINEs branch at (4, 0); expected one loop"},
       {Entities("4", Dxf({"0", "POLYLINE", "70", "9", "0", "SEQEND"})),
@@ -144,7 +146,8 @@ TEST(DxfDrawing, RefusesAnythingButOneClosedStraightOutline) {
        "bar.dxf:19: group 10 of LWPOLYLINE: \"zero\" is not a number"},
       {Entities("4", Dxf({"0", "LWPOLYLINE", "7x", "1"})), "bar.dxf:17: a group code must be a whole number"},
       {Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "70"}), "bar.dxf:7: group 70 has no value"},
-      {Entities("3", Lwpolyline(1, kTriangle)), "bar.dxf:7: $INSUNITS 3 is not a unit this program reads (0, 1, 2, 4, 5, 6)"},
+      {Entities("3", Lwpolyline(1, kTriangle)),
+       "bar.dxf:7: $INSUNITS 3 is not a unit this program reads (0, 1, 2, 4, 5, 6)"},
       {Entities("4", Dxf({"0", "TEXT", "1", "C5"})),
        "bar.dxf:1: found no closed outline (no closed LWPOLYLINE, POLYLINE or loop of LINEs)"},
       {std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "bar.dxf:1: found a binary DXF; expected an ASCII DXF"},

@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
     const Design::BarDesign& design = sample.design;
     const std::string stem = folder + "/" + sample.name;
     const Tuning::LengthUnit unit = design.units.length_unit;
-    std::string points = unit == Tuning::LengthUnit::kMillimetre ? "mm\n" : unit == Tuning::LengthUnit::kMetre ? "m\n" : "none\n";
+    std::string points = unit == Tuning::LengthUnit::kMillimetre ? "mm\n"
+                         : unit == Tuning::LengthUnit::kMetre    ? "m\n"
+                                                                 : "none\n";
     for (const Com::CVector2D& p : design.outline) {
       char line[80];
       std::snprintf(line, sizeof line, "%.17g %.17g\n", p.x, p.y);

@@ -97,9 +97,9 @@ TEST(FieldLinearSystem, SegmentsFollowTheFieldsNodeKinds) {
     unsigned child = 0;
     {
       TestSupport::CSilenceStdout quiet;
-      child = w.world->AddField(std::make_unique<Fem::Field::CField>(
-          id, parent.ElemAryEntries(), parent.GetNodeBlock(CORNER), parent.GetNodeBlock(EDGE),
-          parent.GetNodeBlock(BUBBLE), *w.world));
+      child = w.world->AddField(
+          std::make_unique<Fem::Field::CField>(id, parent.ElemAryEntries(), parent.GetNodeBlock(CORNER),
+                                               parent.GetNodeBlock(EDGE), parent.GetNodeBlock(BUBBLE), *w.world));
     }
     ASSERT_NE(child, 0u);
     EXPECT_EQ(ls.FindSegment(child, CORNER, *w.world), 0);
@@ -227,8 +227,7 @@ TEST(FieldLinearSystem, AddUpdateToFieldAddsOncePerCall) {
     SCOPED_TRACE(kind);
     EXPECT_TRUE(kinds.AddUpdateToField(all_kinds, *w.world, kind));
     for (Fem::Field::DerivativeFlag other : value_kinds) {
-      const Fem::Field::CNodeSegment seg =
-          w.world->GetField(all_kinds).NodeSegmentView(CORNER, true, *w.world, other);
+      const Fem::Field::CNodeSegment seg = w.world->GetField(all_kinds).NodeSegmentView(CORNER, true, *w.world, other);
       for (unsigned i = 0; i < seg.Size(); ++i) {
         EXPECT_EQ(seg.GetValue(i, 0), other <= kind ? corner[i] : 0.0) << "kind " << other;
       }
@@ -302,12 +301,9 @@ TEST(FieldLinearSystem, RotationUpdateComposesTheIncrementOnTheLeft) {
   // tiny increment, no current rotation, a result near a half turn, a zero
   // increment.
   const double cases[6][2][3] = {
-      {{0.3, -0.2, 0.5}, {-0.1, 0.4, 0.2}},
-      {{pi / 2, 0, 0}, {0, pi / 2, 0}},
-      {{0.7, 0.1, -0.4}, {1e-9, -2e-9, 3e-9}},
-      {{0, 0, 0}, {0.2, 0.2, -0.1}},
-      {{0, 0, pi / 2}, {0, 0, pi / 2 - 1e-7}},
-      {{-1.0, 2.0, 0.5}, {0, 0, 0}},
+      {{0.3, -0.2, 0.5}, {-0.1, 0.4, 0.2}},    {{pi / 2, 0, 0}, {0, pi / 2, 0}},
+      {{0.7, 0.1, -0.4}, {1e-9, -2e-9, 3e-9}}, {{0, 0, 0}, {0.2, 0.2, -0.1}},
+      {{0, 0, pi / 2}, {0, 0, pi / 2 - 1e-7}}, {{-1.0, 2.0, 0.5}, {0, 0, 0}},
   };
   Fem::Field::CNodeSegment seg = w.world->GetField(id).NodeSegmentView(CORNER, true, *w.world, VALUE);
   std::vector<double> update;

@@ -72,7 +72,7 @@ TEST(ExpressionEvaluator, TableOfTextsVariablesResultsAndMessages) {
       {"2.5", {}, true, 2.5, "", kNone, 0},
       {"1e5", {}, false, 0, kUnknown + "1e5\n", kNone, 0},  // "e" makes it a name
       {"1e5", {{"1e5", 8.0}}, true, 8.0, "", kNone, 0},
-      {"0." + Repeat("0", 400) + "1", {}, true, 0.0, "", kNone, 0},  // underflow: operand 0
+      {"0." + Repeat("0", 400) + "1", {}, true, 0.0, "", kNone, 0},     // underflow: operand 0
       {"0." + Repeat("0", 319) + "1", {}, true, 1e-320, "", kNone, 0},  // underflow to a denormal
       {"1" + Repeat("0", 400), {}, false, 0, "Exceeding the range of (double)\n", kNone, 0},
       // errors, with the lines they print

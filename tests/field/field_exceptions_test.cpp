@@ -49,8 +49,12 @@ TEST(FieldExceptions, FixedValuesBecomeOneLineAndAnInternalErrorStatus) {
 // Values the field layers never throw are not reported as theirs.
 TEST(FieldExceptions, OtherValuesPassOn) {
   std::ostringstream err;
-  EXPECT_THROW(RunReportingFieldExceptions("prog", []() -> int { throw 5; }, err), int);
-  EXPECT_THROW(RunReportingFieldExceptions("prog", []() -> int { throw "another text"; }, err), const char*);
+  EXPECT_THROW(RunReportingFieldExceptions(
+                   "prog", []() -> int { throw 5; }, err),
+               int);
+  EXPECT_THROW(RunReportingFieldExceptions(
+                   "prog", []() -> int { throw "another text"; }, err),
+               const char*);
   EXPECT_EQ(err.str(), "");
 }
 

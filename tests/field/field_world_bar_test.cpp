@@ -136,7 +136,8 @@ class BarEdgeWorld : public BarWorld {
     const Fem::Field::CNodeSegment mid = f.NodeSegmentView(EDGE, false, *world, Fem::Field::NO_DERIVATIVE);
     for (const auto& node_pair : PairOfEdgeNode(id_field)) {
       for (int j = 0; j < 3; ++j) {
-        const double expected = 0.5 * (xyz.GetValue(node_pair.second.first, j) + xyz.GetValue(node_pair.second.second, j));
+        const double expected =
+            0.5 * (xyz.GetValue(node_pair.second.first, j) + xyz.GetValue(node_pair.second.second, j));
         ASSERT_EQ(expected, mid.GetValue(node_pair.first, j)) << "edge node " << node_pair.first << " component " << j;
       }
     }
@@ -230,9 +231,8 @@ TEST_F(BarEdgeWorld, RequestsThatCannotBeHonouredMakeNothing) {
   const std::vector<unsigned> fields = world->FieldIds();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(0u, TestSupport::Quietly([&] {
-                return world->MakeField_Field(c.from, c.elem_dim, c.type, Fem::Field::VALUE, c.config);
-              }));
+    EXPECT_EQ(0u, TestSupport::Quietly(
+                      [&] { return world->MakeField_Field(c.from, c.elem_dim, c.type, Fem::Field::VALUE, c.config); }));
     EXPECT_EQ(std::vector<unsigned>({1}), world->NodeArrayIds());
     EXPECT_EQ(fields, world->FieldIds());
     EXPECT_EQ(std::vector<unsigned>({1}), world->ElemArrayOf(kTetArray).SegmentIds());

@@ -10,9 +10,9 @@
 
 namespace {
 
+using Fem::Field::BUBBLE;
 using Fem::Field::CFieldWorld;
 using Fem::Field::CORNER;
-using Fem::Field::BUBBLE;
 
 // The world prints construction lines; tests that do not check them keep
 // them out of the way.
@@ -111,16 +111,17 @@ TEST(FieldWorld, CadDimensionFollowsTypeAndPosition) {
   // One small array per (type, position) pair on eight points.
   CTestMesh mesh;
   mesh.coords.assign(8 * 3, 0.0);
-  struct Row { Msh::MeshElemType type; Msh::ExtrudePosition position; int dim_cad; };
+  struct Row {
+    Msh::MeshElemType type;
+    Msh::ExtrudePosition position;
+    int dim_cad;
+  };
   const std::vector<Row> rows = {
-      {Msh::MESH_VERTEX, Msh::POS_NONE, 0}, {Msh::MESH_VERTEX, Msh::POS_TOP, 0},
-      {Msh::MESH_BAR, Msh::POS_NONE, 1},    {Msh::MESH_BAR, Msh::POS_BOTTOM, 1},
-      {Msh::MESH_BAR, Msh::POS_SWEPT, 0},   {Msh::MESH_BAR, Msh::POS_TOP, 1},
-      {Msh::MESH_TRI, Msh::POS_NONE, 2},    {Msh::MESH_TRI, Msh::POS_SWEPT, 1},
-      {Msh::MESH_TRI, Msh::POS_TOP, 2},     {Msh::MESH_QUAD, Msh::POS_SWEPT, 1},
-      {Msh::MESH_QUAD, Msh::POS_BOTTOM, 2}, {Msh::MESH_TET, Msh::POS_NONE, 3},
-      {Msh::MESH_TET, Msh::POS_SWEPT, 2},   {Msh::MESH_HEX, Msh::POS_NONE, 3},
-      {Msh::MESH_HEX, Msh::POS_SWEPT, 2},
+      {Msh::MESH_VERTEX, Msh::POS_NONE, 0}, {Msh::MESH_VERTEX, Msh::POS_TOP, 0},  {Msh::MESH_BAR, Msh::POS_NONE, 1},
+      {Msh::MESH_BAR, Msh::POS_BOTTOM, 1},  {Msh::MESH_BAR, Msh::POS_SWEPT, 0},   {Msh::MESH_BAR, Msh::POS_TOP, 1},
+      {Msh::MESH_TRI, Msh::POS_NONE, 2},    {Msh::MESH_TRI, Msh::POS_SWEPT, 1},   {Msh::MESH_TRI, Msh::POS_TOP, 2},
+      {Msh::MESH_QUAD, Msh::POS_SWEPT, 1},  {Msh::MESH_QUAD, Msh::POS_BOTTOM, 2}, {Msh::MESH_TET, Msh::POS_NONE, 3},
+      {Msh::MESH_TET, Msh::POS_SWEPT, 2},   {Msh::MESH_HEX, Msh::POS_NONE, 3},    {Msh::MESH_HEX, Msh::POS_SWEPT, 2},
   };
   const int nodes_of[] = {1, 2, 3, 4, 4, 8};
   for (unsigned k = 0; k < rows.size(); ++k) {

@@ -50,7 +50,8 @@ TEST(NodeAry, SegmentsAreLaidOutNodeMajorWithGrowingOffsets) {
 
   // A second segment with an initial value goes after the first in each block;
   // the coordinates stay in place.
-  const std::vector<unsigned> id_val = na->AddSegment({{static_cast<int>(na->NewSegmentIds(1)[0]), 3, "VEC3_VAL"}}, 0.5);
+  const std::vector<unsigned> id_val =
+      na->AddSegment({{static_cast<int>(na->NewSegmentIds(1)[0]), 3, "VEC3_VAL"}}, 0.5);
   ASSERT_EQ(std::vector<unsigned>({2}), id_val);
   EXPECT_EQ(6, na->Ndof());
   CNodeSegment val = na->GetSegment(2);
@@ -64,8 +65,8 @@ TEST(NodeAry, SegmentsAreLaidOutNodeMajorWithGrowingOffsets) {
   }
 
   // Several segments in one call take their values node-major in list order.
-  const std::vector<unsigned> ids = na->AddSegment({{0, 1, "A"}, {0, 2, "B"}},
-                                                   std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  const std::vector<unsigned> ids =
+      na->AddSegment({{0, 1, "A"}, {0, 2, "B"}}, std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   ASSERT_EQ(std::vector<unsigned>({3, 4}), ids);
   EXPECT_EQ(9, na->Ndof());
   const CNodeSegment a = na->GetSegment(3);

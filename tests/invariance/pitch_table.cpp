@@ -43,7 +43,8 @@ int main() {
     const double r = (i % 2 == 0) ? 60.0 : 35.0 + 3.0 * (i % 5);
     const double a = 6.283185307179586 * i / 14.0;
     // On a grid of 1/1024, so that the moved copy below is exact.
-    star.push_back(CVector2D(std::round(1024 * r * std::cos(a)) / 1024, std::round(1024 * 1.7 * r * std::sin(a)) / 1024));
+    star.push_back(
+        CVector2D(std::round(1024 * r * std::cos(a)) / 1024, std::round(1024 * 1.7 * r * std::sin(a)) / 1024));
   }
   const std::vector<Row> rows = {
       {"bar", bar, 1.0},

@@ -13,17 +13,17 @@
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
 #include "tests/linsys/LinsysTestUtil.h"
-#include "tests/support/SplitSystem.h"
 #include "tests/support/PatternFromRows.h"
+#include "tests/support/SplitSystem.h"
 
 namespace {
 
 using LsSol::CLinearSystem;
-using TestSupport::ReadAll;
 using LsSolTest::ReadVector;
-using TestSupport::WriteAll;
 using LsSolTest::WriteVector;
 using TestSupport::MakePattern;
+using TestSupport::ReadAll;
+using TestSupport::WriteAll;
 
 const std::string kNotImplementedJa = "Error!-->\x96\xa2\x8e\xc0\x91\x95\n";
 

@@ -20,8 +20,7 @@ class CPreconditioner_Identity : public LsSol::CPreconditioner {
 
 // Entries of segment 0 of vector iv as a flat list, and the reverse.
 std::vector<double> ReadVector(LsSol::CLinearSystem& ls, int iv, int iseg = 0);
-void WriteVector(LsSol::CLinearSystem& ls, int iv, const std::vector<double>& values,
-                 int iseg = 0);
+void WriteVector(LsSol::CLinearSystem& ls, int iv, const std::vector<double>& values, int iseg = 0);
 
 }  // namespace LsSolTest
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "linsys/ModeIteration.h"
 #include "linsys/LinearSystem.h"
+#include "linsys/ModeIteration.h"
 #include "linsys/Preconditioner.h"
 #include "matvec/Vector_Blk.h"
 #include "tests/support/GridSystem.h"
@@ -23,7 +23,8 @@ std::vector<double> GridEigenvalues(const TestSupport::CGrid& grid, int count) {
   for (int i = 1; i <= grid.nx; ++i)
     for (int j = 1; j <= grid.ny; ++j)
       for (int k = 1; k <= grid.nz; ++k)
-        for (int c = 0; c < 3; ++c) values.push_back(axis(i, grid.nx) + axis(j, grid.ny) + axis(k, grid.nz) - grid.shift);
+        for (int c = 0; c < 3; ++c)
+          values.push_back(axis(i, grid.nx) + axis(j, grid.ny) + axis(k, grid.nz) - grid.shift);
   std::sort(values.begin(), values.end());
   values.resize(count);
   return values;

@@ -16,9 +16,9 @@
 #include "linsys/Solver.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "tests/linsys/LinsysTestUtil.h"
-#include "tests/support/SplitSystem.h"
 #include "tests/support/GridSystem.h"
 #include "tests/support/PatternFromRows.h"
+#include "tests/support/SplitSystem.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ using LsSol::CLinearSystem;
 using LsSol::CPreconditioner_Cholesky;
 using TestSupport::ReadAll;
 using TestSupport::SplitIntoSegments;
-using TestSupport::WriteAll;
 using TestSupport::Stencil;
+using TestSupport::WriteAll;
 
 std::vector<int> IdentityOrder(int n) {
   std::vector<int> order(n);
@@ -69,8 +69,7 @@ double Norm(const std::vector<double>& v) {
 
 // ||A x - b|| / ||b|| for x = A^-1 b from the preconditioner, A the system's
 // own product (so the gathered matrix is checked against the blocks).
-double RelativeResidualOfSolve(CLinearSystem& ls, CPreconditioner_Cholesky& prec,
-                               const std::vector<double>& b) {
+double RelativeResidualOfSolve(CLinearSystem& ls, CPreconditioner_Cholesky& prec, const std::vector<double>& b) {
   WriteAll(ls, -1, b);
   EXPECT_TRUE(prec.ApplyPreconditioner(ls, -1));
   const std::vector<double> x = ReadAll(ls, -1);

@@ -20,9 +20,9 @@ using LsSol::CLinearSystem;
 using TestSupport::ReadAll;
 using TestSupport::WriteAll;
 
-constexpr int kN = 5;                 // grid of kN^3 nodes
+constexpr int kN = 5;  // grid of kN^3 nodes
 constexpr int kNodes = kN * kN * kN;
-constexpr double kShift = 1e-5;       // lifts the null space, as the bar's shift does
+constexpr double kShift = 1e-5;  // lifts the null space, as the bar's shift does
 
 // K = S K0 S + kShift I with K0 the vector Laplacian of the 27-point grid
 // without shift (its rows sum to zero: the three constant vectors span its

@@ -22,11 +22,11 @@ namespace {
 
 using LsSol::CLinearSystem;
 using LsSol::CPreconditioner_ILU;
-using TestSupport::ReadAll;
 using LsSolTest::ReadVector;
+using LsSolTest::WriteVector;
+using TestSupport::ReadAll;
 using TestSupport::SplitIntoSegments;
 using TestSupport::WriteAll;
-using LsSolTest::WriteVector;
 
 using Dense = std::vector<std::vector<double>>;
 

@@ -269,8 +269,7 @@ TEST(RunPCG, RunsThroughAnIndefinitePreconditioner) {
 // Tiny and huge right-hand sides.
 TEST(RunPCG, ExtremeRightHandSides) {
   const std::vector<double> diag = {2.0, 3.0, 4.0};
-  auto solve = [&](double scale, double& ratio, unsigned& iter, CPcgReport& report,
-                   std::vector<double>& x) {
+  auto solve = [&](double scale, double& ratio, unsigned& iter, CPcgReport& report, std::vector<double>& x) {
     CLinearSystem ls;
     MakeDiagonalSystem(diag, ls);
     WriteVector(ls, -1, {scale, -scale, 2.0 * scale});
@@ -391,22 +390,35 @@ TEST(SolveMinEigenDeflated, DegenerateInputsReturnZeroWithoutTouchingThem) {
     std::vector<double> start;
     std::vector<std::vector<double>> deflation;  // temporaries 3, 4, ...
     unsigned steps;
-    std::vector<double> start_after;             // expected vector -2
+    std::vector<double> start_after;  // expected vector -2
     std::vector<std::vector<double>> deflation_after;
     size_t pcg_lines;
   };
   const Case cases[] = {
-      {"zero steps: prepared, no estimate", {0.0, 3.0, 4.0}, {{2.0, 0.0, 0.0}}, 0,
-       {0.0, 0.6, 0.8}, {{1.0, 0.0, 0.0}}, 0},
-      {"zero-length deflation vector", {1.0, 1.0, 1.0}, {{0.0, 0.0, 0.0}}, 3,
-       {1.0, 1.0, 1.0}, {{0.0, 0.0, 0.0}}, 0},
-      {"dependent deflation vector", {1.0, 1.0, 1.0}, {{1.0, 0.0, 0.0}, {2.0, 0.0, 0.0}}, 3,
-       {1.0, 1.0, 1.0}, {{1.0, 0.0, 0.0}, {2.0, 0.0, 0.0}}, 0},
-      {"non-finite deflation vector", {1.0, 1.0, 1.0}, {{nan, 0.0, 1.0}}, 3,
-       {1.0, 1.0, 1.0}, {{nan, 0.0, 1.0}}, 0},
+      {"zero steps: prepared, no estimate",
+       {0.0, 3.0, 4.0},
+       {{2.0, 0.0, 0.0}},
+       0,
+       {0.0, 0.6, 0.8},
+       {{1.0, 0.0, 0.0}},
+       0},
+      {"zero-length deflation vector", {1.0, 1.0, 1.0}, {{0.0, 0.0, 0.0}}, 3, {1.0, 1.0, 1.0}, {{0.0, 0.0, 0.0}}, 0},
+      {"dependent deflation vector",
+       {1.0, 1.0, 1.0},
+       {{1.0, 0.0, 0.0}, {2.0, 0.0, 0.0}},
+       3,
+       {1.0, 1.0, 1.0},
+       {{1.0, 0.0, 0.0}, {2.0, 0.0, 0.0}},
+       0},
+      {"non-finite deflation vector", {1.0, 1.0, 1.0}, {{nan, 0.0, 1.0}}, 3, {1.0, 1.0, 1.0}, {{nan, 0.0, 1.0}}, 0},
       {"zero-length iterate", {0.0, 0.0, 0.0}, {}, 3, {0.0, 0.0, 0.0}, {}, 0},
-      {"iterate inside the deflated space", {4.0, 0.0, 0.0}, {{1.0, 0.0, 0.0}}, 3,
-       {4.0, 0.0, 0.0}, {{1.0, 0.0, 0.0}}, 0},
+      {"iterate inside the deflated space",
+       {4.0, 0.0, 0.0},
+       {{1.0, 0.0, 0.0}},
+       3,
+       {4.0, 0.0, 0.0},
+       {{1.0, 0.0, 0.0}},
+       0},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);

@@ -148,8 +148,7 @@ TEST(MatBlkCrs, MultiplyAddAgainstDenseProduct) {
   struct Shape {
     int len_row, len_col;
   };
-  const Shape shapes[] = {{1, 1}, {1, 2}, {1, 3}, {1, 5}, {2, 1}, {3, 1},
-                          {4, 1}, {2, 2}, {3, 3}, {2, 4}};
+  const Shape shapes[] = {{1, 1}, {1, 2}, {1, 3}, {1, 5}, {2, 1}, {3, 1}, {4, 1}, {2, 2}, {3, 3}, {2, 4}};
   const CCrsPattern p = MakePattern({{0, 2, 4}, {1}, {}, {0, 3, 4}});
   for (const Shape& s : shapes) {
     SCOPED_TRACE(testing::Message() << s.len_row << "x" << s.len_col);

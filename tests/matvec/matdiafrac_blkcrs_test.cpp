@@ -309,7 +309,7 @@ TEST(MatDiaFracBlkCrs, IncompleteFactorMatchesMatrixOnPattern) {
         in_pattern[i * 16 + i] = 1;
         for (unsigned q = f.RowPtr()[i]; q < f.RowPtr()[i + 1]; ++q) in_pattern[i * 16 + f.ColInd()[q]] = 1;
       }
-        for (int r = 0; r < da.rows; ++r)
+      for (int r = 0; r < da.rows; ++r)
         for (int c = 0; c < da.cols; ++c) {
           if (in_pattern[(r / len) * 16 + c / len]) {
             EXPECT_NEAR(lu(r, c), da(r, c), 1e-11) << r << "," << c;
@@ -330,7 +330,10 @@ TEST(MatDiaFracBlkCrs, BlockDiagonalSolveMultipliesByInverse) {
   CMatDiaFrac_BlkCrs f(0, a);
   ASSERT_TRUE(f.SetValueAndFactorize(a));
   CVector_Blk v(2, 2);
-  v[0] = 1; v[1] = 2; v[2] = 8; v[3] = 1;
+  v[0] = 1;
+  v[1] = 2;
+  v[2] = 8;
+  v[3] = 1;
   ASSERT_TRUE(f.Solve(v));
   EXPECT_NEAR(v[0], (3 * 1 - 1 * 2) / 5.0, 1e-15);
   EXPECT_NEAR(v[1], (-1 * 1 + 2 * 2) / 5.0, 1e-15);

@@ -40,8 +40,8 @@ struct TwoSegmentFactor {
   CMatDiaFrac_BlkCrs d0, d1;
   CMatFrac_BlkCrs f01, f10;
 
-  TwoSegmentFactor(const CMatDia_BlkCrs& a00, const CMat_BlkCrs& a01, const CMat_BlkCrs& a10,
-                   const CMatDia_BlkCrs& a11, int lev)
+  TwoSegmentFactor(const CMatDia_BlkCrs& a00, const CMat_BlkCrs& a01, const CMat_BlkCrs& a10, const CMatDia_BlkCrs& a11,
+                   int lev)
       : d0(0, a00), d1(0, a11), f01(a01), f10(a10) {
     // Symbolic: (0,0), (0,1) upper, (1,0) lower, (1,1) from the product.
     d0.AddFillPattern(lev);

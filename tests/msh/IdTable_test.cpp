@@ -37,12 +37,12 @@ TEST(MeshIdTable, IncludeListsSurviveResetAndFreeIdsHaveNone) {
   table.Register(3, Msh::MESH_TRI, 0);
   table.SetIncludes({{}, {}, {}, {1, 2}});
   EXPECT_EQ(table.IncludesOf(3), (std::vector<unsigned>{1, 2}));
-  EXPECT_TRUE(table.IncludesOf(2).empty());   // free id
+  EXPECT_TRUE(table.IncludesOf(2).empty());  // free id
   table.Register(7, Msh::MESH_BAR, 0);
-  EXPECT_TRUE(table.IncludesOf(7).empty());   // beyond the lists
+  EXPECT_TRUE(table.IncludesOf(7).empty());  // beyond the lists
   table.Reset(4);
   EXPECT_TRUE(table.Ids().empty());
-  EXPECT_TRUE(table.IncludesOf(3).empty());   // not in use after the reset
+  EXPECT_TRUE(table.IncludesOf(3).empty());  // not in use after the reset
   table.Register(3, Msh::MESH_TRI, 0);
   EXPECT_EQ(table.IncludesOf(3), (std::vector<unsigned>{1, 2}));
   table.Clear();

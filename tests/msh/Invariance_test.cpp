@@ -57,8 +57,10 @@ bool Mesh(const std::vector<CVector2D>& outline, double elen, Msh::CMesher2D& me
 std::vector<Outline> Fixtures() {
   std::vector<Outline> fixtures = {
       {"initial bar", Cad::InitialBarOutline(), 10.0, true},
-      {"waisted bar", {{-15, -100}, {15, -100}, {15, -30}, {8, 0}, {15, 30}, {15, 100}, {-15, 100}, {-15, 30},
-                       {-8, 0}, {-15, -30}}, 10.0, true},
+      {"waisted bar",
+       {{-15, -100}, {15, -100}, {15, -30}, {8, 0}, {15, 30}, {15, 100}, {-15, 100}, {-15, 30}, {-8, 0}, {-15, -30}},
+       10.0,
+       true},
       {"trapezoid", {{-20, -90}, {20, -90}, {10, 90}, {-10, 90}}, 7.5, true},
   };
   TestSupport::CRandomPolygons polygons(77u);
@@ -79,8 +81,9 @@ TEST(MeshInvariance, MovedAndScaledCopiesMeshAlike) {
     double scale;
     CVector2D shift;
   };
-  const Move moves[] = {{1, {5, 20}}, {1, {0.25, -0.5}}, {1, {1024, -0.375}}, {1, {-3000, 700}}, {2, {0, 0}}, {0.125, {0, 0}},
-                        {std::ldexp(1.0, 30), {0, 0}}, {std::ldexp(1.0, -30), {0, 0}}, {4, {-64, 32}}};
+  const Move moves[] = {{1, {5, 20}},  {1, {0.25, -0.5}}, {1, {1024, -0.375}},           {1, {-3000, 700}},
+                        {2, {0, 0}},   {0.125, {0, 0}},   {std::ldexp(1.0, 30), {0, 0}}, {std::ldexp(1.0, -30), {0, 0}},
+                        {4, {-64, 32}}};
   int compared = 0;
   for (const Outline& outline : Fixtures()) {
     Msh::CMesher2D reference;
@@ -104,7 +107,8 @@ TEST(MeshInvariance, MovedAndScaledCopiesMeshAlike) {
       double worst = 0.0, size = 0.0;
       for (std::size_t i = 0; i < mesh.Points().size(); ++i) {
         const CVector2D& p = reference.Points()[i];
-        const CVector2D q((mesh.Points()[i].x - move.shift.x) / move.scale, (mesh.Points()[i].y - move.shift.y) / move.scale);
+        const CVector2D q((mesh.Points()[i].x - move.shift.x) / move.scale,
+                          (mesh.Points()[i].y - move.shift.y) / move.scale);
         worst = std::max(worst, std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y)));
         size = std::max(size, std::max(std::fabs(p.x), std::fabs(p.y)));
       }

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <set>
 
+#include "cad/CadObj2D.h"
 #include "msh/TetTables.h"
 #include "msh/TriTables.h"
 #include "msh/Triangulation.h"
-#include "cad/CadObj2D.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/HandMesh.h"
 #include "tests/support/MeshedBar.h"

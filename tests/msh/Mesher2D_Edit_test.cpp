@@ -134,9 +134,11 @@ TEST_F(FollowBar, BadIdsAndLoopsWithoutTriangles) {
     bool (*run)(Msh::CMesher2D_Edit&, const Cad::ICad2D&, Msh::FollowFlag&);
   };
   const Call calls[] = {
-      {"vertex", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowVertex(c, 3, f); }},
+      {"vertex",
+       [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowVertex(c, 3, f); }},
       {"edge", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowEdge(c, 2, f); }},
-      {"loop", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowLoop(c, 1, 0, f); }},
+      {"loop",
+       [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowLoop(c, 1, 0, f); }},
       {"all", [](Msh::CMesher2D_Edit& m, const Cad::ICad2D& c, Msh::FollowFlag& f) { return m.FollowAll(c, f); }},
   };
   for (const Call& call : calls) {
@@ -154,8 +156,8 @@ TEST(RelaxWeight, Breakpoints) {
   };
   // At the breakpoints the pieces meet within the precision of 15.7 and 3.14
   // standing in for 5 pi and pi; the midpoints of the rises are off by about 4e-4.
-  const Case cases[] = {{0.0, 0.0, 0.0},       {0.2999999, 0.0, 0.0}, {0.3, 0.0, 1e-5},      {0.4, 0.5, 1e-3},
-                        {0.4999999, 1.0, 1e-5}, {0.5, 1.0, 0.0},       {0.75, 1.0, 0.0},      {0.9999999, 1.0, 0.0},
+  const Case cases[] = {{0.0, 0.0, 0.0},        {0.2999999, 0.0, 0.0}, {0.3, 0.0, 1e-5},       {0.4, 0.5, 1e-3},
+                        {0.4999999, 1.0, 1e-5}, {0.5, 1.0, 0.0},       {0.75, 1.0, 0.0},       {0.9999999, 1.0, 0.0},
                         {1.0, 1.0, 1e-5},       {1.5, 1.4, 1e-3},      {1.9999999, 1.8, 1e-5}, {2.0, 1.8, 0.0},
                         {5.0, 1.8, 0.0}};
   for (const Case& c : cases) {
@@ -209,7 +211,8 @@ TEST(FollowRandomDrag, InvariantsHoldAfterEveryCall) {
     const int kind = pick_kind(rng);
     const unsigned id = static_cast<unsigned>(pick_id(rng));
     const bool large = (iter % 5 == 4);
-    const CVector2D d = large ? CVector2D(large_step(rng), large_step(rng)) : CVector2D(small_step(rng), small_step(rng));
+    const CVector2D d =
+        large ? CVector2D(large_step(rng), large_step(rng)) : CVector2D(small_step(rng), small_step(rng));
     bool moved = false;
     if (kind == 0) {
       const CVector2D& p = cad.VertexPosition(id);

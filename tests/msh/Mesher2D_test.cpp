@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "msh/TriTables.h"
 #include "cad/CadObj2D.h"
+#include "msh/TriTables.h"
 #include "tests/msh/FakePolygonCad.h"
 #include "tests/msh/OpenMesher.h"
 #include "tests/support/MeshedBar.h"

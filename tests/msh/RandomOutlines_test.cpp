@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -88,10 +88,11 @@ TEST(RandomOutlines, EveryOneMeshesWithoutInvertedTriangles) {
   RecordProperty("cad_refused", cad_refused);
   RecordProperty("no_triangles", no_triangles);
   RecordProperty("invalid", invalid);
-  std::fprintf(stderr, "random outlines: %d polygons, %d meshes, %d refused by the CAD (%s), %d without triangles, "
-               "%d invalid (%s), %d of %d solved, %.1f s\n", kPolygons, meshes, cad_refused, first_refused.c_str(),
-               no_triangles, invalid, first_fault.c_str(), solved, solved + unsolved,
-               seconds);
+  std::fprintf(stderr,
+               "random outlines: %d polygons, %d meshes, %d refused by the CAD (%s), %d without triangles, "
+               "%d invalid (%s), %d of %d solved, %.1f s\n",
+               kPolygons, meshes, cad_refused, first_refused.c_str(), no_triangles, invalid, first_fault.c_str(),
+               solved, solved + unsolved, seconds);
   EXPECT_EQ(no_triangles, 0) << first_fault;
   EXPECT_EQ(invalid, 0) << first_fault;
   if (kCadRefusalsFail) {

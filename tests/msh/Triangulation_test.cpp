@@ -233,8 +233,8 @@ TEST(Triangulation, RefinementRunsSevenSweepsAndKeepsBorder) {
 // thin neck's slanted side, whose rounded area is 0): its long edge is flipped,
 // and both triangles then have an area.
 TEST(Triangulation, SliverOfThreeSidePointsIsFlippedAway) {
-  std::vector<WorkPoint> pts =
-      MakePoints({{-1, 0}, {-5.6666666666666679, 16.666666666666671}, {-3.3333333333333321, 8.3333333333333286}, {0, 10}});
+  std::vector<WorkPoint> pts = MakePoints(
+      {{-1, 0}, {-5.6666666666666679, 16.666666666666671}, {-3.3333333333333321, 8.3333333333333286}, {0, 10}});
   std::vector<MeshTri> tris(2);
   tris[0] = MeshTri{{0, 1, 2}, {-1, -1, -2}, {0, 0, 1}, {0, 0, 0}};  // the sliver
   tris[1] = MeshTri{{1, 0, 3}, {-1, -1, -2}, {0, 0, 0}, {0, 0, 0}};

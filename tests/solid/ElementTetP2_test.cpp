@@ -286,17 +286,14 @@ TEST_F(ElementTetP2, StiffnessIsSymmetricWithExactlyTheRigidModesInItsNullSpace)
     EXPECT_GT(values(6), 1e-8 * largest);
 
     // The segment parts as Merge takes them.
-    const struct {
-      int row0, nrow, col0, ncol;
-    } parts[] = {{0, 4, 0, 4}, {0, 4, 4, 6}, {4, 6, 0, 4}, {4, 6, 4, 6}};
+    const struct { int row0, nrow, col0, ncol; } parts[] = {{0, 4, 0, 4}, {0, 4, 4, 6}, {4, 6, 0, 4}, {4, 6, 4, 6}};
     for (const auto& part : parts) {
       double emat[kTetP2NodeCount * kTetP2NodeCount * 9];
       Fem::Eqn::CopyTetP2StiffnessBlocks(matrices[t], part.row0, part.nrow, part.col0, part.ncol, emat);
       for (int i = 0; i < part.nrow; ++i)
         for (int c = 0; c < part.ncol; ++c)
           for (int v = 0; v < 9; ++v)
-            ASSERT_EQ(emat[(i * part.ncol + c) * 9 + v],
-                      k(3 * (part.row0 + i) + v / 3, 3 * (part.col0 + c) + v % 3));
+            ASSERT_EQ(emat[(i * part.ncol + c) * 9 + v], k(3 * (part.row0 + i) + v / 3, 3 * (part.col0 + c) + v % 3));
     }
   }
 }
@@ -337,9 +334,8 @@ TEST_F(ElementTetP2, LinearFieldsSeeTheLinearTetrahedronStiffness) {
       for (int b = 0; b < 4; ++b)
         for (int i = 0; i < 3; ++i)
           for (int j = 0; j < 3; ++j)
-            linear(3 * a + i, 3 * b + j) =
-                volume * (kLambda * grad(a, i) * grad(b, j) + kMu * grad(a, j) * grad(b, i) +
-                          (i == j ? kMu * grad.row(a).dot(grad.row(b)) : 0.0));
+            linear(3 * a + i, 3 * b + j) = volume * (kLambda * grad(a, i) * grad(b, j) + kMu * grad(a, j) * grad(b, i) +
+                                                     (i == j ? kMu * grad.row(a).dot(grad.row(b)) : 0.0));
 
     Eigen::MatrixXd prolong = Eigen::MatrixXd::Zero(kDofCount, 12);
     for (int a = 0; a < kTetP2CornerCount; ++a)

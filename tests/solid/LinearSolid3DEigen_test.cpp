@@ -220,8 +220,9 @@ struct CPrismP2 {
   std::vector<Eigen::Vector3d> Positions() {
     std::vector<Eigen::Vector3d> out;
     for (const Fem::Ls::CFieldSegment& seg : ls.FieldSegments()) {
-      const Fem::Field::CNodeSegment xyz = world.GetField(id_field).NodeSegmentView(
-          static_cast<NodeConfig>(seg.node_kind), false, world, Fem::Field::NO_DERIVATIVE);
+      const Fem::Field::CNodeSegment xyz =
+          world.GetField(id_field).NodeSegmentView(static_cast<NodeConfig>(seg.node_kind), false, world,
+                                                   Fem::Field::NO_DERIVATIVE);
       for (unsigned i = 0; i < xyz.Size(); ++i) {
         out.emplace_back(xyz.GetValue(i, 0), xyz.GetValue(i, 1), xyz.GetValue(i, 2));
       }

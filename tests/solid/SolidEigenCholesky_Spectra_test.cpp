@@ -21,8 +21,8 @@ TEST(CholeskyOnTheBar, SettlesOnTheShiftInvertEigenvalue) {
     settings.elem_length = elem_length;
     ASSERT_TRUE(Solid::UsesCholesky(settings));
     std::unique_ptr<Solid::CSolidEigenPipeline> p = TestSupport::BuildInitialBar(settings);
-    const double reference_hz = TestSupport::FrequencyOf(TestSupport::SpectraLowestElastic(
-        TestSupport::StandardForm(TestSupport::AssembleRawProblem(*p)), 1e-12));
+    const double reference_hz = TestSupport::FrequencyOf(
+        TestSupport::SpectraLowestElastic(TestSupport::StandardForm(TestSupport::AssembleRawProblem(*p)), 1e-12));
     ASSERT_GT(TestSupport::SettleFrequency(*p, 1e-11), 0);
     EXPECT_NEAR(p->frequency / reference_hz, 1.0, 1e-8);
   }

@@ -46,8 +46,8 @@ TEST(PreconditionerChoice, IluOnTheProgramsMeshCholeskyElsewhereOrWhenChosen) {
     bool cholesky;
   };
   const Case cases[] = {
-      {10.0, 2.0, Solid::PRECONDITIONER_AUTO, false},  {20.0, 2.0, Solid::PRECONDITIONER_AUTO, false},
-      {5.0, 2.0, Solid::PRECONDITIONER_AUTO, true},    {10.0, 1.0, Solid::PRECONDITIONER_AUTO, true},
+      {10.0, 2.0, Solid::PRECONDITIONER_AUTO, false},    {20.0, 2.0, Solid::PRECONDITIONER_AUTO, false},
+      {5.0, 2.0, Solid::PRECONDITIONER_AUTO, true},      {10.0, 1.0, Solid::PRECONDITIONER_AUTO, true},
       {10.0, 2.0, Solid::PRECONDITIONER_CHOLESKY, true}, {2.5, 2.0, Solid::PRECONDITIONER_ILU, false},
   };
   for (const Case& tc : cases) {
@@ -122,8 +122,8 @@ TEST(CholeskyOnTheBar, FactorSolvesTheScaledStiffness) {
 // conjugate-gradient iteration.
 TEST(CholeskyOnTheBar, SettlesOnTheDenseEigenvalueAtLength10) {
   std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar(Settings(10.0, Solid::PRECONDITIONER_CHOLESKY));
-  const double dense_hz = TestSupport::FrequencyOf(
-      TestSupport::DenseGeneralizedEigenvalues(TestSupport::AssembleRawProblem(*p))[6]);
+  const double dense_hz =
+      TestSupport::FrequencyOf(TestSupport::DenseGeneralizedEigenvalues(TestSupport::AssembleRawProblem(*p))[6]);
   ASSERT_GT(TestSupport::SettleFrequency(*p, 1e-11), 0);
   EXPECT_NEAR(p->frequency / dense_hz, 1.0, 1e-8);
   Solid::CEigenStepReport report;

@@ -248,9 +248,8 @@ TEST(DiagonalShift, RelativeToTheDiagonalInPowersOfFour) {
     double shift;
   };
   const Case cases[] = {
-      {266.65, Solid::kShift},          {638.46, Solid::kShift},
-      {4 * 266.65, 4 * Solid::kShift},  {266.65 / 16, Solid::kShift / 16},
-      {0.0, Solid::kShift},             {NAN, Solid::kShift},
+      {266.65, Solid::kShift},           {638.46, Solid::kShift}, {4 * 266.65, 4 * Solid::kShift},
+      {266.65 / 16, Solid::kShift / 16}, {0.0, Solid::kShift},    {NAN, Solid::kShift},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.median);

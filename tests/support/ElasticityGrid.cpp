@@ -31,8 +31,8 @@ std::vector<Tet> GridTets(int n) {
           const int v1 = base + stride[ab[0]];
           const int v2 = v1 + stride[ab[1]];
           const int v3 = v2 + stride[third];
-          tets.push_back({static_cast<unsigned>(base), static_cast<unsigned>(v1),
-                          static_cast<unsigned>(v2), static_cast<unsigned>(v3)});
+          tets.push_back({static_cast<unsigned>(base), static_cast<unsigned>(v1), static_cast<unsigned>(v2),
+                          static_cast<unsigned>(v3)});
         }
       }
     }
@@ -81,8 +81,7 @@ void TetStiffness(int n, const Tet& tet, double emat[16 * 9]) {
       double* blk = emat + (a * 4 + b) * 9;
       for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
-          blk[r * 3 + c] = volume * (kLambda * g[a][r] * g[b][c] + kMu * g[a][c] * g[b][r] +
-                                     (r == c ? kMu * gg : 0.0));
+          blk[r * 3 + c] = volume * (kLambda * g[a][r] * g[b][c] + kMu * g[a][c] * g[b][r] + (r == c ? kMu * gg : 0.0));
         }
       }
     }

@@ -9,8 +9,6 @@ bool CMeshedBar::Mesh(double elen) {
   return id_loop == 1 && mesh.MeshByLength(cad, elen, {id_loop});
 }
 
-bool CMeshedBar::MeshAndExtrude(double elen) {
-  return Mesh(elen) && solid.Extrude(mesh, kThickness, kLayerLength);
-}
+bool CMeshedBar::MeshAndExtrude(double elen) { return Mesh(elen) && solid.Extrude(mesh, kThickness, kLayerLength); }
 
 }  // namespace TestSupport

@@ -78,7 +78,8 @@ std::vector<Com::CVector2D> CRandomPolygons::Candidate(unsigned max_points) {
     const Com::CVector2D& a = pts[k];
     const Com::CVector2D& b = pts[k + 1];
     const double len = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
-    if (len > 0.0) pts.insert(pts.begin() + k + 1, Com::CVector2D(a.x + gap * (b.x - a.x) / len, a.y + gap * (b.y - a.y) / len));
+    if (len > 0.0)
+      pts.insert(pts.begin() + k + 1, Com::CVector2D(a.x + gap * (b.x - a.x) / len, a.y + gap * (b.y - a.y) / len));
   }
   return pts;
 }

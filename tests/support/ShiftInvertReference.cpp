@@ -1,9 +1,9 @@
 #include "tests/support/ShiftInvertReference.h"
 
-#include <Eigen/SparseCholesky>
 #include <Spectra/MatOp/SparseSymMatProd.h>
 #include <Spectra/SymEigsShiftSolver.h>
 #include <Spectra/SymGEigsShiftSolver.h>
+#include <Eigen/SparseCholesky>
 
 #include <algorithm>
 #include <limits>
@@ -118,9 +118,7 @@ Eigen::VectorXd NearestElastics(const CStandardProblem& problem, int nev, double
 
 }  // namespace
 
-double SpectraLowestElastic(const CStandardProblem& problem, double tol) {
-  return NearestElastics(problem, 1, tol)[0];
-}
+double SpectraLowestElastic(const CStandardProblem& problem, double tol) { return NearestElastics(problem, 1, tol)[0]; }
 
 Eigen::VectorXd SpectraLowestElastics(const CStandardProblem& problem, int nev) {
   return NearestElastics(problem, nev, 1e-10);

@@ -57,8 +57,8 @@ CRawEigenProblem RawProblemOf(const Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field
             const double* blk = coupling->BlockVal(static_cast<int>(q));
             for (int i = 0; i < 9; ++i) {
               if (blk[i] == 0.0) continue;
-              mass_triplets.emplace_back(first_dof[r] + 3 * g + i / 3,
-                                         first_dof[c] + 3 * coupling->ColInd()[q] + i % 3, blk[i]);
+              mass_triplets.emplace_back(first_dof[r] + 3 * g + i / 3, first_dof[c] + 3 * coupling->ColInd()[q] + i % 3,
+                                         blk[i]);
             }
           }
         }
@@ -102,8 +102,8 @@ CRawEigenProblem AssembleRawProblem(Solid::CSolidEigenPipeline& p) {
     raw.SetConsistentMass(Solid::UsesConsistentMass(p.settings));
     raw.AddFieldPattern(p.id_field_mode, p.world);
     raw.BeginAssembly();
-    Fem::Eqn::AssembleLinearSolid3DEigen(raw, p.settings.lame_lambda, p.settings.lame_mu, p.settings.density,
-                                         p.world, p.id_field_mode);
+    Fem::Eqn::AssembleLinearSolid3DEigen(raw, p.settings.lame_lambda, p.settings.lame_mu, p.settings.density, p.world,
+                                         p.id_field_mode);
     raw.EndAssembly();
   }
   return RawProblemOf(raw, p.world, p.id_field_mode);

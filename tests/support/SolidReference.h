@@ -25,8 +25,8 @@ namespace TestSupport {
 // Unknowns in the eigen system's segment order (for 10-node elements the
 // edge nodes, then the corners), three per node.
 struct CRawEigenProblem {
-  Eigen::SparseMatrix<double> k;  // stiffness, n x n (n = 3 x nodes)
-  Eigen::VectorXd m;              // lumped mass diagonal, n entries (empty with consistent mass)
+  Eigen::SparseMatrix<double> k;     // stiffness, n x n (n = 3 x nodes)
+  Eigen::VectorXd m;                 // lumped mass diagonal, n entries (empty with consistent mass)
   Eigen::SparseMatrix<double> mass;  // consistent mass, n x n (0 x 0 with lumped mass)
   // The six rigid-body modes at the nodes, n x 6: x, y, z translation,
   // rotation about x, y, z (omega x p at the node's coordinates p).

@@ -12,8 +12,8 @@ TEST(NoteFrequency, NamesReadAsTheNearestNoteWritesThem) {
   const struct {
     const char* name;
     int semitones;
-  } kNames[] = {{"A4", 0}, {"C4", -9}, {"C5", 3}, {"F#5", 9}, {"Bb4", 1}, {"A#4", 1}, {"Cb4", -10},
-                {"B3", -10}, {"C-1", -69}, {"G10", 70}, {"E#4", -4}};
+  } kNames[] = {{"A4", 0},    {"C4", -9},  {"C5", 3},    {"F#5", 9},  {"Bb4", 1}, {"A#4", 1},
+                {"Cb4", -10}, {"B3", -10}, {"C-1", -69}, {"G10", 70}, {"E#4", -4}};
   for (const auto& c : kNames) {
     SCOPED_TRACE(c.name);
     int semitones = 99;

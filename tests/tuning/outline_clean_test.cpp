@@ -39,8 +39,8 @@ double LargestDeparture(const std::vector<OutlinePoint>& original, const std::ve
   for (const OutlinePoint& p : original) {
     double nearest = HUGE_VAL;
     for (std::size_t i = 0; i < cleaned.size(); ++i)
-      nearest = std::fmin(nearest, SegmentDistance(p.position, cleaned[i].position,
-                                                   cleaned[(i + 1) % cleaned.size()].position));
+      nearest = std::fmin(nearest,
+                          SegmentDistance(p.position, cleaned[i].position, cleaned[(i + 1) % cleaned.size()].position));
     largest = std::fmax(largest, nearest);
   }
   return largest;
@@ -56,14 +56,22 @@ TEST(OutlineClean, MergesRepeatsNearDuplicatesAndPointsOnStraightSides) {
     std::vector<std::string> notes;
   };
   const Case cases[] = {
-      {"the closing point, as drawing programs write it", {{0, 0}, {30, 0}, {30, 200}, {0, 200}, {0, 0}}, {1, 2, 3, 4}, {}},
-      {"a point given twice", {{0, 0}, {30, 0}, {30, 0}, {30, 200}, {0, 200}}, {1, 2, 4, 5},
+      {"the closing point, as drawing programs write it",
+       {{0, 0}, {30, 0}, {30, 200}, {0, 200}, {0, 0}},
+       {1, 2, 3, 4},
+       {}},
+      {"a point given twice",
+       {{0, 0}, {30, 0}, {30, 0}, {30, 200}, {0, 200}},
+       {1, 2, 4, 5},
        {"bar.txt:3: point 3 repeats point 2; merged"}},
       {"a point a rounding error from the one before",
-       {{0, 0}, {30, 0}, {30, 200}, {30 + 1e-7, 200}, {0, 200}}, {1, 2, 3, 5},
+       {{0, 0}, {30, 0}, {30, 200}, {30 + 1e-7, 200}, {0, 200}},
+       {1, 2, 3, 5},
        {"bar.txt:4: point 4 is 5e-10 of the outline's size from point 3; merged"}},
-      {"the closing point a rounding error from the first", {{0, 0}, {30, 0}, {30, 200}, {0, 200}, {0, 1e-8}},
-       {1, 2, 3, 4}, {"bar.txt:5: point 5 is 5e-11 of the outline's size from point 1; merged"}},
+      {"the closing point a rounding error from the first",
+       {{0, 0}, {30, 0}, {30, 200}, {0, 200}, {0, 1e-8}},
+       {1, 2, 3, 4},
+       {"bar.txt:5: point 5 is 5e-11 of the outline's size from point 1; merged"}},
       {"the initial bar's points on its long sides",
        {{-15, -100}, {15, -100}, {15, -50}, {15, 0}, {15, 50}, {15, 100}, {-15, 100}, {-15, 50}, {-15, 0}, {-15, -50}},
        {1, 2, 6, 7},
@@ -73,17 +81,23 @@ TEST(OutlineClean, MergesRepeatsNearDuplicatesAndPointsOnStraightSides) {
         "bar.txt:8: point 8 lies on the straight side from point 7 to point 9; merged",
         "bar.txt:9: point 9 lies on the straight side from point 7 to point 10; merged",
         "bar.txt:10: point 10 lies on the straight side from point 7 to point 1; merged"}},
-      {"a side bent by less than the tolerance", {{0, 0}, {30, 0}, {30, 100}, {30 + 1e-4, 200}, {0, 200}},
-       {1, 2, 4, 5}, {"bar.txt:3: point 3 lies on the straight side from point 2 to point 4; merged"}},
+      {"a side bent by less than the tolerance",
+       {{0, 0}, {30, 0}, {30, 100}, {30 + 1e-4, 200}, {0, 200}},
+       {1, 2, 4, 5},
+       {"bar.txt:3: point 3 lies on the straight side from point 2 to point 4; merged"}},
       {"a side bent by more: a corner", {{0, 0}, {30, 0}, {30.001, 100}, {30, 200}, {0, 200}}, {1, 2, 3, 4, 5}, {}},
       {"the waisted bar: no point to merge",
        {{-15, -100}, {15, -100}, {15, -50}, {12, 0}, {15, 50}, {15, 100}, {-15, 100}, {-15, 50}, {-12, 0}, {-15, -50}},
-       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       {}},
       // Three points stay, however flat: the check then says there is no area.
-      {"all on one line", {{0, 0}, {10, 0}, {20, 0}, {30, 0}}, {1, 3, 4},
+      {"all on one line",
+       {{0, 0}, {10, 0}, {20, 0}, {30, 0}},
+       {1, 3, 4},
        {"bar.txt:2: point 2 lies on the straight side from point 1 to point 3; merged"}},
       {"a triangle with its closing point", {{0, 0}, {1, 0}, {0, 1}, {0, 0}}, {1, 2, 3}, {}},
-      {"tiny coordinates, the same rules", {{0, 0}, {3e-300, 0}, {3e-300, 0}, {3e-300, 1e-300}, {3e-300, 2e-299}, {0, 2e-299}},
+      {"tiny coordinates, the same rules",
+       {{0, 0}, {3e-300, 0}, {3e-300, 0}, {3e-300, 1e-300}, {3e-300, 2e-299}, {0, 2e-299}},
        {1, 2, 5, 6},
        {"bar.txt:3: point 3 repeats point 2; merged",
         "bar.txt:4: point 4 lies on the straight side from point 2 to point 5; merged"}},

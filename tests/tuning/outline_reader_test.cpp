@@ -50,7 +50,11 @@ TEST(OutlineReader, ReadsPointsWithTheirLinesSkippingCommentsAndBlanks) {
 TEST(OutlineReader, SkipsAByteOrderMarkAndNumbersThePoints) {
   std::vector<OutlinePoint> points;
   std::string error;
-  ASSERT_TRUE(Parse("\xEF\xBB\xBF" "0 0\n# c\n10 0\n10 1\n", points, error)) << error;
+  ASSERT_TRUE(
+      Parse("\xEF\xBB\xBF"
+            "0 0\n# c\n10 0\n10 1\n",
+            points, error))
+      << error;
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[0].position.x, 0.0);
   const int lines[] = {1, 3, 4};
@@ -59,7 +63,10 @@ TEST(OutlineReader, SkipsAByteOrderMarkAndNumbersThePoints) {
     EXPECT_EQ(points[i].number, i + 1) << i;
   }
   // Only at the start: elsewhere the bytes are not a number.
-  EXPECT_FALSE(Parse("0 0\n\xEF\xBB\xBF" "10 0\n10 1\n", points, error));
+  EXPECT_FALSE(
+      Parse("0 0\n\xEF\xBB\xBF"
+            "10 0\n10 1\n",
+            points, error));
   EXPECT_EQ(error, "bar.txt:2: x is not a number");
 }
 
@@ -219,8 +226,9 @@ TEST(OutlineCheck, JudgesTinyOutlinesByTheirShapeAndNamesATouchingPoint) {
 
   points = Points({{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}});  // point 4 on side 1-2
   EXPECT_FALSE(Tuning::CheckOutline(points, "bar.txt", error));
-  EXPECT_EQ(error,
-            "bar.txt:3: the outline crosses itself: the side from line 1 to line 2 meets the side from line 3 to line 4");
+  EXPECT_EQ(
+      error,
+      "bar.txt:3: the outline crosses itself: the side from line 1 to line 2 meets the side from line 3 to line 4");
   points = Points({{0, 0}, {10, 0}, {10, 10}, {10, 0}, {0, 10}});
   EXPECT_FALSE(Tuning::CheckOutline(points, "bar.txt", error));
   EXPECT_EQ(error, "bar.txt:4: point 4 repeats point 2: the outline touches itself there");

@@ -12,12 +12,19 @@ TEST(SemitoneIndex, MapsFrequenciesToKeys) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {440.0, 0}, {880.0, 0}, {220.0, 0},   // octaves of the 440 Hz class
-      {466.16, 1},                          // one semitone up: the first black key
-      {430.0, 0},                           // rounds to 12 and wraps to 0
-      {1000.0, 2}, {523.25, 3}, {415.3, 11},
-      {0.0, Tuning::kNoSemitone}, {-440.0, Tuning::kNoSemitone}, {std::nan(""), Tuning::kNoSemitone},
-      {inf, Tuning::kNoSemitone}, {-inf, Tuning::kNoSemitone},
+      {440.0, 0},
+      {880.0, 0},
+      {220.0, 0},   // octaves of the 440 Hz class
+      {466.16, 1},  // one semitone up: the first black key
+      {430.0, 0},   // rounds to 12 and wraps to 0
+      {1000.0, 2},
+      {523.25, 3},
+      {415.3, 11},
+      {0.0, Tuning::kNoSemitone},
+      {-440.0, Tuning::kNoSemitone},
+      {std::nan(""), Tuning::kNoSemitone},
+      {inf, Tuning::kNoSemitone},
+      {-inf, Tuning::kNoSemitone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hz);

@@ -154,8 +154,8 @@ TEST_F(DrawerCad2D, TwoLayersHalveTheHeights) {
     double edge_height, vertex_height;  // edge and vertex at `from`
   };
   const Case cases[] = {
-      {{5, -5}, {5, 5}, 0.505, 0.55},           // between the two loops
-      {{15, 0}, {15, 50}, 0.005, 0.05},         // between the outer loop and the outside
+      {{5, -5}, {5, 5}, 0.505, 0.55},    // between the two loops
+      {{15, 0}, {15, 50}, 0.005, 0.05},  // between the outer loop and the outside
       {{-15, -100}, {15, -100}, 0.005, 0.05},
   };
   for (const Case& c : cases) {

@@ -36,7 +36,8 @@ EdgeSet EdgesOf(const std::vector<unsigned>& node_pairs) {
 // solid elements; construction and destruction lines are swallowed.
 class CTestWorld {
  public:
-  explicit CTestWorld(const Msh::IMesh& mesh, int elem_dim = 3, Fem::Field::ValueType value_type = Fem::Field::VECTOR3) {
+  explicit CTestWorld(const Msh::IMesh& mesh, int elem_dim = 3,
+                      Fem::Field::ValueType value_type = Fem::Field::VECTOR3) {
     TestSupport::CSilenceStdout quiet;
     world.reset(new CFieldWorld);
     id_base = world->ImportMesh(mesh);
@@ -149,7 +150,8 @@ TEST_F(DrawerFieldOnBar, DeformedPointsAreCoordinatesPlusValues) {
   ASSERT_TRUE(field.SetValue("0.01*x*y", 0, World(), false));
   ASSERT_TRUE(field.SetValue("-0.5*z", 1, World(), false));
   field.SetValue(0.25, 2, World(), false);
-  const Fem::Field::CNodeSegment coords = field.NodeSegmentView(Fem::Field::CORNER, false, World(), Fem::Field::NO_DERIVATIVE);
+  const Fem::Field::CNodeSegment coords =
+      field.NodeSegmentView(Fem::Field::CORNER, false, World(), Fem::Field::NO_DERIVATIVE);
   const Fem::Field::CNodeSegment values = field.NodeSegmentView(Fem::Field::CORNER, true, World(), Fem::Field::VALUE);
   auto expect_node_at = [&](const Com::View::CVertexArray& verts, unsigned point, unsigned node, bool deformed) {
     for (int k = 0; k < 3; ++k) {
@@ -164,7 +166,8 @@ TEST_F(DrawerFieldOnBar, DeformedPointsAreCoordinatesPlusValues) {
   }
   for (CDrawerEdge* drawer : {&edge, &edge_undeformed}) {
     ASSERT_TRUE(drawer->RefreshFromWorld(World()));
-    for (unsigned k = 0; k < 2 * drawer->nedge; ++k) expect_node_at(*drawer->Verts(), k, drawer->edges[k], drawer == &edge);
+    for (unsigned k = 0; k < 2 * drawer->nedge; ++k)
+      expect_node_at(*drawer->Verts(), k, drawer->edges[k], drawer == &edge);
   }
 }
 
@@ -265,7 +268,9 @@ TEST_F(DrawerFieldWithGL, TetrahedronGreyFacesBlackEdges) {
   glDisable(GL_POLYGON_OFFSET_FILL);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-  auto pixel_of = [](double x, double y) { return std::make_pair(static_cast<int>((x + 50) * 3.5), static_cast<int>((y + 50) * 3.5)); };
+  auto pixel_of = [](double x, double y) {
+    return std::make_pair(static_cast<int>((x + 50) * 3.5), static_cast<int>((y + 50) * 3.5));
+  };
   // Faces: the middles of the three visible faces, away from every edge.
   for (const auto& p : std::vector<std::pair<double, double>>{{43, 10}, {10, 43}, {43, 43}}) {
     const auto px = pixel_of(p.first, p.second);
@@ -274,7 +279,8 @@ TEST_F(DrawerFieldWithGL, TetrahedronGreyFacesBlackEdges) {
   EXPECT_EQ(ViewTest::ReadPixel(pixel_of(80, 80).first, pixel_of(80, 80).second), 0xFFFFFFu);
   // Edges: the middles of the three base edges and of the three edges to the apex
   // have a black pixel within one pixel.
-  for (const auto& p : std::vector<std::pair<double, double>>{{50, 0}, {0, 50}, {50, 50}, {15, 15}, {65, 15}, {15, 65}}) {
+  for (const auto& p :
+       std::vector<std::pair<double, double>>{{50, 0}, {0, 50}, {50, 50}, {15, 15}, {65, 15}, {15, 65}}) {
     const auto px = pixel_of(p.first, p.second);
     bool black = false;
     for (int dy = -1; dy <= 1; ++dy)

@@ -28,10 +28,8 @@ constexpr unsigned int kDepthSixteenth = 0x10000000u;
 // drawer kind, one with seven names (more than a hit keeps), another two-name hit and
 // one without names.
 const std::vector<unsigned int> kFourHits = {
-    2, kDepthHalf,      0xFFFFFFFFu, 0, 7,
-    7, kDepthQuarter,   kDepthHalf,  1, 2, 3, 4, 5, 6, 7,
-    2, kDepthEighth,    kDepthEighth, 0, 3,
-    0, kDepthSixteenth, kDepthHalf,
+    2, kDepthHalf,   0xFFFFFFFFu,  0, 7, 7, kDepthQuarter,   kDepthHalf, 1, 2, 3, 4, 5, 6, 7,
+    2, kDepthEighth, kDepthEighth, 0, 3, 0, kDepthSixteenth, kDepthHalf,
 };
 
 TEST(Picking, DecodeKeepsEveryRecordAndSkipsExtraNames) {
@@ -58,8 +56,7 @@ TEST(Picking, PickedObjectsComeNearestFirstWithThreeNames) {
   const int viewport[4] = {0, 0, 700, 700};
   // Pixel (385, 280) is normalised (0.1, 0.2): world (15 + 15, 100 + 30).
   const std::vector<CPickedObject> picked =
-      DecodePick(kFourHits.data(), static_cast<int>(kFourHits.size()), 4, 385, 280, viewport,
-                 camera);
+      DecodePick(kFourHits.data(), static_cast<int>(kFourHits.size()), 4, 385, 280, viewport, camera);
   ASSERT_EQ(picked.size(), 4u);
   const unsigned int expected_names[4][3] = {{0, 0, 0}, {0, 3, 0}, {1, 2, 3}, {0, 7, 0}};
   // Window depths 0.0625, 0.125, 0.25, 0.5 in an orthographic box from -600 to 600.
@@ -76,13 +73,10 @@ TEST(Picking, PickedObjectsComeNearestFirstWithThreeNames) {
 
 TEST(Picking, EqualDepthsKeepBufferOrder) {
   const std::vector<unsigned int> buffer = {
-      1, kDepthHalf, kDepthHalf, 11,
-      1, kDepthHalf, kDepthHalf, 12,
-      1, kDepthQuarter, kDepthHalf, 13,
-      1, kDepthHalf, kDepthHalf, 14,
+      1, kDepthHalf,    kDepthHalf, 11, 1, kDepthHalf, kDepthHalf, 12,
+      1, kDepthQuarter, kDepthHalf, 13, 1, kDepthHalf, kDepthHalf, 14,
   };
-  std::vector<CSelectionHit> hits =
-      DecodeSelectionBuffer(buffer.data(), static_cast<int>(buffer.size()), 4);
+  std::vector<CSelectionHit> hits = DecodeSelectionBuffer(buffer.data(), static_cast<int>(buffer.size()), 4);
   Com::View::SortHitsByDepth(hits);
   ASSERT_EQ(hits.size(), 4u);
   const unsigned int order[4] = {13, 11, 12, 14};
@@ -101,8 +95,7 @@ TEST(Picking, NoHitsOverflowAndShortBuffers) {
       {"overflow", kFourHits, -1, 0},
       {"fewer hits than records", kFourHits, 2, 2},
       {"more hits than the buffer holds", kFourHits, 9, 4},
-      {"record cut inside its names", {2, kDepthHalf, kDepthHalf, 0, 7, 3, kDepthHalf, 0, 1, 2},
-       2, 1},
+      {"record cut inside its names", {2, kDepthHalf, kDepthHalf, 0, 7, 3, kDepthHalf, 0, 1, 2}, 2, 1},
       {"record cut inside its header", {1, kDepthHalf, kDepthHalf, 5, 1, kDepthHalf}, 2, 1},
       {"absurd name count", {0xFFFFFFFFu, kDepthHalf, kDepthHalf, 1, 2}, 1, 0},
       {"empty buffer", {}, 3, 0},
@@ -114,8 +107,7 @@ TEST(Picking, NoHitsOverflowAndShortBuffers) {
     const int size = static_cast<int>(c.buffer.size());
     const unsigned int* data = c.buffer.empty() ? nullptr : c.buffer.data();
     EXPECT_EQ(DecodeSelectionBuffer(data, size, c.hit_count).size(), c.expected_hits);
-    EXPECT_EQ(DecodePick(data, size, c.hit_count, 50, 50, viewport, camera).size(),
-              c.expected_hits);
+    EXPECT_EQ(DecodePick(data, size, c.hit_count, 50, 50, viewport, camera).size(), c.expected_hits);
   }
 }
 

@@ -25,7 +25,10 @@ TEST(VertexArray, ComputeBoxCases) {
       {"identity: the axis-aligned box", 3, {1, -2, 5, 4, 3, -1, 2, 0, 0}, identity, CBox3D(1, 4, -2, 3, -1, 5)},
       // The 30 x 200 bar off the origin: centre (20, 50) is kept in world
       // coordinates, the extents are those of the rotated frame.
-      {"planar, quarter turn: same centre, swapped extents", 2, {5, -50, 35, -50, 35, 150, 5, 150}, quarter_turn,
+      {"planar, quarter turn: same centre, swapped extents",
+       2,
+       {5, -50, 35, -50, 35, 150, 5, 150},
+       quarter_turn,
        CBox3D(20 - 100, 20 + 100, 50 - 15, 50 + 15, 0, 0)},
   };
   for (const Case& c : cases) {

@@ -80,12 +80,11 @@ TEST(ViewCamera, FitToExtentsPicksTheDominantExtent) {
     double width, height, depth, aspect, half_height;
   };
   const Case cases[] = {
-      {30, 200, 4, 1.0, 150},   // tall bar: height rules
-      {30, 200, 4, 0.1, 225},   // narrow view: 0.75 * 30 / 0.1
-      {200, 30, 4, 1.0, 150},   // wide bar: width / aspect rules
-      {200, 30, 0, 2.0, 75},
-      {100, 100, 0, 1.0, 75},   // width / height == aspect takes the width branch
-      {100, 0, 0, 1.0, 75},     // flat box: width / height is infinite
+      {30, 200, 4, 1.0, 150},                          // tall bar: height rules
+      {30, 200, 4, 0.1, 225},                          // narrow view: 0.75 * 30 / 0.1
+      {200, 30, 4, 1.0, 150},                          // wide bar: width / aspect rules
+      {200, 30, 0, 2.0, 75},  {100, 100, 0, 1.0, 75},  // width / height == aspect takes the width branch
+      {100, 0, 0, 1.0, 75},                            // flat box: width / height is infinite
       {0, 50, 0, 3.0, 37.5},
   };
   for (const Case& c : cases) {
@@ -113,9 +112,8 @@ TEST(ViewCamera, FitToExtentsRefusesWhatHasNoView) {
     double width, height, depth, aspect;
   };
   const Case cases[] = {
-      {"point box", 0, 0, 0, 1.0},        {"zero aspect", 30, 200, 4, 0.0},
-      {"NaN aspect", 30, 200, 4, kNaN},   {"infinite aspect", 30, 200, 4, kInf},
-      {"negative width", -30, 200, 4, 1}, {"infinite height", 30, kInf, 4, 1},
+      {"point box", 0, 0, 0, 1.0},           {"zero aspect", 30, 200, 4, 0.0},   {"NaN aspect", 30, 200, 4, kNaN},
+      {"infinite aspect", 30, 200, 4, kInf}, {"negative width", -30, 200, 4, 1}, {"infinite height", 30, kInf, 4, 1},
       {"NaN depth", 30, 200, kNaN, 1},
   };
   for (const Case& c : cases) {
@@ -158,8 +156,11 @@ TEST(ViewCamera, FitToBoxCentresTheBoxAndFillsTwoThirds) {
 TEST(ViewCamera, FitToBoxRefusesInactiveOrBrokenBoxes) {
   CBox3D inactive(-5, 25, 10, 210, -2, 2);
   inactive.is_active = false;
-  const CBox3D cases[] = {inactive, CBox3D(), CBox3D(0, 0, 0, 0, 0, 0),
-                          CBox3D(25, -5, 10, 210, -2, 2), CBox3D(-5, 25, 10, kNaN, -2, 2),
+  const CBox3D cases[] = {inactive,
+                          CBox3D(),
+                          CBox3D(0, 0, 0, 0, 0, 0),
+                          CBox3D(25, -5, 10, 210, -2, 2),
+                          CBox3D(-5, 25, 10, kNaN, -2, 2),
                           CBox3D(-kInf, kInf, 10, 210, -2, 2)};
   for (const CBox3D& box : cases) {
     CViewCamera camera;
@@ -196,10 +197,8 @@ TEST(ViewCamera, RotationMatricesOfTheThreeModes) {
   for (const auto& angle : angles) {
     const double theta = angle[0], phi = angle[1];
     SCOPED_TRACE(testing::Message() << "theta " << theta << " phi " << phi);
-    const double rz[9] = {std::cos(theta), -std::sin(theta), 0, std::sin(theta), std::cos(theta), 0,
-                          0, 0, 1};
-    const double rx[9] = {1, 0, 0, 0, std::cos(phi), -std::sin(phi), 0, std::sin(phi),
-                          std::cos(phi)};
+    const double rz[9] = {std::cos(theta), -std::sin(theta), 0, std::sin(theta), std::cos(theta), 0, 0, 0, 1};
+    const double rx[9] = {1, 0, 0, 0, std::cos(phi), -std::sin(phi), 0, std::sin(phi), std::cos(phi)};
     double expected[9];
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) {
@@ -249,8 +248,7 @@ TEST(ViewCamera, OrthographicProjectionNumbersAndMatrix) {
 
   double m[16];
   camera.ProjectionMatrix(m);
-  const double expected[16] = {1.0 / 150, 0, 0, 0,  0, 1.0 / 300, 0, 0,
-                               0, 0, -1.0 / 900, 0,  0, 0, 0, 1};
+  const double expected[16] = {1.0 / 150, 0, 0, 0, 0, 1.0 / 300, 0, 0, 0, 0, -1.0 / 900, 0, 0, 0, 0, 1};
   for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(m[i], expected[i]) << i;
 }
 
@@ -273,8 +271,8 @@ TEST(ViewCamera, PerspectiveProjectionNumbersAndMatrix) {
   camera.ProjectionMatrix(m);
   const double cot = 2.0 + std::sqrt(3.0);
   const double n = 0.001, f = 1380.0;
-  const double expected[16] = {cot / 1.5, 0, 0, 0,  0, cot, 0, 0,
-                               0, 0, -(f + n) / (f - n), -1,  0, 0, -2 * n * f / (f - n), 0};
+  const double expected[16] = {
+      cot / 1.5, 0, 0, 0, 0, cot, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * n * f / (f - n), 0};
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-12) << i;
 }
 

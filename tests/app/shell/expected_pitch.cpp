@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
-#include "tuning/Semitone.h"
 #include "tests/analysis/AnalysisDriver.h"
 #include "tests/support/SilenceStdout.h"
+#include "tuning/Semitone.h"
 
 int main(int argc, char** argv) {
   int first = 1;

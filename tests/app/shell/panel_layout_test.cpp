@@ -28,9 +28,7 @@ TEST(PanelLayout, DefaultWindowSplitsIntoMainViewAndThreePanels) {
 }
 
 TEST(PanelLayout, TinyWindowsGiveEmptyViewportsAndFiniteAspects) {
-  const struct {
-    int width, height;
-  } sizes[] = {{200, 700}, {300, 700}, {1000, 0}, {0, 0}, {-5, -5}, {301, 1}};
+  const struct { int width, height; } sizes[] = {{200, 700}, {300, 700}, {1000, 0}, {0, 0}, {-5, -5}, {301, 1}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     const PanelLayout layout = ComputePanelLayout(size.width, size.height);
@@ -60,10 +58,9 @@ TEST(ToneRule, SoundsWithinASecondOfTheMouseAtMostEvery100Ms) {
     long long now, interaction, last_tone;
     bool sound;
   } cases[] = {
-      {500, 0, 0, true},        // the first second after start counts as interaction
-      {100, 0, 0, false},       // exactly 100 ms since the last tone: not yet
-      {101, 0, 0, true},
-      {5000, 4001, 4800, true},
+      {500, 0, 0, true},   // the first second after start counts as interaction
+      {100, 0, 0, false},  // exactly 100 ms since the last tone: not yet
+      {101, 0, 0, true},         {5000, 4001, 4800, true},
       {5000, 4000, 4800, false},  // the mouse was last used a whole second ago
       {5000, 4990, 4950, false},  // a tone 50 ms ago
   };

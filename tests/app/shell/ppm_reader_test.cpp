@@ -65,7 +65,8 @@ TEST(ReadPPM, RejectsMalformedTextAndLeavesOutputsAlone) {
       {"too many values", "P3\n2 1\n255\n1 2 3 4 5 6 7 \n"},
       {"too few rows", "P3\n2 2\n255\n" + good_row},
       {"too many rows", "P3\n2 1\n255\n" + good_row + good_row},
-      {"line longer than the buffer, padded with blanks", "P3\n2 1\n255\n" + good_row.substr(0, 12) + std::string(100, ' ') + "\n"},
+      {"line longer than the buffer, padded with blanks",
+       "P3\n2 1\n255\n" + good_row.substr(0, 12) + std::string(100, ' ') + "\n"},
       {"nul inside", std::string("P3\n2 1\n255\n1 2 3\0 5 6 \n", sizeof "P3\n2 1\n255\n1 2 3\0 5 6 \n" - 1)},
   };
   for (const Case& c : cases) {

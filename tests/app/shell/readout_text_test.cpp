@@ -26,7 +26,7 @@ TEST(ReadoutText, PitchAsTheSolveToolPrintsIt) {
       {679.70614, 440.0, "679.7061  F5 -47.1 c"},  // 4 decimals, rounded; the nearest note above
       {660.82706, 440.0, "660.8271  E5 +4.1 c"},
       {466.1638, 440.0, "466.1638  A#4 +0.0 c"},
-      {261.0, 442.0, "261.0000  C4 -12.0 c"},     // another A4
+      {261.0, 442.0, "261.0000  C4 -12.0 c"},  // another A4
       {32.5, 440.0, "32.5000  C1 -10.8 c"},
       {std::nan(""), 440.0, "-"},
       {0.0, 440.0, "-"},
@@ -47,7 +47,8 @@ TEST(ReadoutText, StatesModelsOvertonesAndPicks) {
   in.picked_x = 15.0;
   in.picked_y = -50.25;
   Readout r = FormatReadout(in);
-  EXPECT_EQ((std::vector<std::string>{"300.0000  D4 +37.0 c", "settled   A4 = 440 Hz", "10-node elements"}), Texts(r.top));
+  EXPECT_EQ((std::vector<std::string>{"300.0000  D4 +37.0 c", "settled   A4 = 440 Hz", "10-node elements"}),
+            Texts(r.top));
   EXPECT_EQ(LineStyle::kPitch, r.top[0].style);
   EXPECT_EQ((std::vector<std::string>{"vertex (15.0000, -50.2500)", "f2 826.5000  G#5 -8.6 c",
                                       "f3 1620.3000  G#6 -43.2 c", "f2/f1 2.7550  f3/f1 5.4010"}),

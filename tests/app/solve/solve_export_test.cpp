@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/solve/MatrixExport.h"
 #include "analysis/solid/MatrixGather.h"
+#include "app/solve/MatrixExport.h"
 #include "app/solve/VtkExport.h"
 #include "matvec/DiaMat_Blk.h"
 #include "matvec/MatDia_BlkCrs.h"
@@ -53,8 +53,8 @@ std::vector<std::string> Files(const std::string& dir) {
 TEST(MatrixExport, SymmetricLowerTriangleOneBasedColumnByColumn) {
   // Both triangles given, out of order, one position twice: the upper entries are
   // dropped and the repeated one summed.
-  const std::vector<Solid::MatrixEntry> entries = {
-      {2, 0, -1.5}, {0, 2, -1.5}, {0, 0, 4.0}, {1, 1, 0.1}, {2, 2, 3.0}, {2, 2, 1.0}, {1, 0, 1e-300}, {0, 1, 1e-300}};
+  const std::vector<Solid::MatrixEntry> entries = {{2, 0, -1.5}, {0, 2, -1.5}, {0, 0, 4.0},    {1, 1, 0.1},
+                                                   {2, 2, 3.0},  {2, 2, 1.0},  {1, 0, 1e-300}, {0, 1, 1e-300}};
   std::ostringstream out;
   Solve::WriteMatrixMarketSymmetric(out, 3, entries);
   EXPECT_EQ(out.str(),
@@ -77,7 +77,8 @@ TEST(MatrixExport, WritesTheFourFilesOrNamesTheOneItCannot) {
   ASSERT_TRUE(Solve::ExportMatrices(dir, UnitTet(), matrices, error)) << error;
   EXPECT_EQ(ReadFile(dir + "K.mtx"), "%%MatrixMarket matrix coordinate real symmetric\n12 12 2\n1 1 2\n6 4 -1\n");
   const std::string mass = ReadFile(dir + "M.mtx");
-  EXPECT_EQ(mass.substr(0, 82), "%%MatrixMarket matrix coordinate real symmetric\n12 12 12\n1 1 0.041666666666666664\n");
+  EXPECT_EQ(mass.substr(0, 82),
+            "%%MatrixMarket matrix coordinate real symmetric\n12 12 12\n1 1 0.041666666666666664\n");
   EXPECT_EQ(mass.substr(mass.size() - 28), "\n12 12 0.041666666666666664\n");
   EXPECT_EQ(ReadFile(dir + "nodes.txt"), "0 0 0\n1 0 0\n0 1 0\n0 0 0.10000000000000001\n");
   EXPECT_EQ(ReadFile(dir + "tets.txt"), "0 1 2 3\n");

@@ -9,8 +9,8 @@
 
 namespace {
 
-using Tuning::LengthUnit;
 using Solve::SolveOptions;
+using Tuning::LengthUnit;
 
 bool Parse(const std::vector<std::string>& args, SolveOptions& options, std::string& error) {
   return Solve::ParseSolveOptions(args, options, error);
@@ -63,9 +63,9 @@ TEST(SolveOptions, OrderTwoTakesOneLayerUnlessTold) {
 TEST(SolveOptions, ReadsEveryOptionInBothForms) {
   SolveOptions options;
   std::string error;
-  ASSERT_TRUE(Parse({"--element-length", "2.5", "--thickness=8", "--layer-length", "1", "--modes=6", "--json",
-                     "--a4", "442", "--unit", "mm", "--material=steel", "--solver", "ilu", "--export-matrices",
-                     "out", "--vtk=bar.vtk", "bar.txt"},
+  ASSERT_TRUE(Parse({"--element-length", "2.5", "--thickness=8", "--layer-length", "1", "--modes=6", "--json", "--a4",
+                     "442", "--unit", "mm", "--material=steel", "--solver", "ilu", "--export-matrices", "out",
+                     "--vtk=bar.vtk", "bar.txt"},
                     options, error))
       << error;
   EXPECT_EQ(options.element_length, 2.5);

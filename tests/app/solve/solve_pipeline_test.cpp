@@ -8,10 +8,10 @@
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "app/solve/ModeSolveSettings.h"
 #include "app/solve/SolveOptions.h"
-#include "tuning/SolveUnits.h"
 #include "cad/InitialBar.h"
 #include "tests/support/SilenceStdout.h"
 #include "tests/support/SolidReference.h"
+#include "tuning/SolveUnits.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ CModes SolveBar(const std::vector<Com::CVector2D>& outline, const Solve::SolveOp
   }
   CModes modes;
   modes.eigenvalues = result.eigenvalues;
-  for (double lambda : result.eigenvalues) modes.frequencies.push_back(Tuning::FrequencyOfEigenvalue(lambda, options.units));
+  for (double lambda : result.eigenvalues)
+    modes.frequencies.push_back(Tuning::FrequencyOfEigenvalue(lambda, options.units));
   return modes;
 }
 
@@ -62,8 +63,7 @@ TEST(SolvePipeline, InitialBarMatchesTheWindowAndADenseSolve) {
   for (int pass = 0; pass < 40; ++pass) window.SolveEigenStep();
   EXPECT_NEAR(modes.frequencies[0], window.frequency, 1e-6 * window.frequency);
 
-  const Eigen::VectorXd dense =
-      TestSupport::DenseGeneralizedEigenvalues(TestSupport::AssembleRawProblem(window));
+  const Eigen::VectorXd dense = TestSupport::DenseGeneralizedEigenvalues(TestSupport::AssembleRawProblem(window));
   // The window's ILU(2) as the preconditioner gets there too, with more work.
   Solve::SolveOptions ilu;
   ilu.solver = Solve::SolverKind::kIlu;
@@ -115,7 +115,8 @@ TEST(SolvePipeline, OrderTwoMatchesTheWindowsAccuracyMode) {
   Solid::ModeSolveResult result;
   std::string error;
   TestSupport::CSilenceStdout quiet;
-  ASSERT_TRUE(Solid::SolveModes(Cad::InitialBarOutline(), Solve::ModeSolveSettingsFor(options), result, error, false)) << error;
+  ASSERT_TRUE(Solid::SolveModes(Cad::InitialBarOutline(), Solve::ModeSolveSettingsFor(options), result, error, false))
+      << error;
   ASSERT_EQ(result.eigenvalues.size(), 3u);
   EXPECT_GT(result.edge_nodes, result.mesh.NodeCount());
   EXPECT_EQ(result.unknowns, 3 * (result.mesh.NodeCount() + result.edge_nodes));

@@ -33,9 +33,9 @@ void WriteHandWrittenReportJson(std::ostream& out, const Solve::SolveReport& rep
     const Tuning::Note note = Tuning::NearestNote(f, report.a4);
     if (i > 0) out << ", ";
     const std::string type = i < report.types.size() ? report.types[i] : "";
-    out << "{\"index\": " << i + 1 << ", \"frequency\": " << JsonNumber(f) << ", \"note\": "
-        << (note.name.empty() ? "null" : "\"" + note.name + "\"") << ", \"cents\": "
-        << (note.name.empty() ? "null" : JsonNumber(note.cents))
+    out << "{\"index\": " << i + 1 << ", \"frequency\": " << JsonNumber(f)
+        << ", \"note\": " << (note.name.empty() ? "null" : "\"" + note.name + "\"")
+        << ", \"cents\": " << (note.name.empty() ? "null" : JsonNumber(note.cents))
         << ", \"ratio\": " << JsonNumber(report.frequencies[i] / report.frequencies[0])
         << ", \"type\": " << (type.empty() ? "null" : "\"" + type + "\"") << "}";
   }
@@ -88,7 +88,8 @@ TEST(SolveReportJson, HasTheDocumentedShapeAndRoundTripNumbers) {
   std::ostringstream out;
   Solve::WriteReportJson(out, report);
   EXPECT_EQ(out.str(),
-            "{\"units\": \"hz\", \"a4\": 442, \"mesh\": {\"points\": 231, \"tetrahedra\": 720, \"unknowns\": 693, \"order\": 1, "
+            "{\"units\": \"hz\", \"a4\": 442, \"mesh\": {\"points\": 231, \"tetrahedra\": 720, \"unknowns\": 693, "
+            "\"order\": 1, "
             "\"edge_nodes\": 0}, "
             "\"modes\": [{\"index\": 1, \"frequency\": 442, \"note\": \"A4\", \"cents\": 0, \"ratio\": 1, "
             "\"type\": \"torsion 1\"}, "
@@ -124,7 +125,8 @@ TEST(SolveReportJson, TargetShowsModeOnesDeviation) {
 
   std::ostringstream table;
   Solve::WriteReportTable(table, report);
-  EXPECT_NE(table.str().find("\ntarget: C5 at 525.6295, mode 1 +14.3 cents\nsolver: "), std::string::npos) << table.str();
+  EXPECT_NE(table.str().find("\ntarget: C5 at 525.6295, mode 1 +14.3 cents\nsolver: "), std::string::npos)
+      << table.str();
 }
 
 TEST(SolveReportJson, GivesTheBytesOfTheHandWrittenReport) {

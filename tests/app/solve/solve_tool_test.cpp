@@ -95,14 +95,16 @@ TEST(SolveTool, BadInputExitsTwoWithOneLineAndNoReport) {
       {{"--element-length", "0.01", good},
        dir + "tool_good.txt: the mesh would have about 8.3166e+08 tetrahedra (at most 1e+06): use a larger "
              "--element-length or --layer-length"},
-      {{"--export-matrices", dir + "no_such_dir", good}, "--export-matrices " + dir + "no_such_dir: not an existing directory"},
+      {{"--export-matrices", dir + "no_such_dir", good},
+       "--export-matrices " + dir + "no_such_dir: not an existing directory"},
       {{"--vtk", dir + "no_such_dir/bar.vtk", good},
        "--vtk " + dir + "no_such_dir/bar.vtk: not a file in an existing directory"},
       {{"--vtk", dir, good}, "--vtk " + dir + ": not a file in an existing directory"},
       // Two outputs, or an output and the outline, that are one file.
       {{"--vtk", dir + "K.mtx", "--export-matrices", dir, good},
        "--vtk " + dir + "K.mtx and --export-matrices " + dir + " both write " + dir + "K.mtx"},
-      {{"--vtk", dir + "./tool_good.txt", good}, "--vtk " + dir + "./tool_good.txt would overwrite the outline " + good},
+      {{"--vtk", dir + "./tool_good.txt", good},
+       "--vtk " + dir + "./tool_good.txt would overwrite the outline " + good},
       {{"--vtk", "/dev/null", good}, "--vtk /dev/null: /dev/null is not a regular file"},
       {{"--max-seconds", "0", good}, "--max-seconds 0: expected a positive number"},
       {{"--element-length", "1", "--layer-length", "0.5", "--max-seconds", "1", good},
@@ -133,8 +135,9 @@ TEST(SolveTool, BadInputExitsTwoWithOneLineAndNoReport) {
 TEST(SolveTool, UnsolvableBarExitsOneSayingWhy) {
   const std::string kTooThin =
       "tarnwick-solve: solve failed: the outline is too thin for the element and layer lengths: a tetrahedron ";
-  const std::string kLimit = " times longer than high (at most 100 can be solved); use a smaller --element-length, "
-                             "--layer-length or --thickness\n";
+  const std::string kLimit =
+      " times longer than high (at most 100 can be solved); use a smaller --element-length, "
+      "--layer-length or --thickness\n";
   const std::string outlines[] = {"0 0\n1e-6 0\n0 1e-6\n", "0 0\n100 0\n100 0.0001\n0 0.0001\n"};
   for (const std::string& outline : outlines) {
     SCOPED_TRACE(outline);
@@ -176,8 +179,8 @@ TEST(SolveTool, OrderTwoReportsTheAccuracyPitch) {
 // note per merged point.
 TEST(SolveTool, MergedPointsGiveTheCornersReportWithNotes) {
   const std::string corners = WriteOutline("tool_corners.txt", "-15 -100\n15 -100\n15 100\n-15 100\n");
-  const std::string drawn = WriteOutline("tool_drawn.txt",
-                                         "\xEF\xBB\xBF-15 -100\n15 -100\n15 -100\n15 0\n15 100\n-15 100\n-15 -100\n");
+  const std::string drawn =
+      WriteOutline("tool_drawn.txt", "\xEF\xBB\xBF-15 -100\n15 -100\n15 -100\n15 0\n15 100\n-15 100\n-15 -100\n");
   const ToolRun plain = RunTool({"--json", corners});
   const ToolRun cleaned = RunTool({"--json", "--merge-straight-sides", drawn});
   ASSERT_EQ(plain.status, Solve::EXIT_OK) << plain.err;
@@ -185,8 +188,10 @@ TEST(SolveTool, MergedPointsGiveTheCornersReportWithNotes) {
   EXPECT_EQ(WithoutSeconds(cleaned.out), WithoutSeconds(plain.out));
   EXPECT_EQ(plain.err, "");
   const std::string dir = testing::TempDir();
-  EXPECT_EQ(cleaned.err, "tarnwick-solve: note: " + dir + "tool_drawn.txt:3: point 3 repeats point 2; merged\n"
-                         "tarnwick-solve: note: " + dir +
+  EXPECT_EQ(cleaned.err, "tarnwick-solve: note: " + dir +
+                             "tool_drawn.txt:3: point 3 repeats point 2; merged\n"
+                             "tarnwick-solve: note: " +
+                             dir +
                              "tool_drawn.txt:4: point 4 lies on the straight side from point 2 to point 5; merged\n");
 }
 
@@ -252,28 +257,42 @@ TEST(SolveTool, BadBarFilesExitTwoAndWriteNothing) {
   };
   const Case cases[] = {
       {"bad_format.json", "{" + square + "}", {}, ": \"format\" is missing (this program writes 1)"},
-      {"bad_thickness.json", "{\"format\": 1, \"thickness\": \"thick\", " + square + "}", {},
+      {"bad_thickness.json",
+       "{\"format\": 1, \"thickness\": \"thick\", " + square + "}",
+       {},
        ": \"thickness\" must be a positive number"},
       {"bad_json.json", "{\"format\": 1,\n \"outline\": [[0, 0], [1, 0]\n", {}, ":3:1: not valid JSON"},
-      {"bad_cross.json", "{\"format\": 1, \"outline\": [[0, 0], [10, 10], [10, 0], [0, 10]]}", {},
+      {"bad_cross.json",
+       "{\"format\": 1, \"outline\": [[0, 0], [10, 10], [10, 0], [0, 10]]}",
+       {},
        ":3: the outline crosses itself: the side from line 1 to line 2 meets the side from line 3 to line 4"},
       // The file's order 2 meets the command line's ILU, as --order 2 would.
-      {"bad_order.json", "{\"format\": 1, \"order\": 2, " + square + "}", {"--solver", "ilu"},
+      {"bad_order.json",
+       "{\"format\": 1, \"order\": 2, " + square + "}",
+       {"--solver", "ilu"},
        "--solver ilu is for --order 1: 10-node tetrahedra are solved with the Cholesky factor"},
-      {"bad_curve.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 C 1 1 2 2 3 0 Z\"/></svg>", {},
+      {"bad_curve.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 C 1 1 2 2 3 0 Z\"/></svg>",
+       {},
        ":1: found a curve (path command 'C'); expected straight segments only (M, L, H, V, Z)"},
       {"bad_two.svg",
        "<svg xmlns=\"http://www.w3.org/2000/svg\"><polygon points=\"0,0 10,0 10,10\"/>"
        "<polygon points=\"20,0 30,0 30,10\"/></svg>",
-       {}, ":1: found 2 outlines (<polygon> at line 1, <polygon> here); expected one"},
+       {},
+       ":1: found 2 outlines (<polygon> at line 1, <polygon> here); expected one"},
       // A drawing in millimetres needs to be told what the bar is made of.
       {"bad_unit.svg",
        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30mm\" height=\"30mm\" viewBox=\"0 0 30 30\">"
        "<polygon points=\"0,0 30,0 30,30\"/></svg>",
-       {}, ": the drawing is in mm: give --unit mm and --material (the frequencies in hertz depend on the material)"},
-      {"bad_circle.dxf", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n", {},
+       {},
+       ": the drawing is in mm: give --unit mm and --material (the frequencies in hertz depend on the material)"},
+      {"bad_circle.dxf",
+       "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n",
+       {},
        ":5: found a curve (CIRCLE); expected straight segments only"},
-      {"bad_open.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n", {},
+      {"bad_open.dxf",
+       "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n",
+       {},
        ":5: LINEs do not close: the chain ends at (10, 0)"},
   };
   for (const Case& c : cases) {
@@ -308,7 +327,8 @@ TEST(SolveTool, DesignSolvesAsItsOutlineWithItsFields) {
   const Case cases[] = {
       {{}, {"--thickness", "3"}},
       {{"--thickness", "2", "--modes", "2"}, {"--thickness", "2", "--modes", "2"}},
-      {{"--unit", "mm", "--material", "steel", "--a4", "440"}, {"--unit", "mm", "--material", "steel", "--thickness", "3"}},
+      {{"--unit", "mm", "--material", "steel", "--a4", "440"},
+       {"--unit", "mm", "--material", "steel", "--thickness", "3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text_args.back());
@@ -352,7 +372,8 @@ TEST(SolveTool, DrawingsOfADesignSolveAsTheDesign) {
               from_design.out.substr(0, from_design.out.find("\"frequency\": ", modes)));
     const auto frequencies = [](const std::string& json) {
       std::vector<double> values;
-      for (std::size_t at = json.find("\"frequency\": "); at != std::string::npos; at = json.find("\"frequency\": ", at + 1))
+      for (std::size_t at = json.find("\"frequency\": "); at != std::string::npos;
+           at = json.find("\"frequency\": ", at + 1))
         values.push_back(std::stod(json.substr(at + 13)));
       return values;
     };
