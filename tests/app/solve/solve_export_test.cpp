@@ -18,9 +18,14 @@
 #include "matvec/DiaMat_Blk.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
+#include "tests/app/solve/ToolRun.h"
 #include "tests/support/ElasticityGrid.h"
 
 namespace {
+
+using TestSupport::Files;
+using TestSupport::RunTool;
+using TestSupport::ToolRun;
 
 // One tetrahedron on the unit corner: four nodes, twelve unknowns.
 Solid::SolidMesh UnitTet() {
@@ -35,17 +40,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-std::vector<std::string> Files(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* entry = readdir(d))
-      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace

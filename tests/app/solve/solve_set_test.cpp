@@ -8,29 +8,13 @@
 #include <vector>
 
 #include "app/solve/SolveTool.h"
+#include "tests/app/solve/ToolRun.h"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun RunTool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = Solve::RunSolveTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + name;
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  EXPECT_NE(file, nullptr);
-  std::fputs(text.c_str(), file);
-  std::fclose(file);
-  return path;
-}
+using TestSupport::Files;
+using TestSupport::RunTool;
+using TestSupport::ToolRun;
 
 std::vector<std::string> SplitCsvLine(const std::string& line) {
   std::vector<std::string> fields(1);
@@ -61,18 +45,19 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
 // A small set: an outline text, a design whose thickness the row overrides,
 // the same outline with a target, and two rows that cannot be solved.
 std::string SmallSet() {
-  WriteFile("set_bar.txt", "-15 -100\n15 -100\n15 100\n-15 100\n");
-  WriteFile("set_waisted.tarnwick.json",
-            "{\"format\": 1, \"unit\": \"mm\", \"material\": \"aluminium\", \"target\": \"E7\", \"a4\": 442,\n"
-            " \"outline\": [[-15, -100], [15, -100], [12, 0], [15, 100], [-15, 100], [-12, 0]]}\n");
-  return WriteFile("set.csv",
-                   "name,file,thickness,target\n"
-                   "plain,set_bar.txt\n"
-                   "waisted,set_waisted.tarnwick.json,3\n"
-                   "# a comment\n"
-                   "missing,set_missing.txt\n"
-                   "\"tuned, thick\",set_bar.txt,6,C6\n"
-                   "bad,set_bar.txt,-2\n");
+  TestSupport::WriteTempFile("set_bar.txt", "-15 -100\n15 -100\n15 100\n-15 100\n");
+  TestSupport::WriteTempFile(
+      "set_waisted.tarnwick.json",
+      "{\"format\": 1, \"unit\": \"mm\", \"material\": \"aluminium\", \"target\": \"E7\", \"a4\": 442,\n"
+      " \"outline\": [[-15, -100], [15, -100], [12, 0], [15, 100], [-15, 100], [-12, 0]]}\n");
+  return TestSupport::WriteTempFile("set.csv",
+                                    "name,file,thickness,target\n"
+                                    "plain,set_bar.txt\n"
+                                    "waisted,set_waisted.tarnwick.json,3\n"
+                                    "# a comment\n"
+                                    "missing,set_missing.txt\n"
+                                    "\"tuned, thick\",set_bar.txt,6,C6\n"
+                                    "bad,set_bar.txt,-2\n");
 }
 
 }  // namespace
@@ -146,7 +131,7 @@ TEST(SolveSet, RowsEqualSingleSolvesOnAnyNumberOfThreads) {
 
 TEST(SolveSet, RefusesWhatIsNotASet) {
   const std::string dir = testing::TempDir();
-  const std::string empty = WriteFile("set_empty.csv", "# nothing\nname,file\n");
+  const std::string empty = TestSupport::WriteTempFile("set_empty.csv", "# nothing\nname,file\n");
   struct Case {
     std::vector<std::string> args;
     std::string message;

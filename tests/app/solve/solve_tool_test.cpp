@@ -12,31 +12,14 @@
 
 #include "app/solve/SolveOptions.h"
 #include "app/solve/SolveTool.h"
+#include "tests/app/solve/ToolRun.h"
 #include "tuning/OutlineCheck.h"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun RunTool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = Solve::RunSolveTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-// A file in the test's temporary directory holding `text`; returns its path.
-std::string WriteOutline(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + name;
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  EXPECT_NE(file, nullptr);
-  std::fputs(text.c_str(), file);
-  std::fclose(file);
-  return path;
-}
+using TestSupport::Files;
+using TestSupport::RunTool;
+using TestSupport::ToolRun;
 
 // An outline of n corners on a circle, after a comment line.
 std::string ManyPoints(std::size_t n) {
@@ -58,21 +41,10 @@ class CFailingBuffer : public std::streambuf {
 // The report's numbers without the time it took.
 std::string WithoutSeconds(const std::string& json) { return json.substr(0, json.find("\"seconds\"")); }
 
-std::vector<std::string> Files(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* entry = readdir(d))
-      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 TEST(SolveTool, BadInputExitsTwoWithOneLineAndNoReport) {
-  const std::string good = WriteOutline("tool_good.txt", "-15 -100\n15 -100\n15 100\n-15 100\n");
+  const std::string good = TestSupport::WriteTempFile("tool_good.txt", "-15 -100\n15 -100\n15 100\n-15 100\n");
   const std::string dir = testing::TempDir();
   struct Case {
     std::vector<std::string> args;
@@ -85,11 +57,12 @@ TEST(SolveTool, BadInputExitsTwoWithOneLineAndNoReport) {
       {{"--unit", "mm", "--material", "unobtainium", good},
        "unknown material \"unobtainium\" (presets: aluminium, steel; or E,NU,RHO)"},
       {{dir + "missing.txt"}, dir + "missing.txt: cannot open: No such file or directory"},
-      {{WriteOutline("tool_one.txt", "0 0\n5\n")}, dir + "tool_one.txt:2: expected two numbers \"x y\", found 1 word"},
-      {{WriteOutline("tool_nan.txt", "# c\n0 0\n1 nan\n0 1\n")}, dir + "tool_nan.txt:3: y is not finite"},
-      {{WriteOutline("tool_two.txt", "0 0\n1 0\n\n")},
+      {{TestSupport::WriteTempFile("tool_one.txt", "0 0\n5\n")},
+       dir + "tool_one.txt:2: expected two numbers \"x y\", found 1 word"},
+      {{TestSupport::WriteTempFile("tool_nan.txt", "# c\n0 0\n1 nan\n0 1\n")}, dir + "tool_nan.txt:3: y is not finite"},
+      {{TestSupport::WriteTempFile("tool_two.txt", "0 0\n1 0\n\n")},
        dir + "tool_two.txt:3: the outline ends after 2 points, at least 3 are needed"},
-      {{WriteOutline("tool_cross.txt", "0 0\n10 10\n10 0\n0 10\n")},
+      {{TestSupport::WriteTempFile("tool_cross.txt", "0 0\n10 10\n10 0\n0 10\n")},
        dir + "tool_cross.txt:3: the outline crosses itself: the side from line 1 to line 2 meets the side from line "
              "3 to line 4"},
       {{"--element-length", "0.01", good},
@@ -110,9 +83,9 @@ TEST(SolveTool, BadInputExitsTwoWithOneLineAndNoReport) {
       {{"--element-length", "1", "--layer-length", "0.5", "--max-seconds", "1", good},
        dir + "tool_good.txt: the mesh would have about 343594 tetrahedra, at least 12.5 s of solving "
              "(--max-seconds 1): use a larger --element-length or --layer-length, or more --max-seconds"},
-      {{WriteOutline("tool_touch.txt", "0 0\n10 0\n10 10\n10 0\n0 10\n")},
+      {{TestSupport::WriteTempFile("tool_touch.txt", "0 0\n10 0\n10 10\n10 0\n0 10\n")},
        dir + "tool_touch.txt:4: point 4 repeats point 2: the outline touches itself there"},
-      {{WriteOutline("tool_many.txt", ManyPoints(Tuning::kMaxOutlinePoints + 1))},
+      {{TestSupport::WriteTempFile("tool_many.txt", ManyPoints(Tuning::kMaxOutlinePoints + 1))},
        dir + "tool_many.txt:" + std::to_string(Tuning::kMaxOutlinePoints + 2) + ": the outline has " +
            std::to_string(Tuning::kMaxOutlinePoints + 1) + " points, more than the " +
            std::to_string(Tuning::kMaxOutlinePoints) + " the CAD model takes"},
@@ -141,7 +114,7 @@ TEST(SolveTool, UnsolvableBarExitsOneSayingWhy) {
   const std::string outlines[] = {"0 0\n1e-6 0\n0 1e-6\n", "0 0\n100 0\n100 0.0001\n0 0.0001\n"};
   for (const std::string& outline : outlines) {
     SCOPED_TRACE(outline);
-    const ToolRun run = RunTool({WriteOutline("tool_unsolvable.txt", outline)});
+    const ToolRun run = RunTool({TestSupport::WriteTempFile("tool_unsolvable.txt", outline)});
     EXPECT_EQ(run.status, Solve::EXIT_SOLVE_FAILED);
     EXPECT_EQ(run.err.rfind(kTooThin, 0), 0u) << run.err;
     ASSERT_GE(run.err.size(), kLimit.size()) << run.err;
@@ -149,8 +122,9 @@ TEST(SolveTool, UnsolvableBarExitsOneSayingWhy) {
     EXPECT_EQ(run.out, "");
   }
   // The same strip at lengths that fit it solves.
-  const ToolRun fitting = RunTool({"--element-length", "0.0001", "--thickness", "0.0001", "--layer-length", "0.0001",
-                                   WriteOutline("tool_unsolvable.txt", "0 0\n0.01 0\n0.01 0.0001\n0 0.0001\n")});
+  const ToolRun fitting =
+      RunTool({"--element-length", "0.0001", "--thickness", "0.0001", "--layer-length", "0.0001",
+               TestSupport::WriteTempFile("tool_unsolvable.txt", "0 0\n0.01 0\n0.01 0.0001\n0 0.0001\n")});
   EXPECT_EQ(fitting.status, Solve::EXIT_OK) << fitting.err;
 }
 
@@ -178,9 +152,10 @@ TEST(SolveTool, OrderTwoReportsTheAccuracyPitch) {
 // the polygon of its corners: the same report as the corners alone, and one
 // note per merged point.
 TEST(SolveTool, MergedPointsGiveTheCornersReportWithNotes) {
-  const std::string corners = WriteOutline("tool_corners.txt", "-15 -100\n15 -100\n15 100\n-15 100\n");
+  const std::string corners = TestSupport::WriteTempFile("tool_corners.txt", "-15 -100\n15 -100\n15 100\n-15 100\n");
   const std::string drawn =
-      WriteOutline("tool_drawn.txt", "\xEF\xBB\xBF-15 -100\n15 -100\n15 -100\n15 0\n15 100\n-15 100\n-15 -100\n");
+      TestSupport::WriteTempFile("tool_drawn.txt",
+                                 "\xEF\xBB\xBF-15 -100\n15 -100\n15 -100\n15 0\n15 100\n-15 100\n-15 -100\n");
   const ToolRun plain = RunTool({"--json", corners});
   const ToolRun cleaned = RunTool({"--json", "--merge-straight-sides", drawn});
   ASSERT_EQ(plain.status, Solve::EXIT_OK) << plain.err;
@@ -297,7 +272,7 @@ TEST(SolveTool, BadBarFilesExitTwoAndWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = WriteOutline(c.name, c.text);
+    const std::string file = TestSupport::WriteTempFile(c.name, c.text);
     std::vector<std::string> args = c.options;
     for (const char* output : {"--svg", "--dxf", "--vtk"})
       args.insert(args.end(), {output, out_dir + "bar" + std::string(output).substr(1)});
@@ -314,11 +289,12 @@ TEST(SolveTool, BadBarFilesExitTwoAndWriteNothing) {
 // A design file is solved as its outline with its fields as options: the same
 // report bit for bit, and options on the command line win over the file's.
 TEST(SolveTool, DesignSolvesAsItsOutlineWithItsFields) {
-  const std::string design = WriteOutline(
+  const std::string design = TestSupport::WriteTempFile(
       "tool_design.tarnwick.json",
       "{\"format\": 1, \"name\": \"C6 bar\", \"unit\": \"mm\", \"material\": \"aluminium\", \"thickness\": 3,\n"
       " \"a4\": 442, \"outline\": [[-15, -100], [15, -100], [15, 0], [15, 100], [-15, 100]]}\n");
-  const std::string text = WriteOutline("tool_design_outline.txt", "-15 -100\n15 -100\n15 0\n15 100\n-15 100\n");
+  const std::string text =
+      TestSupport::WriteTempFile("tool_design_outline.txt", "-15 -100\n15 -100\n15 0\n15 100\n-15 100\n");
   const std::vector<std::string> fields = {"--unit", "mm", "--material", "aluminium", "--a4", "442"};
   struct Case {
     std::vector<std::string> design_args;
@@ -351,7 +327,7 @@ TEST(SolveTool, DesignSolvesAsItsOutlineWithItsFields) {
 // The drawings of a design read back to its corners and solve to its modes.
 TEST(SolveTool, DrawingsOfADesignSolveAsTheDesign) {
   const std::string dir = testing::TempDir();
-  const std::string design = WriteOutline(
+  const std::string design = TestSupport::WriteTempFile(
       "tool_drawn.tarnwick.json",
       "{\"format\": 1, \"unit\": \"mm\", \"material\": \"aluminium\", \"thickness\": 5, \"target\": \"C7\",\n"
       " \"outline\": [[-15.1, -100.3], [15.7, -99.9], [12, 0.1], [15.2, 100], [-15, 100.25], [-11.5, 0.3]]}\n");
