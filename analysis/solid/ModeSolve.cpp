@@ -1,8 +1,6 @@
 #include "analysis/solid/ModeSolve.h"
 
 #include <chrono>
-#include <iomanip>
-#include <sstream>
 
 #include "analysis/solid/LinearSolid3DEigen.h"
 #include "analysis/solid/MatrixGather.h"
@@ -18,14 +16,6 @@ namespace Solid {
 namespace {
 
 constexpr int kIdUpdate = -2;
-
-// The flattest tetrahedron (WorstTetAspectRatio) a mode solve takes. Beyond it
-// the stiffness is too ill-conditioned for the iteration in double precision:
-// a 100 x w rectangle at the default lengths (tetrahedra 10 long, 2 high)
-// solves for six modes at w = 0.1 (ratio 93); at w = 0.07 (ratio 133) the
-// six-mode solve stagnates, and from w = 0.03 on three modes break down. The
-// bars meshed at their own lengths stay below 10.
-constexpr double kMaxTetAspectRatio = 100.0;
 
 // Physical displacement u = M^-1/2 v of the scaled vector in temporary id, at
 // the corner nodes of the mode field (the exports' nodes). With consistent
@@ -59,6 +49,10 @@ bool BuildBarFields(CSolidEigenPipeline& pipeline, const std::vector<Com::CVecto
   }
   pipeline.loop_ids.push_back(id_loop);
   pipeline.Remesh();
+  if (!pipeline.Refusal().empty()) {
+    error = pipeline.Refusal();
+    return false;
+  }
   if (pipeline.mesh3d.tet_arrays.empty() || pipeline.mesh3d.tet_arrays[0].elems.empty()) {
     error = "empty mesh: the outline and lengths give no tetrahedra";
     return false;
@@ -96,15 +90,6 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSett
     return true;
   };
   if (!BuildBarFields(pipeline, outline, error)) return false;
-  const double aspect = pipeline.mesh3d.WorstTetAspectRatio();
-  if (!(aspect <= kMaxTetAspectRatio)) {
-    std::ostringstream text;
-    text << "the outline is too thin for the element and layer lengths: a tetrahedron " << std::setprecision(3)
-         << aspect << " times longer than high (at most " << kMaxTetAspectRatio
-         << " can be solved); use a smaller --element-length, --layer-length or --thickness";
-    error = text.str();
-    return false;
-  }
   if (out_of_time("the assembly")) return false;
   pipeline.BuildPattern();
   if (!pipeline.SetValueLinearSystem()) {

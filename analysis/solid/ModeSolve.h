@@ -41,9 +41,10 @@ struct ModeSolveResult {
 
 // Solves settings.modes modes of the counter-clockwise outline with the
 // settings' element order, lengths, material and preconditioner; with_matrices
-// also fills result.matrices (linear tetrahedra only). False,
-// with error saying which part failed (the CAD refusal, empty mesh, a factor that
-// fails, no convergence, the deadline and how far the solve came), otherwise. Prints the libraries' progress lines.
+// also fills result.matrices (linear tetrahedra only). False, with error
+// saying which part failed (the CAD refusal, a mesh too flat to solve
+// (MeshRefusal), empty mesh, a factor that fails, no convergence, the deadline
+// and how far the solve came), otherwise. Prints the libraries' progress lines.
 bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings, ModeSolveResult& result,
                 std::string& error, bool with_matrices);
 

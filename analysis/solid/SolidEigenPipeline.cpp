@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "analysis/solid/MeshRefusal.h"
 #include "linsys/SolverVectorIds.h"
 
 namespace Solid {
@@ -217,6 +218,8 @@ void CSolidEigenPipeline::MeshOutline() { mesher.MeshByLength(cad, settings.elem
 void CSolidEigenPipeline::ExtrudeMesh() {
   mesh3d.Clear();
   mesh3d.Extrude(mesher, settings.height, settings.layer_length);
+  refusal = MeshRefusal(mesh3d, mesher, cad);
+  if (!refusal.empty()) mesh3d.Clear();  // no solid rather than one the solves cannot take
 }
 
 void CSolidEigenPipeline::BuildFields() {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/solid/SolidEigenSolve.h"
@@ -204,7 +205,9 @@ class CSolidEigenPipeline {
   void MeshOutline();
   // Clears and extrudes mesh3d from mesher's triangles (settings.height,
   // settings.layer_length). An extrusion that fails leaves mesh3d empty; the
-  // later steps then build no solid (HasSolid false).
+  // later steps then build no solid (HasSolid false). So does a mesh the
+  // solves cannot take (Solid::MeshRefusal: tetrahedra too flat), and
+  // Refusal() then says why in words about the outline and the lengths.
   void ExtrudeMesh();
   // Clears the world and imports mesh3d; makes the mode field (pseudo-random
   // start vector), the six rigid-mode fields (constants and saved
@@ -269,6 +272,9 @@ class CSolidEigenPipeline {
   // ---- state ----
   // Whether the current mesh gave a solid to analyse (mode field made).
   bool HasSolid() const;
+  // Why the last ExtrudeMesh refused its mesh (Solid::MeshRefusal); empty
+  // when it did not.
+  const std::string& Refusal() const { return refusal; }
   // What the last SolveEigenStep did (its solves).
   const CEigenStepReport& LastStep() const { return last_step; }
 
@@ -309,6 +315,7 @@ class CSolidEigenPipeline {
   bool is_quiet_pass = false;  // IdlePass is iterating on a pass without edits
   int updates_since_factor = 0;
   CEigenStepReport last_step;
+  std::string refusal;  // of the last ExtrudeMesh
 };
 
 }  // namespace Solid

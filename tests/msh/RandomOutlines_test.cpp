@@ -24,10 +24,10 @@ constexpr int kPolygons = 10000;
 #endif
 // Every this many polygons one is solved through the pipeline at a coarse length.
 constexpr int kSolveEvery = 50;
-// The solve's faults are listed; they fail the test only when this is set. The
-// solver's shifts and pivot tests are being made relative to the matrix; until
-// that is merged tiny outlines fail the Cholesky factor.
-constexpr bool kSolveFaultsFail = false;
+// The solve's faults are listed, and fail the test when this is set. A mesh
+// the pipeline refuses with its reason about the outline (two points far
+// closer than the element length) is no fault; those are counted apart.
+constexpr bool kSolveFaultsFail = true;
 // The CAD model's refusals of exactly simple polygons are listed; they fail the
 // test only when this is set. Its segment-crossing rule still calls an end
 // within a relative 1e-9 of another edge's line a crossing (see cad/GeomUtil.h).
@@ -37,8 +37,8 @@ TEST(RandomOutlines, EveryOneMeshesWithoutInvertedTriangles) {
   TestSupport::CSilenceStdout quiet;  // the mesher's fixed failure lines
   TestSupport::CRandomPolygons polygons(20260101u);
   const auto start = std::chrono::steady_clock::now();
-  int meshes = 0, solved = 0, unsolved = 0, cad_refused = 0, no_triangles = 0, invalid = 0;
-  std::string first_refused, first_fault;
+  int meshes = 0, solved = 0, unsolved = 0, mesh_refused = 0, cad_refused = 0, no_triangles = 0, invalid = 0;
+  std::string first_refused, first_fault, first_mesh_refused;
   std::map<std::string, int> solve_faults;
   std::map<std::string, std::string> first_solve_fault;
   for (int i = 0; i < kPolygons; ++i) {
@@ -74,6 +74,9 @@ TEST(RandomOutlines, EveryOneMeshesWithoutInvertedTriangles) {
       const TestSupport::COutlinePitch pitch = TestSupport::SettledPitch(outline, settings, 5);
       if (pitch.why.empty()) {
         ++solved;
+      } else if (!pitch.refusal.empty()) {
+        ++mesh_refused;
+        if (first_mesh_refused.empty()) first_mesh_refused = "polygon " + std::to_string(i) + ": " + pitch.refusal;
       } else {
         ++solve_faults[pitch.why];
         ++unsolved;
@@ -92,13 +95,16 @@ TEST(RandomOutlines, EveryOneMeshesWithoutInvertedTriangles) {
                "random outlines: %d polygons, %d meshes, %d refused by the CAD (%s), %d without triangles, "
                "%d invalid (%s), %d of %d solved, %.1f s\n",
                kPolygons, meshes, cad_refused, first_refused.c_str(), no_triangles, invalid, first_fault.c_str(),
-               solved, solved + unsolved, seconds);
+               solved, solved + unsolved + mesh_refused, seconds);
   EXPECT_EQ(no_triangles, 0) << first_fault;
   EXPECT_EQ(invalid, 0) << first_fault;
   if (kCadRefusalsFail) {
     EXPECT_EQ(cad_refused, 0) << first_refused;
   }
   RecordProperty("solved", solved);
+  RecordProperty("mesh_refused", mesh_refused);
+  std::fprintf(stderr, "random outlines: %d meshes refused with a reason (first: %s)\n", mesh_refused,
+               first_mesh_refused.c_str());
   RecordProperty("seconds", std::to_string(seconds));
   for (const auto& fault : solve_faults) {
     RecordProperty("solve_fault " + fault.first, fault.second);

@@ -17,6 +17,12 @@ COutlinePitch SettledPitch(const std::vector<Com::CVector2D>& outline, const Sol
     result.why = "refused";
     return result;
   }
+  if (!pipeline->Refusal().empty()) {
+    result.frequency = NAN;
+    result.why = "mesh refused";
+    result.refusal = pipeline->Refusal();
+    return result;
+  }
   for (const Msh::MeshTriArray& tri_array : pipeline->mesher.TriArrays()) {
     result.triangles += static_cast<unsigned>(tri_array.tris.size());
   }

@@ -13,12 +13,14 @@ namespace TestSupport {
 // (Solid::CSolidEigenPipeline with `settings`): BuildFromOutline, then eigen
 // steps until the frequency changes by less than 1e-13 relative or max_steps
 // steps were taken. Quiet. `why` names the failing stage when there is no
-// finite positive pitch ("refused", "empty mesh", "not positive definite
-// (Cholesky factor)", "solve failed", "no finite positive pitch").
+// finite positive pitch ("refused" by the CAD, "mesh refused" by the pipeline
+// with its reason about the input in `refusal`, "empty mesh", "not positive
+// definite (Cholesky factor)", "solve failed", "no finite positive pitch").
 struct COutlinePitch {
   double frequency = 0.0;  // hertz; NaN when none
   std::string why;         // empty when frequency is finite and positive
   unsigned triangles = 0;  // of the 2D mesh
+  std::string refusal;     // CSolidEigenPipeline::Refusal when why is "mesh refused"
 };
 COutlinePitch SettledPitch(const std::vector<Com::CVector2D>& outline, const Solid::CPipelineSettings& settings,
                            int max_steps = 40);
