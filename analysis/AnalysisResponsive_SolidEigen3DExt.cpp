@@ -13,10 +13,27 @@ CAnalysisResponsive_SolidEigen3DExt::~CAnalysisResponsive_SolidEigen3DExt() { De
 
 // ---- building ----
 
-void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
+void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() { BuildModelOf(Cad::InitialBarOutline()); }
+
+bool CAnalysisResponsive_SolidEigen3DExt::LoadOutline(const std::vector<Com::CVector2D>& outline) {
+  // Tried on a model of its own first, so that a refused outline changes nothing.
+  Cad::CCadObj2D_Move candidate;
+  if (candidate.AddPolygonLoop(outline, 0) == 0) return false;
+  BuildModelOf(outline);
+  return true;
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::SetAssemblyMaterial(double lame_lambda, double lame_mu, double density) {
+  assembly_lame_lambda = lame_lambda;
+  assembly_lame_mu = lame_mu;
+  assembly_density = density;
+  UpdatePipelineSettings();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::BuildModelOf(const std::vector<Com::CVector2D>& outline) {
   cad.Clear();
   loop_ids.clear();
-  const unsigned id_loop = cad.AddPolygonLoop(Cad::InitialBarOutline(), 0);
+  const unsigned id_loop = cad.AddPolygonLoop(outline, 0);
   loop_ids.insert(id_loop);
   elem_length = ModeSettings().elem_length;
   mesh_mode = MESH_BY_LENGTH;
@@ -29,8 +46,17 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
 }
 
 Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() const {
-  if (is_accuracy_mode) return accuracy_settings;
+  if (is_accuracy_mode) {
+    Solid::CPipelineSettings accurate = accuracy_settings;
+    accurate.lame_lambda = assembly_lame_lambda;
+    accurate.lame_mu = assembly_lame_mu;
+    accurate.density = assembly_density;
+    return accurate;
+  }
   Solid::CPipelineSettings linear;
+  linear.lame_lambda = assembly_lame_lambda;
+  linear.lame_mu = assembly_lame_mu;
+  linear.density = assembly_density;
   // The ILU(2) on the program's mesh, the Cholesky factor where the element
   // length is set finer (Solid::IluHolds).
   linear.preconditioner = Solid::PRECONDITIONER_AUTO;

@@ -45,6 +45,15 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // the reset: the change flags and pending vertices of an earlier outline are
   // dropped.
   void BuildInitialModel() override;
+  // The polygon outline (points in order, either orientation) in place of the
+  // current one, meshed and analysed as the initial bar is (the mode and the
+  // assembly material kept). False, nothing changed, when the CAD refuses the
+  // polygon (too few points, a crossing).
+  bool LoadOutline(const std::vector<Com::CVector2D>& outline);
+  // The material the solid is assembled with, in the pipeline's units (by
+  // default the program's: Solid::kLameLambda, kLameMu, kDensity); it applies
+  // from the next rebuild.
+  void SetAssemblyMaterial(double lame_lambda, double lame_mu, double density);
   // Advances the mode animation one step, then draws: VIEW_OUTLINE the outline
   // (every CAD element shown), VIEW_SOLID the solid (deformed edges, undeformed
   // edges, deformed faces), VIEW_SOLID_AND_OUTLINE the solid and the outline's
@@ -128,7 +137,7 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   void SetAccuracyMode(bool on, const Solid::CPipelineSettings& settings = Solid::AccuracySettings());
   bool IsAccuracyMode() const { return is_accuracy_mode; }
   // The mesh (element length, thickness, layers), element order and fill level
-  // of the current mode.
+  // of the current mode, with the assembly material (SetAssemblyMaterial).
   Solid::CPipelineSettings ModeSettings() const;
 
   // MEMBERS
@@ -141,6 +150,8 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   Fem::Field::View::CDrawerArrayField drawers;  // field drawers of the solid; owned (deleted here)
 
  private:
+  // The reset and LoadOutline: outline (which the CAD takes) becomes the model.
+  void BuildModelOf(const std::vector<Com::CVector2D>& outline);
   // pipeline.settings <- ModeSettings() with the element length now set.
   void UpdatePipelineSettings();
   // The outline's drawer takes the outline's new geometry (same CAD elements).
@@ -151,9 +162,12 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   void DeleteFieldDrawers();
 
   bool is_accuracy_mode;
-  Solid::CPipelineSettings accuracy_settings;  // of the accuracy mode
-  Solid::CPitchSettling settling;              // of the pipeline's estimates
-  Solid::COvertones overtones;                 // see Overtones()
+  Solid::CPipelineSettings accuracy_settings;        // of the accuracy mode
+  double assembly_lame_lambda = Solid::kLameLambda;  // the material of both modes
+  double assembly_lame_mu = Solid::kLameMu;
+  double assembly_density = Solid::kDensity;
+  Solid::CPitchSettling settling;  // of the pipeline's estimates
+  Solid::COvertones overtones;     // see Overtones()
 
   // The overtones are due: the pitch settled on the outline's own mesh.
   bool IsOvertoneSolveDue() const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/Clock.h"
+#include "app/shell/DesignWindow.h"
 #include "app/shell/ReadoutText.h"
 #include "app/shell/Shell.h"
 #include "app/shell/ShellGlobals.h"
@@ -73,11 +74,11 @@ ReadoutInput CurrentInput() {
   in.state = s.State() == Solid::PITCH_SETTLED    ? ReadoutState::kSettled
              : s.State() == Solid::PITCH_SETTLING ? ReadoutState::kSettling
                                                   : ReadoutState::kNoPitch;
-  in.live_hz = s.Live();
-  in.settled_hz = in.state == ReadoutState::kSettled ? s.Live() : s.LastSettled();
+  in.live_hz = ShownHz(s.Live());
+  in.settled_hz = ShownHz(in.state == ReadoutState::kSettled ? s.Live() : s.LastSettled());
   in.a4_hz = Tuner.a4_hz;
   in.accuracy_mode = Analysis->IsAccuracyMode();
-  in.overtones_hz = Analysis->Overtones();
+  for (double hz : Analysis->Overtones()) in.overtones_hz.push_back(ShownHz(hz));
   Cad::CadElemKind kind = Cad::CAD_NONE;
   unsigned id = 0;
   double x = 0.0, y = 0.0;
@@ -135,7 +136,7 @@ void DrawKeyLabels(const Viewport& keyboard) {
   glLoadIdentity();
   glColor3d(0.0, 0.0, 0.0);
   for (int k = 0; k < 7; ++k) LabelAt(0.1 * k + 0.05, kWhiteLabelY, KeyNoteName(Tuning::kWhiteKeySemitones[k]));
-  const int lit = Tuning::SemitoneIndex(Analysis->Frequency());
+  const int lit = Tuning::SemitoneIndex(ShownHz(Analysis->Frequency()));
   for (const Tuning::BlackKey& key : Tuning::kBlackKeys) {
     // White on the black keys, black on the lit one (yellow).
     if (key.semitone == lit)
@@ -176,7 +177,7 @@ void DrawCentsBar(const Viewport& keyboard, int window_height) {
     FilledRect(x - 0.5, c == 0 ? y_top : y_mid - 2.0, x + 0.5, c == 0 ? y_bottom : y_mid + 2.0);
   }
   const bool is_settled = s.IsSettled();
-  const Tuning::Note note = Tuning::NearestNote(s.Live(), Tuner.a4_hz);
+  const Tuning::Note note = Tuning::NearestNote(ShownHz(s.Live()), Tuner.a4_hz);
   if (note.name.empty()) return;
   const double x = x_of(note.cents);
   if (is_settled)
@@ -190,8 +191,11 @@ void DrawCentsBar(const Viewport& keyboard, int window_height) {
 void Strike() {
   const Solid::CPitchSettling& s = Analysis->Settling();
   if (!s.IsSettled()) return;
-  const std::vector<double> overtones = Analysis->IsAccuracyMode() ? Analysis->Overtones() : std::vector<double>();
-  StrikeInBackground(SynthesizeStruckBar(StruckBarPartials(s.Live(), overtones), kStruckBarSeconds, kToneSampleRate));
+  std::vector<double> overtones;
+  if (Analysis->IsAccuracyMode())
+    for (double hz : Analysis->Overtones()) overtones.push_back(ShownHz(hz));
+  StrikeInBackground(
+      SynthesizeStruckBar(StruckBarPartials(ShownHz(s.Live()), overtones), kStruckBarSeconds, kToneSampleRate));
 }
 
 // The timer's next interval from the CPU the process used since the last
@@ -253,7 +257,7 @@ void DrawTuner(const PanelLayout& layout) {
   }
 }
 
-double TonePitch() { return Analysis->SoundedPitch(); }
+double TonePitch() { return ShownHz(Analysis->SoundedPitch()); }
 
 bool OnTunerKey(unsigned char key) {
   WakeIdle();

@@ -5,9 +5,9 @@
 #include <vector>
 
 // The words and numbers of the window's tuner readout, without drawing: what a
-// bar maker reads beside the spinning solid. Frequencies are in the model's
-// units (hertz for the program's material), to 4 decimals as tarnwick-solve
-// prints them; notes and cents by Tuning::NearestNote.
+// bar maker reads beside the spinning solid. Frequencies are in the hertz the
+// window shows (the model's, or physical ones for a design with a unit and a
+// material: DesignSession.h), to 4 decimals as tarnwick-solve prints them; notes and cents by Tuning::NearestNote.
 
 enum class ReadoutState {
   kNoPitch,   // no solid

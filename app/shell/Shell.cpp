@@ -10,6 +10,7 @@
 
 #include "app/shell/Clock.h"
 #include "app/shell/DataPath.h"
+#include "app/shell/DesignWindow.h"
 #include "app/shell/KeyboardPanel.h"
 #include "app/shell/PanelLayout.h"
 #include "app/shell/PpmReader.h"
@@ -68,6 +69,7 @@ constexpr float kStatusTextX = 10.0f;
 constexpr float kLabelY = 15.0f;
 constexpr float kFpsTextY = 30.0f;
 constexpr float kModeTextY = 45.0f;
+constexpr float kDesignTextY = 60.0f;
 // Filled faces are pushed back by this offset (factor, units), so that the
 // edges drawn over them at the same depth stay in front.
 constexpr float kPolygonOffsetFactor = 1.1f;
@@ -245,6 +247,7 @@ void DrawStatusText() {
   DrawBitmapString(kStatusTextX, kFpsTextY, GLUT_BITMAP_8_BY_13, FpsText);
   DrawBitmapString(kStatusTextX, kModeTextY, GLUT_BITMAP_8_BY_13,
                    Analysis->IsAccuracyMode() ? kAccuracyModeText : kLinearModeText);
+  DrawDesignMessage(kStatusTextX, kDesignTextY);
   glEnable(GL_TEXTURE_2D);
 
   glEnable(GL_DEPTH_TEST);
@@ -268,7 +271,7 @@ void OnDisplay() {
   DrawMainView(layout);
   DrawMiddlePanel(layout);
   SetViewport(layout.bottom_panel);
-  DrawKeyboardPanel(Tuning::SemitoneIndex(Analysis->Frequency()));
+  DrawKeyboardPanel(Tuning::SemitoneIndex(ShownHz(Analysis->Frequency())));
   DrawTuner(layout);
   DrawPicturePanel(layout);
   DrawSeparators(layout);
@@ -296,7 +299,7 @@ void OnKeyboard(unsigned char key, int, int) {
     glutLeaveMainLoop();  // RunShell releases everything once the loop has returned
     return;
   }
-  if (OnTunerKey(key)) return;
+  if (OnTunerKey(key) || OnDesignKey(key)) return;
   if (key != kAccuracyKey) return;
   Analysis->SetAccuracyMode(!Analysis->IsAccuracyMode());  // rebuilds the whole analysis
   glutPostRedisplay();
@@ -320,7 +323,7 @@ void FitCameras() {
 
 void RunShell(int argc, char** argv) {
   Analysis = std::make_unique<CAnalysisResponsive_SolidEigen3DExt>();
-  Analysis->BuildInitialModel();
+  BuildStartModel();
   FitCameras();
   glutInit(&argc, argv);
   // The close button and the quit keys both end the main loop and come back

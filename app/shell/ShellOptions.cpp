@@ -26,6 +26,13 @@ bool TakeOption(const char* name, int argc, const char* const* argv, int& i, std
   return true;
 }
 
+// The toolkit's options that take no value.
+bool IsToolkitFlag(const char* arg) {
+  for (const char* flag : {"-direct", "-indirect", "-iconic", "-gldebug", "-sync"})
+    if (std::strcmp(arg, flag) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 bool ParseShellOptions(int argc, const char* const* argv, ShellOptions& options, std::string& error) {
@@ -42,14 +49,22 @@ bool ParseShellOptions(int argc, const char* const* argv, ShellOptions& options,
         return false;
       }
       options.a4_hz = hz;
+      options.is_a4_given = true;
     } else if (TakeOption("--log", argc, argv, i, value, missing)) {
       if (missing || value.empty()) {
         error = "--log needs a file name";
         return false;
       }
       options.log_file = value;
-    } else {
+    } else if (argv[i][0] == '-') {
       options.toolkit_args.emplace_back(argv[i]);
+      if (!IsToolkitFlag(argv[i]) && i + 1 < argc && argv[i + 1][0] != '-')
+        options.toolkit_args.emplace_back(argv[++i]);
+    } else if (options.design_file.empty()) {
+      options.design_file = argv[i];
+    } else {
+      error = "one design at a time: " + options.design_file + " and " + argv[i];
+      return false;
     }
   }
   return true;

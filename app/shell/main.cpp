@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/Version.h"
-#include "app/shell/Readout.h"
+#include "app/shell/DesignWindow.h"
 #include "app/shell/Shell.h"
 #include "app/shell/ShellOptions.h"
 #include "fem/field/FieldExceptions.h"
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   }
   // Progress lines go out as they are written, also into a pipe or file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  SetTunerA4(options.a4_hz);
+  PrepareStartDesign(options);
   std::vector<char*> toolkit_argv;
   for (std::string& arg : options.toolkit_args) toolkit_argv.push_back(&arg[0]);
   toolkit_argv.push_back(nullptr);

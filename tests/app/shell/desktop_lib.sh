@@ -166,3 +166,26 @@ expect_clean_exit() {
 
 # quit_by KEY: the key, typed with the pointer inside the main view.
 quit_by() { xdotool mousemove --window "$WID" 500 650 key "$1"; }
+
+# wait_rest: until, for a second, the log $LOG has not grown and the program
+# has used under half a core (a long factorisation prints nothing while it works).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
+wait_rest() {
+  local n last=-1 same=0 i c c_last
+  c_last=$(cpu_ticks)
+  for ((i = 0; i < 300; i++)); do
+    sleep 0.1
+    n=$(wc -l <"$LOG")
+    c=$(cpu_ticks)
+    if [ "$n" = "$last" ]; then same=$((same + 1)); else same=0; fi
+    last=$n
+    if ((same >= 10)); then
+      (( (c - c_last) * 100 / $(getconf CLK_TCK) < 50 )) && return 0
+      same=0
+      c_last=$c
+    fi
+    ((same == 0)) && c_last=$c
+  done
+  fail "the printed lines or the computing never stop: the analysis does not rest"
+}
+

@@ -56,28 +56,6 @@ ocr() {
 PITCH_ROW=300x18+701+237
 PICKED_ROW=300x14+701+387
 
-# wait_rest: until, for a second, the log has not grown and the program has
-# used under half a core (a long factorisation prints nothing while it works).
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
-wait_rest() {
-  local n last=-1 same=0 i c c_last
-  c_last=$(cpu_ticks)
-  for ((i = 0; i < 300; i++)); do
-    sleep 0.1
-    n=$(wc -l <"$LOG")
-    c=$(cpu_ticks)
-    if [ "$n" = "$last" ]; then same=$((same + 1)); else same=0; fi
-    last=$n
-    if ((same >= 10)); then
-      (( (c - c_last) * 100 / $(getconf CLK_TCK) < 50 )) && return 0
-      same=0
-      c_last=$c
-    fi
-    ((same == 0)) && c_last=$c
-  done
-  fail "the printed lines or the computing never stop: the analysis does not rest"
-}
-
 px() { awk -v x="$1" 'BEGIN { printf "%d", 350 + x * 350 / 150 }'; }
 py() { awk -v y="$1" 'BEGIN { printf "%d", 350 - y * 350 / 150 }'; }
 wx() { awk -v p="$1" 'BEGIN { printf "%.17g", 150 * (2 * p - 700) / 700 }'; }

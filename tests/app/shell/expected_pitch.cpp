@@ -1,10 +1,12 @@
-// expected_pitch [--accuracy] [X0 Y0 X1 Y1 ...]: the pitch the program should show
-// and sound for an outline, computed by the program's own analysis without a
-// window, with linear elements or (--accuracy) in the accuracy mode. The outline
-// is the polygon of the given points (counter-clockwise), or the initial bar
-// without them. Prints "HZ KEY FREQUENCY": the settled frequency truncated
-// to whole hertz as the shell sounds it, the key the keyboard lights, and the
-// frequency itself. Exit status 1 when the outline is refused or has no pitch.
+// expected_pitch [--accuracy] [--at-rest] [X0 Y0 X1 Y1 ...]: the pitch the program
+// should show and sound for an outline, computed by the program's own analysis
+// without a window, with linear elements or (--accuracy) in the accuracy mode.
+// The outline is the polygon of the given points (counter-clockwise), or the
+// initial bar without them. Prints "HZ KEY FREQUENCY": the settled frequency
+// truncated to whole hertz as the shell sounds it, the key the keyboard lights,
+// and the frequency itself (4 decimals; with --at-rest, idle passes go on until
+// the analysis rests as the window's does, and all 17 digits of that pitch are
+// printed). Exit status 1 when the outline is refused or has no pitch.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +22,10 @@ int main(int argc, char** argv) {
   int first = 1;
   const bool accuracy = argc > 1 && std::strcmp(argv[1], "--accuracy") == 0;
   if (accuracy) ++first;
+  const bool at_rest = argc > first && std::strcmp(argv[first], "--at-rest") == 0;
+  if (at_rest) ++first;
   if ((argc - first) % 2 != 0) {
-    std::fprintf(stderr, "usage: expected_pitch [--accuracy] [X0 Y0 X1 Y1 ...]\n");
+    std::fprintf(stderr, "usage: expected_pitch [--accuracy] [--at-rest] [X0 Y0 X1 Y1 ...]\n");
     return 2;
   }
   std::vector<Com::CVector2D> outline;
@@ -38,9 +42,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     AnalysisDriver::SettleFrequency(analysis);
+    for (int pass = 0; at_rest && pass < 1000 && !analysis.IsAtRest(); ++pass) AnalysisDriver::IdlePass(analysis);
     frequency = analysis.Frequency();
   }
   if (!std::isfinite(frequency)) return 1;
-  std::printf("%.0f %d %.4f\n", std::trunc(frequency), Tuning::SemitoneIndex(frequency), frequency);
+  std::printf(at_rest ? "%.0f %d %.17g\n" : "%.0f %d %.4f\n", std::trunc(frequency), Tuning::SemitoneIndex(frequency),
+              frequency);
   return 0;
 }

@@ -1,0 +1,99 @@
+#include "app/shell/DesignWindow.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "app/shell/Clock.h"
+#include "app/shell/DesignSession.h"
+#include "app/shell/Readout.h"
+#include "app/shell/Shell.h"
+#include "app/shell/ShellGlobals.h"
+
+namespace {
+
+constexpr unsigned char kSaveKey = 's';
+constexpr unsigned char kExportKey = 'e';
+// How long the line about a save or an export stays.
+constexpr long long kMessageMs = 4000;
+
+struct DesignWindowState {
+  DesignSession session;
+  bool is_opened = false;  // a file was read at start
+  std::string opened_file;
+  std::string message;
+  long long message_clock = 0;
+};
+DesignWindowState Window;
+
+// The outline's corners in the order the polygon was made, which is the
+// loop's order (the window moves vertices and never inserts any): given to
+// the tool, that order makes the same model and so the same mesh.
+std::vector<Com::CVector2D> CurrentOutline() {
+  std::vector<Com::CVector2D> points;
+  for (unsigned id : Analysis->cad.ElementIds(Cad::CAD_VERTEX)) points.push_back(Analysis->cad.VertexPosition(id));
+  return points;
+}
+
+void Tell(const std::string& message) {
+  Window.message = message;
+  Window.message_clock = ClockMs();
+  std::fprintf(stderr, "tarnwick: %s\n", message.c_str());
+  glutPostRedisplay();
+}
+
+}  // namespace
+
+void PrepareStartDesign(const ShellOptions& options) {
+  double a4 = options.a4_hz;
+  if (!options.design_file.empty()) {
+    std::vector<std::string> notes;
+    std::string error;
+    if (OpenDesignSource(options.design_file, Window.session, notes, error)) {
+      Window.is_opened = true;
+      Window.opened_file = options.design_file;
+      for (const std::string& note : notes) std::fprintf(stderr, "tarnwick: %s\n", note.c_str());
+      if (!options.is_a4_given) a4 = Window.session.design.a4;
+    } else {
+      std::fprintf(stderr, "tarnwick: %s (starting with the initial bar)\n", error.c_str());
+    }
+  }
+  SetTunerA4(a4);
+}
+
+void BuildStartModel() {
+  double lame_lambda = 0.0, lame_mu = 0.0, density = 0.0;
+  AssemblyMaterial(Window.session.design.units, lame_lambda, lame_mu, density);
+  Analysis->SetAssemblyMaterial(lame_lambda, lame_mu, density);
+  if (!Window.is_opened || !Analysis->LoadOutline(Window.session.design.outline)) {
+    if (Window.is_opened) {
+      std::fprintf(stderr, "tarnwick: %s: the outline is not a simple polygon (starting with the initial bar)\n",
+                   Window.opened_file.c_str());
+      // None of the file applies: the initial bar in the model's units, saved as a new design.
+      Window.session = DesignSession();
+      SetTunerA4(440.0);
+    }
+    Window.is_opened = false;
+    Analysis->BuildInitialModel();
+  }
+  if (Window.is_opened && Window.session.design.order == 2) Analysis->SetAccuracyMode(true);
+}
+
+bool OnDesignKey(unsigned char key) {
+  if (key != kSaveKey && key != kExportKey) return false;
+  std::string message;
+  if (key == kSaveKey)
+    SaveDesign(Window.session, CurrentOutline(), message);
+  else
+    ExportDrawings(Window.session, CurrentOutline(), message);
+  Tell(message);
+  return true;
+}
+
+void DrawDesignMessage(float x, float y) {
+  if (Window.message.empty() || ClockMs() - Window.message_clock > kMessageMs) return;
+  DrawBitmapString(x, y, GLUT_BITMAP_8_BY_13, Window.message.c_str());
+}
+
+double ShownHz(double model_hz) { return DisplayHz(model_hz, Window.session.design.units); }

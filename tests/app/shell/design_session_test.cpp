@@ -1,0 +1,163 @@
+// The window's bar as a file: what it opens, where it saves and exports, and
+// the hertz it shows.
+#include "app/shell/DesignSession.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/shell/ShellOptions.h"
+#include "design/BarSource.h"
+#include "design/FileText.h"
+
+namespace {
+
+std::string Stem(const char* what) { return testing::TempDir() + "design_session_" + what + std::to_string(getpid()); }
+
+void Write(const std::string& file, const std::string& text) {
+  std::string error;
+  ASSERT_TRUE(Design::ReplaceFileText(file, text, false, error)) << error;
+}
+
+const std::vector<Com::CVector2D> kMoved = {{-15, -100}, {15, -100}, {15, -50}, {32.5, 0}, {15, 50},
+                                            {15, 100},   {-15, 100}, {-15, 50}, {-15, 0},  {-15, -50}};
+
+// A design file is saved back to itself, its other members (known and
+// unknown) kept, the last version as *.bak; its drawings go beside it.
+TEST(DesignSession, ADesignIsSavedBackAndExportedBesideItself) {
+  const std::string file = Stem("open") + ".tarnwick.json";
+  Write(file,
+        "{\"format\": 1, \"unit\": \"mm\", \"material\": \"aluminium\", \"thickness\": 20, \"a4\": 442,"
+        " \"workshop\": {\"bench\": 3}, \"outline\": [[0, 0], [30, 0], [30, 200], [0, 200]]}\n");
+  DesignSession session;
+  std::vector<std::string> notes;
+  std::string error, message;
+  ASSERT_TRUE(OpenDesignSource(file, session, notes, error)) << error;
+  EXPECT_EQ(session.save_file, file);
+  EXPECT_EQ(session.design.a4, 442.0);
+  ASSERT_EQ(notes.size(), 1u);  // the thickness the window does not analyse
+  EXPECT_NE(notes[0].find("thickness 20"), std::string::npos) << notes[0];
+
+  ASSERT_TRUE(SaveDesign(session, kMoved, message)) << message;
+  EXPECT_EQ(message, "saved 10 points to " + file);
+  Design::BarDesign read;
+  ASSERT_TRUE(Design::ReadDesignFile(file, read, error)) << error;
+  ASSERT_EQ(read.outline.size(), kMoved.size());
+  for (std::size_t i = 0; i < kMoved.size(); ++i) {
+    EXPECT_EQ(read.outline[i].x, kMoved[i].x);
+    EXPECT_EQ(read.outline[i].y, kMoved[i].y);
+  }
+  EXPECT_EQ(read.thickness, 20.0);
+  EXPECT_EQ(read.material_preset, "aluminium");
+  std::string text;
+  ASSERT_TRUE(Design::ReadFileText(file, Design::kDesignMaxBytes, text, error)) << error;
+  EXPECT_NE(text.find("\"bench\""), std::string::npos);
+  ASSERT_TRUE(Design::ReadFileText(file + ".bak", Design::kDesignMaxBytes, text, error)) << error;
+  EXPECT_NE(text.find("[30, 200]"), std::string::npos) << text;
+
+  ASSERT_TRUE(ExportDrawings(session, kMoved, message)) << message;
+  const std::string svg = Design::DrawingBeside(file, ".svg"), dxf = Design::DrawingBeside(file, ".dxf");
+  EXPECT_EQ(message, "wrote " + svg + " and " + dxf);
+  for (const std::string& drawing : {svg, dxf}) {
+    SCOPED_TRACE(drawing);
+    Design::BarDesign back;
+    std::vector<Tuning::OutlinePoint> points;
+    ASSERT_TRUE(Design::ReadBarSource(drawing, back, points, error)) << error;
+    EXPECT_EQ(back.units.length_unit, Tuning::LengthUnit::kMillimetre);
+    ASSERT_EQ(back.outline.size(), kMoved.size());
+    for (std::size_t i = 0; i < kMoved.size(); ++i) EXPECT_NEAR(back.outline[i].x, kMoved[i].x, 1e-9);
+    unlink(drawing.c_str());
+  }
+  for (const std::string& f : {file, file + ".bak"}) unlink(f.c_str());
+}
+
+// Other sources and failures: a drawing's unit without a material is dropped
+// (the saved file must solve to what the window showed); a bad file leaves the
+// session as it was; a save that cannot be written says so.
+TEST(DesignSession, DrawingsOutlinesAndFailures) {
+  const std::string svg = Stem("drawing") + ".svg";
+  Write(svg,
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30mm\" height=\"200mm\" viewBox=\"0 0 30 200\">"
+        "<polygon points=\"0,0 30,0 30,200 0,200\"/></svg>\n");
+  DesignSession session;
+  std::vector<std::string> notes;
+  std::string error, message;
+  ASSERT_TRUE(OpenDesignSource(svg, session, notes, error)) << error;
+  EXPECT_EQ(session.save_file, kNewDesignFile);
+  EXPECT_EQ(session.design.units.length_unit, Tuning::LengthUnit::kModel);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("no material"), std::string::npos) << notes[0];
+  unlink(svg.c_str());
+
+  const std::string text = Stem("outline") + ".txt";
+  Write(text, "0 0\n30 0\n30 200\n0 200\n");
+  DesignSession from_text;
+  notes.clear();
+  ASSERT_TRUE(OpenDesignSource(text, from_text, notes, error)) << error;
+  EXPECT_EQ(from_text.save_file, kNewDesignFile);
+  EXPECT_TRUE(notes.empty());
+  unlink(text.c_str());
+
+  const std::string bad = Stem("bad") + ".tarnwick.json";
+  Write(bad, "{\"format\": 1, \"outline\": [[0, 0], [1, 0]]}\n");
+  for (const std::string& file : {bad, Stem("missing") + ".tarnwick.json"}) {
+    SCOPED_TRACE(file);
+    DesignSession kept;
+    kept.save_file = "kept.tarnwick.json";
+    EXPECT_FALSE(OpenDesignSource(file, kept, notes, error));
+    EXPECT_EQ(error.rfind(file + ": ", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_EQ(kept.save_file, "kept.tarnwick.json");
+  }
+  unlink(bad.c_str());
+
+  DesignSession nowhere;
+  nowhere.save_file = Stem("no_folder") + "/bar.tarnwick.json";
+  EXPECT_FALSE(SaveDesign(nowhere, kMoved, message));
+  EXPECT_EQ(message.rfind("not saved: " + nowhere.save_file, 0), 0u) << message;
+  EXPECT_TRUE(nowhere.design.outline.empty());
+  EXPECT_FALSE(ExportDrawings(nowhere, kMoved, message));
+  EXPECT_EQ(message.rfind("not exported: ", 0), 0u) << message;
+}
+
+// The readout's hertz follow the tool's rule: the model's frequency is its
+// eigenvalue's, converted as tarnwick-solve converts it.
+TEST(DesignSession, ShownHertzAreTheToolsForTheSameEigenvalue) {
+  const double eigenvalue = 0.0021;
+  const double model_hz = std::sqrt(eigenvalue) * Tuning::kModelFrequencyFactor;
+  Tuning::Units model = {Tuning::LengthUnit::kModel, {Tuning::kModelYoung, Tuning::kModelPoisson, 1.0}};
+  EXPECT_EQ(DisplayHz(model_hz, model), model_hz);
+  Tuning::Units aluminium = {Tuning::LengthUnit::kMillimetre, {}};
+  ASSERT_TRUE(Tuning::MaterialPreset("aluminium", aluminium.material));
+  const double want = Tuning::FrequencyOfEigenvalue(eigenvalue, aluminium);
+  EXPECT_NEAR(DisplayHz(model_hz, aluminium), want, 1e-13 * want);
+  EXPECT_TRUE(std::isnan(DisplayHz(std::nan(""), aluminium)));
+}
+
+TEST(ShellOptions, TheDesignToOpen) {
+  const struct {
+    std::vector<const char*> argv;
+    bool ok;
+    const char* design;
+    std::vector<std::string> toolkit;
+  } kCases[] = {
+      {{"tarnwick", "c5.tarnwick.json"}, true, "c5.tarnwick.json", {"tarnwick"}},
+      {{"tarnwick", "-display", ":1", "bar.svg", "--a4", "442"}, true, "bar.svg", {"tarnwick", "-display", ":1"}},
+      {{"tarnwick", "-sync", "bar.dxf"}, true, "bar.dxf", {"tarnwick", "-sync"}},
+      {{"tarnwick", "a.tarnwick.json", "b.tarnwick.json"}, false, "", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.argv.size());
+    ShellOptions options;
+    std::string error;
+    ASSERT_EQ(c.ok, ParseShellOptions(static_cast<int>(c.argv.size()), c.argv.data(), options, error)) << error;
+    if (!c.ok) continue;
+    EXPECT_EQ(options.design_file, c.design);
+    EXPECT_EQ(options.toolkit_args, c.toolkit);
+  }
+}
+
+}  // namespace
