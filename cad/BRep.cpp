@@ -556,12 +556,16 @@ bool CBRepKernel::RemoveVertexJoinEdges(unsigned id_p) {
 
   //   u --f--> v --p--> w        u --f--> w
   //   u <-fo-- v <-po-- w  -->   u <-fo-- w
-  Hedge(f.id).id_hedge_next = p.id_hedge_next;
-  Hedge(p.id_hedge_next).id_hedge_prev = f.id;
+  // When w has no other edge the ring turns at w from p straight into po; f then
+  // turns into fo (and likewise at u, where fo already runs into f).
+  const unsigned id_after_f = p.id_hedge_next == po.id ? id_fo : p.id_hedge_next;
+  const unsigned id_before_fo = po.id_hedge_prev == p.id ? f.id : po.id_hedge_prev;
+  Hedge(f.id).id_hedge_next = id_after_f;
+  Hedge(id_after_f).id_hedge_prev = f.id;
   CBRepHalfEdge& fo = Hedge(id_fo);
   fo.id_vuse = id_w;
-  fo.id_hedge_prev = po.id_hedge_prev;
-  Hedge(po.id_hedge_prev).id_hedge_next = id_fo;
+  fo.id_hedge_prev = id_before_fo;
+  Hedge(id_before_fo).id_hedge_next = id_fo;
   Vertex(id_w).id_hedge = id_fo;
   Ring(p.id_ring).id_hedge = f.id;
   Ring(po.id_ring).id_hedge = id_fo;

@@ -243,6 +243,7 @@ bool CCadEdge2D::IsSelfCrossing() const {
   const std::vector<CVector2D> pts = PolylinePoints();
   const unsigned nseg = static_cast<unsigned>(pts.size()) - 1;
   for (unsigned i = 0; i < nseg; ++i) {
+    if (i + 1 < nseg && RunAlongEachOther(pts[i + 1], pts[i], pts[i + 2])) return true;
     for (unsigned j = i + 2; j < nseg; ++j) {
       if (IsSegmentCrossing(pts[i], pts[i + 1], pts[j], pts[j + 1]) != SEGMENT_APART) return true;
     }

@@ -52,7 +52,8 @@ class CCadEdge2D {
   Com::CVector2D GetTangent(bool is_start) const;
   // The point of the curve nearest to p.
   Com::CVector2D GetNearestPoint(const Com::CVector2D& p) const;
-  // True for a polyline two of whose non-adjacent segments cross; false otherwise.
+  // True for a polyline two of whose non-adjacent segments meet, or whose
+  // consecutive segments run back along each other; false otherwise.
   bool IsSelfCrossing() const;
   // The interior points dividing the curve into ndiv parts, start to end (ndiv <= 0:
   // the curve's own division: none for a line, about one part per 6 degrees for an
@@ -69,7 +70,7 @@ class CCadEdge2D {
   bool IsCrossing(const CCadEdge2D& other) const;
   // For curves sharing exactly one end vertex (at this curve's start when
   // at_my_start, at the other's start when at_other_start): true when they meet
-  // anywhere else. Always false for two lines.
+  // anywhere else (two lines: when one runs back along the other).
   bool IsCrossingSharingOneEnd(const CCadEdge2D& other, bool at_my_start, bool at_other_start) const;
   // For curves sharing both end vertices (same_order: start to start): true when
   // they coincide or cross. Always true for two lines, false for a line and an arc.
@@ -121,6 +122,11 @@ class CCadEdge2D {
 // end of one lies on the other, a shared end included).
 SegmentCrossing IsSegmentCrossing(const Com::CVector2D& a0, const Com::CVector2D& a1, const Com::CVector2D& b0,
                                   const Com::CVector2D& b1);
+
+// True when segments s-far_a and s-far_b, both from s, run along each other (on
+// one line through s, to the same side), decided exactly; false when either has
+// no length.
+bool RunAlongEachOther(const Com::CVector2D& s, const Com::CVector2D& far_a, const Com::CVector2D& far_b);
 
 // Whether two edge records meet where they should not: their boxes overlap and the
 // test chosen by their shared end vertex ids (none, one, both) reports a crossing.

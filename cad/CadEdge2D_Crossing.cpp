@@ -14,32 +14,25 @@ using Com::CVector2D;
 
 namespace Cad {
 
+bool RunAlongEachOther(const CVector2D& s, const CVector2D& far_a, const CVector2D& far_b) {
+  if (Com::Orient2d(s, far_a, far_b) != Com::SIGN_ZERO) return false;
+  // On one line through s: the same side of s when the differences have the same
+  // signs per axis (a rounded difference keeps its sign, and is zero only for
+  // equal coordinates, so this is exact).
+  auto sign = [](double v) { return (v > 0.0) - (v < 0.0); };
+  const int ax = sign(far_a.x - s.x), ay = sign(far_a.y - s.y);
+  const int bx = sign(far_b.x - s.x), by = sign(far_b.y - s.y);
+  if (ax == 0 && ay == 0) return false;  // a segment of no length runs nowhere
+  if (bx == 0 && by == 0) return false;
+  return ax == bx && ay == by;
+}
+
 SegmentCrossing IsSegmentCrossing(const CVector2D& a0, const CVector2D& a1, const CVector2D& b0, const CVector2D& b1) {
-  // The tolerant rule the model's edits were validated with. The exact rule
-  // (Com::ClassifySegments: apart unless the segments share a point) is ready,
-  // but with it the vertex removal reaches a join its kernel step does not
-  // survive (the random-edit test, step 260), so it waits for that fix.
-  // 1. Boxes apart by more than a tolerance scaled to both segments.
-  const double ax_min = std::min(a0.x, a1.x), ax_max = std::max(a0.x, a1.x);
-  const double ay_min = std::min(a0.y, a1.y), ay_max = std::max(a0.y, a1.y);
-  const double bx_min = std::min(b0.x, b1.x), bx_max = std::max(b0.x, b1.x);
-  const double by_min = std::min(b0.y, b1.y), by_max = std::max(b0.y, b1.y);
-  const double tol =
-      CadGeom::kSegmentBoxSlack * ((ax_max - ax_min) + (ay_max - ay_min) + (bx_max - bx_min) + (by_max - by_min));
-  if (ax_min > bx_max + tol || bx_min > ax_max + tol) return SEGMENT_APART;
-  if (ay_min > by_max + tol || by_min > ay_max + tol) return SEGMENT_APART;
-  // 2. Sides of b's ends against a's line; one end on the line alone is degenerate.
-  const double s0 = Com::TriArea(a0, a1, b0);
-  const double s1 = Com::TriArea(a0, a1, b1);
-  const double k = CadGeom::kCollinearRelative;
-  if (std::fabs(s0) < k * std::fabs(s1) || std::fabs(s1) < k * std::fabs(s0)) return SEGMENT_DEGENERATE;
-  if (s0 * s1 > 0.0) return SEGMENT_APART;
-  // 3. Sides of a's ends against b's line. Collinear segments (all areas 0) get here
-  // and count as crossing.
-  const double t0 = Com::TriArea(b0, b1, a0);
-  const double t1 = Com::TriArea(b0, b1, a1);
-  if (std::fabs(t0) < k * std::fabs(t1) || std::fabs(t1) < k * std::fabs(t0)) return SEGMENT_DEGENERATE;
-  return t0 * t1 <= 0.0 ? SEGMENT_CROSSING : SEGMENT_APART;
+  switch (Com::ClassifySegments(a0, a1, b0, b1)) {
+    case Com::SEGMENTS_CROSS: return SEGMENT_CROSSING;
+    case Com::SEGMENTS_TOUCH: return SEGMENT_DEGENERATE;
+    default: return SEGMENT_APART;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -110,9 +103,17 @@ bool CCadEdge2D::MeetsAwayFrom(const CCadEdge2D& other, const std::vector<CVecto
   other.EdgeBoundingBox(u0, u1, v0, v1);
   const double scale = std::max({x1 - x0, y1 - y0, u1 - u0, v1 - v0});
   const double tol = CadGeom::kSharedEndRelative * scale;
+  // Arc contacts are rounded constructions: near a shared end they are that end.
   auto is_shared = [&](const CVector2D& q) {
     for (const CVector2D& s : shared) {
       if (Com::Length(q - s) <= tol) return true;
+    }
+    return false;
+  };
+  // Polyline points at a shared end are that end's coordinates exactly.
+  auto is_shared_point = [&](const CVector2D& q) {
+    for (const CVector2D& s : shared) {
+      if (q.x == s.x && q.y == s.y) return true;
     }
     return false;
   };
@@ -148,14 +149,10 @@ bool CCadEdge2D::MeetsAwayFrom(const CCadEdge2D& other, const std::vector<CVecto
       for (unsigned ea = 0; ea < 2 && !handled; ++ea) {
         for (unsigned eb = 0; eb < 2 && !handled; ++eb) {
           const CVector2D& s = pa[i + ea];
-          if (!is_shared(s) || Com::Length(pb[j + eb] - s) > tol) continue;
+          const CVector2D& t = pb[j + eb];
+          if (!is_shared_point(s) || t.x != s.x || t.y != s.y) continue;
           handled = true;
-          // Segments from one point run along each other when their far ends
-          // are collinear with it on the same side (decided exactly).
-          const CVector2D& far_a = pa[i + 1 - ea];
-          const CVector2D& far_b = pb[j + 1 - eb];
-          const bool parallel = Com::Orient2d(s, far_a, far_b) == Com::SIGN_ZERO;
-          if (parallel && Dot(far_a - s, far_b - s) > 0.0) return true;
+          if (RunAlongEachOther(s, pa[i + 1 - ea], pb[j + 1 - eb])) return true;
         }
       }
       if (handled) continue;
@@ -173,8 +170,11 @@ bool CCadEdge2D::IsCrossing(const CCadEdge2D& other) const {
 }
 
 bool CCadEdge2D::IsCrossingSharingOneEnd(const CCadEdge2D& other, bool at_my_start, bool at_other_start) const {
-  if (curve_type == Cad::CURVE_LINE && other.curve_type == Cad::CURVE_LINE) return false;
-  (void)at_other_start;  // the shared point is the same vertex on both curves
+  if (curve_type == Cad::CURVE_LINE && other.curve_type == Cad::CURVE_LINE) {
+    // Two lines from one point meet elsewhere only when one runs back along the other.
+    return RunAlongEachOther(at_my_start ? p_start : p_end, at_my_start ? p_end : p_start,
+                             at_other_start ? other.p_end : other.p_start);
+  }
   return MeetsAwayFrom(other, {at_my_start ? p_start : p_end});
 }
 

@@ -28,16 +28,11 @@ inline Com::CVector2D Normalized(const Com::CVector2D& v) {
 }
 
 // TOLERANCES, each relative to the size of what it measures. Sides of points,
-// turns of tangents and point-in-ring tests of straight rings are decided by the
-// exact predicates (com/Predicates.h); these remain for the segment-crossing
-// rule and for arcs, whose points are rounded constructions.
+// turns of tangents, crossings and touchings of straight segments and
+// point-in-ring tests of straight rings are decided by the exact predicates
+// (com/Predicates.h); these remain for arcs, whose points are rounded
+// constructions.
 
-// Segment crossing (IsSegmentCrossing): boxes closer than this fraction of the
-// two segments' extents go on to the side tests (rounded ends may touch).
-constexpr double kSegmentBoxSlack = 1e-4;
-// An end whose side area is below this fraction of the other end's lies on the
-// other segment's line: the pair is degenerate.
-constexpr double kCollinearRelative = 1e-9;
 // Two arcs on circles whose centres and radii agree within this fraction of
 // their radii are taken to lie on one circle (their computed centres differ by
 // rounding).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cad/CadEdge2D.h"
+#include "com/Predicates.h"
 
 namespace Tuning {
 
@@ -36,9 +37,26 @@ std::string At(const std::string& source, const OutlinePoint& point, const std::
   return source + ":" + std::to_string(point.line) + ": " + what;
 }
 
+std::string NoAreaReason(const std::vector<OutlinePoint>& points, const std::string& source) {
+  return At(source, points[0], "the outline has no area (its points lie on one line)");
+}
+
+// True when every point lies exactly on one line (or all coincide).
+bool AllOnOneLine(const std::vector<OutlinePoint>& points) {
+  const Com::CVector2D& a = points[0].position;
+  std::size_t far = 1;
+  while (far < points.size() && points[far].position.x == a.x && points[far].position.y == a.y) ++far;
+  if (far == points.size()) return true;
+  for (const OutlinePoint& point : points) {
+    if (Com::Orient2d(a, points[far].position, point.position) != Com::SIGN_ZERO) return false;
+  }
+  return true;
+}
+
 // Why the CAD model refused the polygon: a point given twice (the sides meet
-// there, which the model counts as a crossing), else the first pair of sides that
-// cross, by the same test the model uses.
+// there, which the model counts as a crossing), all points on one line (the sides
+// run back along each other), else the first pair of sides that cross, by the
+// same test the model uses.
 std::string RefusalReason(const std::vector<OutlinePoint>& points, const std::string& source) {
   const std::size_t n = points.size();
   for (std::size_t j = 1; j < n; ++j) {
@@ -50,6 +68,7 @@ std::string RefusalReason(const std::vector<OutlinePoint>& points, const std::st
                     (neighbours ? "" : ": the outline touches itself there"));
     }
   }
+  if (AllOnOneLine(points)) return NoAreaReason(points, source);
   const std::vector<Cad::CCadEdge2D> sides = Sides(points);
   for (unsigned i = 0; i < sides.size(); ++i) {
     for (unsigned j = i + 1; j < sides.size(); ++j) {
@@ -119,10 +138,10 @@ bool CheckOutline(std::vector<OutlinePoint>& points, const std::string& source, 
     error = At(source, points[0], "the outline is too large (its area is not finite)");
     return false;
   }
-  // The CAD model takes a polygon whose points all lie on one line; nothing could
-  // be meshed in it.
+  // The CAD model takes a polygon whose points lie on one line up to a sliver of
+  // area; nothing could be meshed in it.
   if (!(std::fabs(area) > 1e-12)) {
-    error = At(source, points[0], "the outline has no area (its points lie on one line)");
+    error = NoAreaReason(points, source);
     return false;
   }
   points.swap(checked);

@@ -282,6 +282,24 @@ TEST(BRepKernel, FailedPreconditionsChangeNothing) {
   }
 }
 
+// Joining the two edges at a vertex next to the free end of a wire: the ring
+// turns at that end, so the half-edges around the join link to each other.
+TEST(BRepKernel, JoiningEdgesNextToAWireEnd) {
+  for (unsigned count : {3u, 4u}) {
+    for (unsigned middle = 1; middle + 1 < count; ++middle) {
+      SCOPED_TRACE(testing::Message() << "chain of " << count << ", joined at " << middle);
+      KernelOwner o;
+      const std::vector<unsigned> v = o.Chain(count);
+      ASSERT_TRUE(o.kernel.RemoveVertexJoinEdges(o.He(v[middle])));
+      ASSERT_TRUE(KernelValid(o.kernel));
+      EXPECT_FALSE(o.kernel.IsVertexUse(v[middle]));
+      ASSERT_EQ(o.kernel.LoopUses().Size(), 1u);
+      EXPECT_EQ(o.RingSize(o.kernel.LoopUses().IdAtIndex(0)), 2 * (count - 2));
+      EXPECT_EQ(o.kernel.LoopUseType(o.kernel.LoopUses().IdAtIndex(0)), RING_WIRE);
+    }
+  }
+}
+
 TEST(BRepKernel, DanglingEdgeRemovalUndoesTheConnection) {
   KernelOwner o;
   const std::vector<unsigned> sq = o.Polygon(4);

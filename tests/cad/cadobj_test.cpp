@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/cad/ModelCheck.h"
+#include "tests/support/RandomPolygon.h"
 
 using Cad::CAD_EDGE;
 using Cad::CAD_LOOP;
@@ -122,6 +123,48 @@ TEST(CadObj2D, RefusedPolygonsChangeNothing) {
       EXPECT_EQ(cad.AddPolygonLoop(c.points, c.parent), 0u);
       EXPECT_TRUE(ModelsEqual(before, cad));
       EXPECT_TRUE(ModelValid(cad));
+    }
+  }
+}
+
+// Crossing and touching are decided exactly: each outline that crosses or
+// touches itself is refused, and its twin moved by one unit in the last place
+// to be simple is taken, at every scale (rational arithmetic says which is
+// which). The twins are what a tolerance-based rule gets wrong.
+TEST(CadObj2D, SelfCrossingOrTouchingOutlinesAreRefusedTheirSimpleTwinsTaken) {
+  const double up = std::nextafter(1.0, 2.0);       // 1 + 2^-52
+  const double half_up = std::nextafter(0.5, 1.0);  // 0.5 + 2^-53
+  const double two_down = std::nextafter(2.0, 0.0);
+  struct Case {
+    const char* name;
+    std::vector<CVector2D> points;
+    bool simple;
+  };
+  const std::vector<Case> cases = {
+      {"bow-tie", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, false},
+      {"point on the opposite side", {{0, 1}, {4, 1}, {4, 3}, {2, 1}, {0, 3}}, false},
+      {"point one ulp above the opposite side", {{0, 1}, {4, 1}, {4, 3}, {2, up}, {0, 3}}, true},
+      {"point on a slanted side", {{0, 0}, {3, 1}, {3, 4}, {1.5, 0.5}, {0, 4}}, false},
+      {"point one ulp off a slanted side", {{0, 0}, {3, 1}, {3, 4}, {1.5, half_up}, {0, 4}}, true},
+      {"two corners meet", {{0, 0}, {2, 2}, {4, 0}, {4, 4}, {2, 2}, {0, 4}}, false},
+      {"two corners one ulp apart", {{0, 0}, {2, 2}, {4, 0}, {4, 4}, {two_down, 2}, {0, 4}}, true},
+      {"side runs back along the one before", {{0, 0}, {2, 0}, {1, 0}}, false},
+      {"side runs back past the start", {{0, 0}, {2, 0}, {-1, 0}}, false},
+      {"sides overlap on one line", {{0, 0}, {4, 0}, {4, 2}, {3, 2}, {3, 0}, {1, 0}, {1, 2}, {0, 2}}, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(TestSupport::IsExactlySimple(c.points), c.simple) << c.name;
+    for (double scale : {1.0, std::ldexp(1.0, -30), std::ldexp(1.0, 30)}) {
+      SCOPED_TRACE(testing::Message() << c.name << " scaled by " << scale);
+      std::vector<CVector2D> points;
+      for (const CVector2D& p : c.points) points.push_back(CVector2D(scale * p.x, scale * p.y));
+      Cad::CCadObj2D cad;
+      const unsigned id_l = cad.AddPolygonLoop(points, 0);
+      EXPECT_EQ(id_l != 0, c.simple);
+      EXPECT_TRUE(ModelValid(cad));
+      std::reverse(points.begin(), points.end());
+      Cad::CCadObj2D reversed;
+      EXPECT_EQ(reversed.AddPolygonLoop(points, 0) != 0, c.simple) << "clockwise";
     }
   }
 }

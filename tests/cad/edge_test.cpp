@@ -59,11 +59,14 @@ TEST(SegmentCrossing, Table) {
       {"end touches", {0, 0}, {2, 0}, {1, 0}, {1, 1}, -1},
       {"collinear overlapping", {0, 0}, {2, 0}, {1, 0}, {3, 0}, 1},
       {"collinear with a gap", {0, 0}, {1, 0}, {2, 0}, {3, 0}, 0},
-      // Boxes 0.0002 apart, within the tolerance 0.0001 * 4.0002: not rejected in
-      // the box step; the side test then finds b on one side of a.
-      {"boxes within tolerance", {0, 0}, {1, 1}, {1.0002, 0}, {2.0002, 1}, 0},
+      {"parallel, close", {0, 0}, {1, 1}, {1.0002, 0}, {2.0002, 1}, 0},
       {"same side, near miss", {0, 0}, {2, 0}, {0, 1}, {2, 1e-3}, 0},
       {"shared end point", {0, 0}, {1, 0}, {1, 0}, {1, 1}, -1},
+      // Decided exactly: an end on a slanted segment touches it, one unit in the
+      // last place off it misses or crosses.
+      {"end on a slanted segment", {0, 0}, {3, 1}, {1.5, 0.5}, {1.5, 4}, -1},
+      {"end one ulp above it", {0, 0}, {3, 1}, {1.5, std::nextafter(0.5, 1.0)}, {1.5, 4}, 0},
+      {"end one ulp below it", {0, 0}, {3, 1}, {1.5, std::nextafter(0.5, 0.0)}, {1.5, 4}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 // The mesher on thousands of seeded random simple polygons: every one is taken
-// by the CAD model and meshed at several element lengths (scaled to its size)
+// by the CAD model (a refusal as "crosses itself" is a fault: each polygon is
+// confirmed simple in rational arithmetic) and meshed at several element lengths (scaled to its size)
 // into a valid mesh with no inverted triangle; a sample is solved.
 #include <gtest/gtest.h>
 
@@ -28,10 +29,6 @@ constexpr int kSolveEvery = 50;
 // the pipeline refuses with its reason about the outline (two points far
 // closer than the element length) is no fault; those are counted apart.
 constexpr bool kSolveFaultsFail = true;
-// The CAD model's refusals of exactly simple polygons are listed; they fail the
-// test only when this is set. Its segment-crossing rule still calls an end
-// within a relative 1e-9 of another edge's line a crossing (see cad/GeomUtil.h).
-constexpr bool kCadRefusalsFail = false;
 
 TEST(RandomOutlines, EveryOneMeshesWithoutInvertedTriangles) {
   TestSupport::CSilenceStdout quiet;  // the mesher's fixed failure lines
@@ -98,9 +95,7 @@ TEST(RandomOutlines, EveryOneMeshesWithoutInvertedTriangles) {
                solved, solved + unsolved + mesh_refused, seconds);
   EXPECT_EQ(no_triangles, 0) << first_fault;
   EXPECT_EQ(invalid, 0) << first_fault;
-  if (kCadRefusalsFail) {
-    EXPECT_EQ(cad_refused, 0) << first_refused;
-  }
+  EXPECT_EQ(cad_refused, 0) << "exactly simple, refused by the CAD: " << first_refused;
   RecordProperty("solved", solved);
   RecordProperty("mesh_refused", mesh_refused);
   std::fprintf(stderr, "random outlines: %d meshes refused with a reason (first: %s)\n", mesh_refused,
