@@ -206,10 +206,19 @@ void CMesh3D_Extrude::AssignDiagonals(const CMesher2D& mesher) {
   const std::vector<MeshTri>& tris = mesher.TriArrays()[0].tris;
   std::vector<std::array<int, 3>>& f = diag_flags;
 
-  // 1. - 3. A flag per edge, repaired so that every prism is cut into three.
-  InitialDiagonals(tris, f);
-  RepairSweeps(tris, f);
-  MendUncutPrisms(tris, f);
+  // 1. - 3. A flag per edge, repaired so that every prism is cut into three. A
+  //    mesh made as a mirror image is cut as the image was, in the image's corner
+  //    order; its edges 1 and 2 are the image's 2 and 1, and each runs the other
+  //    way, so every flag turns over.
+  const bool mirrored = mesher.IsMirrorImage();
+  const std::vector<MeshTri> image_tris = mirrored ? WithCornersSwapped(tris) : std::vector<MeshTri>();
+  const std::vector<MeshTri>& cut_tris = mirrored ? image_tris : tris;
+  InitialDiagonals(cut_tris, f);
+  RepairSweeps(cut_tris, f);
+  MendUncutPrisms(cut_tris, f);
+  if (mirrored) {
+    for (std::array<int, 3>& flags : f) flags = {1 - flags[0], 1 - flags[2], 1 - flags[1]};
+  }
 
   // 4. Side diagonals follow the triangle on each bar.
   const int id_tri = mesher.TriArrays()[0].id;

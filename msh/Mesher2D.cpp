@@ -63,6 +63,7 @@ void CMesher2D::Clear() {
   tri_arrays.clear();
   quad_arrays.clear();
   points.clear();
+  mirror_image = false;
 }
 
 // ---------------------------------------------------------------- IMesh
@@ -294,6 +295,11 @@ bool CMesher2D::MeshByLength(const Cad::ICad2D& cad, double elen, const std::vec
   const auto check = InvariantsCheckOnExit("CMesher2D::MeshByLength");
   // A non-positive element length would make the refinement split without end.
   if (!(elen > 0.0) || !std::isfinite(elen)) return false;
+  if (!MeshAsMirrorImage(cad, elen, loops)) MeshInOwnHandedness(cad, elen, loops);
+  return true;
+}
+
+void CMesher2D::MeshInOwnHandedness(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops) {
   std::set<unsigned> vertex_ids;
   for (unsigned id_loop : loops) {
     for (const LoopStep& step : WalkLoop(cad, id_loop)) vertex_ids.insert(step.id_vertex);
@@ -310,7 +316,6 @@ bool CMesher2D::MeshByLength(const Cad::ICad2D& cad, double elen, const std::vec
     MeshLoopsInFrame(cad, elen, loops, vertex_ids, Com::CVector2D(0.0, 0.0));
   }
   MakeIncludeRelation(cad);
-  return true;
 }
 
 void CMesher2D::MeshLoopsInFrame(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops,

@@ -30,6 +30,12 @@ namespace Msh {
 // listed CAD vertices ((0, 0) for none).
 Com::CVector2D MeshingFrameOrigin(const Cad::ICad2D& cad, const std::set<unsigned>& vertex_ids);
 
+// The triangles mirrored in their numbering: corners 1 and 2 (and edges 1 and 2)
+// swapped, which turns the triangles of a mirrored mesh counter-clockwise again,
+// with the neighbour relations recomputed from the shared corners. Applied twice
+// it gives the triangles back.
+std::vector<MeshTri> WithCornersSwapped(const std::vector<MeshTri>& tris);
+
 class CMesher2D : public IMesh {
  public:
   CMesher2D();
@@ -54,7 +60,8 @@ class CMesher2D : public IMesh {
   // Analysis mesh of the listed CAD loops with element length elen: clears, makes
   // the vertex elements (CAD id order), the bar arrays, then one refined triangle
   // array per loop, all relative to MeshingFrameOrigin, so that an outline moved
-  // by an exact amount gives the same mesh moved. A loop that fails is reported by its message and gets no
+  // by an exact amount gives the same mesh moved. An outline and its mirror image
+  // get mirrored meshes (MeshAsMirrorImage). A loop that fails is reported by its message and gets no
   // triangle array; the call still returns true. False (mesh unchanged) only for
   // an elen that is not a positive finite number.
   bool MeshByLength(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops);
@@ -129,6 +136,10 @@ class CMesher2D : public IMesh {
   const std::vector<MeshBarArray>& BarArrays() const { return bar_arrays; }
   const std::vector<MeshTriArray>& TriArrays() const { return tri_arrays; }
   const std::vector<MeshQuadArray>& QuadArrays() const { return quad_arrays; }
+  // True when the last MeshByLength made this mesh as the mirror image of its
+  // outline's mirror image (MeshAsMirrorImage): the extrusion then cuts it as it
+  // cuts that image, mirrored.
+  bool IsMirrorImage() const { return mirror_image; }
   // The point array shared by all element arrays.
   const std::vector<Com::CVector2D>& Points() const { return points; }
   // Length of the id tables: one more than the largest id registered (0 when empty).
@@ -146,6 +157,7 @@ class CMesher2D : public IMesh {
   // While MeshByLength runs, points hold coordinates relative to this origin
   // (AddVertexElem and MeshEdge subtract it); (0, 0) at every other time.
   Com::CVector2D frame_origin;
+  bool mirror_image = false;  // see IsMirrorImage
 
   // Grow the id tables to cover id and register it.
   void RegisterId(unsigned id, MeshElemType type, int index);
@@ -164,6 +176,15 @@ class CMesher2D : public IMesh {
   // that the bar returns.
   std::string CheckTriangleEdge(const MeshTriArray& ta, int t, int e) const;
   std::string CheckPointUse() const;
+  // MeshByLength for one loop of straight sides whose mirror image (x -> -x, the
+  // walk reversed) has the larger sequence of side vectors: that image is meshed
+  // in a model of its own (MeshInOwnHandedness) and its mesh mirrored back, with
+  // this model's ids and boundary points. False, changing nothing, for every
+  // other outline, which is meshed as it is.
+  bool MeshAsMirrorImage(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops);
+  // MeshByLength in the outline's own handedness: MeshLoopsInFrame relative to
+  // MeshingFrameOrigin, PlaceInModelFrame, the include relation.
+  void MeshInOwnHandedness(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops);
   // MeshByLength's work: clears, then vertex elements, bars and refined triangle
   // arrays with every point relative to origin.
   void MeshLoopsInFrame(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops,

@@ -4,7 +4,8 @@
 // mirrored copies of one outline can be compared by eye. Columns:
 //   name points triangles topology-hash coordinate-hash pitch(%a) pitch(%.12g)
 // The pitch of a copy scaled by s is printed times s, so that equal columns
-// mean an invariant pitch. Exit status 1 when an outline gives no mesh or no pitch.
+// mean an invariant pitch. A mirrored copy has a topology hash of its own: its
+// triangles list their corners in mirrored order. Exit status 1 when an outline gives no mesh or no pitch.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -23,6 +24,13 @@ struct Row {
   std::vector<CVector2D> outline;
   double scale;  // of the lengths, against the program's bar settings
 };
+
+// x -> -x with the points in reverse order (the orientation kept).
+std::vector<CVector2D> Mirrored(const std::vector<CVector2D>& in) {
+  std::vector<CVector2D> out;
+  for (auto it = in.rbegin(); it != in.rend(); ++it) out.push_back(CVector2D(-it->x, it->y));
+  return out;
+}
 
 std::vector<CVector2D> Moved(const std::vector<CVector2D>& in, double sx, double sy, double dx, double dy) {
   std::vector<CVector2D> out;
@@ -52,12 +60,14 @@ int main() {
       {"bar+(1024,-0.375)", Moved(bar, 1, 1, 1024, -0.375), 1.0},
       {"bar*2", Moved(bar, 2, 2, 0, 0), 2.0},
       {"bar/8", Moved(bar, 0.125, 0.125, 0, 0), 0.125},
-      {"bar-mirrored-x", Moved(bar, -1, 1, 0, 0), 1.0},
+      {"bar-mirrored", Mirrored(bar), 1.0},
       {"rect4", rect4, 1.0},
       {"waisted", waisted, 1.0},
       {"trapezoid", trapezoid, 1.0},
       {"star14", star, 1.0},
       {"star14+(-3e3,7e2)", Moved(star, 1, 1, -3000, 700), 1.0},
+      {"star14-mirrored", Mirrored(star), 1.0},
+      {"waisted-mirrored", Mirrored(waisted), 1.0},
   };
   int status = 0;
   for (const Row& row : rows) {

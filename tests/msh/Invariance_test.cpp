@@ -1,10 +1,13 @@
 // The mesh of an outline depends only on its shape: a copy moved by an amount
 // that keeps every coordinate exact, or scaled by a power of two together with the
 // element length, gets the same triangles on the same points (same connectivity,
-// points moved or scaled to rounding), and so the same pitch.
+// points moved or scaled to rounding), and so the same pitch; a mirrored copy
+// (x -> -x, the points in reverse order) gets the mirrored mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "cad/CadObj2D.h"
@@ -29,6 +32,14 @@ struct Outline {
   // scales exactly but does not move exactly. Those get the scalings only.
   bool moves_too;
 };
+
+// x -> -x with the points in reverse order, so that the outline keeps its
+// orientation.
+std::vector<CVector2D> Mirrored(const std::vector<CVector2D>& in) {
+  std::vector<CVector2D> out;
+  for (auto it = in.rbegin(); it != in.rend(); ++it) out.push_back(CVector2D(-it->x, it->y));
+  return out;
+}
 
 std::vector<CVector2D> Transformed(const std::vector<CVector2D>& in, double scale, const CVector2D& shift) {
   std::vector<CVector2D> out;
@@ -119,6 +130,51 @@ TEST(MeshInvariance, MovedAndScaledCopiesMeshAlike) {
   EXPECT_GT(compared, 50);
 }
 
+// A mirrored copy, also moved and scaled, gets the mirror image of the mesh: the
+// same points in the same numbering, mirrored to rounding, and the same triangles
+// with each one's corners in mirrored (again counter-clockwise) order.
+TEST(MeshInvariance, MirroredCopiesMeshAsMirrorImages) {
+  TestSupport::CSilenceStdout quiet;
+  const double scales[] = {1.0, 0.25};
+  int compared = 0, mirrored_in_mesher = 0;
+  for (const Outline& outline : Fixtures()) {
+    Msh::CMesher2D reference;
+    if (!Mesh(outline.points, outline.elen, reference)) continue;
+    double size = 0.0;
+    for (const CVector2D& p : outline.points) size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+    for (double scale : scales) {
+      SCOPED_TRACE(testing::Message() << outline.name << " mirrored, scaled by " << scale);
+      Msh::CMesher2D mesh;
+      ASSERT_TRUE(Mesh(Transformed(Mirrored(outline.points), scale, {0, 0}), outline.elen * scale, mesh));
+      EXPECT_EQ(mesh.CheckInvariants(), "");
+      // One of each pair is meshed as the mirror image of the other.
+      EXPECT_NE(mesh.IsMirrorImage(), reference.IsMirrorImage());
+      if (mesh.IsMirrorImage()) ++mirrored_in_mesher;
+      ASSERT_EQ(mesh.Points().size(), reference.Points().size());
+      double worst = 0.0;
+      for (std::size_t i = 0; i < mesh.Points().size(); ++i) {
+        const CVector2D& p = reference.Points()[i];
+        const CVector2D& q = mesh.Points()[i];
+        worst = std::max({worst, std::fabs(p.x + q.x / scale), std::fabs(p.y - q.y / scale)});
+      }
+      EXPECT_LE(worst, 1e-12 * size);
+      ASSERT_EQ(mesh.TriArrays().size(), 1u);
+      const std::vector<Msh::MeshTri> unmirrored = Msh::WithCornersSwapped(mesh.TriArrays()[0].tris);
+      const std::vector<Msh::MeshTri>& want = reference.TriArrays()[0].tris;
+      ASSERT_EQ(unmirrored.size(), want.size());
+      bool same = true;
+      for (std::size_t t = 0; t < want.size(); ++t) {
+        for (int i = 0; i < 3; ++i) same = same && unmirrored[t].pnt[i] == want[t].pnt[i];
+      }
+      EXPECT_TRUE(same);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20);
+  EXPECT_GT(mirrored_in_mesher, 0);
+  EXPECT_LT(mirrored_in_mesher, compared);
+}
+
 // The pitch follows the mesh: the program's bar moved, and scaled with all its
 // lengths (its pitch then scales inversely), within 1e-9.
 TEST(MeshInvariance, MovedAndScaledBarKeepsItsPitch) {
@@ -136,6 +192,23 @@ TEST(MeshInvariance, MovedAndScaledBarKeepsItsPitch) {
   const TestSupport::COutlinePitch scaled =
       TestSupport::SettledPitch(Transformed(Cad::InitialBarOutline(), 2.0, {0, 0}), doubled);
   EXPECT_NEAR(2.0 * scaled.frequency, bar.frequency, 1e-9 * bar.frequency);
+}
+
+// Mirrored outlines keep their pitch through the extrusion and the solve: the
+// program's bar (which the mirroring only renumbers), a waisted bar and the
+// trapezoid.
+TEST(MeshInvariance, MirroredOutlinesKeepTheirPitch) {
+  Solid::CPipelineSettings settings;
+  settings.preconditioner = Solid::PRECONDITIONER_CHOLESKY;
+  for (const Outline& outline : Fixtures()) {
+    if (std::string(outline.name) == "random") continue;
+    SCOPED_TRACE(outline.name);
+    const TestSupport::COutlinePitch pitch = TestSupport::SettledPitch(outline.points, settings);
+    ASSERT_EQ(pitch.why, "");
+    const TestSupport::COutlinePitch mirrored = TestSupport::SettledPitch(Mirrored(outline.points), settings);
+    ASSERT_EQ(mirrored.why, "");
+    EXPECT_NEAR(mirrored.frequency, pitch.frequency, 1e-9 * pitch.frequency);
+  }
 }
 
 }  // namespace
