@@ -130,20 +130,28 @@ TEST(MeshInvariance, MovedAndScaledCopiesMeshAlike) {
   EXPECT_GT(compared, 50);
 }
 
-// A mirrored copy, also moved and scaled, gets the mirror image of the mesh: the
-// same points in the same numbering, mirrored to rounding, and the same triangles
-// with each one's corners in mirrored (again counter-clockwise) order.
+// A mirrored copy, also scaled, gets the mirror image of the mesh: the same
+// points in the same numbering, mirrored to rounding, and the same triangles with
+// each one's corners in mirrored (again counter-clockwise) order. The fixtures,
+// and a few hundred of the random-outline generator's polygons as they come (the
+// mirroring itself is exact).
 TEST(MeshInvariance, MirroredCopiesMeshAsMirrorImages) {
   TestSupport::CSilenceStdout quiet;
-  const double scales[] = {1.0, 0.25};
+  std::vector<Outline> outlines = Fixtures();
+  TestSupport::CRandomPolygons polygons(4242u);
+  for (int i = 0; i < 300; ++i) {
+    double size = 0.0;
+    std::vector<CVector2D> pts = polygons.Next(size);
+    outlines.push_back({"generated", pts, size / (i % 2 == 0 ? 4.0 : 15.0), false});
+  }
   int compared = 0, mirrored_in_mesher = 0;
-  for (const Outline& outline : Fixtures()) {
+  for (const Outline& outline : outlines) {
     Msh::CMesher2D reference;
     if (!Mesh(outline.points, outline.elen, reference)) continue;
     double size = 0.0;
     for (const CVector2D& p : outline.points) size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
-    for (double scale : scales) {
-      SCOPED_TRACE(testing::Message() << outline.name << " mirrored, scaled by " << scale);
+    for (double scale : {1.0, 0.25}) {
+      SCOPED_TRACE(testing::Message() << outline.name << " " << compared << " mirrored, scaled by " << scale);
       Msh::CMesher2D mesh;
       ASSERT_TRUE(Mesh(Transformed(Mirrored(outline.points), scale, {0, 0}), outline.elen * scale, mesh));
       EXPECT_EQ(mesh.CheckInvariants(), "");
@@ -170,7 +178,7 @@ TEST(MeshInvariance, MirroredCopiesMeshAsMirrorImages) {
       ++compared;
     }
   }
-  EXPECT_GT(compared, 20);
+  EXPECT_GT(compared, 600);
   EXPECT_GT(mirrored_in_mesher, 0);
   EXPECT_LT(mirrored_in_mesher, compared);
 }
