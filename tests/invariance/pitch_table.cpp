@@ -1,7 +1,8 @@
 // pitch_table: a table of outlines with the fingerprint of each one's 2D mesh
 // and its settled pitch, every number printed exactly (%a) so that two builds
 // can be compared bit for bit (scripts/compare_builds.sh) and moved, scaled and
-// mirrored copies of one outline can be compared by eye. Columns:
+// mirrored copies of one outline can be compared by eye (and the bar with
+// its straight sides' points merged with the four-corner rectangle). Columns:
 //   name points triangles topology-hash coordinate-hash pitch(%a) pitch(%.12g)
 // The pitch of a copy scaled by s is printed times s, so that equal columns
 // mean an invariant pitch. A mirrored copy has a topology hash of its own: its
@@ -14,6 +15,7 @@
 #include "cad/InitialBar.h"
 #include "tests/support/MeshFingerprint.h"
 #include "tests/support/OutlinePitch.h"
+#include "tuning/OutlineClean.h"
 
 using Com::CVector2D;
 
@@ -29,6 +31,18 @@ struct Row {
 std::vector<CVector2D> Mirrored(const std::vector<CVector2D>& in) {
   std::vector<CVector2D> out;
   for (auto it = in.rbegin(); it != in.rend(); ++it) out.push_back(CVector2D(-it->x, it->y));
+  return out;
+}
+
+// The outline as tarnwick-solve --merge-straight-sides cleans it: points on
+// straight sides merged, so that only the corners reach the mesher.
+std::vector<CVector2D> StraightSidesMerged(const std::vector<CVector2D>& in) {
+  std::vector<Tuning::OutlinePoint> points;
+  for (const CVector2D& p : in) points.push_back({p, 0});
+  std::vector<std::string> notes;
+  Tuning::CleanOutline(points, "table", notes, true);
+  std::vector<CVector2D> out;
+  for (const Tuning::OutlinePoint& p : points) out.push_back(p.position);
   return out;
 }
 
@@ -62,6 +76,7 @@ int main() {
       {"bar/8", Moved(bar, 0.125, 0.125, 0, 0), 0.125},
       {"bar-mirrored", Mirrored(bar), 1.0},
       {"rect4", rect4, 1.0},
+      {"bar-merged", StraightSidesMerged(bar), 1.0},
       {"waisted", waisted, 1.0},
       {"trapezoid", trapezoid, 1.0},
       {"star14", star, 1.0},
