@@ -12,6 +12,7 @@ packages=(
   libsuitesparse-dev                  # the sparse Cholesky preconditioner (CHOLMOD)
   libopenblas0-serial                 # its dense kernels: an optimised BLAS without threads of its own
   python3 python3-meshio              # reading back the command-line tool's exports in tests
+  python3-vtk9                        # the quadratic-tetrahedron VTK export, read by VTK's own reader in tests
   nlohmann-json3-dev libpugixml-dev libdxflib-dev   # design files, SVG and DXF drawings
   python3-ezdxf                       # an independent reader of the DXF exports in tests
   freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri   # window and drawing
