@@ -20,21 +20,38 @@ namespace LsSol {
 namespace {
 
 // The library, when built with OpenMP, runs parts of its factorisation on
-// worker threads. The program is single-threaded by design (one toolkit
-// thread, nothing else), so OpenMP's parallel regions are switched off; the
-// look-up keeps this a no-op where OpenMP is not in the process.
+// worker threads, and so does a threaded BLAS under it. Every factorisation
+// and solve runs on its caller's thread instead (the window has one; a set of
+// bars solves one bar per thread), so OpenMP's parallel regions are switched
+// off and OpenBLAS is told to use one thread, once for the process. The
+// look-ups keep each a no-op where that library is not in the process.
 void KeepSingleThreaded() {
-  using SetMaxActiveLevels = void (*)(int);
-  void* symbol = dlsym(RTLD_DEFAULT, "omp_set_max_active_levels");
-  if (symbol != nullptr) reinterpret_cast<SetMaxActiveLevels>(symbol)(0);
+  static const bool once = [] {
+    using SetMaxActiveLevels = void (*)(int);
+    void* symbol = dlsym(RTLD_DEFAULT, "omp_set_max_active_levels");
+    if (symbol != nullptr) reinterpret_cast<SetMaxActiveLevels>(symbol)(0);
+    using SetNumThreads = void (*)(int);
+    symbol = dlsym(RTLD_DEFAULT, "openblas_set_num_threads");
+    if (symbol != nullptr) reinterpret_cast<SetNumThreads>(symbol)(1);
+    return true;
+  }();
+  static_cast<void>(once);
 }
 
-// A sequential build of OpenBLAS (openblas_get_parallel() == 0) keeps its work
-// buffers without locks: two threads in its kernels at once corrupt each
-// other's results. The supernodal factorisation and solve call those kernels,
-// so with such a BLAS they take turns across the process (a set of bars solved
-// on several threads); with any other BLAS the lock is empty.
-std::unique_lock<std::mutex> LockSequentialBlas() {
+// Before each call into the dense kernels (the supernodal factorisation and
+// solve call them), on the calling thread. The OpenMP build of OpenBLAS, which
+// the programs link (cmake/FindCHOLMOD.cmake), takes its thread count from the
+// calling thread's OpenMP setting, and every new thread starts with one per
+// core: it is set to 1 for this thread. A sequential build of OpenBLAS
+// (openblas_get_parallel() == 0) keeps its work buffers without locks: two
+// threads in its kernels at once corrupt each other's results, so with such a
+// BLAS the calls take turns across the process (a set of bars solved on
+// several threads); with any other BLAS the lock is empty.
+std::unique_lock<std::mutex> EnterBlas() {
+  using SetNumThreads = void (*)(int);
+  static const SetNumThreads set_omp_threads =
+      reinterpret_cast<SetNumThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  if (set_omp_threads != nullptr) set_omp_threads(1);
   static std::mutex blas_mutex;
   static const bool sequential_openblas = [] {
     using GetParallel = int (*)();
@@ -366,7 +383,7 @@ bool CPreconditioner_Cholesky::SetValue(const CLinearSystem& ls) {
   }
   // 2. Numeric factorisation; a pivot that is not positive stops it.
   cholmod_common& common = cholmod->common;
-  std::unique_lock<std::mutex> blas_lock = LockSequentialBlas();
+  std::unique_lock<std::mutex> blas_lock = EnterBlas();
   const int ok = cholmod_factorize(cholmod->matrix, cholmod->factor, &common);
   blas_lock = std::unique_lock<std::mutex>();
   const size_t minor = cholmod->factor->minor;
@@ -395,7 +412,7 @@ bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {
     std::copy(v.Data(), v.Data() + v.Size(), b + segment_offset[s]);
   }
   // 2. x = A^-1 b, reusing the solution and work vectors of earlier solves.
-  const std::unique_lock<std::mutex> blas_lock = LockSequentialBlas();
+  const std::unique_lock<std::mutex> blas_lock = EnterBlas();
   if (!cholmod_solve2(CHOLMOD_A, cholmod->factor, cholmod->rhs, nullptr, &cholmod->solution, nullptr, &cholmod->work_y,
                       &cholmod->work_e, &cholmod->common)) {
     return false;

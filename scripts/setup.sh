@@ -10,8 +10,9 @@ packages=(
   libeigen3-dev libspectra-dev        # independent reference solvers in tests and benchmarks only
   libgmp-dev                          # exact rational references of the geometry tests only
   libsuitesparse-dev                  # the sparse Cholesky preconditioner (CHOLMOD)
-  libopenblas0-serial                 # its dense kernels: an optimised BLAS without threads of its own
+  libopenblas0-openmp                 # its dense kernels, linked by path (cmake/FindCHOLMOD.cmake): safe to call from several threads
   python3 python3-meshio              # reading back the command-line tool's exports in tests
+  python3-vtk9                        # the quadratic-tetrahedron VTK export, read by VTK's own reader in tests
   nlohmann-json3-dev libpugixml-dev libdxflib-dev   # design files, SVG and DXF drawings
   python3-ezdxf                       # an independent reader of the DXF exports in tests
   freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri   # window and drawing

@@ -1,7 +1,10 @@
 #include "analysis/solid/ModeSolve.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <utility>
 
+#include "analysis/solid/ElementTetP2.h"
 #include "analysis/solid/LinearSolid3DEigen.h"
 #include "analysis/solid/MatrixGather.h"
 #include "analysis/solid/SolidEigenPipeline.h"
@@ -17,14 +20,60 @@ namespace {
 
 constexpr int kIdUpdate = -2;
 
-// Physical displacement u = M^-1/2 v of the scaled vector in temporary id, at
-// the corner nodes of the mode field (the exports' nodes). With consistent
-// mass the vector is physical already.
-std::vector<double> PhysicalShape(Fem::Ls::CLinearSystem_Eigen& ls, int id, int corner_segment) {
+// Physical displacement u = M^-1/2 v of the scaled vector in temporary id at
+// the corner nodes of the mode field (the exports' nodes) and, for ten-node
+// tetrahedra (edge_segment >= 0), at its edge nodes. With consistent mass the
+// vector is physical already.
+ModeShape PhysicalShape(Fem::Ls::CLinearSystem_Eigen& ls, int id, int corner_segment, int edge_segment,
+                        std::string name) {
   ls.Copy(id, kIdUpdate);
   ls.MultiplyByMassMatrix();  // the stored mass is M^-1/2 after the scaling (none with consistent mass)
-  const MatVec::CVector_Blk& u = ls.SolverSystem().Vector(kIdUpdate, corner_segment);
-  return std::vector<double>(u.Data(), u.Data() + u.Size());
+  const auto values = [&](int segment) {
+    const MatVec::CVector_Blk& u = ls.SolverSystem().Vector(kIdUpdate, segment);
+    return std::vector<double>(u.Data(), u.Data() + u.Size());
+  };
+  ModeShape shape;
+  shape.name = std::move(name);
+  shape.displacement = values(corner_segment);
+  if (edge_segment >= 0) shape.edge_displacement = values(edge_segment);
+  return shape;
+}
+
+// The mid-edge nodes of the mode field's ten-node tetrahedra into mesh (its
+// corners and tetrahedra already there): each tetrahedron's six, and their
+// coordinates, the midpoints of the straight edges. The field's tetrahedra
+// come in the mesh's order on the mesh's corner nodes; false when they do not
+// or have no edge nodes.
+bool AddEdgeNodes(const CSolidEigenPipeline& pipeline, SolidMesh& mesh) {
+  const Fem::Field::CFieldWorld& world = pipeline.world;
+  const Fem::Field::CField& field = world.GetField(pipeline.id_field_mode);
+  mesh.tet_edges.clear();
+  mesh.edge_coords.clear();
+  long tet = 0;
+  for (unsigned id_ea : field.GetElemAryIds()) {
+    const Fem::Field::CElemAry& ea = world.ElemArrayOf(id_ea);
+    if (ea.GetElemType() != Fem::Field::ELEM_TET) continue;
+    const unsigned es_corner = field.ElemSegmentId(id_ea, Fem::Field::CORNER, true, world);
+    const unsigned es_edge = field.ElemSegmentId(id_ea, Fem::Field::EDGE, true, world);
+    if (es_corner == 0 || es_edge == 0) return false;
+    const Fem::Field::CElemSegment corner_seg = ea.GetSegment(es_corner);
+    const Fem::Field::CElemSegment edge_seg = ea.GetSegment(es_edge);
+    for (unsigned ielem = 0; ielem < ea.Size(); ++ielem, ++tet) {
+      if (tet >= mesh.TetCount()) return false;
+      for (int a = 0; a < Fem::Eqn::kTetP2CornerCount; ++a)
+        if (std::abs(corner_seg.GetNode(ielem, a)) != mesh.tets[4 * tet + a]) return false;
+      for (int e = 0; e < Fem::Eqn::kTetP2EdgeCount; ++e) {
+        const long node = std::abs(edge_seg.GetNode(ielem, e));
+        mesh.tet_edges.push_back(node);
+        if (3 * (node + 1) > static_cast<long>(mesh.edge_coords.size())) mesh.edge_coords.resize(3 * (node + 1), 0.0);
+        const long a = mesh.tets[4 * tet + Fem::Eqn::kTetP2EdgeCorners[e][0]];
+        const long b = mesh.tets[4 * tet + Fem::Eqn::kTetP2EdgeCorners[e][1]];
+        for (int c = 0; c < 3; ++c)
+          mesh.edge_coords[3 * node + c] = 0.5 * (mesh.coords[3 * a + c] + mesh.coords[3 * b + c]);
+      }
+    }
+  }
+  return tet == mesh.TetCount();
 }
 
 // The unshifted, unscaled K and M of the current mesh, assembled apart from the
@@ -136,8 +185,14 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSett
   result.eigenvalues = modes.eigenvalues;
   result.steps = modes.steps;
   const int corner_segment = ls.FindSegment(pipeline.id_field_mode, Fem::Field::CORNER, pipeline.world);
+  const int edge_segment = ls.FindSegment(pipeline.id_field_mode, Fem::Field::EDGE, pipeline.world);
+  if (edge_segment >= 0 && !AddEdgeNodes(pipeline, result.mesh)) {
+    error = "the mode field's ten-node tetrahedra do not follow the mesh";
+    return false;
+  }
   for (int k = 0; k < settings.modes; ++k)
-    result.shapes.push_back({"mode_" + std::to_string(k + 1), PhysicalShape(ls, first_mode_id + k, corner_segment)});
+    result.shapes.push_back(
+        PhysicalShape(ls, first_mode_id + k, corner_segment, edge_segment, "mode_" + std::to_string(k + 1)));
   if (with_matrices) result.matrices = RawMatrices(pipeline);
   return true;
 }

@@ -28,12 +28,12 @@ struct CModeSolveSettings {
 };
 
 struct ModeSolveResult {
-  SolidMesh mesh;                   // the corner nodes and the tetrahedra
+  SolidMesh mesh;                   // the corner nodes, the tetrahedra and their edge nodes (if any)
   long edge_nodes = 0;              // mid-edge nodes of 10-node tetrahedra, else 0
   long unknowns = 0;                // of the solved system: three per node
   SolidMatrices matrices;           // the assembled (unshifted) K and lumped M
   std::vector<double> eigenvalues;  // of K u = lambda M u, lowest elastic first
-  std::vector<ModeShape> shapes;    // u of each mode at the corner nodes, u^T M u = 1, named mode_1, ...
+  std::vector<ModeShape> shapes;    // u of each mode at the mesh's nodes, u^T M u = 1, named mode_1, ...
   long steps = 0;                   // inverse-iteration steps of all modes
   double eigen_seconds = 0.0;       // of these: factorisation and iteration
   bool out_of_time = false;         // the solve failed because settings.deadline passed

@@ -11,12 +11,20 @@
 namespace Solid {
 
 // The tetrahedral mesh: #nodes by 3 coordinates and #tets by 4 node indices
-// (0-based), row after row.
+// (0-based), row after row: the corner nodes. Ten-node tetrahedra also have
+// their mid-edge nodes, numbered apart from the corners: #edge nodes by 3
+// coordinates and, per tetrahedron, the 6 edge nodes (0-based among the edge
+// nodes) on its edges 01 02 03 12 13 23 of the corners in tets. Both lists are
+// empty for linear tetrahedra.
 struct SolidMesh {
   std::vector<double> coords;
   std::vector<long> tets;
+  std::vector<double> edge_coords;
+  std::vector<long> tet_edges;
   long NodeCount() const { return static_cast<long>(coords.size() / 3); }
   long TetCount() const { return static_cast<long>(tets.size() / 4); }
+  long EdgeNodeCount() const { return static_cast<long>(edge_coords.size() / 3); }
+  bool HasEdgeNodes() const { return !tet_edges.empty(); }
 };
 
 // One entry (row, column, value) of a sparse matrix, 0-based.
@@ -34,10 +42,12 @@ struct SolidMatrices {
   std::vector<double> mass_diagonal;
 };
 
-// A displacement per node (#nodes by 3) under a name.
+// A displacement per corner node (#nodes by 3) and, for ten-node tetrahedra,
+// per edge node (#edge nodes by 3, else empty) under a name.
 struct ModeShape {
   std::string name;
   std::vector<double> displacement;
+  std::vector<double> edge_displacement;
 };
 
 }  // namespace Solid

@@ -299,7 +299,7 @@ std::string SolveUsageText() {
          "  --export-matrices DIR  write K.mtx, M.mtx (MatrixMarket), nodes.txt and\n"
          "                       tets.txt into the existing directory DIR\n"
          "  --vtk FILE           write the solid and its mode shapes (legacy VTK; with\n"
-         "                       --order 2 at the corner nodes)\n"
+         "                       --order 2 quadratic tetrahedra, shapes on all nodes)\n"
          "  --svg FILE, --dxf FILE  write the outline as it was solved, 1:1 in its unit\n"
          "  --target NOTE        the note mode 1 is tuned to (C5, F#5, Bb4): the report\n"
          "                       shows its deviation in cents\n"

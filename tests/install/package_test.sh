@@ -32,9 +32,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tarnwick ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 grep -q 'percussion bars' <<<"$(field Description)" || fail "Description: $(field Description)"
-# Depends comes from the programs' libraries (dpkg-shlibdeps), not from a list.
+# Depends comes from the programs' libraries (dpkg-shlibdeps), not from a list,
+# but for the BLAS build they link by path.
 depends=$(field Depends)
-needed=(libc6 libstdc++6 libcholmod)
+needed=(libc6 libstdc++6 libcholmod libopenblas0-openmp)  # the kernels linked by path (cmake/FindCHOLMOD.cmake)
 [ "$gui" = ON ] && needed+=(libasound2 libglut)
 for package in "${needed[@]}"; do
   grep -q "$package" <<<"$depends" || fail "Depends has no $package: $depends"

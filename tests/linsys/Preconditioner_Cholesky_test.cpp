@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linsys/LinearSystem.h"
@@ -346,6 +348,48 @@ TEST(PreconditionerCholesky, RunsOnTheCallingThreadOnly) {
   ASSERT_TRUE(prec.SetupPattern(ls));
   ASSERT_TRUE(prec.SetValue(ls));
   ASSERT_TRUE(prec.ApplyPreconditioner(ls, -1));
+  EXPECT_EQ(ThreadCount(), before);
+}
+
+// A set of bars solves one bar per thread. The kernels the programs link
+// (cmake/FindCHOLMOD.cmake) are OpenBLAS's OpenMP build, whose calls may run at
+// once (the sequential build's would take turns); factorisations and solves on
+// several threads at once give what one thread gives, bit for bit, and leave
+// no threads behind.
+TEST(PreconditionerCholesky, ThreadsFactorAndSolveAtOnceAsOneThreadDoes) {
+  using GetParallel = int (*)();
+  void* get_parallel = dlsym(RTLD_DEFAULT, "openblas_get_parallel");
+  ASSERT_NE(get_parallel, nullptr) << "CHOLMOD's kernels are not OpenBLAS";
+  EXPECT_EQ(reinterpret_cast<GetParallel>(get_parallel)(), 2) << "not OpenBLAS's OpenMP build";
+
+  const int n = 8;
+  const int nnode = n * n * n;
+  const MatVec::CMatDia_BlkCrs m = TestSupport::MakeElasticityGridMatrix(n);
+  const std::vector<double> b = TestVector(3 * nnode, 0.7);
+  const auto solve = [&](int rounds) {
+    CLinearSystem ls;
+    SplitIntoSegments(m, MiddleLayerFirstOrder(n), {n * n, n / 2 * n * n, nnode - n * n - n / 2 * n * n}, ls);
+    CPreconditioner_Cholesky prec;
+    std::vector<double> x;
+    for (int round = 0; round < rounds; ++round) {
+      if (!prec.SetupPattern(ls) || !prec.SetValue(ls)) return std::vector<double>();
+      for (int k = 0; k < 5; ++k) {
+        WriteAll(ls, -1, b);
+        if (!prec.ApplyPreconditioner(ls, -1)) return std::vector<double>();
+      }
+      x = ReadAll(ls, -1);
+    }
+    return x;
+  };
+  const int before = ThreadCount();
+  const std::vector<double> alone = solve(1);
+  ASSERT_EQ(alone.size(), b.size());
+  constexpr int kThreads = 8;
+  std::vector<std::vector<double>> together(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back([&, t] { together[t] = solve(4); });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(together[t], alone) << "thread " << t;
   EXPECT_EQ(ThreadCount(), before);
 }
 

@@ -39,6 +39,15 @@ $check json "$work/report.json" "$work/table.txt" || fail "json"
 $check matrices "$work/report.json" "$work/matrices" || fail "matrices"
 $check vtk "$work/report.json" "$work/bar.vtk" "$work/matrices" || fail "vtk"
 
+# VTK's own reader on both element orders of the waisted bar: linear
+# tetrahedra, and quadratic ones with the mode shapes on every node.
+for order in 1 2; do
+  "$solve" --json --order $order --thickness 6 --vtk "$work/waisted_$order.vtk" "$data/waisted_bar.txt" \
+    >"$work/waisted_$order.json" 2>"$work/err" || fail "order $order vtk run: status $? $(cat "$work/err")"
+  $check vtk-reader "$work/waisted_$order.json" "$work/waisted_$order.vtk" "$data/waisted_bar.txt" 6 \
+    || fail "order $order vtk, VTK's reader"
+done
+
 # The example outline of the README, from standard input.
 "$solve" --json - <"$data/waisted_bar.txt" >"$work/waisted.json" 2>"$work/err" || fail "waisted bar: status $?"
 $check json "$work/waisted.json" - || fail "waisted bar: json"

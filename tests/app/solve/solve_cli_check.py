@@ -8,6 +8,12 @@
   solve_cli_check.py vtk REPORT.json FILE.vtk DIR
       the VTK file reads with meshio: the report's points and tetrahedra, one
       vector array per mode, each the shape of its mode for the matrices of DIR
+  solve_cli_check.py vtk-reader REPORT.json FILE.vtk OUTLINE THICKNESS
+      the VTK file reads with VTK's own reader: the report's tetrahedra (linear,
+      or VTK's quadratic tetrahedron on the corner and edge nodes in VTK's node
+      order), every cell's volume positive, the volumes adding up to the
+      outline's area times the thickness, and one smooth vector array per mode
+      on every point
 """
 import json
 import math
@@ -147,10 +153,95 @@ def check_vtk(report, path, directory):
             fail("mode_%d is not the shape of mode %d" % (i + 1, i + 1))
 
 
+def read_outline(path):
+    points = []
+    with open(path) as f:
+        for line in f:
+            line = line.split("#")[0].split()
+            if line:
+                points.append((float(line[0]), float(line[1])))
+    return points
+
+
+def polygon_area(points):
+    return abs(sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))) / 2.0
+
+
+def check_vtk_reader(report, path, outline_path, thickness):
+    from vtkmodules.util.numpy_support import vtk_to_numpy
+    from vtkmodules.vtkFiltersVerdict import vtkCellSizeFilter
+    from vtkmodules.vtkIOLegacy import vtkUnstructuredGridReader
+
+    reader = vtkUnstructuredGridReader()
+    reader.SetFileName(path)
+    reader.ReadAllVectorsOn()
+    reader.Update()
+    grid = reader.GetOutput()
+    mesh = report["mesh"]
+    quadratic = mesh["order"] == 2
+    points = mesh["points"] + mesh["edge_nodes"]
+    if grid.GetNumberOfPoints() != points or grid.GetNumberOfCells() != mesh["tetrahedra"]:
+        fail("%d points, %d cells" % (grid.GetNumberOfPoints(), grid.GetNumberOfCells()))
+    cell_type = 24 if quadratic else 10  # VTK_QUADRATIC_TETRA, VTK_TETRA
+    types = {grid.GetCellType(c) for c in range(grid.GetNumberOfCells())}
+    if types != {cell_type}:
+        fail("cell types %r, expected %d" % (sorted(types), cell_type))
+    xyz = vtk_to_numpy(grid.GetPoints().GetData())
+    # Every edge as VTK defines the cell: its mid node (the edge's third
+    # point) halfway between its corners, so the edge nodes are in VTK's order.
+    edges = []
+    if quadratic:
+        for c in range(grid.GetNumberOfCells()):
+            cell = grid.GetCell(c)
+            for e in range(cell.GetNumberOfEdges()):
+                ids = cell.GetEdge(e).GetPointIds()
+                edges.append([ids.GetId(0), ids.GetId(1), ids.GetId(2)])
+        edges = numpy.array(edges)
+        if edges[:, 2].min() < mesh["points"] or edges[:, :2].max() >= mesh["points"]:
+            fail("edge nodes are not numbered after the corners")
+        if set(edges[:, 2]) != set(range(mesh["points"], points)):
+            fail("not every edge node lies on an edge")
+        size = numpy.ptp(xyz, axis=0).max()
+        off = numpy.abs(xyz[edges[:, 2]] - 0.5 * (xyz[edges[:, 0]] + xyz[edges[:, 1]])).max()
+        if off > 1e-12 * size:
+            fail("an edge node is %g off its edge's midpoint" % off)
+    # Volumes as VTK computes them (a quadratic cell by its subdivision into
+    # the linear tetrahedra of its ten nodes).
+    sizes = vtkCellSizeFilter()
+    sizes.SetInputData(grid)
+    sizes.ComputeVertexCountOff()
+    sizes.ComputeLengthOff()
+    sizes.ComputeAreaOff()
+    sizes.ComputeVolumeOn()
+    sizes.Update()
+    volumes = vtk_to_numpy(sizes.GetOutput().GetCellData().GetArray("Volume"))
+    if not volumes.min() > 0.0:
+        fail("a cell of volume %g" % volumes.min())
+    expected = polygon_area(read_outline(outline_path)) * float(thickness)
+    if abs(volumes.sum() - expected) > 1e-9 * expected:
+        fail("total volume %.17g, area x thickness %.17g" % (volumes.sum(), expected))
+    # One vector per point and mode; at the edge nodes the shape is close to
+    # the mean of its edge's corners (a smooth mode on short edges), which an
+    # edge node's value taken from another node is not.
+    data = grid.GetPointData()
+    names = sorted(data.GetArrayName(i) for i in range(data.GetNumberOfArrays()))
+    if names != ["mode_%d" % (i + 1) for i in range(len(report["modes"]))]:
+        fail("point arrays " + repr(names))
+    for name in names:
+        shape = vtk_to_numpy(data.GetArray(name))
+        if shape.shape != (points, 3) or not numpy.all(numpy.isfinite(shape)):
+            fail(name + " is not a vector per point")
+        if quadratic:
+            scale = numpy.abs(shape).max()
+            off = numpy.abs(shape[edges[:, 2]] - 0.5 * (shape[edges[:, 0]] + shape[edges[:, 1]])).max()
+            if not scale > 0.0 or off > 0.05 * scale:
+                fail("%s at the edge nodes is %g off its corners' mean (largest value %g)" % (name, off, scale))
+
+
 def main():
     what, report_path = sys.argv[1:3]
     report = load_report(report_path)
-    {"json": check_json, "matrices": check_matrices, "vtk": check_vtk}[what](report, *sys.argv[3:])
+    {"json": check_json, "matrices": check_matrices, "vtk": check_vtk, "vtk-reader": check_vtk_reader}[what](report, *sys.argv[3:])
 
 
 main()

@@ -112,8 +112,8 @@ TEST(MatrixExport, AFailedFileLeavesNothingNew) {
 }
 
 TEST(VtkExport, LegacyUnstructuredGridWithOneVectorArrayPerMode) {
-  const std::vector<Solid::ModeShape> shapes = {{"mode_1", std::vector<double>(12, 0.5)},
-                                                {"mode_2", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}};
+  const std::vector<Solid::ModeShape> shapes = {{"mode_1", std::vector<double>(12, 0.5), {}},
+                                                {"mode_2", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}}};
   std::ostringstream out;
   Solve::WriteVtkSolid(out, "two\nlines", UnitTet(), shapes);
   EXPECT_EQ(out.str(),
@@ -135,6 +135,29 @@ TEST(VtkExport, LegacyUnstructuredGridWithOneVectorArrayPerMode) {
   std::string error;
   EXPECT_FALSE(Solve::ExportVtk(testing::TempDir() + "no/such.vtk", "t", UnitTet(), shapes, error));
   EXPECT_EQ(error, "cannot write " + testing::TempDir() + "no/such.vtk: No such file or directory");
+}
+
+TEST(VtkExport, TenNodeTetrahedraListTheirEdgeNodesInVtkOrder) {
+  // The edge nodes numbered against the edges' order (01 02 03 12 13 23 get
+  // 5 4 3 2 1 0), so a node put on the wrong edge shows in the cell's list.
+  Solid::SolidMesh mesh = UnitTet();
+  mesh.tet_edges = {5, 4, 3, 2, 1, 0};
+  mesh.edge_coords = {0, 0.5, 0.05, 0.5, 0, 0.05, 0.5, 0.5, 0, 0, 0, 0.05, 0, 0.5, 0, 0.5, 0, 0};
+  std::vector<double> corners(12), edges(18);
+  for (std::size_t i = 0; i < corners.size(); ++i) corners[i] = static_cast<double>(i);
+  for (std::size_t i = 0; i < edges.size(); ++i) edges[i] = 100.0 + static_cast<double>(i);
+  std::ostringstream out;
+  Solve::WriteVtkSolid(out, "quadratic", mesh, {{"mode_1", corners, edges}});
+  const std::string text = out.str();
+  // VTK's edges 01 12 02 03 13 23 are the nodes 4 + (5 2 4 3 1 0).
+  EXPECT_NE(text.find("POINTS 10 double\n0 0 0\n1 0 0\n0 1 0\n0 0 0.10000000000000001\n0 0.5 0.050000000000000003\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nCELLS 1 11\n10 0 1 2 3 9 6 8 7 5 4\nCELL_TYPES 1\n24\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nPOINT_DATA 10\nVECTORS mode_1 double\n0 1 2\n3 4 5\n6 7 8\n9 10 11\n100 101 102\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.substr(text.size() - 13), "\n115 116 117\n");
 }
 
 TEST(MatrixGather, EntriesReproduceTheBlockMatrixProduct) {

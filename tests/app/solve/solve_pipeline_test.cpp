@@ -122,6 +122,11 @@ TEST(SolvePipeline, OrderTwoMatchesTheWindowsAccuracyMode) {
   EXPECT_EQ(result.unknowns, 3 * (result.mesh.NodeCount() + result.edge_nodes));
   ASSERT_EQ(result.shapes.size(), 3u);
   EXPECT_EQ(result.shapes[0].displacement.size(), static_cast<std::size_t>(3 * result.mesh.NodeCount()));
+  // The exports' mesh holds every edge node, six on each tetrahedron, and the
+  // shapes hold their displacements.
+  EXPECT_EQ(result.mesh.EdgeNodeCount(), result.edge_nodes);
+  EXPECT_EQ(result.mesh.tet_edges.size(), static_cast<std::size_t>(6 * result.mesh.TetCount()));
+  EXPECT_EQ(result.shapes[2].edge_displacement.size(), static_cast<std::size_t>(3 * result.edge_nodes));
 
   Solid::CSolidEigenPipeline window(accuracy);
   window.BuildFromOutline(Cad::InitialBarOutline());
