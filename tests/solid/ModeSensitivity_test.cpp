@@ -1,0 +1,156 @@
+// The sensitivities of the modes to outline vertices against central
+// differences of whole solves (the vertex moved by +-h, the mesh following it
+// on the same topology, re-solved tightly), for a plan outline and a side
+// profile, both element orders and both masses, a single vertex and a
+// symmetric pair; and the pieces the tool relies on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/solid/ModeSensitivity.h"
+#include "analysis/solid/ModeSolve.h"
+#include "analysis/solid/SolidEigenPipeline.h"
+#include "cad/Cad2D.h"
+#include "cad/InitialBar.h"
+#include "tests/support/SilenceStdout.h"
+
+namespace {
+
+using Solid::COutlineMove;
+using Solid::CPipelineSettings;
+using Solid::CSolidEigenPipeline;
+
+constexpr int kModes = 3;
+
+// Tight solves with the exact factor, as the tool's.
+Solid::CModeSolveSettings TightSettings(CPipelineSettings pipeline) {
+  Solid::CModeSolveSettings settings;
+  pipeline.preconditioner = Solid::PRECONDITIONER_CHOLESKY;
+  pipeline.exact_iteration = {1e-11, 100};
+  settings.pipeline = pipeline;
+  settings.modes = kModes;
+  return settings;
+}
+
+// A side profile: 400 long, 20 high, points every 50 along the bottom edge,
+// counter-clockwise.
+std::vector<Com::CVector2D> ProfileOutline() {
+  std::vector<Com::CVector2D> outline;
+  for (int x = -200; x <= 200; x += 50) outline.push_back({static_cast<double>(x), 0.0});
+  outline.push_back({200.0, 20.0});
+  outline.push_back({-200.0, 20.0});
+  return outline;
+}
+
+// Coarse meshes: a few seconds for all cases together.
+CPipelineSettings PlanLinear() {
+  CPipelineSettings s;
+  return s;  // the program's own: element length 10, height 4, layers of 2
+}
+CPipelineSettings PlanQuadraticLumped() {
+  CPipelineSettings s = Solid::AccuracySettings();
+  s.elem_length = 15.0;
+  return s;
+}
+CPipelineSettings ProfileLinear() {
+  CPipelineSettings s;
+  s.elem_length = 10.0;
+  s.height = 50.0;
+  s.layer_length = 12.5;
+  return s;
+}
+CPipelineSettings ProfileQuadraticConsistent() {
+  CPipelineSettings s = Solid::ConsistentMassSettings();
+  s.elem_length = 20.0;
+  s.height = 50.0;
+  s.layer_length = 25.0;
+  return s;
+}
+
+unsigned VertexAt(const CSolidEigenPipeline& p, const Com::CVector2D& at) {
+  for (unsigned id : p.cad.ElementIds(Cad::CAD_VERTEX)) {
+    const Com::CVector2D& v = p.cad.VertexPosition(id);
+    if (v.x == at.x && v.y == at.y) return id;
+  }
+  return 0;
+}
+
+// The eigenvalues after the outline moved by s along move (the mesh following
+// it without flips), then the pipeline put back as it was.
+std::vector<double> MovedEigenvalues(CSolidEigenPipeline& p, const Solid::CModeSolveSettings& settings,
+                                     const COutlineMove& move, double s) {
+  const Msh::CMesher2D_Edit saved_mesher = p.mesher;
+  std::vector<Com::CVector2D> saved;
+  for (unsigned id : move.vertex_ids) saved.push_back(p.cad.VertexPosition(id));
+  Msh::FollowFlag flags = Msh::FOLLOW_NONE;
+  EXPECT_TRUE(Solid::ApplyOutlineMove(p.cad, p.mesher, move, s, flags));
+  EXPECT_EQ(flags & Msh::FOLLOW_FLIPPED, 0) << "the topology must stay";
+  EXPECT_TRUE(p.UpdateMeshCoords());
+  Solid::ModeSolveResult result;
+  std::string error;
+  EXPECT_TRUE(Solid::SolvePipelineModes(p, settings, result, error, false)) << error;
+  for (std::size_t k = saved.size(); k-- > 0;) p.cad.PlaceVertex(move.vertex_ids[k], saved[k]);
+  p.mesher = saved_mesher;
+  EXPECT_TRUE(p.UpdateMeshCoords());
+  return result.eigenvalues;
+}
+
+struct SensitivityCase {
+  const char* name;
+  std::vector<Com::CVector2D> outline;
+  CPipelineSettings pipeline;
+  std::vector<Com::CVector2D> vertices;  // that move together
+  std::vector<Com::CVector2D> directions;
+  double h;  // of the differences of whole solves
+};
+
+TEST(ModeSensitivity, DerivativesMatchDifferencesOfWholeSolves) {
+  const Com::CVector2D up(0.0, 1.0);
+  const Com::CVector2D in_from_right(-1.0, 0.0);
+  const std::vector<SensitivityCase> cases = {
+      {"plan, linear, side vertex", Cad::InitialBarOutline(), PlanLinear(), {{15, 0}}, {in_from_right}, 0.05},
+      {"plan, 10-node lumped, side vertex", Cad::InitialBarOutline(), PlanQuadraticLumped(), {{15, -50}},
+       {in_from_right}, 0.05},
+      {"profile, linear, bottom vertex", ProfileOutline(), ProfileLinear(), {{-50, 0}}, {up}, 0.05},
+      {"profile, 10-node consistent, bottom vertex", ProfileOutline(), ProfileQuadraticConsistent(), {{-100, 0}},
+       {up}, 0.05},
+      {"profile, linear, symmetric pair", ProfileOutline(), ProfileLinear(), {{-100, 0}, {100, 0}}, {up, up}, 0.05},
+  };
+  for (const SensitivityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSupport::CSilenceStdout quiet;
+    const Solid::CModeSolveSettings settings = TightSettings(c.pipeline);
+    CSolidEigenPipeline p(settings.pipeline);
+    std::string error;
+    ASSERT_TRUE(Solid::BuildBarFields(p, c.outline, error)) << error;
+    Solid::ModeSolveResult base;
+    std::vector<std::vector<double>> vectors;
+    ASSERT_TRUE(Solid::SolvePipelineModes(p, settings, base, error, false, &vectors)) << error;
+    COutlineMove move;
+    for (const Com::CVector2D& v : c.vertices) move.vertex_ids.push_back(VertexAt(p, v));
+    move.directions = c.directions;
+
+    std::vector<Com::CVector3D> velocity;
+    ASSERT_TRUE(Solid::FollowVelocity(p, move, 1e-4 * settings.pipeline.elem_length, velocity));
+    std::vector<double> derivatives;
+    ASSERT_TRUE(Solid::EigenvalueDerivatives(p, base.eigenvalues, vectors, velocity, derivatives));
+    ASSERT_EQ(derivatives.size(), static_cast<std::size_t>(kModes));
+
+    const std::vector<double> plus = MovedEigenvalues(p, settings, move, c.h);
+    const std::vector<double> minus = MovedEigenvalues(p, settings, move, -c.h);
+    ASSERT_EQ(plus.size(), static_cast<std::size_t>(kModes));
+    ASSERT_EQ(minus.size(), static_cast<std::size_t>(kModes));
+    for (int k = 0; k < kModes; ++k) {
+      const double difference = (plus[k] - minus[k]) / (2.0 * c.h);
+      std::fprintf(stderr, "%s mode %d: lambda %.6g  derivative %.8g  difference %.8g  rel %.3g  cents/unit %.4g\n", c.name,
+                  k + 1, base.eigenvalues[k], derivatives[k], difference, derivatives[k] / difference - 1.0,
+                  Solid::CentsPerUnit(base.eigenvalues[k], derivatives[k]));
+      EXPECT_NEAR(derivatives[k], difference, 0.01 * std::fabs(difference)) << "mode " << k + 1;
+    }
+  }
+}
+
+}  // namespace
