@@ -107,16 +107,28 @@ struct SensitivityCase {
   double h;  // of the differences of whole solves
 };
 
+// The derivative is taken on the mesh as solved; the first follow of any move
+// also relaxes the interior points from where the mesher put them, so the
+// differences see the derivative on a slightly relaxed mesh. With linear
+// tetrahedra that is worth up to about 0.8 % here; with 10-node ones far less.
 TEST(ModeSensitivity, DerivativesMatchDifferencesOfWholeSolves) {
   const Com::CVector2D up(0.0, 1.0);
   const Com::CVector2D in_from_right(-1.0, 0.0);
   const std::vector<SensitivityCase> cases = {
       {"plan, linear, side vertex", Cad::InitialBarOutline(), PlanLinear(), {{15, 0}}, {in_from_right}, 0.05},
-      {"plan, 10-node lumped, side vertex", Cad::InitialBarOutline(), PlanQuadraticLumped(), {{15, -50}},
-       {in_from_right}, 0.05},
+      {"plan, 10-node lumped, side vertex",
+       Cad::InitialBarOutline(),
+       PlanQuadraticLumped(),
+       {{15, -50}},
+       {in_from_right},
+       0.05},
       {"profile, linear, bottom vertex", ProfileOutline(), ProfileLinear(), {{-50, 0}}, {up}, 0.05},
-      {"profile, 10-node consistent, bottom vertex", ProfileOutline(), ProfileQuadraticConsistent(), {{-100, 0}},
-       {up}, 0.05},
+      {"profile, 10-node consistent, bottom vertex",
+       ProfileOutline(),
+       ProfileQuadraticConsistent(),
+       {{-100, 0}},
+       {up},
+       0.05},
       {"profile, linear, symmetric pair", ProfileOutline(), ProfileLinear(), {{-100, 0}, {100, 0}}, {up, up}, 0.05},
   };
   for (const SensitivityCase& c : cases) {
@@ -145,9 +157,9 @@ TEST(ModeSensitivity, DerivativesMatchDifferencesOfWholeSolves) {
     ASSERT_EQ(minus.size(), static_cast<std::size_t>(kModes));
     for (int k = 0; k < kModes; ++k) {
       const double difference = (plus[k] - minus[k]) / (2.0 * c.h);
-      std::fprintf(stderr, "%s mode %d: lambda %.6g  derivative %.8g  difference %.8g  rel %.3g  cents/unit %.4g\n", c.name,
-                  k + 1, base.eigenvalues[k], derivatives[k], difference, derivatives[k] / difference - 1.0,
-                  Solid::CentsPerUnit(base.eigenvalues[k], derivatives[k]));
+      std::fprintf(stderr, "%s mode %d: lambda %.6g  derivative %.8g  difference %.8g  rel %.3g  cents/unit %.4g\n",
+                   c.name, k + 1, base.eigenvalues[k], derivatives[k], difference, derivatives[k] / difference - 1.0,
+                   Solid::CentsPerUnit(base.eigenvalues[k], derivatives[k]));
       EXPECT_NEAR(derivatives[k], difference, 0.01 * std::fabs(difference)) << "mode " << k + 1;
     }
   }
