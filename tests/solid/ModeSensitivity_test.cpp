@@ -166,3 +166,79 @@ TEST(ModeSensitivity, DerivativesMatchDifferencesOfWholeSolves) {
 }
 
 }  // namespace
+
+// The pieces leave the pipeline as they found it: the velocity's trial moves
+// and the derivatives' displaced assemblies are undone bit for bit (the same
+// solve gives the same eigenvalues), and a move the CAD refuses for its second
+// vertex puts the first one back and leaves the mesh.
+TEST(ModeSensitivity, LeavesThePipelineAsItWas) {
+  TestSupport::CSilenceStdout quiet;
+  const Solid::CModeSolveSettings settings = TightSettings(PlanLinear());
+  CSolidEigenPipeline p(settings.pipeline);
+  std::string error;
+  ASSERT_TRUE(Solid::BuildBarFields(p, Cad::InitialBarOutline(), error)) << error;
+  Solid::ModeSolveResult base;
+  std::vector<std::vector<double>> vectors;
+  ASSERT_TRUE(Solid::SolvePipelineModes(p, settings, base, error, false, &vectors)) << error;
+  const unsigned right = VertexAt(p, {15, 0});
+  const unsigned left = VertexAt(p, {-15, 0});
+  ASSERT_NE(right, 0u);
+  ASSERT_NE(left, 0u);
+  const std::vector<Com::CVector2D> points2d = p.mesher.Points();
+  const std::vector<Com::CVector3D> points3d = p.mesh3d.points;
+  const auto unchanged = [&]() {
+    EXPECT_EQ(p.cad.VertexPosition(right).x, 15.0);
+    EXPECT_EQ(p.cad.VertexPosition(left).x, -15.0);
+    ASSERT_EQ(p.mesher.Points().size(), points2d.size());
+    for (std::size_t i = 0; i < points2d.size(); ++i) {
+      EXPECT_EQ(p.mesher.Points()[i].x, points2d[i].x);
+      EXPECT_EQ(p.mesher.Points()[i].y, points2d[i].y);
+    }
+    ASSERT_EQ(p.mesh3d.points.size(), points3d.size());
+    for (std::size_t i = 0; i < points3d.size(); ++i) {
+      EXPECT_EQ(p.mesh3d.points[i].x, points3d[i].x);
+      EXPECT_EQ(p.mesh3d.points[i].y, points3d[i].y);
+    }
+  };
+
+  const COutlineMove pair{{right, left}, {{-1.0, 0.0}, {1.0, 0.0}}};
+  std::vector<Com::CVector3D> velocity;
+  ASSERT_TRUE(Solid::FollowVelocity(p, pair, 1e-3, velocity));
+  unchanged();
+  std::vector<double> derivatives;
+  ASSERT_TRUE(Solid::EigenvalueDerivatives(p, base.eigenvalues, vectors, velocity, derivatives));
+  Solid::ModeSolveResult again;
+  ASSERT_TRUE(Solid::SolvePipelineModes(p, settings, again, error, false)) << error;
+  EXPECT_EQ(again.eigenvalues, base.eigenvalues);
+
+  // The second vertex would cross the outline's other side.
+  const COutlineMove refused{{right, left}, {{-1.0, 0.0}, {40.0, 0.0}}};
+  Msh::FollowFlag flags = Msh::FOLLOW_MOVED;
+  EXPECT_FALSE(Solid::ApplyOutlineMove(p.cad, p.mesher, refused, 1.0, flags));
+  EXPECT_EQ(flags, Msh::FOLLOW_NONE);
+  unchanged();
+  EXPECT_FALSE(Solid::FollowVelocity(p, refused, 1.0, velocity));
+  EXPECT_TRUE(velocity.empty());
+  unchanged();
+
+  // Vectors that do not fit the system give nothing.
+  EXPECT_FALSE(Solid::EigenvalueDerivatives(p, {base.eigenvalues[0]}, {std::vector<double>(5, 1.0)},
+                                            std::vector<Com::CVector3D>(points3d.size()), derivatives));
+  EXPECT_TRUE(derivatives.empty());
+}
+
+// The inward normal of a counter-clockwise outline: the side's normal on a
+// straight side, the bisector at a corner; and the cents of a relative change.
+TEST(ModeSensitivity, InwardNormalsAndCents) {
+  const std::vector<Com::CVector2D> square = {{0, 0}, {2, 0}, {2, 2}, {1, 2}, {0, 2}};
+  const std::vector<Com::CVector2D> normals = Solid::InwardNormals(square);
+  const double r = std::sqrt(0.5);
+  const Com::CVector2D expected[] = {{r, r}, {-r, r}, {-r, -r}, {0, -1}, {r, -r}};
+  ASSERT_EQ(normals.size(), square.size());
+  for (std::size_t i = 0; i < square.size(); ++i) {
+    EXPECT_NEAR(normals[i].x, expected[i].x, 1e-15) << i;
+    EXPECT_NEAR(normals[i].y, expected[i].y, 1e-15) << i;
+  }
+  // lambda up by 2 % per unit: f up by about 1 %, 1200 log2(1.01) ~ 17.2 cents.
+  EXPECT_NEAR(Solid::CentsPerUnit(4.0, 0.08), 1200.0 / std::log(2.0) * 0.01, 1e-12);
+}
