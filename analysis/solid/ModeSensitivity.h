@@ -22,6 +22,13 @@
 // frequency the pipeline computes on the same mesh. Works on any outline
 // (a plan, a side profile), both element orders and either mass.
 //
+// The derivative is that of the mesh as it is. The first follow of a freshly
+// meshed outline also relaxes its interior points once, whatever the move:
+// a step in the frequencies that no derivative has (it shifts differences
+// of whole solves on linear tetrahedra by up to about 1 % from the
+// derivative on the fresh mesh); on a mesh that has followed moves since, the
+// follow is smooth and the two agree within about 1e-5.
+//
 // Lengths are the outline's unit; a move parameter s is a length along the
 // move's directions. Cents are 1200 log2 of a frequency ratio.
 

@@ -29,7 +29,7 @@ constexpr int kModes = 3;
 Solid::CModeSolveSettings TightSettings(CPipelineSettings pipeline) {
   Solid::CModeSolveSettings settings;
   pipeline.preconditioner = Solid::PRECONDITIONER_CHOLESKY;
-  pipeline.exact_iteration = {1e-11, 100};
+  pipeline.exact_iteration = {1e-10, 100};
   settings.pipeline = pipeline;
   settings.modes = kModes;
   return settings;
@@ -107,10 +107,25 @@ struct SensitivityCase {
   double h;  // of the differences of whole solves
 };
 
-// The derivative is taken on the mesh as solved; the first follow of any move
-// also relaxes the interior points from where the mesher put them, so the
-// differences see the derivative on a slightly relaxed mesh. With linear
-// tetrahedra that is worth up to about 0.8 % here; with 10-node ones far less.
+// Null moves of the outline until the mesh's relaxation has come to rest (its
+// points move by less than 1e-9 of the element length); false when a move
+// fails or it does not come to rest. The first follow of any move relaxes the
+// interior points from where the mesher put them: a step in the frequencies
+// that belongs to no derivative (with linear tetrahedra it moves these
+// differences by up to 0.8 % from the derivative on the mesh as meshed). From
+// a mesh at rest the follow is smooth in the move.
+bool SettleMesh(CSolidEigenPipeline& p, const COutlineMove& move) {
+  for (int n = 0; n < 500; ++n) {
+    const std::vector<Com::CVector2D> before = p.mesher.Points();
+    Msh::FollowFlag flags = Msh::FOLLOW_NONE;
+    if (!Solid::ApplyOutlineMove(p.cad, p.mesher, move, 0.0, flags)) return false;
+    double moved = 0.0;
+    for (std::size_t i = 0; i < before.size(); ++i) moved = std::fmax(moved, Length(p.mesher.Points()[i] - before[i]));
+    if (moved < 1e-9 * p.settings.elem_length) return p.UpdateMeshCoords();
+  }
+  return false;
+}
+
 TEST(ModeSensitivity, DerivativesMatchDifferencesOfWholeSolves) {
   const Com::CVector2D up(0.0, 1.0);
   const Com::CVector2D in_from_right(-1.0, 0.0);
@@ -138,12 +153,13 @@ TEST(ModeSensitivity, DerivativesMatchDifferencesOfWholeSolves) {
     CSolidEigenPipeline p(settings.pipeline);
     std::string error;
     ASSERT_TRUE(Solid::BuildBarFields(p, c.outline, error)) << error;
-    Solid::ModeSolveResult base;
-    std::vector<std::vector<double>> vectors;
-    ASSERT_TRUE(Solid::SolvePipelineModes(p, settings, base, error, false, &vectors)) << error;
     COutlineMove move;
     for (const Com::CVector2D& v : c.vertices) move.vertex_ids.push_back(VertexAt(p, v));
     move.directions = c.directions;
+    ASSERT_TRUE(SettleMesh(p, move));
+    Solid::ModeSolveResult base;
+    std::vector<std::vector<double>> vectors;
+    ASSERT_TRUE(Solid::SolvePipelineModes(p, settings, base, error, false, &vectors)) << error;
 
     std::vector<Com::CVector3D> velocity;
     ASSERT_TRUE(Solid::FollowVelocity(p, move, 1e-4 * settings.pipeline.elem_length, velocity));
@@ -160,7 +176,9 @@ TEST(ModeSensitivity, DerivativesMatchDifferencesOfWholeSolves) {
       std::fprintf(stderr, "%s mode %d: lambda %.6g  derivative %.8g  difference %.8g  rel %.3g  cents/unit %.4g\n",
                    c.name, k + 1, base.eigenvalues[k], derivatives[k], difference, derivatives[k] / difference - 1.0,
                    Solid::CentsPerUnit(base.eigenvalues[k], derivatives[k]));
-      EXPECT_NEAR(derivatives[k], difference, 0.01 * std::fabs(difference)) << "mode " << k + 1;
+      // Within 1 % is asked; on a mesh at rest they agree within 1e-5, so a
+      // tenth of it still leaves a wide margin and catches smaller faults.
+      EXPECT_NEAR(derivatives[k], difference, 1e-3 * std::fabs(difference)) << "mode " << k + 1;
     }
   }
 }
