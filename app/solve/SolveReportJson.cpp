@@ -39,7 +39,7 @@ Json ReportJsonValue(const SolveReport& report) {
     if (i < report.sensitivity_cents.size()) {
       Json cents = Json::array();
       for (double c : report.sensitivity_cents[i]) cents.push_back(Number(c));
-      mode["cents_per_0.1_removed"] = std::move(cents);
+      mode["removal_cents"] = std::move(cents);
     }
     modes.push_back(std::move(mode));
   }

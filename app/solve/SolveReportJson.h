@@ -22,8 +22,9 @@ namespace Solve {
 //    "sensitivity": {"removed": 0.1, "direction": "inward normal",        (only with
 //                    "vertices": [{"x": X, "y": Y, "normal": [NX, NY]}, ...],   sensitivities)
 //                    "seconds": T}}
-// With sensitivities each mode also has "cents_per_0.1_removed": [C, ...], one
-// per vertex in the order of "vertices" (null where the mesh could not follow).
+// With sensitivities each mode also has "removal_cents": [C, ...], one per
+// vertex in the order of "vertices": the cents it moves when "removed" of
+// material is taken off there (null where the mesh could not follow).
 // The target's cents are mode 1's deviation from it. A number that is not
 // finite, the note and cents of a mode without pitch, and the type of a mode
 // without one, are null.

@@ -164,11 +164,11 @@ TEST(SolveTool, SensitivityGivesEveryVertexAndModeWithTheSignsOfTheBar) {
   EXPECT_EQ(vertices[3].at("normal")[0], -1.0);  // inwards from the right side
   ASSERT_EQ(report.at("modes").size(), 3u);
   for (const auto& mode : report.at("modes")) {
-    const auto& cents = mode.at("cents_per_0.1_removed");
+    const auto& cents = mode.at("removal_cents");
     ASSERT_EQ(cents.size(), 10u);
     for (const auto& c : cents) EXPECT_TRUE(c.is_number()) << mode;
   }
-  const auto& first = report.at("modes")[0].at("cents_per_0.1_removed");
+  const auto& first = report.at("modes")[0].at("removal_cents");
   const double middle_right = first[3], middle_left = first[8], corner = first[0];
   EXPECT_LT(middle_right, 0.0);
   EXPECT_GT(corner, 0.0);
