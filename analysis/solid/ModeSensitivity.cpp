@@ -216,7 +216,8 @@ std::vector<Com::CVector2D> InwardNormals(const std::vector<Com::CVector2D>& out
     const Com::CVector2D sum =
         side_normal(outline[(i + n - 1) % n], outline[i]) + side_normal(outline[i], outline[(i + 1) % n]);
     const double len = Length(sum);
-    normals[i] = len > 0.0 ? Com::CVector2D(sum.x / len, sum.y / len) : Com::CVector2D();
+    // + 0.0: a zero component is +0, not the -0 of a negated zero.
+    normals[i] = len > 0.0 ? Com::CVector2D(sum.x / len + 0.0, sum.y / len + 0.0) : Com::CVector2D();
   }
   return normals;
 }

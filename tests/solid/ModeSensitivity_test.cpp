@@ -257,6 +257,7 @@ TEST(ModeSensitivity, InwardNormalsAndCents) {
     EXPECT_NEAR(normals[i].x, expected[i].x, 1e-15) << i;
     EXPECT_NEAR(normals[i].y, expected[i].y, 1e-15) << i;
   }
+  EXPECT_FALSE(std::signbit(normals[3].x)) << "a zero component prints as 0, not -0";
   // lambda up by 2 % per unit: f up by about 1 %, 1200 log2(1.01) ~ 17.2 cents.
   EXPECT_NEAR(Solid::CentsPerUnit(4.0, 0.08), 1200.0 / std::log(2.0) * 0.01, 1e-12);
 }
