@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis/solid/LinearSolid3DEigen.h"
 #include "cad/Cad2D.h"
 #include "fem/field/FieldWorld.h"
 #include "fem/ls/LinearSystem_Eigen.h"
@@ -178,10 +177,7 @@ bool EigenvalueDerivatives(CSolidEigenPipeline& pipeline, const std::vector<doub
       pipeline.mesh3d.points[i].z = saved_points[i].z + shift * velocity[i].z;
     }
     pipeline.world.RefreshMeshCoords(pipeline.id_field_coord, pipeline.mesh3d);
-    raw.BeginAssembly();
-    Fem::Eqn::AssembleLinearSolid3DEigen(raw, pipeline.settings.lame_lambda, pipeline.settings.lame_mu,
-                                         pipeline.settings.density, pipeline.world, pipeline.id_field_mode);
-    raw.EndAssembly();
+    AssembleUnscaled(pipeline, raw);
     for (const std::vector<double>& x : mode_vectors) {
       LoadVector(system, kIdVector, x);
       system.MultiplyAdd(1.0, kIdVector, 0.0, kIdProduct);

@@ -45,14 +45,18 @@ std::vector<double> PhysicalVector(Fem::Ls::CLinearSystem_Eigen& ls, int id) {
 SolidMatrices RawMatrices(CSolidEigenPipeline& pipeline) {
   Fem::Ls::CLinearSystem_Eigen raw;
   raw.AddFieldPattern(pipeline.id_field_mode, pipeline.world);
-  raw.BeginAssembly();
-  Fem::Eqn::AssembleLinearSolid3DEigen(raw, pipeline.settings.lame_lambda, pipeline.settings.lame_mu,
-                                       pipeline.settings.density, pipeline.world, pipeline.id_field_mode);
-  raw.EndAssembly();
+  AssembleUnscaled(pipeline, raw);
   return GatherSolidMatrices(*raw.SolverSystem().DiagonalMatrixPtr(0), *raw.FirstMassMatrix());
 }
 
 }  // namespace
+
+void AssembleUnscaled(CSolidEigenPipeline& pipeline, Fem::Ls::CLinearSystem_Eigen& raw) {
+  raw.BeginAssembly();
+  Fem::Eqn::AssembleLinearSolid3DEigen(raw, pipeline.settings.lame_lambda, pipeline.settings.lame_mu,
+                                       pipeline.settings.density, pipeline.world, pipeline.id_field_mode);
+  raw.EndAssembly();
+}
 
 bool BuildBarFields(CSolidEigenPipeline& pipeline, const std::vector<Com::CVector2D>& outline, std::string& error) {
   const unsigned id_loop = pipeline.cad.AddPolygonLoop(outline, 0);

@@ -67,6 +67,13 @@ bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings&
                         std::string& error, bool with_matrices,
                         std::vector<std::vector<double>>* mode_vectors = nullptr);
 
+// The unshifted, unscaled K and M of the pipeline's current node coordinates
+// with its settings' material, assembled into raw apart from the solver's
+// system (values zeroed first). raw holds the mode field's pattern
+// (AddFieldPattern), with consistent mass where the pipeline has it
+// (UsesConsistentMass of its settings), else lumped.
+void AssembleUnscaled(CSolidEigenPipeline& pipeline, Fem::Ls::CLinearSystem_Eigen& raw);
+
 // The mesh and the unshifted K and lumped M of the outline at the settings'
 // lengths and material, without solving (for references); always linear
 // tetrahedra, whatever settings.element_order. False, with error,
