@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "cad/Cad2D.h"
 #include "fem/field/FieldWorld.h"
@@ -241,6 +242,11 @@ bool OutlineSensitivities(const std::vector<Com::CVector2D>& outline, const CMod
   const double follow_step = kFollowStepRelative * settings.pipeline.elem_length;
   const int total = static_cast<int>(outline.size());
   for (int i = 0; i < total; ++i) {
+    if (std::chrono::steady_clock::now() >= settings.deadline) {
+      error = "stopped after the sensitivities of " + std::to_string(i) + " of " + std::to_string(total) + " vertices";
+      result.modes.out_of_time = true;
+      return false;
+    }
     const COutlineMove move{{vertex_ids[i]}, {result.normals[i]}};
     std::vector<double> cents(result.modes.eigenvalues.size(), std::numeric_limits<double>::quiet_NaN());
     std::vector<Com::CVector3D> velocity;

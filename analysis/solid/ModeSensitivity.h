@@ -95,7 +95,8 @@ struct COutlineSensitivities {
 // Solves the modes of the outline as SolveModes does, then takes the
 // sensitivities of every vertex in turn; progress(done, total), when given,
 // after each vertex. False, with error as SolveModes, when the solve fails,
-// or when a vertex of the outline is not one of the CAD model's.
+// when a vertex of the outline is not one of the CAD model's, or when
+// settings.deadline passes before a vertex (result.modes.out_of_time).
 bool OutlineSensitivities(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings,
                           COutlineSensitivities& result, std::string& error,
                           const std::function<void(int done, int total)>& progress = {});

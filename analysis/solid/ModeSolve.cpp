@@ -110,6 +110,10 @@ bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings&
     result.out_of_time = true;
     return true;
   };
+  if (with_matrices && pipeline.settings.element_order != 1) {
+    error = "the matrix export is for linear tetrahedra";
+    return false;
+  }
   if (!pipeline.HasSolid()) {
     error = "empty mesh: the outline and lengths give no tetrahedra";
     return false;

@@ -83,9 +83,12 @@ bool AddSensitivities(const SolveOptions& options, const LoadedBar& bar, std::ch
     found = Solid::OutlineSensitivities(bar.outline, settings, sensitivities, reason, progress);
   }
   if (!found) {
-    error = (sensitivities.modes.out_of_time ? "out of time (--max-seconds) in the sensitivities: "
-                                             : "sensitivities failed: ") +
-            reason;
+    std::ostringstream text;
+    if (sensitivities.modes.out_of_time)
+      text << "out of time (--max-seconds " << options.max_seconds << "): " << reason;
+    else
+      text << "sensitivities failed: " << reason;
+    error = text.str();
     return false;
   }
   report.sensitivity_seconds = sensitivities.seconds;
