@@ -76,20 +76,37 @@ bool AddEdgeNodes(const CSolidEigenPipeline& pipeline, SolidMesh& mesh) {
   return tet == mesh.TetCount();
 }
 
+// The physical displacement of the scaled vector in temporary id on every
+// segment of the system, segment after segment.
+std::vector<double> PhysicalVector(Fem::Ls::CLinearSystem_Eigen& ls, int id) {
+  ls.Copy(id, kIdUpdate);
+  ls.MultiplyByMassMatrix();
+  std::vector<double> x;
+  for (int iseg = 0; iseg < ls.SolverSystem().SegmentCount(); ++iseg) {
+    const MatVec::CVector_Blk& u = ls.SolverSystem().Vector(kIdUpdate, iseg);
+    x.insert(x.end(), u.Data(), u.Data() + u.Size());
+  }
+  return x;
+}
+
 // The unshifted, unscaled K and M of the current mesh, assembled apart from the
 // solver's system.
 SolidMatrices RawMatrices(CSolidEigenPipeline& pipeline) {
   Fem::Ls::CLinearSystem_Eigen raw;
   raw.AddFieldPattern(pipeline.id_field_mode, pipeline.world);
+  AssembleUnscaled(pipeline, raw);
+  return GatherSolidMatrices(*raw.SolverSystem().DiagonalMatrixPtr(0), *raw.FirstMassMatrix());
+}
+
+}  // namespace
+
+void AssembleUnscaled(CSolidEigenPipeline& pipeline, Fem::Ls::CLinearSystem_Eigen& raw) {
   raw.BeginAssembly();
   Fem::Eqn::AssembleLinearSolid3DEigen(raw, pipeline.settings.lame_lambda, pipeline.settings.lame_mu,
                                        pipeline.settings.density, pipeline.world, pipeline.id_field_mode);
   raw.EndAssembly();
-  return GatherSolidMatrices(*raw.SolverSystem().DiagonalMatrixPtr(0), *raw.FirstMassMatrix());
 }
 
-// Step 1 of both entries: outline -> CAD -> triangles -> tetrahedra -> the
-// field world with the mode and rigid-mode fields.
 bool BuildBarFields(CSolidEigenPipeline& pipeline, const std::vector<Com::CVector2D>& outline, std::string& error) {
   const unsigned id_loop = pipeline.cad.AddPolygonLoop(outline, 0);
   if (id_loop == 0) {
@@ -110,8 +127,6 @@ bool BuildBarFields(CSolidEigenPipeline& pipeline, const std::vector<Com::CVecto
   return true;
 }
 
-}  // namespace
-
 bool AssembleBar(const std::vector<Com::CVector2D>& outline, const CPipelineSettings& settings, SolidMesh& mesh,
                  SolidMatrices& matrices, std::string& error) {
   CPipelineSettings linear = settings;
@@ -129,8 +144,14 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSett
     error = "the matrix export is for linear tetrahedra";
     return false;
   }
-  // 1. Outline -> CAD -> triangles -> tetrahedra -> fields -> K~ and the rigid modes.
+  // 1. Outline -> CAD -> triangles -> tetrahedra -> fields.
   CSolidEigenPipeline pipeline(settings.pipeline);
+  if (!BuildBarFields(pipeline, outline, error)) return false;
+  return SolvePipelineModes(pipeline, settings, result, error, with_matrices);
+}
+
+bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings& settings, ModeSolveResult& result,
+                        std::string& error, bool with_matrices, std::vector<std::vector<double>>* mode_vectors) {
   const auto out_of_time = [&](const char* before) {
     if (std::chrono::steady_clock::now() < settings.deadline) return false;
     error = "stopped after the mesh (" + std::to_string(pipeline.mesh3d.tet_arrays[0].elems.size()) +
@@ -138,7 +159,14 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSett
     result.out_of_time = true;
     return true;
   };
-  if (!BuildBarFields(pipeline, outline, error)) return false;
+  if (with_matrices && pipeline.settings.element_order != 1) {
+    error = "the matrix export is for linear tetrahedra";
+    return false;
+  }
+  if (!pipeline.HasSolid()) {
+    error = "empty mesh: the outline and lengths give no tetrahedra";
+    return false;
+  }
   if (out_of_time("the assembly")) return false;
   pipeline.BuildPattern();
   if (!pipeline.SetValueLinearSystem()) {
@@ -179,6 +207,7 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSett
   // 3. What the report and the exports need.
   result.mesh = SolidMeshOf(pipeline.mesh3d);
   const LsSol::CLinearSystem& system = ls.SolverSystem();
+  result.unknowns = 0;
   for (int iseg = 0; iseg < system.SegmentCount(); ++iseg)
     result.unknowns += static_cast<long>(system.Segment(iseg).nblk) * system.Segment(iseg).len;
   result.edge_nodes = result.unknowns / 3 - result.mesh.NodeCount();
@@ -190,9 +219,14 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSett
     error = "the mode field's ten-node tetrahedra do not follow the mesh";
     return false;
   }
+  result.shapes.clear();
   for (int k = 0; k < settings.modes; ++k)
     result.shapes.push_back(
         PhysicalShape(ls, first_mode_id + k, corner_segment, edge_segment, "mode_" + std::to_string(k + 1)));
+  if (mode_vectors != nullptr) {
+    mode_vectors->clear();
+    for (int k = 0; k < settings.modes; ++k) mode_vectors->push_back(PhysicalVector(ls, first_mode_id + k));
+  }
   if (with_matrices) result.matrices = RawMatrices(pipeline);
   return true;
 }

@@ -48,6 +48,32 @@ struct ModeSolveResult {
 bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings, ModeSolveResult& result,
                 std::string& error, bool with_matrices);
 
+// Step 1 of SolveModes: the counter-clockwise outline becomes the pipeline's
+// CAD loop, its triangle mesh, the extruded tetrahedra and the field world
+// with the mode and rigid-mode fields (pipeline fresh from its constructor).
+// False, with error, for the CAD refusal, a mesh too flat to solve
+// (MeshRefusal) and an empty mesh.
+bool BuildBarFields(CSolidEigenPipeline& pipeline, const std::vector<Com::CVector2D>& outline, std::string& error);
+
+// SolveModes from step 2 on, on a pipeline whose fields are built
+// (BuildFields) and that may since have followed outline moves
+// (UpdateMeshCoords): pattern, assembly, factor, modes. mode_vectors, when
+// given, gets each mode's physical vector on every unknown of the solved
+// system (the segments of pipeline.ls in order: corner nodes, then edge
+// nodes), not normalised in any particular way. The mode iteration starts
+// from the mode field, which it leaves as it was, so that solves of the same
+// mesh agree. False, with error, as SolveModes.
+bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings& settings, ModeSolveResult& result,
+                        std::string& error, bool with_matrices,
+                        std::vector<std::vector<double>>* mode_vectors = nullptr);
+
+// The unshifted, unscaled K and M of the pipeline's current node coordinates
+// with its settings' material, assembled into raw apart from the solver's
+// system (values zeroed first). raw holds the mode field's pattern
+// (AddFieldPattern), with consistent mass where the pipeline has it
+// (UsesConsistentMass of its settings), else lumped.
+void AssembleUnscaled(CSolidEigenPipeline& pipeline, Fem::Ls::CLinearSystem_Eigen& raw);
+
 // The mesh and the unshifted K and lumped M of the outline at the settings'
 // lengths and material, without solving (for references); always linear
 // tetrahedra, whatever settings.element_order. False, with error,

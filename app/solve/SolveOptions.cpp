@@ -174,6 +174,10 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
       options.merge_straight_sides = true;
       continue;
     }
+    if (arg == "--sensitivity") {
+      options.sensitivity = true;
+      continue;
+    }
     if (arg == "--json" || arg == "--help") {
       (arg == "--json" ? options.json : options.help) = true;
       continue;
@@ -219,6 +223,10 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
         error = std::string(output.first) + " is for one bar, not for --set";
         return false;
       }
+    if (options.sensitivity) {
+      error = "--sensitivity is for one bar, not for --set";
+      return false;
+    }
   } else if (jobs_given) {
     error = "-j is for --set (one bar is solved on one thread)";
     return false;
@@ -301,6 +309,11 @@ std::string SolveUsageText() {
          "  --vtk FILE           write the solid and its mode shapes (legacy VTK; with\n"
          "                       --order 2 quadratic tetrahedra, shapes on all nodes)\n"
          "  --svg FILE, --dxf FILE  write the outline as it was solved, 1:1 in its unit\n"
+         "  --sensitivity        also the cents each mode moves per 0.1 unit of material\n"
+         "                       removed at each outline vertex (the vertex moved by\n"
+         "                       0.1 along the outline's inward normal there, the mesh\n"
+         "                       following); JSON: \"sensitivity\", and per mode\n"
+         "                       \"removal_cents\"\n"
          "  --target NOTE        the note mode 1 is tuned to (C5, F#5, Bb4): the report\n"
          "                       shows its deviation in cents\n"
          "  --set SET.csv        solve every bar of the set (rows: name, file[,\n"

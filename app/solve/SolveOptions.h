@@ -30,6 +30,9 @@ struct SolveOptions {
   bool layer_length_given = false;
   int modes = 3;  // lowest elastic modes, 1..kMaxModes
   bool json = false;
+  // Per outline vertex and mode, the cents per 0.1 unit of material removed
+  // there (Solid::OutlineSensitivities).
+  bool sensitivity = false;
   // Points on straight sides merged away (outlines from drawing programs);
   // off, the outline keeps them, as the window meshes its own.
   bool merge_straight_sides = false;

@@ -53,6 +53,27 @@ void WriteReportTable(std::ostream& out, const SolveReport& report) {
       << ", A4 = " << Format("%g", report.a4) << " Hz\n";
 }
 
+void WriteSensitivityTable(std::ostream& out, const SolveReport& report) {
+  if (report.sensitivity_cents.empty()) return;
+  out << "sensitivity: cents per " << Format("%g", kSensitivityStep)
+      << " removed (vertex moved along the inward normal), " << Format("%.3f", report.sensitivity_seconds) << " s\n";
+  out << "vertex           x           y      nx      ny";
+  for (std::size_t k = 0; k < report.sensitivity_cents.size(); ++k) out << Format("   mode %.0f", k + 1.0);
+  out << "\n";
+  for (std::size_t v = 0; v < report.sensitivity_vertices.size(); ++v) {
+    char row[96];
+    std::snprintf(row, sizeof row, "%6zu  %10.4f  %10.4f  %+.3f  %+.3f", v + 1, report.sensitivity_vertices[v][0],
+                  report.sensitivity_vertices[v][1], report.sensitivity_normals[v][0],
+                  report.sensitivity_normals[v][1]);
+    out << row;
+    for (const std::vector<double>& mode : report.sensitivity_cents) {
+      const double cents = v < mode.size() ? mode[v] : std::nan("");
+      out << (std::isfinite(cents) ? Format("  %+7.3f", cents) : std::string("        -"));
+    }
+    out << "\n";
+  }
+}
+
 bool TargetDeviation(const std::string& target, double a4, double frequency, double& target_frequency, double& cents) {
   int semitones = 0;
   if (!Tuning::ParseNoteName(target, semitones)) return false;

@@ -1,6 +1,7 @@
 #ifndef TARNWICK_APP_SOLVE_SOLVEREPORT_H
 #define TARNWICK_APP_SOLVE_SOLVEREPORT_H
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,7 +25,23 @@ struct SolveReport {
   long steps = 0;                   // inverse-iteration steps of all modes
   double seconds = 0.0;             // wall-clock time of the solve
   std::string target;               // the note mode 1 is tuned to ("F#5"); empty: none
+  // With --sensitivity: the outline's vertices, their inward normals, and
+  // [mode][vertex] the cents the mode moves per kSensitivityStep of material
+  // removed at the vertex (NaN where the mesh could not follow); empty without.
+  std::vector<std::array<double, 2>> sensitivity_vertices;
+  std::vector<std::array<double, 2>> sensitivity_normals;
+  std::vector<std::vector<double>> sensitivity_cents;
+  double sensitivity_seconds = 0.0;  // of the sensitivities, beside the solve's
 };
+
+// The depth of removed material the sensitivities are given for, in the
+// outline's unit.
+constexpr double kSensitivityStep = 0.1;
+
+// With sensitivities in report: one row per outline vertex (index, x, y, the
+// inward normal, then each mode's cents per kSensitivityStep removed, "-"
+// where there is none) under a header line; nothing otherwise.
+void WriteSensitivityTable(std::ostream& out, const SolveReport& report);
 
 // The table: mesh line (with the edge nodes for element order 2), one row per
 // mode (index, frequency, note, cents, ratio to mode 1, type), the target line

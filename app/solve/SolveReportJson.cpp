@@ -36,6 +36,11 @@ Json ReportJsonValue(const SolveReport& report) {
     mode["ratio"] = Number(frequency / report.frequencies[0]);
     const bool has_type = i < report.types.size() && !report.types[i].empty();
     mode["type"] = has_type ? Json(report.types[i]) : Json(nullptr);
+    if (i < report.sensitivity_cents.size()) {
+      Json cents = Json::array();
+      for (double c : report.sensitivity_cents[i]) cents.push_back(Number(c));
+      mode["removal_cents"] = std::move(cents);
+    }
     modes.push_back(std::move(mode));
   }
   Json solver = Json::object();
@@ -57,6 +62,22 @@ Json ReportJsonValue(const SolveReport& report) {
   object["mesh"] = std::move(mesh);
   object["modes"] = std::move(modes);
   object["solver"] = std::move(solver);
+  if (!report.sensitivity_cents.empty()) {
+    Json vertices = Json::array();
+    for (std::size_t v = 0; v < report.sensitivity_vertices.size(); ++v) {
+      Json vertex = Json::object();
+      vertex["x"] = Number(report.sensitivity_vertices[v][0]);
+      vertex["y"] = Number(report.sensitivity_vertices[v][1]);
+      vertex["normal"] = {Number(report.sensitivity_normals[v][0]), Number(report.sensitivity_normals[v][1])};
+      vertices.push_back(std::move(vertex));
+    }
+    Json sensitivity = Json::object();
+    sensitivity["removed"] = kSensitivityStep;
+    sensitivity["direction"] = "inward normal";
+    sensitivity["vertices"] = std::move(vertices);
+    sensitivity["seconds"] = Number(report.sensitivity_seconds);
+    object["sensitivity"] = std::move(sensitivity);
+  }
   return object;
 }
 

@@ -18,7 +18,13 @@ namespace Solve {
 //    "mesh": {"points": N, "tetrahedra": N, "unknowns": N, "order": 1|2, "edge_nodes": N},
 //    "modes": [{"index": 1, "frequency": F, "note": "G#5", "cents": C, "ratio": 1.0,
 //               "type": "bending 1"}, ...],
-//    "solver": {"name": S, "steps": N, "seconds": T}}
+//    "solver": {"name": S, "steps": N, "seconds": T},
+//    "sensitivity": {"removed": 0.1, "direction": "inward normal",        (only with
+//                    "vertices": [{"x": X, "y": Y, "normal": [NX, NY]}, ...],   sensitivities)
+//                    "seconds": T}}
+// With sensitivities each mode also has "removal_cents": [C, ...], one per
+// vertex in the order of "vertices": the cents it moves when "removed" of
+// material is taken off there (null where the mesh could not follow).
 // The target's cents are mode 1's deviation from it. A number that is not
 // finite, the note and cents of a mode without pitch, and the type of a mode
 // without one, are null.

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <sstream>
 
+#include "analysis/solid/ModeSensitivity.h"
 #include "analysis/solid/ModeType.h"
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "app/solve/BarInput.h"
 #include "app/solve/BarSolve.h"
 #include "app/solve/MatrixExport.h"
+#include "app/solve/ModeSolveSettings.h"
 #include "app/solve/OutputTargets.h"
 #include "app/solve/QuietStdout.h"
 #include "app/solve/SetRun.h"
@@ -31,10 +33,12 @@ constexpr const char* kProgram = "tarnwick-solve: ";
 // it only in part (a full disk, a closed pipe).
 bool WriteReport(std::ostream& out, const SolveOptions& options, const SolveReport& report, std::string& error) {
   errno = 0;
-  if (options.json)
+  if (options.json) {
     WriteReportJson(out, report);
-  else
+  } else {
     WriteReportTable(out, report);
+    WriteSensitivityTable(out, report);
+  }
   out.flush();
   if (out) return true;
   error = std::string("cannot write the report to standard output: ") +
@@ -54,6 +58,48 @@ bool StageDrawings(CStagedFiles& exports, const SolveOptions& options, const Loa
   };
   return (options.svg_file.empty() || exports.AddWrittenBy(options.svg_file, write_svg, error)) &&
          (options.dxf_file.empty() || exports.AddWrittenBy(options.dxf_file, write_dxf, error));
+}
+
+// The sensitivities of the bar's modes to its outline vertices into report
+// (--sensitivity), on a solve of their own with the same settings (the same
+// modes in the same order), within the run's time limit. Progress on err once
+// they have taken a second. False with error.
+bool AddSensitivities(const SolveOptions& options, const LoadedBar& bar, std::chrono::steady_clock::time_point start,
+                      std::ostream& err, SolveReport& report, std::string& error) {
+  Solid::CModeSolveSettings settings = ModeSolveSettingsFor(options);
+  if (options.max_seconds < 1e9)
+    settings.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(options.max_seconds));
+  const auto begin = std::chrono::steady_clock::now();
+  const auto progress = [&](int done, int total) {
+    if (std::chrono::steady_clock::now() - begin < std::chrono::seconds(1)) return;
+    err << kProgram << "sensitivities: " << done << " of " << total << " vertices\n";
+  };
+  Solid::COutlineSensitivities sensitivities;
+  std::string reason;
+  bool found = false;
+  {
+    CQuietStdout quiet;
+    found = Solid::OutlineSensitivities(bar.outline, settings, sensitivities, reason, progress);
+  }
+  if (!found) {
+    std::ostringstream text;
+    if (sensitivities.modes.out_of_time)
+      text << "out of time (--max-seconds " << options.max_seconds << "): " << reason;
+    else
+      text << "sensitivities failed: " << reason;
+    error = text.str();
+    return false;
+  }
+  report.sensitivity_seconds = sensitivities.seconds;
+  report.sensitivity_cents.assign(sensitivities.modes.eigenvalues.size(), {});
+  for (std::size_t v = 0; v < bar.outline.size(); ++v) {
+    report.sensitivity_vertices.push_back({bar.outline[v].x, bar.outline[v].y});
+    report.sensitivity_normals.push_back({sensitivities.normals[v].x, sensitivities.normals[v].y});
+    for (std::size_t k = 0; k < report.sensitivity_cents.size(); ++k)
+      report.sensitivity_cents[k].push_back(kSensitivityStep * sensitivities.cents_per_unit[v][k]);
+  }
+  return true;
 }
 
 }  // namespace
@@ -112,6 +158,10 @@ ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out,
   report.steps = result.steps;
   report.seconds = solution.seconds;
   report.target = options.target;
+  if (options.sensitivity && !AddSensitivities(options, bar, start, err, report, error)) {
+    err << kProgram << error << "\n";
+    return EXIT_SOLVE_FAILED;
+  }
 
   // 3. The exports to temporary files, the report, then the exports under their
   //    names: a failure anywhere leaves no export behind.

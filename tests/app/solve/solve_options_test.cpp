@@ -65,7 +65,7 @@ TEST(SolveOptions, ReadsEveryOptionInBothForms) {
   std::string error;
   ASSERT_TRUE(Parse({"--element-length", "2.5", "--thickness=8", "--layer-length", "1", "--modes=6", "--json", "--a4",
                      "442", "--unit", "mm", "--material=steel", "--solver", "ilu", "--export-matrices", "out",
-                     "--vtk=bar.vtk", "bar.txt"},
+                     "--vtk=bar.vtk", "--sensitivity", "bar.txt"},
                     options, error))
       << error;
   EXPECT_EQ(options.element_length, 2.5);
@@ -81,6 +81,7 @@ TEST(SolveOptions, ReadsEveryOptionInBothForms) {
   EXPECT_EQ(options.solver, Solve::SolverKind::kIlu);
   EXPECT_EQ(options.export_dir, "out");
   EXPECT_EQ(options.vtk_file, "bar.vtk");
+  EXPECT_TRUE(options.sensitivity);
   EXPECT_EQ(options.outline_file, "bar.txt");
 
   // "-" is standard input; after "--" a name may start with '-'.

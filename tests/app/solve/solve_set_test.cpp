@@ -142,6 +142,7 @@ TEST(SolveSet, RefusesWhatIsNotASet) {
       {{"--set", empty, dir + "set_bar.txt"},
        "--set " + empty + " takes no bar file (" + dir + "set_bar.txt): the set names its bars"},
       {{"--set", empty, "--svg", dir + "set.svg"}, "--svg is for one bar, not for --set"},
+      {{"--set", empty, "--sensitivity"}, "--sensitivity is for one bar, not for --set"},
       {{"-j", "2"}, "-j is for --set (one bar is solved on one thread)"},
       {{"--set", empty, "-j", "0"}, "-j 0: expected a whole number of threads, at least 1"},
   };

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/solve/SolveOptions.h"
 #include "app/solve/SolveTool.h"
 #include "tests/app/solve/ToolRun.h"
@@ -145,6 +147,38 @@ TEST(SolveTool, OrderTwoReportsTheAccuracyPitch) {
   ASSERT_NE(at, std::string::npos) << run.out;
   const double frequency = std::stod(run.out.substr(at + 13));
   EXPECT_LT(std::fabs(1200.0 * std::log2(frequency / 294.32)), 2.0) << frequency;
+}
+
+// --sensitivity on the initial bar (symmetric under x -> -x): every vertex has
+// a figure for every mode, in the JSON and in the table; material removed at
+// the middle of the long sides lowers the first bending mode and at the ends
+// raises it (the bar gets less stiff in the middle, lighter at the ends), and
+// mirrored vertices agree.
+TEST(SolveTool, SensitivityGivesEveryVertexAndModeWithTheSignsOfTheBar) {
+  const ToolRun run = RunTool({"--sensitivity", "--json"});
+  ASSERT_EQ(run.status, Solve::EXIT_OK) << run.err;
+  const nlohmann::json report = nlohmann::json::parse(run.out);
+  const auto& vertices = report.at("sensitivity").at("vertices");
+  ASSERT_EQ(vertices.size(), 10u);
+  EXPECT_EQ(vertices[3].at("x"), 15.0);
+  EXPECT_EQ(vertices[3].at("normal")[0], -1.0);  // inwards from the right side
+  ASSERT_EQ(report.at("modes").size(), 3u);
+  for (const auto& mode : report.at("modes")) {
+    const auto& cents = mode.at("removal_cents");
+    ASSERT_EQ(cents.size(), 10u);
+    for (const auto& c : cents) EXPECT_TRUE(c.is_number()) << mode;
+  }
+  const auto& first = report.at("modes")[0].at("removal_cents");
+  const double middle_right = first[3], middle_left = first[8], corner = first[0];
+  EXPECT_LT(middle_right, 0.0);
+  EXPECT_GT(corner, 0.0);
+  EXPECT_NEAR(middle_left, middle_right, 0.05 * std::fabs(middle_right));
+
+  const ToolRun table = RunTool({"--sensitivity"});
+  ASSERT_EQ(table.status, Solve::EXIT_OK) << table.err;
+  const std::size_t at = table.out.find("sensitivity: cents per 0.1 removed");
+  ASSERT_NE(at, std::string::npos) << table.out;
+  EXPECT_EQ(std::count(table.out.begin() + static_cast<long>(at), table.out.end(), '\n'), 12) << table.out;
 }
 
 // An outline as drawing programs write it (a byte-order mark, the closing point,
