@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "analysis/solid/DiscretisationError.h"
 #include "app/solve/ModeSolveSettings.h"
 
 namespace Solve {
@@ -25,6 +26,12 @@ bool SolveBar(const SolveOptions& options, const LoadedBar& bar, std::chrono::st
   const auto solve_start = std::chrono::steady_clock::now();
   std::string reason;
   const bool solved = Solid::SolveModes(bar.outline, settings, solution.result, reason, with_matrices);
+  solution.error_cents.clear();
+  if (solved && Solid::UsesConsistentMass(settings.pipeline)) {
+    std::string estimate_failure;
+    if (!Solid::EstimateErrorBars(bar.outline, settings, solution.result, solution.error_cents, estimate_failure))
+      solution.error_cents.assign(solution.result.eigenvalues.size(), std::nan(""));
+  }
   solution.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - solve_start).count();
   if (!solved) {
     std::ostringstream text;

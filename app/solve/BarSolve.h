@@ -17,12 +17,16 @@ namespace Solve {
 struct BarSolution {
   Solid::ModeSolveResult result;
   std::vector<double> frequencies;  // of the modes, lowest first: hertz with physical units, else the model's
-  double seconds = 0.0;             // wall-clock time of the solve
+  // The error bar of each mode in cents (Solid::EstimateErrorBars), with
+  // --order 2; empty with linear tetrahedra. A mode whose estimate failed has NaN.
+  std::vector<double> error_cents;
+  double seconds = 0.0;  // wall-clock time of the solve, the error bars' included
 };
 
 // Solves the loaded bar with the options' settings, stopping at max_seconds
-// after start; with_matrices also keeps K and M. Prints the libraries' progress
-// lines on std::cout (the caller silences them). False, with error "out of time
+// after start, and with --order 2 estimates the error bars (a companion
+// solve; when it fails every bar is NaN, the modes stand); with_matrices also keeps K and M. Prints the libraries'
+// progress lines on std::cout (the caller silences them). False, with error "out of time
 // (--max-seconds S): ..." (solution.result.out_of_time) or "solve failed: ...",
 // also when a mode has no positive frequency.
 bool SolveBar(const SolveOptions& options, const LoadedBar& bar, std::chrono::steady_clock::time_point start,

@@ -9,6 +9,7 @@ Solid::CModeSolveSettings ModeSolveSettingsFor(const SolveOptions& options) {
   pipeline.height = options.thickness;
   pipeline.layer_length = options.layer_length;
   pipeline.element_order = options.order;
+  pipeline.mass = options.mass == MassKind::kLumped ? Solid::MASS_LUMPED : Solid::MASS_CONSISTENT;
   Tuning::AssemblyLame(options.units, pipeline.lame_lambda, pipeline.lame_mu);
   pipeline.density = Tuning::AssemblyDensity(options.units);
   pipeline.preconditioner =

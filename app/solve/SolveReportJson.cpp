@@ -36,6 +36,7 @@ Json ReportJsonValue(const SolveReport& report) {
     mode["ratio"] = Number(frequency / report.frequencies[0]);
     const bool has_type = i < report.types.size() && !report.types[i].empty();
     mode["type"] = has_type ? Json(report.types[i]) : Json(nullptr);
+    mode["error_cents"] = i < report.error_cents.size() ? Number(report.error_cents[i]) : Json(nullptr);
     modes.push_back(std::move(mode));
   }
   Json solver = Json::object();
