@@ -10,6 +10,7 @@
 #include "com/Vector2D.h"
 #include "msh/Mesh.h"
 #include "msh/MeshRecords.h"
+#include "msh/SizeField.h"
 
 namespace Msh {
 
@@ -61,6 +62,14 @@ class CMesher2D : public IMesh {
   // Analysis mesh for about n triangles: elen = 1.4 sqrt(total LoopArea / n).
   // False with the mesh unchanged for n = 0 or a total area that is not positive.
   bool MeshByCount(const Cad::ICad2D& cad, unsigned n, const std::vector<unsigned>& loops);
+  // The element length of the meshes that follow (MeshByLength, MeshEdge,
+  // TriangulateLoopRefined): the field's, at most their elen, instead of the
+  // uniform elen; nullptr (the default) goes back to uniform. The field is
+  // not owned and must outlive those calls. A graded mesh is made in the
+  // model's own frame (no meshing origin): it does not keep the uniform
+  // mesh's invariance under exact moves of the outline.
+  void SetSizeField(const ISizeField* field) { size_field = field; }
+  const ISizeField* SizeField() const { return size_field; }
   // Drawing tessellation of loop id_loop, or of every CAD loop when id_loop is 0.
   bool Tessellate(const Cad::ICad2D& cad, unsigned id_loop);
   // Appends (no clearing: meant for a fresh mesher) a vertex element per CAD vertex,
@@ -146,6 +155,7 @@ class CMesher2D : public IMesh {
   // While MeshByLength runs, points hold coordinates relative to this origin
   // (AddVertexElem and MeshEdge subtract it); (0, 0) at every other time.
   Com::CVector2D frame_origin;
+  const ISizeField* size_field = nullptr;  // SetSizeField's; not owned
 
   // Grow the id tables to cover id and register it.
   void RegisterId(unsigned id, MeshElemType type, int index);

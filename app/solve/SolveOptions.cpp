@@ -270,7 +270,7 @@ bool SettleSolveOptions(SolveOptions& options, std::string& error) {
 }
 
 Solid::CPipelineSettings OrderTwoSettings(const SolveOptions& options) {
-  return options.mass == MassKind::kLumped ? Solid::AccuracySettings() : Solid::ConsistentMassSettings();
+  return options.mass == MassKind::kLumped ? Solid::AccuracySettings() : Solid::GradedAccuracySettings();
 }
 
 const char* SolverName(SolverKind solver) { return solver == SolverKind::kIlu ? "ilu" : "cholesky"; }
@@ -301,8 +301,10 @@ std::string SolveUsageText() {
          "\n"
          "Options:\n"
          "  --order 1|2          1: linear tetrahedra, as the window by default;\n"
-         "                       2: 10-node tetrahedra with consistent mass and an\n"
-         "                       error bar per mode (the Cholesky solver; default 1)\n"
+         "                       2: 10-node tetrahedra with consistent mass on a mesh\n"
+         "                       graded to the outline (finer along the sides, at\n"
+         "                       re-entrant corners and in necks), and an error bar\n"
+         "                       per mode (the Cholesky solver; default 1)\n"
          "  --mass consistent|lumped  mass of --order 2 (default consistent); lumped:\n"
          "                       HRZ-lumped on the mesh of the window's accuracy mode\n"
          "                       (element length 8, one layer), without error bars\n"
@@ -348,9 +350,10 @@ std::string SolveUsageText() {
          "nu 0.35, density 1) and the frequencies are those the window shows.\n"
          "Linear tetrahedra are stiff in bending: their frequencies are far too high\n"
          "unless --element-length and --layer-length are much lowered. --order 2 gives\n"
-         "the initial bar's two lowest modes within 1 cent of the converged solid; each\n"
-         "frequency is an upper bound, and its error bar (\"error/cents\", JSON\n"
-         "\"error_cents\") comes from a second solve on a mesh twice as coarse.\n"
+         "the initial bar's two lowest modes within 1 cent and its torsion within 2\n"
+         "cents of the converged solid. Each frequency is an upper bound; its error\n"
+         "bar (\"error/cents\", JSON \"error_cents\") comes from a second solve on a\n"
+         "mesh with every length doubled.\n"
          "\n"
          "Exports are written to temporary files and renamed when all of them and the\n"
          "report were written: a failure leaves no file new or changed.\n"

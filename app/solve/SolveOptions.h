@@ -79,8 +79,8 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
 // layer length above the thickness. False with error.
 bool SettleSolveOptions(SolveOptions& options, std::string& error);
 
-// The mesh and mass --order 2 starts from, by the options' mass: the
-// consistent-mass mesh (Solid::ConsistentMassSettings), or with lumped mass
+// The mesh and mass --order 2 starts from, by the options' mass: the graded
+// consistent-mass mesh (Solid::GradedAccuracySettings), or with lumped mass
 // the window's accuracy mode (Solid::AccuracySettings). Their element length
 // and layers through the thickness are the defaults of order 2.
 Solid::CPipelineSettings OrderTwoSettings(const SolveOptions& options);

@@ -47,32 +47,59 @@ TEST(ErrorBar, RuleOnNumbers) {
   EXPECT_EQ(Solid::CompanionMeshSettings(settings).layer_length, settings.height);
 }
 
-// On both reference bars at the tool's order-2 mesh (consistent mass): each
-// of the first three partials lies above the converged solid, within its error
-// bar, and the bar is no looser than the rate's margin needs (5 times the
-// true error, or half a cent for errors near nothing).
-TEST(ErrorBar, CoversTheTrueErrorOfTheReferenceBars) {
-  for (const TestSupport::CReferenceBar& bar : TestSupport::ReferenceBars()) {
-    SCOPED_TRACE(bar.name);
-    Solid::CModeSolveSettings solve;
-    Solid::ModeSolveResult result;
-    std::string error;
-    ASSERT_TRUE(TestSupport::SolveReferenceBar(bar, Solid::ConsistentMassSettings(), solve, result, error)) << error;
-    std::vector<double> bars;
-    {
-      TestSupport::CSilenceStdout quiet;
-      ASSERT_TRUE(Solid::EstimateErrorBars(bar.outline, solve, result, bars, error)) << error;
-    }
-    ASSERT_EQ(bars.size(), 3u);
-    for (int k = 0; k < 3; ++k) {
-      const double hz = Tuning::FrequencyOfEigenvalue(result.eigenvalues[k], bar.units);
-      const double cents = TestSupport::CentsAbove(hz, bar.reference_hz[k]);
-      std::printf("%s mode %d: %+.2f cents against %.3f Hz, error bar %.2f\n", bar.name, k + 1, cents,
-                  bar.reference_hz[k], bars[k]);
-      EXPECT_GT(cents, 0.0) << "mode " << k + 1;
-      EXPECT_LE(cents, bars[k]) << "mode " << k + 1;
-      EXPECT_LE(bars[k], std::fmax(5.0 * cents, 0.5)) << "mode " << k + 1;
-    }
+// A reference bar at the tool's order-2 mesh (graded, consistent mass): the
+// targets (modes 1 and 2 within 1 cent above the converged solid, torsion
+// within 2), each partial within its error bar, and the bar no looser than
+// the rate's margin needs (5 times the true error, or half a cent for errors
+// near nothing).
+void CheckReferenceBar(const TestSupport::CReferenceBar& bar) {
+  SCOPED_TRACE(bar.name);
+  Solid::CModeSolveSettings solve;
+  Solid::ModeSolveResult result;
+  std::string error;
+  ASSERT_TRUE(TestSupport::SolveReferenceBar(bar, Solid::GradedAccuracySettings(), solve, result, error)) << error;
+  std::vector<double> bars;
+  {
+    TestSupport::CSilenceStdout quiet;
+    ASSERT_TRUE(Solid::EstimateErrorBars(bar.outline, solve, result, bars, error)) << error;
+  }
+  ASSERT_EQ(bars.size(), 3u);
+  const double target_cents[3] = {1.0, 1.0, 2.0};
+  for (int k = 0; k < 3; ++k) {
+    const double hz = Tuning::FrequencyOfEigenvalue(result.eigenvalues[k], bar.units);
+    const double cents = TestSupport::CentsAbove(hz, bar.reference_hz[k]);
+    std::printf("%s mode %d: %.4f Hz, %+.2f cents against %.3f Hz (target %.0f), error bar %.2f\n", bar.name, k + 1, hz,
+                cents, bar.reference_hz[k], target_cents[k], bars[k]);
+    EXPECT_GT(cents, 0.0) << "mode " << k + 1;
+    EXPECT_LT(cents, target_cents[k]) << "mode " << k + 1;
+    EXPECT_LE(cents, bars[k]) << "mode " << k + 1;
+    EXPECT_LE(bars[k], std::fmax(5.0 * cents, 0.5)) << "mode " << k + 1;
+  }
+}
+
+TEST(ErrorBar, InitialBarWithinTargetsAndErrorBars) { CheckReferenceBar(TestSupport::ReferenceBars()[0]); }
+
+TEST(ErrorBar, AluminiumBarWithinTargetsAndErrorBars) { CheckReferenceBar(TestSupport::ReferenceBars()[1]); }
+
+// On the uniform consistent-mass mesh too, where torsion is 8 cents off, the
+// bars hold the true errors.
+TEST(ErrorBar, UniformMeshBarsHoldTheTrueErrors) {
+  const TestSupport::CReferenceBar bar = TestSupport::ReferenceBars()[0];
+  Solid::CModeSolveSettings solve;
+  Solid::ModeSolveResult result;
+  std::string error;
+  ASSERT_TRUE(TestSupport::SolveReferenceBar(bar, Solid::ConsistentMassSettings(), solve, result, error)) << error;
+  std::vector<double> bars;
+  {
+    TestSupport::CSilenceStdout quiet;
+    ASSERT_TRUE(Solid::EstimateErrorBars(bar.outline, solve, result, bars, error)) << error;
+  }
+  ASSERT_EQ(bars.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    const double cents =
+        TestSupport::CentsAbove(Tuning::FrequencyOfEigenvalue(result.eigenvalues[k], bar.units), bar.reference_hz[k]);
+    EXPECT_GT(cents, 0.0) << "mode " << k + 1;
+    EXPECT_LE(cents, bars[k]) << "mode " << k + 1;
   }
 }
 
