@@ -24,13 +24,14 @@ struct BarSolution {
 };
 
 // Solves the loaded bar with the options' settings, stopping at max_seconds
-// after start, and with --order 2 estimates the error bars (a companion
-// solve; when it fails every bar is NaN, the modes stand); with_matrices also keeps K and M. Prints the libraries'
+// after start; with_matrices also keeps K and M. With consistent mass and
+// with_error_bars it estimates the error bars too (a companion solve; when it
+// fails every bar is NaN, the modes stand). Prints the libraries'
 // progress lines on std::cout (the caller silences them). False, with error "out of time
 // (--max-seconds S): ..." (solution.result.out_of_time) or "solve failed: ...",
 // also when a mode has no positive frequency.
 bool SolveBar(const SolveOptions& options, const LoadedBar& bar, std::chrono::steady_clock::time_point start,
-              bool with_matrices, BarSolution& solution, std::string& error);
+              bool with_matrices, BarSolution& solution, std::string& error, bool with_error_bars = true);
 
 }  // namespace Solve
 

@@ -105,9 +105,10 @@ void PrintSummary() {
   const int choices = static_cast<int>(sizeof kChoices / sizeof kChoices[0]);
   for (int b = 0; b < 2; ++b) {
     const TestSupport::CReferenceBar bar = TestSupport::ReferenceBars()[b];
-    std::printf("\n%s, consistent mass: cents from the converged %.3f / %.3f / %.3f Hz (targets 1 / 1 / 2), "
-                "error bars, solve and error-bar times\n",
-                bar.name, bar.reference_hz[0], bar.reference_hz[1], bar.reference_hz[2]);
+    std::printf(
+        "\n%s, consistent mass: cents from the converged %.3f / %.3f / %.3f Hz (targets 1 / 1 / 2), "
+        "error bars, solve and error-bar times\n",
+        bar.name, bar.reference_hz[0], bar.reference_hz[1], bar.reference_hz[2]);
     std::printf("%5s %6s %5s | %8s | %7s %7s %7s | %6s %6s %6s | %7s %7s\n", "elen", "layers", "sides", "unknowns",
                 "mode 1", "mode 2", "mode 3", "bar 1", "bar 2", "bar 3", "solve", "bar");
     for (int c = 0; c < choices; ++c) {
@@ -116,9 +117,9 @@ void PrintSummary() {
       const CMeshChoice& choice = kChoices[c];
       char sides[16];
       std::snprintf(sides, sizeof sides, choice.side_ratio > 0.0 ? "1/%g" : "-", choice.side_ratio);
-      std::printf("%5g %6d %5s | %8ld | %+7.2f %+7.2f %+7.2f | %6.2f %6.2f %6.2f | %6.2fs %6.2fs\n",
-                  choice.elem_length, choice.layers, sides, row.unknowns, row.cents[0], row.cents[1], row.cents[2],
-                  row.bars[0], row.bars[1], row.bars[2], row.solve_s, row.bar_s);
+      std::printf("%5g %6d %5s | %8ld | %+7.2f %+7.2f %+7.2f | %6.2f %6.2f %6.2f | %6.2fs %6.2fs\n", choice.elem_length,
+                  choice.layers, sides, row.unknowns, row.cents[0], row.cents[1], row.cents[2], row.bars[0],
+                  row.bars[1], row.bars[2], row.solve_s, row.bar_s);
     }
   }
   const Solid::CPipelineSettings tool = Solid::GradedAccuracySettings();

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+#include "cad/CadObj2D.h"
+#include "com/Predicates.h"
 #include "com/Vector2D.h"
 #include "msh/Mesher2D.h"
 #include "tests/msh/FakePolygonCad.h"
@@ -157,6 +159,31 @@ TEST(OutlineSizeField, SidesAreDividedByTheField) {
   }
   EXPECT_NEAR(total, 10.0, 1e-12);
   EXPECT_GT(floor->bars.size(), 6u);  // the uniform division has 3
+}
+
+// Every outline of the test family (a thin neck, a hole, vertices nearly in
+// line) meshes with its size field into a valid mesh, no coarser than the
+// uniform one, whose triangles all have area.
+TEST(OutlineSizeField, EveryOutlineOfTheFamilyMeshes) {
+  TestSupport::CSilenceStdout quiet;
+  for (const TestSupport::CTestOutline& outline : TestSupport::OutlineFamily()) {
+    SCOPED_TRACE(outline.name);
+    Cad::CCadObj2D cad;
+    const unsigned id_loop = TestSupport::AddOutline(outline, cad);
+    ASSERT_NE(id_loop, 0u);
+    Msh::CMesher2D uniform;
+    ASSERT_TRUE(uniform.MeshByLength(cad, 4.0, {id_loop}));
+    const Msh::COutlineSizeField field(cad, {id_loop}, Grading(4.0));
+    Msh::CMesher2D graded;
+    graded.SetSizeField(&field);
+    ASSERT_TRUE(graded.MeshByLength(cad, 4.0, {id_loop}));
+    EXPECT_EQ(graded.CheckInvariants(), "");
+    ASSERT_EQ(graded.TriArrays().size(), 1u);
+    EXPECT_GT(graded.TriArrays()[0].tris.size(), uniform.TriArrays()[0].tris.size());
+    const std::vector<CVector2D>& p = graded.Points();
+    for (const Msh::MeshTri& tri : graded.TriArrays()[0].tris)
+      EXPECT_EQ(Com::Orient2d(p[tri.pnt[0]], p[tri.pnt[1]], p[tri.pnt[2]]), Com::SIGN_POSITIVE);
+  }
 }
 
 }  // namespace
