@@ -208,10 +208,11 @@ TEST(SolveTool, UnwritableReportFailsAndLeavesNoExport) {
   EXPECT_EQ(Files(dir), std::vector<std::string>());
 }
 
-// Each mode says what it is: the initial bar's six lowest at --order 2 are the
+// Each mode says what it is: the initial bar's six lowest at --order 2 (on its
+// graded mesh at element length 8, a third of the default's unknowns) are the
 // beam's bending and torsion modes in their known order.
 TEST(SolveTool, OrderTwoNamesTheModes) {
-  const ToolRun run = RunTool({"--order", "2", "--modes", "6"});
+  const ToolRun run = RunTool({"--order", "2", "--element-length", "8", "--modes", "6"});
   ASSERT_EQ(run.status, Solve::EXIT_OK) << run.err;
   std::istringstream table(run.out);
   std::string line;
