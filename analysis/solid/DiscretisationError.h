@@ -25,13 +25,15 @@ constexpr double kCompanionRatio = 2.0;
 // The rate p, measured on the initial bar (element length 8, 4, 2 at one, two
 // and four layers through the thickness 4): bending converges near h^3 (mode
 // 1 +1.49, +0.19, +0.02 cents; mode 2 +5.16, +0.64, +0.06), torsion at h^2.0
-// on the coarser pair and h^2.9 on the finer (mode 3 +31.1, +7.9, +1.0). The
-// slowest is taken for every mode, so the bending bars are conservative.
+// on the coarser pair and h^2.9 on the finer (mode 3 +31.1, +7.9, +1.0). On
+// the graded mesh (GradedAccuracySettings and its companion) all three come
+// near h^2.7 (+0.55 / +2.04 / +12.2 cents, then +0.09 / +0.30 / +1.82). The
+// slowest is taken for every mode, so most bars are conservative.
 constexpr double kConvergenceRate = 2.0;
 
 // The estimate times this is the error bar: the rate is an asymptotic one and
-// the companion mesh is coarse, so the bar leaves room (torsion on the bar:
-// estimate 7.75 cents against a true 7.88).
+// the companion mesh is coarse, so the bar leaves room (torsion on the
+// uniform mesh of element length 4: estimate 7.75 cents against a true 7.88).
 constexpr double kErrorBarFactor = 1.5;
 
 // The companion mesh of settings: element length and layer length times
