@@ -22,6 +22,9 @@ double ErrorBarCents(double lambda_solved, double lambda_companion) {
   // A companion below the solved value breaks the upper-bound order (a mode
   // not yet in the asymptotic range): its distance still measures the error.
   const double gap = std::fabs(lambda_companion - lambda_solved) / (std::pow(kCompanionRatio, kConvergenceRate) - 1.0);
+  // A gap beyond half the eigenvalue says the meshes are far from resolving
+  // the mode: the estimate stops at half an octave below (600 cents times the
+  // factor).
   const double converged = std::max(lambda_solved - gap, 0.5 * lambda_solved);
   // Frequency goes with sqrt(lambda): 1200 log2 sqrt(ratio) cents.
   return kErrorBarFactor * 600.0 * std::log2(lambda_solved / converged);

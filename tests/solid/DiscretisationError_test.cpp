@@ -28,6 +28,8 @@ TEST(ErrorBar, RuleOnNumbers) {
       {1000.0, 1000.0, 0.0},
       // Below the solved value (out of the asymptotic range): the same distance counts.
       {1000.0, 1000.0 - denominator * one_cent_below, Solid::kErrorBarFactor * 1.0},
+      // Far from resolved: the estimate stops at half an octave.
+      {1000.0, 1000.0 + denominator * 1000.0, Solid::kErrorBarFactor * 600.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.companion);
