@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "analysis/solid/SolidEigenPipeline.h"
 #include "tuning/NoteFrequency.h"
 #include "tuning/OutlineCheck.h"
 

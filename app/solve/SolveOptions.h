@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/solid/SolidEigenPipeline.h"
 #include "tuning/SolveUnits.h"
+
+namespace Solid {
+struct CPipelineSettings;
+}  // namespace Solid
 
 // The command line of tarnwick-solve:
 //   tarnwick-solve [options] [BAR]
