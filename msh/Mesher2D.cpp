@@ -30,6 +30,47 @@ bool FindRecordOfCad(const std::vector<Record>& records, int id_cad, MeshElemTyp
   return false;
 }
 
+// The interior division points of the edge graded by the field, start to end:
+// from a division of the edge finer than the field's smallest length along
+// it, the points where the element count (the integral of ds / length) passes
+// whole steps of its total. No more length than elen anywhere. False when the
+// CAD model cannot divide the edge.
+bool GradedDivision(const Cad::ICad2D& cad, unsigned id_edge, const ISizeField& field, double elen,
+                    std::vector<Com::CVector2D>& division) {
+  division.clear();
+  unsigned id_vs = 0;
+  unsigned id_ve = 0;
+  if (!cad.VerticesOfEdge(id_vs, id_ve, id_edge)) return false;
+  std::vector<Com::CVector2D> probe;
+  if (!cad.EdgeDivisionPoints(id_edge, probe, elen / 4.0)) return false;
+  double smallest = elen;
+  for (const Com::CVector2D& p : probe) smallest = std::min(smallest, field.LengthAt(p));
+  std::vector<Com::CVector2D> fine;
+  if (!cad.EdgeDivisionPoints(id_edge, fine, smallest / 4.0)) return false;
+  fine.insert(fine.begin(), cad.VertexPosition(id_vs));
+  fine.push_back(cad.VertexPosition(id_ve));
+  std::vector<double> count(fine.size(), 0.0);  // elements from the start to each fine point
+  double length_before = std::min(elen, field.LengthAt(fine[0]));
+  for (std::size_t i = 1; i < fine.size(); ++i) {
+    const double length = std::min(elen, field.LengthAt(fine[i]));
+    count[i] = count[i - 1] + Com::Length(fine[i] - fine[i - 1]) * 2.0 / (length + length_before);
+    length_before = length;
+  }
+  const long parts = std::max(1L, std::lround(count.back()));
+  const std::size_t last = fine.size() - 1;  // the end vertex
+  std::size_t at = 0;                        // the last fine point at or below the target
+  std::size_t picked = 0;                    // the last fine point taken
+  for (long k = 1; k < parts; ++k) {
+    const double target = count.back() * static_cast<double>(k) / static_cast<double>(parts);
+    while (at + 1 < last && count[at + 1] <= target) ++at;
+    const std::size_t pick = (at + 1 < last && count[at + 1] - target < target - count[at]) ? at + 1 : at;
+    if (pick <= picked) continue;  // the fine division is too coarse for this step: fewer parts
+    division.push_back(fine[pick]);
+    picked = pick;
+  }
+  return true;
+}
+
 }  // namespace
 
 Com::CVector2D MeshingFrameOrigin(const Cad::ICad2D& cad, const std::set<unsigned>& vertex_ids) {
@@ -246,8 +287,12 @@ unsigned CMesher2D::MeshEdge(const Cad::ICad2D& cad, unsigned id_edge, double el
   if (!LocateByCad(id_vs, Cad::CAD_VERTEX, index_s, type)) return 0;
   if (!LocateByCad(id_ve, Cad::CAD_VERTEX, index_e, type)) return 0;
   std::vector<Com::CVector2D> division;
-  if (!cad.EdgeDivisionPoints(id_edge, division, elen)) return 0;
-  if (elen > 0.0 && (frame_origin.x != 0.0 || frame_origin.y != 0.0)) {
+  if (size_field != nullptr && elen > 0.0) {
+    if (!GradedDivision(cad, id_edge, *size_field, elen, division)) return 0;
+  } else if (!cad.EdgeDivisionPoints(id_edge, division, elen)) {
+    return 0;
+  }
+  if (size_field == nullptr && elen > 0.0 && (frame_origin.x != 0.0 || frame_origin.y != 0.0)) {
     // The same number of parts, placed between the ends in the meshing frame.
     const int ndiv = static_cast<int>(division.size()) + 1;
     const Com::CVector2D start = cad.VertexPosition(id_vs) - frame_origin;
@@ -295,7 +340,9 @@ bool CMesher2D::MeshByLength(const Cad::ICad2D& cad, double elen, const std::vec
   const auto check = InvariantsCheckOnExit("CMesher2D::MeshByLength");
   // A non-positive element length would make the refinement split without end.
   if (!(elen > 0.0) || !std::isfinite(elen)) return false;
-  if (!MeshAsMirrorImage(cad, elen, loops)) MeshInOwnHandedness(cad, elen, loops);
+  // A size field is given in this model's coordinates; the mirror image's
+  // mesher would mesh without it, so a graded mesh is always made as it is.
+  if (size_field != nullptr || !MeshAsMirrorImage(cad, elen, loops)) MeshInOwnHandedness(cad, elen, loops);
   return true;
 }
 
@@ -308,7 +355,7 @@ void CMesher2D::MeshInOwnHandedness(const Cad::ICad2D& cad, double elen, const s
   // outline's box; the points move back at the end. A whole outline moved by an
   // amount that keeps its coordinates (and that centre) exact is then meshed from
   // bit-identical numbers: the same mesh, moved.
-  const Com::CVector2D origin = MeshingFrameOrigin(cad, vertex_ids);
+  const Com::CVector2D origin = size_field != nullptr ? Com::CVector2D(0.0, 0.0) : MeshingFrameOrigin(cad, vertex_ids);
   MeshLoopsInFrame(cad, elen, loops, vertex_ids, origin);
   if ((origin.x != 0.0 || origin.y != 0.0) && !PlaceInModelFrame(cad, elen, origin)) {
     // Rounding the points back to model coordinates turned a sliver over: mesh

@@ -10,6 +10,7 @@
 #include "com/Vector2D.h"
 #include "msh/Mesh.h"
 #include "msh/MeshRecords.h"
+#include "msh/SizeField.h"
 
 namespace Msh {
 
@@ -61,13 +62,21 @@ class CMesher2D : public IMesh {
   // the vertex elements (CAD id order), the bar arrays, then one refined triangle
   // array per loop, all relative to MeshingFrameOrigin, so that an outline moved
   // by an exact amount gives the same mesh moved. An outline and its mirror image
-  // get mirrored meshes (MeshAsMirrorImage). A loop that fails is reported by its message and gets no
-  // triangle array; the call still returns true. False (mesh unchanged) only for
-  // an elen that is not a positive finite number.
+  // get mirrored meshes (MeshAsMirrorImage; not with a size field). A loop that fails is reported by its message and
+  // gets no triangle array; the call still returns true. False (mesh unchanged) only for an elen that is not a positive
+  // finite number.
   bool MeshByLength(const Cad::ICad2D& cad, double elen, const std::vector<unsigned>& loops);
   // Analysis mesh for about n triangles: elen = 1.4 sqrt(total LoopArea / n).
   // False with the mesh unchanged for n = 0 or a total area that is not positive.
   bool MeshByCount(const Cad::ICad2D& cad, unsigned n, const std::vector<unsigned>& loops);
+  // The element length of the meshes that follow (MeshByLength, MeshEdge,
+  // TriangulateLoopRefined): the field's, at most their elen, instead of the
+  // uniform elen; nullptr (the default) goes back to uniform. The field is
+  // not owned and must outlive those calls. A graded mesh is made in the
+  // model's own frame (no meshing origin): it does not keep the uniform
+  // mesh's invariance under exact moves of the outline, nor its mirroring.
+  void SetSizeField(const ISizeField* field) { size_field = field; }
+  const ISizeField* SizeField() const { return size_field; }
   // Drawing tessellation of loop id_loop, or of every CAD loop when id_loop is 0.
   bool Tessellate(const Cad::ICad2D& cad, unsigned id_loop);
   // Appends (no clearing: meant for a fresh mesher) a vertex element per CAD vertex,
@@ -157,7 +166,8 @@ class CMesher2D : public IMesh {
   // While MeshByLength runs, points hold coordinates relative to this origin
   // (AddVertexElem and MeshEdge subtract it); (0, 0) at every other time.
   Com::CVector2D frame_origin;
-  bool mirror_image = false;  // see IsMirrorImage
+  bool mirror_image = false;               // see IsMirrorImage
+  const ISizeField* size_field = nullptr;  // SetSizeField's; not owned
 
   // Grow the id tables to cover id and register it.
   void RegisterId(unsigned id, MeshElemType type, int index);

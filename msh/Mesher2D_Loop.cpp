@@ -314,7 +314,10 @@ bool CMesher2D::TriangulateLoopRefined(const Cad::ICad2D& cad, unsigned id_loop,
 
   // 2. Centroid insertion sweeps and smoothing.
   const int nold = static_cast<int>(pts.size());
-  RefineToLength(pts, work, fixed, elen);
+  if (size_field != nullptr)
+    RefineToSizeField(pts, work, fixed, elen, *size_field);
+  else
+    RefineToLength(pts, work, fixed, elen);
 
   // 3. New points to the mesher, corners back to global indices.
   for (int p = nold; p < static_cast<int>(pts.size()); ++p) {

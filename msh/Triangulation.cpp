@@ -765,8 +765,12 @@ SegmentRecovery RecoverSegment(std::vector<WorkPoint>& pts, std::vector<MeshTri>
   }
 }
 
-int RefineToLength(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std::vector<int>& fixed, double elen) {
-  TARNWICK_ASSERT_CMP(elen, >, 0.0);
+namespace {
+
+// RefineToLength's sweeps with the length of each triangle from length_at(centroid).
+template <class LengthAt>
+int RefineSweeps(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std::vector<int>& fixed,
+                 const LengthAt& length_at) {
   fixed.resize(pts.size(), 0);
   const double third = 0.3333333333333333;
   int sweeps = 0;
@@ -779,8 +783,9 @@ int RefineToLength(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std:
       const CVector2D& v0 = pts[tri.pnt[0]].pos;
       const CVector2D& v1 = pts[tri.pnt[1]].pos;
       const CVector2D& v2 = pts[tri.pnt[2]].pos;
-      if (Com::TriArea(v0, v1, v2) <= ratio * elen * elen) continue;
       const CVector2D centroid((v0.x + v1.x + v2.x) * third, (v0.y + v1.y + v2.y) * third);
+      const double elen = length_at(centroid);
+      if (Com::TriArea(v0, v1, v2) <= ratio * elen * elen) continue;
       // The rounded centroid of a sliver can land on or beyond an edge; splitting
       // there would turn a triangle over, so such a triangle is left as it is.
       if (!IsCounterClockwise(centroid, v1, v2) || !IsCounterClockwise(centroid, v2, v0) ||
@@ -799,6 +804,20 @@ int RefineToLength(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std:
   } while (ratio >= 0.65);
   SmoothLaplacianWithFlips(pts, tris, fixed);
   return sweeps;
+}
+
+}  // namespace
+
+int RefineToLength(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std::vector<int>& fixed, double elen) {
+  TARNWICK_ASSERT_CMP(elen, >, 0.0);
+  return RefineSweeps(pts, tris, fixed, [elen](const CVector2D&) { return elen; });
+}
+
+int RefineToSizeField(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std::vector<int>& fixed, double elen,
+                      const ISizeField& field) {
+  TARNWICK_ASSERT_CMP(elen, >, 0.0);
+  return RefineSweeps(pts, tris, fixed,
+                      [elen, &field](const CVector2D& p) { return std::min(elen, field.LengthAt(p)); });
 }
 
 }  // namespace Msh

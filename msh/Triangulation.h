@@ -6,6 +6,7 @@
 
 #include "com/Vector2D.h"
 #include "msh/MeshRecords.h"
+#include "msh/SizeField.h"
 
 namespace Msh {
 
@@ -119,6 +120,10 @@ int FlipSlivers(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris);
 // one pass with flips. New points are appended to pts; fixed grows with zeros.
 // Returns the number of sweeps run.
 int RefineToLength(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std::vector<int>& fixed, double elen);
+// The same sweeps with the length at each triangle's centroid from the size
+// field, at most elen.
+int RefineToSizeField(std::vector<WorkPoint>& pts, std::vector<MeshTri>& tris, std::vector<int>& fixed, double elen,
+                      const ISizeField& field);
 
 // CHECKING (every test of a triangulation runs these)
 

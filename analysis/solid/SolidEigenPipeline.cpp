@@ -83,6 +83,20 @@ CPipelineSettings ConsistentMassSettings() {
   return settings;
 }
 
+CPipelineSettings GradedAccuracySettings() {
+  CPipelineSettings settings = ConsistentMassSettings();
+  settings.is_graded = true;
+  // Side ratios tried on the initial bar at element length 4 and two layers
+  // (torsion): 1 gives +8.0 cents, 2 +4.1, 3 +2.3, 4 +1.8; element length 6
+  // needs a ratio of 6 (+1.7), 8 misses with 6 (+2.4). Three layers at ratio
+  // 3 give +1.2 but take half as long again.
+  settings.grading.side_ratio = 4.0;
+  settings.grading.corner_ratio = 8.0;
+  settings.grading.growth = 0.3;
+  settings.grading.elements_across = 4.0;
+  return settings;
+}
+
 bool IluHolds(const CPipelineSettings& settings) {
   return settings.element_order == 1 && settings.elem_length >= kIluElementLength &&
          settings.layer_length >= kIluLayerLength;
@@ -213,7 +227,18 @@ void CSolidEigenPipeline::Remesh() {
   ExtrudeMesh();
 }
 
-void CSolidEigenPipeline::MeshOutline() { mesher.MeshByLength(cad, settings.elem_length, loop_ids); }
+void CSolidEigenPipeline::MeshOutline() {
+  if (!settings.is_graded) {
+    mesher.MeshByLength(cad, settings.elem_length, loop_ids);
+    return;
+  }
+  Msh::COutlineGrading grading = settings.grading;
+  grading.elem_length = settings.elem_length;
+  const Msh::COutlineSizeField field(cad, loop_ids, grading);
+  mesher.SetSizeField(&field);
+  mesher.MeshByLength(cad, settings.elem_length, loop_ids);
+  mesher.SetSizeField(nullptr);
+}
 
 void CSolidEigenPipeline::ExtrudeMesh() {
   mesh3d.Clear();

@@ -78,7 +78,7 @@ bool LoadBar(SolveOptions& options, LoadedBar& bar, std::string& error) {
     if (!ApplyBarFields(design, Design::BarSourceKindOf(merged.outline_file), source, merged, error)) return false;
     Tuning::CleanOutline(points, source, notes, merged.merge_straight_sides);
   }
-  if (merged.order == 2 && !merged.element_length_given) merged.element_length = Solid::AccuracySettings().elem_length;
+  if (merged.order == 2 && !merged.element_length_given) merged.element_length = OrderTwoSettings(merged).elem_length;
   if (!Tuning::CheckOutline(points, source, error) || !CheckMeshSize(points, merged, source, error)) return false;
   bar.outline.clear();
   for (const Tuning::OutlinePoint& point : points) bar.outline.push_back(point.position);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "analysis/solid/DiscretisationError.h"
 #include "app/solve/ModeSolveSettings.h"
 
 namespace Solve {
@@ -19,12 +20,18 @@ std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::steady_clock::t
 }  // namespace
 
 bool SolveBar(const SolveOptions& options, const LoadedBar& bar, std::chrono::steady_clock::time_point start,
-              bool with_matrices, BarSolution& solution, std::string& error) {
+              bool with_matrices, BarSolution& solution, std::string& error, bool with_error_bars) {
   Solid::CModeSolveSettings settings = ModeSolveSettingsFor(options);
   settings.deadline = DeadlineAfter(start, options.max_seconds);
   const auto solve_start = std::chrono::steady_clock::now();
   std::string reason;
   const bool solved = Solid::SolveModes(bar.outline, settings, solution.result, reason, with_matrices);
+  solution.error_cents.clear();
+  if (solved && with_error_bars && Solid::UsesConsistentMass(settings.pipeline)) {
+    std::string estimate_failure;
+    if (!Solid::EstimateErrorBars(bar.outline, settings, solution.result, solution.error_cents, estimate_failure))
+      solution.error_cents.assign(solution.result.eigenvalues.size(), std::nan(""));
+  }
   solution.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - solve_start).count();
   if (!solved) {
     std::ostringstream text;

@@ -9,6 +9,11 @@ Solid::CModeSolveSettings ModeSolveSettingsFor(const SolveOptions& options) {
   pipeline.height = options.thickness;
   pipeline.layer_length = options.layer_length;
   pipeline.element_order = options.order;
+  if (options.order == 2) {
+    pipeline.is_graded = OrderTwoSettings(options).is_graded;
+    pipeline.grading = OrderTwoSettings(options).grading;
+  }
+  pipeline.mass = options.mass == MassKind::kLumped ? Solid::MASS_LUMPED : Solid::MASS_CONSISTENT;
   Tuning::AssemblyLame(options.units, pipeline.lame_lambda, pipeline.lame_mu);
   pipeline.density = Tuning::AssemblyDensity(options.units);
   pipeline.preconditioner =

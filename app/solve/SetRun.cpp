@@ -179,7 +179,8 @@ ExitStatus RunSetTool(const SolveOptions& options, std::ostream& out, std::ostre
     BarSolution solution;
     if (!LoadBar(bar_options, bar, result.error)) return result;
     targets[index] = bar_options.target;
-    if (!SolveBar(bar_options, bar, start, false, solution, result.error)) return result;
+    // The set's table has no error bars: their second solve is not made.
+    if (!SolveBar(bar_options, bar, start, false, solution, result.error, false)) return result;
     result.solved = true;
     result.frequencies = solution.frequencies;
     result.physical_units = Tuning::IsPhysical(bar_options.units);

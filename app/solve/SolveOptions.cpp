@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "analysis/solid/SolidEigenPipeline.h"
 #include "tuning/NoteFrequency.h"
 #include "tuning/OutlineCheck.h"
 
@@ -40,7 +41,8 @@ const char* const kValueOptions[] = {"--order",     "--element-length",
                                      "--vtk",       "--max-seconds",
                                      "--target",    "--svg",
                                      "--dxf",       "--set",
-                                     "-j",          "--jobs"};
+                                     "-j",          "--jobs",
+                                     "--mass"};
 
 bool TakesValue(const std::string& name) {
   for (const char* option : kValueOptions)
@@ -63,6 +65,15 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
       return true;
     }
     error = name + " " + value + ": expected 1 (linear tetrahedra) or 2 (10-node tetrahedra)";
+    return false;
+  }
+  if (name == "--mass") {
+    options.mass_given = true;
+    if (value == "consistent" || value == "lumped") {
+      options.mass = value == "lumped" ? MassKind::kLumped : MassKind::kConsistent;
+      return true;
+    }
+    error = name + " " + value + ": expected consistent or lumped";
     return false;
   }
   if (name == "--element-length") {
@@ -235,11 +246,19 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
 }
 
 bool SettleSolveOptions(SolveOptions& options, std::string& error) {
-  if (!options.layer_length_given)
-    options.layer_length = options.order == 2 ? options.thickness : SolveOptions().layer_length;
+  if (!options.layer_length_given) {
+    // Order 2 takes as many layers through the thickness as its mesh has.
+    const Solid::CPipelineSettings mesh = OrderTwoSettings(options);
+    options.layer_length =
+        options.order == 2 ? options.thickness * mesh.layer_length / mesh.height : SolveOptions().layer_length;
+  }
+  if (options.order != 2 && options.mass_given) {
+    error = "--mass is for --order 2 (linear tetrahedra have the program's lumped mass)";
+    return false;
+  }
   if (options.order == 2) {
-    // Quadratic elements are accurate in one layer; the block ILU is not known
-    // to precondition them, and the matrix export writes corner nodes only.
+    // The block ILU is not known to precondition quadratic elements, and the
+    // matrix export writes corner nodes only.
     if (options.solver == SolverKind::kIlu) {
       error = "--solver ilu is for --order 1: 10-node tetrahedra are solved with the Cholesky factor";
       return false;
@@ -257,6 +276,10 @@ bool SettleSolveOptions(SolveOptions& options, std::string& error) {
     return false;
   }
   return true;
+}
+
+Solid::CPipelineSettings OrderTwoSettings(const SolveOptions& options) {
+  return options.mass == MassKind::kLumped ? Solid::AccuracySettings() : Solid::GradedAccuracySettings();
 }
 
 const char* SolverName(SolverKind solver) { return solver == SolverKind::kIlu ? "ilu" : "cholesky"; }
@@ -287,12 +310,19 @@ std::string SolveUsageText() {
          "\n"
          "Options:\n"
          "  --order 1|2          1: linear tetrahedra, as the window by default;\n"
-         "                       2: 10-node tetrahedra, as the window's accuracy mode\n"
-         "                       (the Cholesky solver; default 1)\n"
-         "  --element-length L   triangle size of the mesh (default 10; 8 with --order 2)\n"
+         "                       2: 10-node tetrahedra with consistent mass on a mesh\n"
+         "                       graded to the outline (finer along the sides, at\n"
+         "                       re-entrant corners and in necks), and an error bar\n"
+         "                       per mode (the Cholesky solver; default 1)\n"
+         "  --mass consistent|lumped  mass of --order 2 (default consistent); lumped:\n"
+         "                       HRZ-lumped on the mesh of the window's accuracy mode\n"
+         "                       (element length 8, one layer), without error bars\n"
+         "  --element-length L   triangle size of the mesh (default 10; 4 with --order 2,\n"
+         "                       8 with --mass lumped)\n"
          "  --thickness T        thickness of the bar (default 4)\n"
          "  --layer-length D     layer height of the extrusion, at most T (default 2;\n"
-         "                       with --order 2 the thickness: one layer)\n"
+         "                       with --order 2 half the thickness: two layers; with\n"
+         "                       --mass lumped the thickness: one layer)\n"
          "  --modes N            how many of the lowest elastic modes, 1-6 (default 3)\n"
          "  --json               one JSON object on standard output instead of the table\n"
          "  --a4 HZ              pitch of A4 for the note names (default 440)\n"
@@ -334,7 +364,10 @@ std::string SolveUsageText() {
          "nu 0.35, density 1) and the frequencies are those the window shows.\n"
          "Linear tetrahedra are stiff in bending: their frequencies are far too high\n"
          "unless --element-length and --layer-length are much lowered. --order 2 gives\n"
-         "the initial bar's lowest mode within 2 cents of the converged solid.\n"
+         "the initial bar's two lowest modes within 1 cent and its torsion within 2\n"
+         "cents of the converged solid. Each frequency is an upper bound; its error\n"
+         "bar (\"error/cents\", JSON \"error_cents\") comes from a second solve on a\n"
+         "mesh with every length doubled.\n"
          "\n"
          "Exports are written to temporary files and renamed when all of them and the\n"
          "report were written: a failure leaves no file new or changed.\n"

@@ -6,6 +6,10 @@
 
 #include "tuning/SolveUnits.h"
 
+namespace Solid {
+struct CPipelineSettings;
+}  // namespace Solid
+
 // The command line of tarnwick-solve:
 //   tarnwick-solve [options] [BAR]
 //   tarnwick-solve [options] --set SET.csv [-j N]
@@ -18,15 +22,23 @@ namespace Solve {
 
 enum class SolverKind { kCholesky, kIlu };
 
+// The mass of 10-node tetrahedra.
+enum class MassKind {
+  kConsistent,  // the exact element mass: upper bounds, with error bars
+  kLumped,      // HRZ-lumped, as the window's accuracy mode (no error bars)
+};
+
 struct SolveOptions {
   std::string outline_file;  // the bar's file; empty: the program's initial bar; "-": standard input
   int order = 1;             // 1: linear tetrahedra (the window's default); 2: 10-node tetrahedra
   bool order_given = false;
+  MassKind mass = MassKind::kConsistent;  // of order 2
+  bool mass_given = false;
   double element_length = 10.0;
   bool element_length_given = false;  // else the order's own default applies
   double thickness = 4.0;
   bool thickness_given = false;
-  double layer_length = 2.0;  // with order 2 and not given: the thickness (one layer)
+  double layer_length = 2.0;  // with order 2 and not given: half the thickness (two layers)
   bool layer_length_given = false;
   int modes = 3;  // lowest elastic modes, 1..kMaxModes
   bool json = false;
@@ -67,10 +79,17 @@ constexpr int kMaxModes = 6;
 bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& options, std::string& error);
 
 // The rules between options, run again when a design file's fields changed
-// them: the layer length not given becomes the order's default (2, or the
-// thickness for order 2); the ILU and the matrix export are refused with order
-// 2, and a layer length above the thickness. False with error.
+// them: the layer length not given becomes the order's default (2, or for
+// order 2 the thickness divided into OrderTwoSettings's layers); the ILU and
+// the matrix export are refused with order 2, --mass with order 1, and a
+// layer length above the thickness. False with error.
 bool SettleSolveOptions(SolveOptions& options, std::string& error);
+
+// The mesh and mass --order 2 starts from, by the options' mass: the graded
+// consistent-mass mesh (Solid::GradedAccuracySettings), or with lumped mass
+// the window's accuracy mode (Solid::AccuracySettings). Their element length
+// and layers through the thickness are the defaults of order 2.
+Solid::CPipelineSettings OrderTwoSettings(const SolveOptions& options);
 
 // The text --help prints.
 std::string SolveUsageText();

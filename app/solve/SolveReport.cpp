@@ -21,6 +21,15 @@ double RatioToFirst(const SolveReport& report, std::size_t i) { return report.fr
 // The type of mode i, empty when it has none.
 std::string TypeOf(const SolveReport& report, std::size_t i) { return i < report.types.size() ? report.types[i] : ""; }
 
+// The error bar column of mode i, 11 columns wide: "±0.43", or "-" without
+// an estimate.
+std::string ErrorBarCell(const SolveReport& report, std::size_t i) {
+  const bool has = i < report.error_cents.size() && std::isfinite(report.error_cents[i]);
+  const std::string text = has ? Format("%.2f", report.error_cents[i]) : "-";
+  const std::size_t columns = text.size() + (has ? 1 : 0);  // "±" is one column, two bytes of UTF-8
+  return std::string(columns < 11 ? 11 - columns : 0, ' ') + (has ? "\xc2\xb1" : "") + text;
+}
+
 }  // namespace
 
 void WriteReportTable(std::ostream& out, const SolveReport& report) {
@@ -30,15 +39,18 @@ void WriteReportTable(std::ostream& out, const SolveReport& report) {
   else
     out << report.tetrahedra << " tetrahedra, ";
   out << report.unknowns << " unknowns\n";
-  out << (report.physical_units ? "mode  frequency/Hz  note    cents   ratio  type\n"
-                                : "mode   frequency  note    cents   ratio  type\n");
+  const bool has_error_bars = !report.error_cents.empty();
+  out << (report.physical_units ? "mode  frequency/Hz" : "mode   frequency") << (has_error_bars ? "  error/cents" : "")
+      << "  note    cents   ratio  type\n";
   for (std::size_t i = 0; i < report.frequencies.size(); ++i) {
     const double f = report.frequencies[i];
     const Tuning::Note note = Tuning::NearestNote(f, report.a4);
     const std::string type = TypeOf(report, i);
     char row[160];
-    std::snprintf(row, sizeof row, "%4zu  %12.4f  %-5s  %6s  %6.4f  ", i + 1, f,
-                  note.name.empty() ? "-" : note.name.c_str(),
+    std::snprintf(row, sizeof row, "%4zu  %12.4f", i + 1, f);
+    out << row;
+    if (has_error_bars) out << "  " << ErrorBarCell(report, i);
+    std::snprintf(row, sizeof row, "  %-5s  %6s  %6.4f  ", note.name.empty() ? "-" : note.name.c_str(),
                   note.name.empty() ? "-" : Format("%+.1f", note.cents).c_str(), RatioToFirst(report, i));
     out << row << (type.empty() ? "-" : type) << "\n";
   }

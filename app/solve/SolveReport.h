@@ -21,6 +21,10 @@ struct SolveReport {
   long unknowns = 0;                // three per node
   std::vector<double> frequencies;  // lowest elastic modes first
   std::vector<std::string> types;   // of each mode ("bending 1", ...); a mode without one has none
+  // The discretisation error bar of each mode in cents (Solid::EstimateErrorBars):
+  // the converged solid's frequency lies within frequency -/+ this. Empty when
+  // the solve has none (linear tetrahedra); NaN for a mode without an estimate.
+  std::vector<double> error_cents;
   std::string solver_name;          // "cholesky" or "ilu"
   long steps = 0;                   // inverse-iteration steps of all modes
   double seconds = 0.0;             // wall-clock time of the solve
@@ -44,7 +48,8 @@ constexpr double kSensitivityStep = 0.1;
 void WriteSensitivityTable(std::ostream& out, const SolveReport& report);
 
 // The table: mesh line (with the edge nodes for element order 2), one row per
-// mode (index, frequency, note, cents, ratio to mode 1, type), the target line
+// mode (index, frequency, with error bars its "±" cents, note, cents, ratio to
+// mode 1, type), the target line
 // (the target's frequency and mode 1's deviation from it) when there is a
 // target, solver line. A mode without a pitch shows "-" for note and cents, one
 // without a type "-".

@@ -36,6 +36,7 @@ Json ReportJsonValue(const SolveReport& report) {
     mode["ratio"] = Number(frequency / report.frequencies[0]);
     const bool has_type = i < report.types.size() && !report.types[i].empty();
     mode["type"] = has_type ? Json(report.types[i]) : Json(nullptr);
+    mode["error_cents"] = i < report.error_cents.size() ? Number(report.error_cents[i]) : Json(nullptr);
     if (i < report.sensitivity_cents.size()) {
       Json cents = Json::array();
       for (double c : report.sensitivity_cents[i]) cents.push_back(Number(c));

@@ -154,6 +154,7 @@ ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out,
   report.frequencies = solution.frequencies;
   for (const Solid::CModeType& type : Solid::ClassifyModes(result.mesh, result.shapes))
     report.types.push_back(type.label);
+  report.error_cents = solution.error_cents;
   report.solver_name = SolverName(options.solver);
   report.steps = result.steps;
   report.seconds = solution.seconds;

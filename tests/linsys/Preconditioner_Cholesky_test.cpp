@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -336,6 +337,17 @@ int ThreadCount() {
   return count;
 }
 
+// ThreadCount once the threads joined just now have left /proc/self/task: a
+// joined thread's task can still be listed for a moment after the join.
+int ThreadCountAfterJoins(int expected) {
+  int count = ThreadCount();
+  for (int wait = 0; wait < 200 && count > expected; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    count = ThreadCount();
+  }
+  return count;
+}
+
 // The program is single-threaded: the factorisation must not start worker
 // threads of its own (the library would, for a matrix of this size already).
 TEST(PreconditionerCholesky, RunsOnTheCallingThreadOnly) {
@@ -390,7 +402,7 @@ TEST(PreconditionerCholesky, ThreadsFactorAndSolveAtOnceAsOneThreadDoes) {
   for (int t = 0; t < kThreads; ++t) threads.emplace_back([&, t] { together[t] = solve(4); });
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(together[t], alone) << "thread " << t;
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(ThreadCountAfterJoins(before), before);
 }
 
 TEST(PreconditionerCholesky, RefusesSystemsItCannotFactorAndAcceptsAnEmptyOne) {

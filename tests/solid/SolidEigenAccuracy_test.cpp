@@ -16,6 +16,7 @@
 #include "fem/ls/LinearSystem_Eigen.h"
 #include "linsys/LinearSystem_Sol.h"
 #include "matvec/Vector_Blk.h"
+#include "tests/support/ReferenceBars.h"
 #include "tests/support/ShiftInvertReference.h"
 #include "tests/support/SilenceStdout.h"
 #include "tests/support/SolidReference.h"
@@ -78,36 +79,7 @@ Eigen::VectorXd LowestModesHz(const CPipelineSettings& settings) {
   return lambda.unaryExpr([](double l) { return TestSupport::FrequencyOf(l); });
 }
 
-// The bars of the accuracy targets: outline, material and units of the
-// tool, and the converged solid's first three modes (bending 1, bending 2,
-// torsion 1) in the report's hertz.
-struct CTargetBar {
-  const char* name;
-  std::vector<Com::CVector2D> outline;
-  Tuning::Units units;
-  double reference_hz[3];
-};
-
-std::vector<CTargetBar> TargetBars() {
-  const Tuning::Units model{Tuning::LengthUnit::kModel, {Tuning::kModelYoung, Tuning::kModelPoisson, 1.0}};
-  Tuning::Material aluminium{};
-  EXPECT_TRUE(Tuning::MaterialPreset("aluminium", aluminium));
-  const Tuning::Units millimetres{Tuning::LengthUnit::kMillimetre, aluminium};
-  return {
-      {"initial bar 30 x 200 x 4", Cad::InitialBarOutline(), model, {294.317, 811.836, 1107.711}},
-      {"aluminium 200 x 30 x 4 mm",
-       {{-100.0, -15.0}, {100.0, -15.0}, {100.0, 15.0}, {-100.0, 15.0}},
-       millimetres,
-       {519.179, 1431.635, 1968.690}},
-  };
-}
-
-// The settings of a target bar: the accuracy mode's mesh with its material.
-CPipelineSettings SettingsFor(const CTargetBar& bar, CPipelineSettings settings = Solid::ConsistentMassSettings()) {
-  Tuning::AssemblyLame(bar.units, settings.lame_lambda, settings.lame_mu);
-  settings.density = Tuning::AssemblyDensity(bar.units);
-  return settings;
-}
+using CTargetBar = TestSupport::CReferenceBar;
 
 // The three lowest modes as the tool solves them (block iteration).
 std::vector<double> ToolEigenvalues(const CTargetBar& bar, const CPipelineSettings& settings) {
@@ -210,7 +182,7 @@ TEST(AccuracyMode, ConsistentMassIterationsEqualIndependentGeneralizedSolves) {
   EXPECT_NEAR(mode.dot(m * mode), 1.0, 1e-10);
   EXPECT_LT((raw.rigid.transpose() * (m * mode)).norm(), 1e-8 * (m * raw.rigid).norm());
 
-  const CTargetBar bar = TargetBars()[0];
+  const CTargetBar bar = TestSupport::ReferenceBars()[0];
   const std::vector<double> tool = ToolEigenvalues(bar, CoarseAccuracy());
   ASSERT_EQ(tool.size(), 3u);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(tool[k] / spectra[k], 1.0, 1e-8) << k;
@@ -224,9 +196,9 @@ TEST(AccuracyMode, ConsistentMassIterationsEqualIndependentGeneralizedSolves) {
 // +7.6 on the aluminium one; its 2-cent target needs a mesh graded towards
 // the free edges.
 TEST(AccuracyMode, FirstThreeModesAgainstTheConvergedSolid) {
-  for (const CTargetBar& bar : TargetBars()) {
+  for (const CTargetBar& bar : TestSupport::ReferenceBars()) {
     SCOPED_TRACE(bar.name);
-    const CPipelineSettings settings = SettingsFor(bar);
+    const CPipelineSettings settings = TestSupport::WithMaterialOf(bar, Solid::ConsistentMassSettings());
     const std::vector<double> tool = ToolEigenvalues(bar, settings);
     ASSERT_EQ(tool.size(), 3u);
     const Eigen::VectorXd reference = LowestEigenvalues(settings, bar.outline, 3);
@@ -247,7 +219,7 @@ TEST(AccuracyMode, FirstThreeModesAgainstTheConvergedSolid) {
 // one of the three lowest eigenvalues lies above the converged solid's and
 // falls towards it.
 TEST(AccuracyMode, EachEigenvalueFallsTowardsTheReferenceUnderRefinement) {
-  const CTargetBar bar = TargetBars()[0];
+  const CTargetBar bar = TestSupport::ReferenceBars()[0];
   std::vector<double> previous(3, INFINITY);
   for (const double elem_length : {8.0, 6.0, 4.0}) {
     SCOPED_TRACE("element length " + std::to_string(elem_length));

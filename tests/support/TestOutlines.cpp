@@ -39,6 +39,27 @@ CTestOutline BarWithHole() {
   return {"bar with a hole", Cad::InitialBarOutline(), {{{-5, -20}, {5, -20}, {5, 20}, {-5, 20}}}};
 }
 
+CTestOutline NotchedBar() {
+  return {"notched bar", {{-60, -15}, {-5, -15}, {-5, -9}, {5, -9}, {5, -15}, {60, -15}, {60, 15}, {-60, 15}}, {}};
+}
+
+CTestOutline NeckedBar() {
+  return {"necked bar",
+          {{-60, -15},
+           {-20, -15},
+           {-10, -4},
+           {10, -4},
+           {20, -15},
+           {60, -15},
+           {60, 15},
+           {20, 15},
+           {10, 4},
+           {-10, 4},
+           {-20, 15},
+           {-60, 15}},
+          {}};
+}
+
 std::vector<CTestOutline> OutlineFamily() {
   return {InitialBar(), WaistedBar(), Trapezoid(), ThinNeck(), NearCollinear(), BarWithHole()};
 }

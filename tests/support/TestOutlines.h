@@ -44,6 +44,15 @@ CTestOutline BarWithHole();
 // All of the above, in that order.
 std::vector<CTestOutline> OutlineFamily();
 
+// Two outlines whose features a uniform mesh does not resolve, for the graded
+// mesh (not in the family):
+// a bar 120 x 30 with a notch 10 wide and 6 deep in the middle of its lower
+// side, re-entrant at the notch's floor, (-5, -9) and (5, -9);
+CTestOutline NotchedBar();
+// a bar 120 x 30 pinched to a neck 8 wide and 20 long, tapering to it over 10
+// on each side: re-entrant where the tapers meet the neck, (+-10, +-4).
+CTestOutline NeckedBar();
+
 // Adds the outline to an empty model: outer as a loop of the outside, each
 // hole as a polygon inside it (which makes a loop of the hole's own, not part
 // of the bar). The id of the bar's loop (outer less its holes), or 0 when the

@@ -12,7 +12,7 @@
 #  - key space: a sound that dies away, whose strongest peak is the exact
 #    pitch within 0.1 cent;
 #  - key a: the accuracy mode's pitch, overtones and ratios as tarnwick-solve
-#    --order 2 prints them, and its pitch sounded once it settles.
+#    --order 2 --mass lumped prints them, and its pitch sounded once it settles.
 set -u
 REAL_APP=$1
 SOUND=$2
@@ -149,11 +149,11 @@ mark=$(size)
 xdotool mousemove --window "$WID" 600 650 key a
 sleep 0.5
 wait_rest
-"$SOLVE" --order 2 "$OUT/outline.txt" >"$OUT/solve2.txt" 2>&1 || fail "tarnwick-solve --order 2 failed"
+"$SOLVE" --order 2 --mass lumped "$OUT/outline.txt" >"$OUT/solve2.txt" 2>&1 || fail "tarnwick-solve --order 2 --mass lumped failed"
 read -r f1 note1 cents1 < <(awk '$1 == 1 && NF >= 5 {print $2, $3, $4}' "$OUT/solve2.txt")
 shoot accurate
 got=$(ocr accurate $PITCH_ROW "$f1 $note1 $cents1 c")
-[ "$(fields "$got")" = "$(fields "$f1 $note1 $cents1")" ] || fail "accuracy readout '$got', tarnwick-solve --order 2 '$f1 $note1 $cents1'"
+[ "$(fields "$got")" = "$(fields "$f1 $note1 $cents1")" ] || fail "accuracy readout '$got', tarnwick-solve --order 2 --mass lumped '$f1 $note1 $cents1'"
 ratios=
 for m in 2 3; do
   read -r fm notem centsm ratiom < <(awk -v m=$m '$1 == m && NF >= 5 {print $2, $3, $4, $5}' "$OUT/solve2.txt")

@@ -35,18 +35,21 @@ TEST(SolveOptions, DefaultsAreTheProgramsValues) {
   EXPECT_EQ(options.order, 1);
 }
 
-// 10-node tetrahedra are accurate in one layer: without --layer-length the
-// layer is the thickness; the element length is the caller's to choose unless
-// given.
-TEST(SolveOptions, OrderTwoTakesOneLayerUnlessTold) {
+// Without --layer-length order 2 takes its mesh's layers through the
+// thickness: two with consistent mass, one with the window's lumped mass; the
+// element length is the caller's to choose unless given.
+TEST(SolveOptions, OrderTwoTakesItsMeshsLayersUnlessTold) {
   struct Case {
     std::vector<std::string> args;
     double layer_length;
     bool element_length_given;
   };
   const Case cases[] = {
-      {{"--order", "2"}, 4.0, false},
-      {{"--order=2", "--thickness", "6"}, 6.0, false},
+      {{"--order", "2"}, 2.0, false},
+      {{"--order=2", "--thickness", "6"}, 3.0, false},
+      {{"--order", "2", "--mass", "lumped"}, 4.0, false},
+      {{"--order=2", "--thickness", "6", "--mass=lumped"}, 6.0, false},
+      {{"--order", "2", "--mass", "consistent"}, 2.0, false},
       {{"--thickness", "6", "--order", "2", "--layer-length", "3", "--element-length", "5"}, 3.0, true},
       {{"--order", "1"}, 2.0, false},
   };
@@ -137,6 +140,8 @@ TEST(SolveOptions, RefusesWhatIsWrongSayingWhat) {
       {{"--export-matrices", "out", "--order", "2"},
        "--export-matrices is for --order 1 (it writes the corner nodes of linear tetrahedra)"},
       {{"--order", "2", "--layer-length", "5"}, "--layer-length 5 is larger than --thickness 4: no layer fits"},
+      {{"--mass", "lumped"}, "--mass is for --order 2 (linear tetrahedra have the program's lumped mass)"},
+      {{"--order", "2", "--mass", "heavy"}, "--mass heavy: expected consistent or lumped"},
       {{"--vtk="}, "--vtk: expected a file name"},
       {{"a.txt", "b.txt"}, "more than one outline file (a.txt, b.txt)"},
   };

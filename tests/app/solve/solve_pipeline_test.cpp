@@ -110,6 +110,7 @@ TEST(SolvePipeline, OrderTwoMatchesTheWindowsAccuracyMode) {
   const Solid::CPipelineSettings accuracy = Solid::AccuracySettings();
   Solve::SolveOptions options;
   options.order = 2;
+  options.mass = Solve::MassKind::kLumped;
   options.element_length = accuracy.elem_length;
   options.layer_length = accuracy.layer_length;
   Solid::ModeSolveResult result;

@@ -37,7 +37,8 @@ void WriteHandWrittenReportJson(std::ostream& out, const Solve::SolveReport& rep
         << ", \"note\": " << (note.name.empty() ? "null" : "\"" + note.name + "\"")
         << ", \"cents\": " << (note.name.empty() ? "null" : JsonNumber(note.cents))
         << ", \"ratio\": " << JsonNumber(report.frequencies[i] / report.frequencies[0])
-        << ", \"type\": " << (type.empty() ? "null" : "\"" + type + "\"") << "}";
+        << ", \"type\": " << (type.empty() ? "null" : "\"" + type + "\"")
+        << ", \"error_cents\": " << (i < report.error_cents.size() ? JsonNumber(report.error_cents[i]) : "null") << "}";
   }
   out << "], \"solver\": {\"name\": \"" << report.solver_name << "\", \"steps\": " << report.steps
       << ", \"seconds\": " << JsonNumber(report.seconds) << "}}\n";
@@ -61,6 +62,7 @@ std::vector<Solve::SolveReport> Reports() {
   physical.frequencies = {294.31999999999999, 811.84000000000003, 1e300, 1e-300, -0.0};
   physical.solver_name = "ilu";
   physical.types = {"bending 1", "bending 2", "", "in-plane bending 1"};  // the third and fifth have none
+  physical.error_cents = {0.25, 2.5, NAN};                                // the third without estimate, after it none
 
   // Modes without pitch and numbers that are not finite print as null.
   Solve::SolveReport broken = model;
@@ -84,6 +86,7 @@ TEST(SolveReportJson, HasTheDocumentedShapeAndRoundTripNumbers) {
   report.a4 = 442.0;
   report.frequencies = {442.0, 0.1 + 0.2};
   report.types = {"torsion 1"};  // mode 2 has none
+  report.error_cents = {0.125};  // nor an error bar
   report.seconds = std::numeric_limits<double>::infinity();
   std::ostringstream out;
   Solve::WriteReportJson(out, report);
@@ -92,9 +95,9 @@ TEST(SolveReportJson, HasTheDocumentedShapeAndRoundTripNumbers) {
             "\"order\": 1, "
             "\"edge_nodes\": 0}, "
             "\"modes\": [{\"index\": 1, \"frequency\": 442, \"note\": \"A4\", \"cents\": 0, \"ratio\": 1, "
-            "\"type\": \"torsion 1\"}, "
+            "\"type\": \"torsion 1\", \"error_cents\": 0.125}, "
             "{\"index\": 2, \"frequency\": 0.30000000000000004, \"note\": \"D#-6\", \"cents\": -29.841784269164862, "
-            "\"ratio\": 0.00067873303167420823, \"type\": null}], "
+            "\"ratio\": 0.00067873303167420823, \"type\": null, \"error_cents\": null}], "
             "\"solver\": {\"name\": \"ilu\", \"steps\": 42, \"seconds\": null}}\n");
 }
 

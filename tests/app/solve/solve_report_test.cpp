@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -44,4 +45,23 @@ TEST(SolveReport, TableShowsMeshModesNotesAndSolver) {
   Solve::WriteReportTable(out2, quadratic);
   EXPECT_EQ(out2.str().substr(0, out2.str().find('\n') + 1),
             "mesh: 231 points, 100 edge nodes, 720 10-node tetrahedra, 993 unknowns\n");
+}
+
+// With error bars a column after the frequency gives each one in cents, the
+// "±" one column wide; a mode without an estimate (NaN, or past the list)
+// shows "-". The columns after it stay aligned.
+TEST(SolveReport, TableShowsTheErrorBars) {
+  Solve::SolveReport report = ThreeModes();
+  report.physical_units = true;
+  report.error_cents = {0.254, NAN};
+  std::ostringstream out;
+  Solve::WriteReportTable(out, report);
+  EXPECT_EQ(out.str(),
+            "mesh: 231 points, 720 tetrahedra, 693 unknowns\n"
+            "mode  frequency/Hz  error/cents  note    cents   ratio  type\n"
+            "   1      440.0000        \u00b10.25  A4       +0.0  1.0000  -\n"
+            "   2     1046.5000            -  C6       -0.0  2.3784  -\n"
+            "   3     1210.2500            -  D#6     -48.3  2.7506  -\n"
+            "solver: ilu, 42 steps, 0.125 s\n"
+            "units: hertz, A4 = 440 Hz\n");
 }

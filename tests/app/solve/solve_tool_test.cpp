@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,16 +138,27 @@ TEST(SolveTool, HelpPrintsTheUsageAndSucceeds) {
   EXPECT_EQ(run.err, "");
 }
 
-// --order 2 alone gives the accuracy mode's mesh and its pitch: the initial
-// bar's lowest mode within 2 cents of the converged solid's 294.32.
-TEST(SolveTool, OrderTwoReportsTheAccuracyPitch) {
+// --order 2 alone gives the consistent-mass mesh: the initial bar's lowest
+// mode within 1 cent above the converged solid's 294.317, and an error bar
+// that holds the distance; --mass lumped is the window's accuracy mode, within
+// 2 cents, without error bars.
+TEST(SolveTool, OrderTwoReportsTheAccuracyPitchWithItsErrorBar) {
+  const auto number_after = [](const std::string& text, const std::string& key) {
+    const std::size_t at = text.find("\"" + key + "\": ");
+    return at == std::string::npos ? NAN : std::strtod(text.c_str() + at + key.size() + 4, nullptr);
+  };
   const ToolRun run = RunTool({"--order", "2", "--modes", "1", "--json"});
   ASSERT_EQ(run.status, Solve::EXIT_OK) << run.err;
   EXPECT_NE(run.out.find("\"order\": 2"), std::string::npos) << run.out;
-  const std::size_t at = run.out.find("\"frequency\": ");
-  ASSERT_NE(at, std::string::npos) << run.out;
-  const double frequency = std::stod(run.out.substr(at + 13));
-  EXPECT_LT(std::fabs(1200.0 * std::log2(frequency / 294.32)), 2.0) << frequency;
+  const double cents = 1200.0 * std::log2(number_after(run.out, "frequency") / 294.317);
+  EXPECT_GT(cents, 0.0) << run.out;
+  EXPECT_LT(cents, 1.0) << run.out;
+  EXPECT_LE(cents, number_after(run.out, "error_cents")) << run.out;
+
+  const ToolRun lumped = RunTool({"--order", "2", "--mass", "lumped", "--modes", "1", "--json"});
+  ASSERT_EQ(lumped.status, Solve::EXIT_OK) << lumped.err;
+  EXPECT_LT(std::fabs(1200.0 * std::log2(number_after(lumped.out, "frequency") / 294.317)), 2.0) << lumped.out;
+  EXPECT_NE(lumped.out.find("\"error_cents\": null"), std::string::npos) << lumped.out;
 }
 
 // --sensitivity on the initial bar (symmetric under x -> -x): every vertex has
@@ -230,19 +242,20 @@ TEST(SolveTool, UnwritableReportFailsAndLeavesNoExport) {
   EXPECT_EQ(Files(dir), std::vector<std::string>());
 }
 
-// Each mode says what it is: the initial bar's six lowest at --order 2 are the
+// Each mode says what it is: the initial bar's six lowest at --order 2 (on its
+// graded mesh at element length 8, a third of the default's unknowns) are the
 // beam's bending and torsion modes in their known order.
 TEST(SolveTool, OrderTwoNamesTheModes) {
-  const ToolRun run = RunTool({"--order", "2", "--modes", "6"});
+  const ToolRun run = RunTool({"--order", "2", "--element-length", "8", "--modes", "6"});
   ASSERT_EQ(run.status, Solve::EXIT_OK) << run.err;
   std::istringstream table(run.out);
   std::string line;
-  std::vector<std::string> types;  // what follows index, frequency, note, cents and ratio on each mode's row
+  std::vector<std::string> types;  // what follows index, frequency, error bar, note, cents, ratio on each mode's row
   while (std::getline(table, line)) {
     if (line.empty() || line[0] != ' ') continue;
     std::istringstream row(line);
-    std::string index, frequency, note, cents, ratio, type;
-    row >> index >> frequency >> note >> cents >> ratio >> std::ws;
+    std::string index, frequency, error_bar, note, cents, ratio, type;
+    row >> index >> frequency >> error_bar >> note >> cents >> ratio >> std::ws;
     std::getline(row, type);
     types.push_back(type);
   }
