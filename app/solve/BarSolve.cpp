@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "analysis/solid/ProfilePartials.h"
 #include "app/solve/ModeSolveSettings.h"
 
 namespace Solve {
@@ -24,7 +25,9 @@ bool SolveBar(const SolveOptions& options, const LoadedBar& bar, std::chrono::st
   settings.deadline = DeadlineAfter(start, options.max_seconds);
   const auto solve_start = std::chrono::steady_clock::now();
   std::string reason;
-  const bool solved = Solid::SolveModes(bar.outline, settings, solution.result, reason, with_matrices);
+  const bool solved = options.profile
+                          ? Solid::SolveProfileModes(bar.outline, settings, solution.result, solution.types, reason)
+                          : Solid::SolveModes(bar.outline, settings, solution.result, reason, with_matrices);
   solution.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - solve_start).count();
   if (!solved) {
     std::ostringstream text;

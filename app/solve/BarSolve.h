@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/solid/ModeSolve.h"
+#include "analysis/solid/ModeType.h"
 #include "app/solve/BarInput.h"
 #include "app/solve/SolveOptions.h"
 
@@ -18,6 +19,9 @@ struct BarSolution {
   Solid::ModeSolveResult result;
   std::vector<double> frequencies;  // of the modes, lowest first: hertz with physical units, else the model's
   double seconds = 0.0;             // wall-clock time of the solve
+  // The modes' kinds, for a profile (options.profile: solved until vertical
+  // bending 3 is among them, Solid::SolveProfileModes); else empty.
+  std::vector<Solid::CModeType> types;
 };
 
 // Solves the loaded bar with the options' settings, stopping at max_seconds

@@ -1,5 +1,9 @@
 #include "app/solve/ModeSolveSettings.h"
 
+#include <algorithm>
+
+#include "analysis/solid/ProfilePartials.h"
+
 namespace Solve {
 
 Solid::CModeSolveSettings ModeSolveSettingsFor(const SolveOptions& options) {
@@ -16,6 +20,10 @@ Solid::CModeSolveSettings ModeSolveSettingsFor(const SolveOptions& options) {
   pipeline.iteration = {1e-10, 5000};
   pipeline.exact_iteration = {1e-10, 100};
   settings.modes = options.modes;
+  if (options.profile) {
+    pipeline.mass = Solid::MASS_CONSISTENT;
+    settings.modes = std::max(options.modes, Solid::kProfileFirstModes);
+  }
   return settings;
 }
 

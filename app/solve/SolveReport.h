@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/solid/ProfilePartials.h"
+
 // What tarnwick-solve prints: the modes with their notes, the mesh and the
 // solver's work, as a table for people or as one JSON object for scripts.
 
@@ -24,13 +26,24 @@ struct SolveReport {
   long steps = 0;                   // inverse-iteration steps of all modes
   double seconds = 0.0;             // wall-clock time of the solve
   std::string target;               // the note mode 1 is tuned to ("F#5"); empty: none
+  // A side profile (--profile): its width, the target preset and ratios, and
+  // the partials and side modes found among the modes above.
+  bool is_profile = false;
+  double width = 0.0;
+  std::string preset;                 // "marimba", ...
+  std::vector<double> target_ratios;  // {1, 4, 10}
+  Solid::CProfilePartials partials;
 };
 
 // The table: mesh line (with the edge nodes for element order 2), one row per
 // mode (index, frequency, note, cents, ratio to mode 1, type), the target line
 // (the target's frequency and mode 1's deviation from it) when there is a
 // target, solver line. A mode without a pitch shows "-" for note and cents, one
-// without a type "-".
+// without a type "-". A profile adds its line (width, targets), one row per
+// partial (order, mode, frequency, note, cents, ratio, target ratio and the
+// deviation from it in cents, nodal lines), the torsional and lateral modes
+// below the third partial, and a "near" line for each within 3 % of a tuned
+// partial.
 void WriteReportTable(std::ostream& out, const SolveReport& report);
 
 // The equal-tempered frequency of the note `target` at A4 = a4 (hertz) and how
