@@ -125,6 +125,12 @@ class CAnalysisResponsive {
   // for it: true, nothing done. `ratio` is not used (the shell passes -1.0).
   bool MovePicked(Cad::CadElemKind kind, unsigned id, const Com::CVector2D& from, const Com::CVector2D& to,
                   double ratio);
+  // Moves two CAD vertices at once, id_a to to_a and id_b to to_b, as one
+  // edit (a vertex and its mirror image): both or neither. False, with "Cad
+  // false" printed and outline, mesh and flags unchanged, when the CAD refuses
+  // either placement. The same vertex twice, or an id the CAD does not hold:
+  // true, nothing done. Then the mesh follows both, as MovePicked's vertex.
+  bool MoveVertexPair(unsigned id_a, const Com::CVector2D& to_a, unsigned id_b, const Com::CVector2D& to_b);
   // The drag is over (the shell calls it when the left button is released). A mesh
   // that followed the outline keeps its point count and only approximates the mesh
   // the outline itself would get, and at the program's element length the pitch
@@ -171,6 +177,10 @@ class CAnalysisResponsive {
   void ForgetMeshChanges();
   // Takes a remesh request (RequestRemesh): true once, then false until the next.
   bool TakeRemeshRequest();
+  // The mesh follows vertex id_vertex that the CAD has just placed (the
+  // pending set and the flags as MovePicked keeps them); false when it could
+  // not and everything was rebuilt instead.
+  bool FollowPlacedVertex(unsigned id_vertex);
 };
 
 #endif

@@ -64,4 +64,35 @@ int MirrorVertexIndex(const std::vector<Com::CVector2D>& outline, int index) {
   return best;
 }
 
+CProfileDimensions ProfileDimensions(const std::vector<Com::CVector2D>& outline) {
+  CProfileDimensions d;
+  if (outline.size() < 3) return d;
+  double lo_x = outline[0].x, hi_x = lo_x, lo_y = outline[0].y;
+  for (const Com::CVector2D& p : outline) {
+    lo_x = std::min(lo_x, p.x), hi_x = std::max(hi_x, p.x);
+    lo_y = std::min(lo_y, p.y);
+  }
+  d.length = hi_x - lo_x;
+  d.middle_x = 0.5 * (lo_x + hi_x);
+  // Every crossing of the middle line: an edge's points on it, or the point
+  // of an edge across it.
+  double bottom = HUGE_VAL, top = -HUGE_VAL;
+  const auto add = [&](double y) {
+    bottom = std::min(bottom, y);
+    top = std::max(top, y);
+  };
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Com::CVector2D& a = outline[i];
+    const Com::CVector2D& b = outline[(i + 1) % outline.size()];
+    if (a.x == d.middle_x) add(a.y);
+    if ((a.x - d.middle_x) * (b.x - d.middle_x) < 0.0) add(a.y + (d.middle_x - a.x) / (b.x - a.x) * (b.y - a.y));
+  }
+  if (!(top >= bottom)) return d;
+  d.middle_bottom = bottom;
+  d.middle_top = top;
+  d.middle_height = top - bottom;
+  d.arch_depth = bottom - lo_y;
+  return d;
+}
+
 }  // namespace Cad

@@ -43,6 +43,21 @@ Com::CVector2D MirrorAboutX(const Com::CVector2D& point, double middle_x);
 // nearest to the exact mirror point.
 int MirrorVertexIndex(const std::vector<Com::CVector2D>& outline, int index);
 
+// What a maker measures on a profile: its length (the extent along x), its
+// height at the middle (between the underside and the top where the vertical
+// line through the middle crosses the outline), and the depth of the arch
+// (how far the underside at the middle lies above the lowest point of the
+// outline). All 0 for an outline of fewer than three points.
+struct CProfileDimensions {
+  double length = 0.0;
+  double middle_height = 0.0;
+  double arch_depth = 0.0;
+  double middle_x = 0.0;       // where the middle is measured
+  double middle_bottom = 0.0;  // the underside's y there
+  double middle_top = 0.0;     // the top's y there
+};
+CProfileDimensions ProfileDimensions(const std::vector<Com::CVector2D>& outline);
+
 }  // namespace Cad
 
 #endif

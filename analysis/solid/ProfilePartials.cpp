@@ -1,14 +1,21 @@
 #include "analysis/solid/ProfilePartials.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+
+#include "analysis/solid/SolidEigenSolve.h"
 
 #include "tuning/PartialTargets.h"
 
 namespace Solid {
 
 namespace {
+
+// A slice's value counts for a sign change when it is at least this fraction
+// of the largest: values near a nodal line are noise in its sign.
+constexpr double kNodalValueFraction = 0.1;
 
 // The profile mesh (see ProfileSettings).
 constexpr double kProfileElementLength = 10.0;
@@ -110,6 +117,80 @@ bool SolveProfileModes(const std::vector<Com::CVector2D>& outline, const CModeSo
     }
     tried.modes = std::min(kProfileMaxModes, 2 * tried.modes);
   }
+}
+
+std::vector<double> NodalLinePositions(const SolidMesh& mesh, const std::vector<double>& displacement) {
+  std::vector<double> lines;
+  const long nodes = std::min(mesh.NodeCount(), static_cast<long>(displacement.size() / 3));
+  if (nodes <= 0) return lines;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (long n = 0; n < nodes; ++n) {
+    lo = std::min(lo, mesh.coords[static_cast<std::size_t>(3 * n)]);
+    hi = std::max(hi, mesh.coords[static_cast<std::size_t>(3 * n)]);
+  }
+  if (!(hi > lo)) return lines;
+  std::vector<double> sum(kNodalSlices, 0.0), count(kNodalSlices, 0.0);
+  for (long n = 0; n < nodes; ++n) {
+    const double x = mesh.coords[static_cast<std::size_t>(3 * n)];
+    const int slice = std::min(kNodalSlices - 1, static_cast<int>((x - lo) / (hi - lo) * kNodalSlices));
+    sum[static_cast<std::size_t>(slice)] += displacement[static_cast<std::size_t>(3 * n + 1)];
+    count[static_cast<std::size_t>(slice)] += 1.0;
+  }
+  // Slice means at their centres, empty slices left out.
+  std::vector<double> xs, values;
+  double largest = 0.0;
+  for (int i = 0; i < kNodalSlices; ++i) {
+    if (count[static_cast<std::size_t>(i)] == 0.0) continue;
+    xs.push_back(lo + (i + 0.5) * (hi - lo) / kNodalSlices);
+    values.push_back(sum[static_cast<std::size_t>(i)] / count[static_cast<std::size_t>(i)]);
+    largest = std::max(largest, std::fabs(values.back()));
+  }
+  if (!(largest > 0.0) || !std::isfinite(largest)) return lines;
+  // Between two slices of clear sign, the change is placed where the line
+  // through the last value before it and the first after it crosses zero.
+  int last = -1;
+  for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+    if (std::fabs(values[static_cast<std::size_t>(i)]) < kNodalValueFraction * largest) continue;
+    if (last >= 0 && (values[static_cast<std::size_t>(i)] > 0.0) != (values[static_cast<std::size_t>(last)] > 0.0)) {
+      // The zero between the nearest slices of opposite sign in last..i.
+      int a = last;
+      for (int j = last + 1; j < i; ++j)
+        if ((values[static_cast<std::size_t>(j)] > 0.0) == (values[static_cast<std::size_t>(last)] > 0.0)) a = j;
+      const int b = a + 1;
+      const double va = values[static_cast<std::size_t>(a)], vb = values[static_cast<std::size_t>(b)];
+      const double t = va / (va - vb);
+      lines.push_back(xs[static_cast<std::size_t>(a)] +
+                      t * (xs[static_cast<std::size_t>(b)] - xs[static_cast<std::size_t>(a)]));
+    }
+    last = i;
+  }
+  return lines;
+}
+
+void CProfileModes::Clear() {
+  is_done = false;
+  frequencies.clear();
+  types.clear();
+  result = ModeSolveResult();
+  error.clear();
+}
+
+void CProfileModes::Solve(const std::vector<Com::CVector2D>& outline, const CPipelineSettings& settings) {
+  const auto start = std::chrono::steady_clock::now();
+  Clear();
+  CModeSolveSettings solve;
+  solve.pipeline = settings;
+  solve.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
+  solve.pipeline.iteration = {1e-10, 5000};
+  solve.pipeline.exact_iteration = {1e-10, 100};
+  solve.modes = kProfileFirstModes;
+  if (SolveProfileModes(outline, solve, result, types, error)) {
+    for (double lambda : result.eigenvalues) frequencies.push_back(std::sqrt(lambda) * kFrequencyFactor);
+  } else {
+    types.clear();
+  }
+  is_done = true;
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace Solid

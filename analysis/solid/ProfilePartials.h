@@ -83,6 +83,45 @@ constexpr int kProfileMaxModes = 16;
 bool SolveProfileModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings,
                        ModeSolveResult& result, std::vector<CModeType>& types, std::string& error);
 
+// Where the vertical displacement of a profile's mode changes sign along the
+// bar: the nodal lines across it (where a bar is supported, or drilled), x
+// positions from left to right. The displacement (#nodes by 3, y the
+// vertical) is averaged over kNodalSlices slices of the length; a sign change
+// between slices whose values are both at least a tenth of the largest is a
+// line, placed by linear interpolation. Empty for a mesh without nodes or a
+// displacement without vertical motion.
+constexpr int kNodalSlices = 80;
+std::vector<double> NodalLinePositions(const SolidMesh& mesh, const std::vector<double>& displacement);
+
+// The window's solve of a settled profile: its modes (SolveProfileModes with
+// the exact factor and tight solves, as tarnwick-solve runs them, so that
+// both agree digit for digit), their kinds and shapes, in one call.
+class CProfileModes {
+ public:
+  // The shape changed: what was found no longer belongs to it.
+  void Clear();
+  // Solves the counter-clockwise profile at settings (ProfileSettings and the
+  // material); done either way (error says why a solve failed).
+  void Solve(const std::vector<Com::CVector2D>& outline, const CPipelineSettings& settings);
+
+  bool IsDone() const { return is_done; }
+  // Of every solved mode, lowest first, in the pipeline's hertz (model hertz
+  // for the program's material); empty after a failure.
+  const std::vector<double>& Frequencies() const { return frequencies; }
+  const std::vector<CModeType>& Types() const { return types; }
+  const ModeSolveResult& Result() const { return result; }
+  const std::string& Error() const { return error; }
+  double Seconds() const { return seconds; }
+
+ private:
+  bool is_done = false;
+  std::vector<double> frequencies;
+  std::vector<CModeType> types;
+  ModeSolveResult result;
+  std::string error;
+  double seconds = 0.0;
+};
+
 }  // namespace Solid
 
 #endif

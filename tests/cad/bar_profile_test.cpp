@@ -43,4 +43,27 @@ TEST(BarProfile, MirrorVertexAboutTheMiddle) {
   EXPECT_EQ(3.0, image.y);
 }
 
+TEST(BarProfile, DimensionsAtTheMiddle) {
+  std::vector<Com::CVector2D> outline = Cad::InitialProfileOutline();
+  Cad::CProfileDimensions d = Cad::ProfileDimensions(outline);
+  EXPECT_EQ(400.0, d.length);
+  EXPECT_EQ(20.0, d.middle_height);
+  EXPECT_EQ(0.0, d.arch_depth);
+  // The middle vertex raised by 7: on the middle line itself.
+  outline[5].y = 7.0;
+  d = Cad::ProfileDimensions(outline);
+  EXPECT_EQ(13.0, d.middle_height);
+  EXPECT_EQ(7.0, d.arch_depth);
+  // An arch whose middle falls between vertices (an even count of them),
+  // shifted: measured on the edge across the middle.
+  const std::vector<Com::CVector2D> shifted = {{100, 0}, {180, 4}, {220, 8}, {500, 0}, {500, 20}, {100, 20}};
+  d = Cad::ProfileDimensions(shifted);
+  EXPECT_EQ(300.0, d.middle_x);
+  EXPECT_DOUBLE_EQ(400.0, d.length);
+  const double bottom = 8.0 - (300.0 - 220.0) / 280.0 * 8.0;
+  EXPECT_DOUBLE_EQ(bottom, d.arch_depth);
+  EXPECT_DOUBLE_EQ(20.0 - bottom, d.middle_height);
+  EXPECT_EQ(0.0, Cad::ProfileDimensions({{0, 0}, {1, 1}}).length);
+}
+
 }  // namespace

@@ -119,6 +119,16 @@ TEST(ProfileAccuracy, UniformBarPartialsWithinTwoCentsOfTheConvergedSolid) {
     // Consistent mass: every frequency lies above the converged one.
     EXPECT_GT(partial.frequency, kConvergedPartial[k]) << "partial " << k + 1;
     EXPECT_EQ(k + 2, partial.nodal_lines);
+    // Where the bar is supported (partial 1) and drilled: the nodal lines of
+    // the free-free beam, 0.2242 L, 0.1321 L and 0.0944 L from the ends for the
+    // outermost (thin-beam theory; within a hundredth of the length).
+    const std::vector<double> lines =
+        Solid::NodalLinePositions(s.result.mesh,
+                                  s.result.shapes[static_cast<std::size_t>(partial.mode - 1)].displacement);
+    ASSERT_EQ(static_cast<std::size_t>(k + 2), lines.size());
+    const double outer[3] = {0.2242, 0.1321, 0.0944};
+    EXPECT_NEAR(-200.0 + 400.0 * outer[k], lines.front(), 4.0);
+    EXPECT_NEAR(200.0 - 400.0 * outer[k], lines.back(), 4.0);
   }
   EXPECT_NEAR(2.716, s.partials.partials[1].ratio, 0.003);
   EXPECT_NEAR(5.213, s.partials.partials[2].ratio, 0.005);
