@@ -163,6 +163,9 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // mode). It is drawn only while the profile's modes belong to the mesh the
   // window shows (the same nodes).
   void SetShownMode(int mode) { shown_mode = mode; }
+  // The shown mode is drawn (not the pipeline's own): it is set, solved, and
+  // its shape belongs to the mesh the window shows.
+  bool IsShownModeDrawn() const { return ShownShape() != nullptr; }
   // The outline's corners in the order they were made (the polygon's).
   std::vector<Com::CVector2D> CurrentOutline() const;
 

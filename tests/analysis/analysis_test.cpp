@@ -763,6 +763,11 @@ TEST_F(AnalysisTest, ProfileModeKeepsEachShapeAndMovesMirrorPairsWhole) {
       Solid::FindProfilePartials(analysis.ProfileModes().Frequencies(), analysis.ProfileModes().Types(), {1, 4, 10});
   ASSERT_TRUE(partials.IsComplete());
   EXPECT_NEAR(partials.partials[0].frequency, analysis.Frequency(), 1e-6 * analysis.Frequency());
+  // The partials were solved on the mesh the window shows: any of them can be drawn vibrating.
+  EXPECT_FALSE(analysis.IsShownModeDrawn());
+  analysis.SetShownMode(partials.partials[2].mode);
+  EXPECT_TRUE(analysis.IsShownModeDrawn());
+  analysis.SetShownMode(0);
 
   // Each mode keeps its shape.
   const std::vector<CVector2D> cut = AnalysisDriver::OutlinePoints(analysis);

@@ -9,7 +9,8 @@
 #    marimba's 1 : 4 : 10, as tarnwick-solve --profile prints them for the
 #    saved design;
 #  - key p again shows the plan bar as it was, and p once more the dragged
-#    profile.
+#    profile;
+#  - the window started with the saved design shows the cut profile.
 set -u
 REAL_APP=$1
 SOLVE=$2
@@ -124,3 +125,15 @@ wait_rest
 expect_pixel "$(px -40)" "$(py 2)" FFFFFF
 expect_pixel "$(px 40)" "$(py 2)" FFFFFF
 ok "p and p again: the plan bar, then the profile as it was cut"
+
+# 5. The saved design reopens as the cut profile.
+quit_by q
+wait "$APP_PID"
+trap - EXIT
+printf '#!/bin/bash\nexec "%s" --log "%s" "%s"\n' "$REAL_APP" "$LOG" "$WORK/bar.tarnwick.json" >"$OUT/reopened"
+chmod +x "$OUT/reopened"
+APP_DIR=$WORK start_app "$OUT/reopened" TARNWICK_PCM=null
+wait_rest
+expect_pixel "$(px -40)" "$(py 2)" FFFFFF
+expect_pixel "$(px -20)" "$(py 12)" CCCCCC
+ok "the saved design opens as the cut profile"
