@@ -117,6 +117,14 @@ ProfileReadoutInput CurrentProfileReadout() {
   return in;
 }
 
+std::vector<double> ProfileOvertonesHz() {
+  std::vector<double> hz;
+  if (!Analysis->IsProfileMode()) return hz;
+  const Solid::CProfilePartials partials = CurrentPartials();
+  for (std::size_t k = 1; k < partials.partials.size(); ++k) hz.push_back(partials.partials[k].frequency);
+  return hz;
+}
+
 bool SpinProfileInPanel(int degrees) {
   if (!Analysis->IsProfileMode()) return false;
   const std::vector<Com::CVector2D> outline = Analysis->CurrentOutline();

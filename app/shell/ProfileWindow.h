@@ -37,6 +37,11 @@ bool MoveProfileVertex(Cad::CadElemKind kind, unsigned id, const Com::CVector2D&
 // tells the analysis which solved mode to draw vibrating.
 ProfileReadoutInput CurrentProfileReadout();
 
+// The partials above the first of the settled profile (f2, f3 as found), in
+// the analysis' hertz, for the struck bar's sound; empty in the plan mode and
+// until they are solved.
+std::vector<double> ProfileOvertonesHz();
+
 // In the profile mode, multiplies the model-view matrix by the turn of the
 // solid panel's spin: `degrees` about the line along the bar through the
 // middle of its height and width (true); nothing in the plan mode (false).

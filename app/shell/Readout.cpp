@@ -194,8 +194,11 @@ void Strike() {
   const Solid::CPitchSettling& s = Analysis->Settling();
   if (!s.IsSettled()) return;
   std::vector<double> overtones;
-  if (Analysis->IsAccuracyMode())
+  if (Analysis->IsProfileMode()) {
+    for (double hz : ProfileOvertonesHz()) overtones.push_back(ShownHz(hz));  // the bar's own partials
+  } else if (Analysis->IsAccuracyMode()) {
     for (double hz : Analysis->Overtones()) overtones.push_back(ShownHz(hz));
+  }
   StrikeInBackground(
       SynthesizeStruckBar(StruckBarPartials(ShownHz(s.Live()), overtones), kStruckBarSeconds, kToneSampleRate));
 }

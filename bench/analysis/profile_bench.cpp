@@ -125,6 +125,25 @@ void BM_ProfileColdStart(benchmark::State& state) {
   state.counters["whole_ms"] = 1000.0 * wall / static_cast<double>(state.iterations());
 }
 
+// Of the cold start: the numeric factorisation of the profile's matrix alone.
+void BM_ProfileFactor(benchmark::State& state) {
+  TestSupport::CSilenceStdout quiet;
+  Solid::CSolidEigenPipeline pipeline(Solid::ProfileSettings(Cad::kInitialProfileWidth));
+  pipeline.loop_ids.push_back(pipeline.cad.AddPolygonLoop(Cad::InitialProfileOutline(), 0));
+  pipeline.Remesh();
+  pipeline.BuildFields();
+  pipeline.BuildPattern();
+  pipeline.SetValueLinearSystem();
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    if (!pipeline.FactorPreconditioner()) {
+      state.SkipWithError("the factorisation failed");
+      return;
+    }
+    state.SetIterationTime(SecondsSince(start));
+  }
+}
+
 // Spectra's generalized shift-invert Lanczos (each solve by SimplicialLDLT,
 // its factorisation included) on the same K and consistent M, the same modes.
 void BM_ProfileColdStart_Spectra(benchmark::State& state) {
@@ -154,6 +173,10 @@ void RegisterBenchmarks() {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(3);
+  benchmark::RegisterBenchmark("ProfileFactor", BM_ProfileFactor)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(3);
   benchmark::RegisterBenchmark("ProfileColdStart_Spectra", BM_ProfileColdStart_Spectra)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
@@ -180,6 +203,8 @@ void PrintSummary() {
     std::printf("cold start, %d modes: ours %.1f ms (with mesh and assembly %.1f ms), Spectra %.1f ms\n",
                 Solid::kProfileFirstModes, ours->time, ours->Counter("whole_ms"), spectra->time);
     row("cold start, ours / Spectra", ours->time / spectra->time, kColdStartTargetRatio, "x");
+    if (const Bench::CRunFigures* factor = Bench::FindRun("ProfileFactor"))
+      std::printf("  (of ours, the numeric factorisation %.1f ms, once per cold start)\n", factor->time);
   }
 }
 
