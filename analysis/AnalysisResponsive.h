@@ -138,7 +138,8 @@ class CAnalysisResponsive {
   // the same outline meshed afresh). So if the mesh followed edits since it was
   // last made, the next idle pass remeshes the outline and rebuilds everything:
   // the settled pitch is then the outline's own, whatever the way it was reached.
-  void RequestRemesh();
+  // An analysis that follows drags on a mesh of its own extends it.
+  virtual void RequestRemesh();
   // The button that dragged the picked element is up: its mark goes from the
   // outline's drawer (the element stays picked, as its coordinates are still
   // of interest; the next press picks anew).

@@ -33,6 +33,7 @@ void CAnalysisResponsive_SolidEigen3DExt::SetProfileMode(bool on) {
   if (on == is_profile_mode) return;
   std::vector<Com::CVector2D> shown = CurrentOutline();
   is_profile_mode = on;
+  is_profile_dragging = false;
   shown_mode = 0;
   const std::vector<Com::CVector2D> next = other_outline;
   other_outline = std::move(shown);
@@ -59,6 +60,7 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildModelOf(const std::vector<Com::CV
   loop_ids.clear();
   const unsigned id_loop = cad.AddPolygonLoop(outline, 0);
   loop_ids.insert(id_loop);
+  is_profile_dragging = false;  // a new outline is meshed at its mode's own mesh
   elem_length = ModeSettings().elem_length;
   mesh_mode = MESH_BY_LENGTH;
   // Whatever an interrupted drag left to do is void: everything follows the new
@@ -71,7 +73,8 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildModelOf(const std::vector<Com::CV
 
 Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() const {
   if (is_profile_mode) {
-    Solid::CPipelineSettings profile = Solid::ProfileSettings(profile_width);
+    Solid::CPipelineSettings profile =
+        is_profile_dragging ? Solid::ProfileDragSettings(profile_width) : Solid::ProfileSettings(profile_width);
     profile.lame_lambda = assembly_lame_lambda;
     profile.lame_mu = assembly_lame_mu;
     profile.density = assembly_density;
@@ -138,7 +141,7 @@ bool CAnalysisResponsive_SolidEigen3DExt::IsAtRest() const {
 }
 
 bool CAnalysisResponsive_SolidEigen3DExt::IsOvertoneSolveDue() const {
-  const bool is_done = is_profile_mode ? profile_modes.IsDone() : overtones.IsDone();
+  const bool is_done = is_profile_mode ? profile_modes.IsDone() || is_profile_dragging : overtones.IsDone();
   return settling.IsSettled() && HasSolid() && !is_done && !is_mesh_followed && loop_ids.size() == 1 && !is_cad_moved &&
          !is_mesh_moved && !is_mesh_remeshed && pending_vertex_ids.empty() && !is_remesh_requested;
 }
@@ -193,8 +196,21 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
       overtones.Solve(outline, settings);
     return;
   }
+  // A profile drag began: it is followed on the drag mesh, from a rebuild.
+  if (is_profile_mode && !is_profile_dragging && is_cad_moved) {
+    is_profile_dragging = true;
+    elem_length = ModeSettings().elem_length;
+    is_cad_moved = false;
+    ForgetMeshChanges();
+    RebuildAll();
+    return;
+  }
   // The drag is over and the mesh had only followed it: the outline's own mesh.
   if (TakeRemeshRequest()) {
+    if (is_profile_dragging) {
+      is_profile_dragging = false;
+      elem_length = ModeSettings().elem_length;
+    }
     is_cad_moved = false;
     ForgetMeshChanges();
     RebuildAll();
@@ -232,6 +248,11 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
     UpdateOutlineDrawer();
   }
   if (!drawers.RefreshFromWorld(pipeline.world) && HasSolid()) BuildDrawers();  // they no longer fit the world
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::RequestRemesh() {
+  CAnalysisResponsive::RequestRemesh();
+  if (is_profile_dragging) is_remesh_requested = true;  // back to the profile mesh, however the drag went
 }
 
 const std::vector<double>* CAnalysisResponsive_SolidEigen3DExt::ShownShape() const {

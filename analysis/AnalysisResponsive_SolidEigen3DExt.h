@@ -149,7 +149,11 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // mode's shape: the plan outline and the profile are kept apart, each
   // starting as its initial outline, and the reset returns the current mode
   // to its own initial outline. A switch rebuilds everything; setting the
-  // current mode again changes nothing.
+  // current mode again changes nothing. A drag of the profile is followed on
+  // the coarser drag mesh (Solid::ProfileDragSettings): the first idle pass
+  // after the first drag step rebuilds on it, and the release (RequestRemesh)
+  // rebuilds on the profile mesh, so that the settled pitch and the partials
+  // are always the profile mesh's.
   void SetProfileMode(bool on);
   bool IsProfileMode() const { return is_profile_mode; }
   // The width of the profiled bar (default Cad::kInitialProfileWidth); it
@@ -166,6 +170,11 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // The shown mode is drawn (not the pipeline's own): it is set, solved, and
   // its shape belongs to the mesh the window shows.
   bool IsShownModeDrawn() const { return ShownShape() != nullptr; }
+  // A profile drag is followed on the drag mesh (see SetProfileMode).
+  bool IsProfileDragging() const { return is_profile_dragging; }
+  // The drag is over: the base's request, and after a profile drag always a
+  // rebuild on the profile mesh.
+  void RequestRemesh() override;
   // The outline's corners in the order they were made (the polygon's).
   std::vector<Com::CVector2D> CurrentOutline() const;
 
@@ -196,6 +205,7 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
 
   bool is_accuracy_mode;
   bool is_profile_mode = false;
+  bool is_profile_dragging = false;
   double profile_width;
   std::vector<Com::CVector2D> other_outline;  // the shape of the mode not shown; empty: its initial outline
   Solid::CProfileModes profile_modes;         // see ProfileModes()

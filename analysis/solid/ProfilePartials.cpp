@@ -20,6 +20,15 @@ constexpr double kNodalValueFraction = 0.1;
 // The profile mesh (see ProfileSettings).
 constexpr double kProfileElementLength = 10.0;
 constexpr double kProfileMaxLayerLength = 12.5;
+// The drag mesh (see ProfileDragSettings).
+constexpr double kProfileDragElementLength = 20.0;
+constexpr double kProfileDragMaxLayerLength = 25.0;
+
+// Even layers of at most max_layer across width.
+double LayerLengthOf(double width, double max_layer) {
+  const double layers = std::max(1.0, std::ceil(width / max_layer - 1e-9));
+  return width / layers;
+}
 
 int VerticalBendingCount(const std::vector<CModeType>& types) {
   return static_cast<int>(
@@ -35,9 +44,14 @@ CPipelineSettings ProfileSettings(double width) {
   settings.preconditioner = PRECONDITIONER_CHOLESKY;
   settings.elem_length = kProfileElementLength;
   settings.height = width;
-  // Even layers of at most kProfileMaxLayerLength across the width.
-  const double layers = std::max(1.0, std::ceil(width / kProfileMaxLayerLength - 1e-9));
-  settings.layer_length = width / layers;
+  settings.layer_length = LayerLengthOf(width, kProfileMaxLayerLength);
+  return settings;
+}
+
+CPipelineSettings ProfileDragSettings(double width) {
+  CPipelineSettings settings = ProfileSettings(width);
+  settings.elem_length = kProfileDragElementLength;
+  settings.layer_length = LayerLengthOf(width, kProfileDragMaxLayerLength);
   return settings;
 }
 

@@ -35,6 +35,13 @@ constexpr double kNearPartialFraction = 0.03;
 // width's layers matter most: one layer puts the partials 2 to 10 cents high.
 CPipelineSettings ProfileSettings(double width);
 
+// The coarser mesh the window follows a drag of a profile on (the release
+// meshes the profile afresh at ProfileSettings): element length 20, layers of
+// at most 25, the same elements and mass. About a fifth of the unknowns, so
+// that a drag pass fits a frame; its f1 lies within about 2 cents of the
+// profile mesh's on the uniform bar, its overtones further.
+CPipelineSettings ProfileDragSettings(double width);
+
 // The name of a mode of a profile's solid: "vertical bending 2", "torsion 1",
 // "lateral 1", "longitudinal 1", "unclassified".
 std::string ProfileModeLabel(const CModeType& type);

@@ -42,13 +42,17 @@ void StartProfile(CAnalysisResponsive_SolidEigen3DExt& analysis) {
 }
 
 // One idle pass after a drag step of the bottom vertices at x = -40 and 40 by
-// 0.25 up (and back on alternate passes); the pointer event is not timed.
+// 0.25 up (and back on alternate passes), on the drag mesh (the drag's first
+// pass, its rebuild, is left out: ProfileDragStart); the pointer event is not
+// timed.
 void BM_ProfileDragPass(benchmark::State& state) {
   TestSupport::CSilenceStdout quiet;
   CAnalysisResponsive_SolidEigen3DExt analysis;
   StartProfile(analysis);
   const unsigned left = VertexAt(analysis, CVector2D(-40, 0)), right = VertexAt(analysis, CVector2D(40, 0));
-  bool up = false;
+  analysis.MoveVertexPair(left, CVector2D(-40, 0.25), right, CVector2D(40, 0.25));
+  AnalysisDriver::IdlePass(analysis);  // the drag's first pass: onto the drag mesh
+  bool up = true;
   int rebuilds = 0;
   for (auto _ : state) {
     const double y = up ? 0.0 : 0.25;
@@ -65,6 +69,22 @@ void BM_ProfileDragPass(benchmark::State& state) {
     unknowns += static_cast<double>(system.Segment(iseg).nblk) * system.Segment(iseg).len;
   state.counters["unknowns"] = unknowns;
   state.counters["rebuilds"] = rebuilds;
+}
+
+// The first idle pass of a drag: the rebuild on the drag mesh.
+void BM_ProfileDragStart(benchmark::State& state) {
+  TestSupport::CSilenceStdout quiet;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CAnalysisResponsive_SolidEigen3DExt analysis;
+    StartProfile(analysis);
+    const unsigned left = VertexAt(analysis, CVector2D(-40, 0)), right = VertexAt(analysis, CVector2D(40, 0));
+    analysis.MoveVertexPair(left, CVector2D(-40, 0.25), right, CVector2D(40, 0.25));
+    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
+    AnalysisDriver::IdlePass(analysis);
+    state.SetIterationTime(SecondsSince(start));
+  }
 }
 
 // A symmetric cut of the two vertices to y = 5 in 20 steps with idle passes
@@ -165,6 +185,10 @@ void BM_ProfileColdStart_Spectra(benchmark::State& state) {
 
 void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("ProfileDragPass", BM_ProfileDragPass)->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("ProfileDragStart", BM_ProfileDragStart)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(3);
   benchmark::RegisterBenchmark("ProfileSettleAfterRelease", BM_ProfileSettleAfterRelease)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
@@ -190,8 +214,12 @@ void PrintSummary() {
     const bool met = lower_is_met ? value <= target : value >= target;
     std::printf("%-44s %9.1f %-2s %9.1f %-2s %s\n", what, value, unit, target, unit, met ? "met" : "NOT met");
   };
-  if (const Bench::CRunFigures* drag = Bench::FindRun("ProfileDragPass"))
+  if (const Bench::CRunFigures* drag = Bench::FindRun("ProfileDragPass")) {
     row("drag pass (one idle pass while dragging)", drag->time, kDragPassTargetMs, "ms");
+    std::printf("  (on the drag mesh, %.0f unknowns)\n", drag->Counter("unknowns"));
+  }
+  if (const Bench::CRunFigures* start = Bench::FindRun("ProfileDragStart"))
+    row("a drag's first pass (onto the drag mesh)", start->time, kDragPassTargetMs, "ms");
   if (const Bench::CRunFigures* settle = Bench::FindRun("ProfileSettleAfterRelease")) {
     row("release to the three partials settled", settle->time, kSettleTargetMs, "ms");
     std::printf("  (%.1f idle passes; the partials' solve alone %.1f ms)\n", settle->Counter("passes"),

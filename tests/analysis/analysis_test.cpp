@@ -746,7 +746,12 @@ TEST_F(AnalysisTest, ProfileModeKeepsEachShapeAndMovesMirrorPairsWhole) {
   EXPECT_TRUE(analysis.MoveVertexPair(left, CVector2D(-40, 6), right, CVector2D(40, 6)));
   EXPECT_EQ(analysis.cad.VertexPosition(left).y, 6.0);
   EXPECT_EQ(analysis.cad.VertexPosition(right).y, 6.0);
+  // The drag is followed on the coarser drag mesh, from a rebuild.
+  IdlePass(analysis);
+  EXPECT_TRUE(analysis.IsProfileDragging());
+  EXPECT_EQ(analysis.elem_length, Solid::ProfileDragSettings(Cad::kInitialProfileWidth).elem_length);
   ASSERT_GT(AnalysisDriver::SettleFrequency(analysis), 0);
+  EXPECT_FALSE(analysis.ProfileModes().IsDone());  // no partials of the drag mesh
   // Refused by the CAD, either one: neither moves, nothing changes.
   const unsigned end_left = VertexAt(analysis, CVector2D(-160, 0)), end_right = VertexAt(analysis, CVector2D(160, 0));
   const Snapshot before = Take(analysis);
@@ -756,8 +761,11 @@ TEST_F(AnalysisTest, ProfileModeKeepsEachShapeAndMovesMirrorPairsWhole) {
   ExpectSame(before, Take(analysis));
   // Once the pitch has settled on the profile's own mesh, its modes: three
   // partials, the first the pitch.
+  // The release: the profile mesh again, and its partials.
   analysis.RequestRemesh();
   for (int pass = 0; pass < 400 && !analysis.IsAtRest(); ++pass) IdlePass(analysis);
+  EXPECT_FALSE(analysis.IsProfileDragging());
+  EXPECT_EQ(analysis.elem_length, Solid::ProfileSettings(Cad::kInitialProfileWidth).elem_length);
   ASSERT_TRUE(analysis.ProfileModes().IsDone()) << analysis.ProfileModes().Error();
   const Solid::CProfilePartials partials =
       Solid::FindProfilePartials(analysis.ProfileModes().Frequencies(), analysis.ProfileModes().Types(), {1, 4, 10});
