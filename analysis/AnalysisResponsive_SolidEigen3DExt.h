@@ -142,7 +142,7 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   Solid::CPipelineSettings ModeSettings() const;
 
   // THE PROFILE MODE
-  // The outline is the bar's side profile (Cad/BarProfile.h), extruded across
+  // The outline is the bar's side profile (cad/BarProfile.h), extruded across
   // the width by ProfileSettings (10-node tetrahedra, consistent mass); once
   // the pitch has settled on the outline's own mesh, the profile's modes are
   // solved (ProfileModes) in place of the overtones. Switching keeps each

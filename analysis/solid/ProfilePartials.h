@@ -8,7 +8,7 @@
 #include "analysis/solid/ModeType.h"
 #include "com/Vector2D.h"
 
-// A bar analysed from its side profile (Cad/BarProfile.h): the outline is the
+// A bar analysed from its side profile (cad/BarProfile.h): the outline is the
 // profile in the x-y plane, extruded across the bar's width (the pipeline's
 // "height" is the width). The kinds of ModeType then mean, for the real bar:
 //   in-plane bending  vertical bending (in the plane of the profile): the
@@ -46,7 +46,9 @@ CPipelineSettings ProfileDragSettings(double width);
 // "lateral 1", "longitudinal 1", "unclassified".
 std::string ProfileModeLabel(const CModeType& type);
 
-// One tuned partial: vertical bending `order` of the bar.
+// One tuned partial: vertical bending `order` of the bar. Reports write each
+// partial as one record, so that further figures of it (an estimate of the
+// mesh's error in its frequency) join it here and there.
 struct CPartial {
   int order = 0;              // 1, 2, 3: vertical bending 1, 2, 3
   int mode = 0;               // 1-based index among the solved modes
