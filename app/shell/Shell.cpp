@@ -305,6 +305,8 @@ void OnKeyboard(unsigned char key, int, int) {
     glutLeaveMainLoop();  // RunShell releases everything once the loop has returned
     return;
   }
+  // The profile mode has its own elements: the accuracy key is the plan's.
+  if (key == kAccuracyKey && Analysis->IsProfileMode()) return;
   if (OnTunerKey(key) || OnDesignKey(key) || OnProfileKey(key)) return;
   if (key != kAccuracyKey) return;
   Analysis->SetAccuracyMode(!Analysis->IsAccuracyMode());  // rebuilds the whole analysis
