@@ -75,17 +75,12 @@ bool CAnalysisResponsive::MovePicked(Cad::CadElemKind kind, unsigned id, const C
   }
   is_cad_moved = true;
 
-  Msh::FollowFlag flags = Msh::FOLLOW_NONE;
   if (kind == Cad::CAD_VERTEX) {
-    if (mesher.FollowVertex(cad, id, flags)) {
-      pending_vertex_ids.erase(id);
-    } else if (flags == Msh::FOLLOW_NONE) {
-      RebuildAll();  // the mesh cannot follow: everything from the new outline
-      return true;
-    } else {
-      pending_vertex_ids.insert(id);
-    }
-  } else if (kind == Cad::CAD_EDGE) {
+    FollowPlacedVertex(id);
+    return true;
+  }
+  Msh::FollowFlag flags = Msh::FOLLOW_NONE;
+  if (kind == Cad::CAD_EDGE) {
     if (!mesher.FollowEdge(cad, id, flags)) {
       unsigned id_v_start = 0, id_v_end = 0;
       cad.VerticesOfEdge(id_v_start, id_v_end, id);
@@ -102,6 +97,39 @@ bool CAnalysisResponsive::MovePicked(Cad::CadElemKind kind, unsigned id, const C
     }
   }
   RecordFollowFlags(flags);
+  return true;
+}
+
+bool CAnalysisResponsive::FollowPlacedVertex(unsigned id_vertex) {
+  Msh::FollowFlag flags = Msh::FOLLOW_NONE;
+  if (mesher.FollowVertex(cad, id_vertex, flags)) {
+    pending_vertex_ids.erase(id_vertex);
+  } else if (flags == Msh::FOLLOW_NONE) {
+    RebuildAll();  // the mesh cannot follow: everything from the new outline
+    return false;
+  } else {
+    pending_vertex_ids.insert(id_vertex);
+  }
+  RecordFollowFlags(flags);
+  return true;
+}
+
+bool CAnalysisResponsive::MoveVertexPair(unsigned id_a, const Com::CVector2D& to_a, unsigned id_b,
+                                         const Com::CVector2D& to_b) {
+  if (id_a == id_b || !cad.HasElement(Cad::CAD_VERTEX, id_a) || !cad.HasElement(Cad::CAD_VERTEX, id_b)) return true;
+  const Com::CVector2D from_a = cad.VertexPosition(id_a);
+  if (!cad.PlaceVertex(id_a, to_a)) {
+    std::cout << AnalysisMsg::kCadFalse << std::endl;
+    return false;
+  }
+  if (!cad.PlaceVertex(id_b, to_b)) {
+    // Back where it was, which the CAD held a moment ago.
+    cad.PlaceVertex(id_a, from_a);
+    std::cout << AnalysisMsg::kCadFalse << std::endl;
+    return false;
+  }
+  is_cad_moved = true;
+  if (FollowPlacedVertex(id_a)) FollowPlacedVertex(id_b);
   return true;
 }
 

@@ -125,6 +125,12 @@ class CAnalysisResponsive {
   // for it: true, nothing done. `ratio` is not used (the shell passes -1.0).
   bool MovePicked(Cad::CadElemKind kind, unsigned id, const Com::CVector2D& from, const Com::CVector2D& to,
                   double ratio);
+  // Moves two CAD vertices at once, id_a to to_a and id_b to to_b, as one
+  // edit (a vertex and its mirror image): both or neither. False, with "Cad
+  // false" printed and outline, mesh and flags unchanged, when the CAD refuses
+  // either placement. The same vertex twice, or an id the CAD does not hold:
+  // true, nothing done. Then the mesh follows both, as MovePicked's vertex.
+  bool MoveVertexPair(unsigned id_a, const Com::CVector2D& to_a, unsigned id_b, const Com::CVector2D& to_b);
   // The drag is over (the shell calls it when the left button is released). A mesh
   // that followed the outline keeps its point count and only approximates the mesh
   // the outline itself would get, and at the program's element length the pitch
@@ -132,7 +138,8 @@ class CAnalysisResponsive {
   // the same outline meshed afresh). So if the mesh followed edits since it was
   // last made, the next idle pass remeshes the outline and rebuilds everything:
   // the settled pitch is then the outline's own, whatever the way it was reached.
-  void RequestRemesh();
+  // An analysis that follows drags on a mesh of its own extends it.
+  virtual void RequestRemesh();
   // The button that dragged the picked element is up: its mark goes from the
   // outline's drawer (the element stays picked, as its coordinates are still
   // of interest; the next press picks anew).
@@ -171,6 +178,10 @@ class CAnalysisResponsive {
   void ForgetMeshChanges();
   // Takes a remesh request (RequestRemesh): true once, then false until the next.
   bool TakeRemeshRequest();
+  // The mesh follows vertex id_vertex that the CAD has just placed (the
+  // pending set and the flags as MovePicked keeps them); false when it could
+  // not and everything was rebuilt instead.
+  bool FollowPlacedVertex(unsigned id_vertex);
 };
 
 #endif

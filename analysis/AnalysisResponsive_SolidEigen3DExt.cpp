@@ -2,10 +2,16 @@
 
 #include <limits>
 
+#include "analysis/solid/MatrixGather.h"
+#include "cad/BarProfile.h"
 #include "cad/InitialBar.h"
 
 CAnalysisResponsive_SolidEigen3DExt::CAnalysisResponsive_SolidEigen3DExt()
-    : pipeline(cad, mesher), phase(0.0), is_accuracy_mode(false), accuracy_settings(Solid::AccuracySettings()) {
+    : pipeline(cad, mesher),
+      phase(0.0),
+      is_accuracy_mode(false),
+      profile_width(Cad::kInitialProfileWidth),
+      accuracy_settings(Solid::AccuracySettings()) {
   UpdatePipelineSettings();
 }
 
@@ -13,7 +19,26 @@ CAnalysisResponsive_SolidEigen3DExt::~CAnalysisResponsive_SolidEigen3DExt() { De
 
 // ---- building ----
 
-void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() { BuildModelOf(Cad::InitialBarOutline()); }
+void CAnalysisResponsive_SolidEigen3DExt::BuildInitialModel() {
+  BuildModelOf(is_profile_mode ? Cad::InitialProfileOutline() : Cad::InitialBarOutline());
+}
+
+std::vector<Com::CVector2D> CAnalysisResponsive_SolidEigen3DExt::CurrentOutline() const {
+  std::vector<Com::CVector2D> outline;
+  for (unsigned id : cad.ElementIds(Cad::CAD_VERTEX)) outline.push_back(cad.VertexPosition(id));
+  return outline;
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::SetProfileMode(bool on) {
+  if (on == is_profile_mode) return;
+  std::vector<Com::CVector2D> shown = CurrentOutline();
+  is_profile_mode = on;
+  is_profile_dragging = false;
+  shown_mode = 0;
+  const std::vector<Com::CVector2D> next = other_outline;
+  other_outline = std::move(shown);
+  if (next.empty() || !LoadOutline(next)) BuildInitialModel();
+}
 
 bool CAnalysisResponsive_SolidEigen3DExt::LoadOutline(const std::vector<Com::CVector2D>& outline) {
   // Tried on a model of its own first, so that a refused outline changes nothing.
@@ -35,6 +60,7 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildModelOf(const std::vector<Com::CV
   loop_ids.clear();
   const unsigned id_loop = cad.AddPolygonLoop(outline, 0);
   loop_ids.insert(id_loop);
+  is_profile_dragging = false;  // a new outline is meshed at its mode's own mesh
   elem_length = ModeSettings().elem_length;
   mesh_mode = MESH_BY_LENGTH;
   // Whatever an interrupted drag left to do is void: everything follows the new
@@ -46,6 +72,14 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildModelOf(const std::vector<Com::CV
 }
 
 Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() const {
+  if (is_profile_mode) {
+    Solid::CPipelineSettings profile =
+        is_profile_dragging ? Solid::ProfileDragSettings(profile_width) : Solid::ProfileSettings(profile_width);
+    profile.lame_lambda = assembly_lame_lambda;
+    profile.lame_mu = assembly_lame_mu;
+    profile.density = assembly_density;
+    return profile;
+  }
   if (is_accuracy_mode) {
     Solid::CPipelineSettings accurate = accuracy_settings;
     accurate.lame_lambda = assembly_lame_lambda;
@@ -92,6 +126,7 @@ void CAnalysisResponsive_SolidEigen3DExt::RebuildAll() {
   settling.Restart();
   settling.Observe(pipeline.frequency, pipeline.LastStep());
   overtones.Clear();
+  profile_modes.Clear();
   BuildDrawers();
 }
 
@@ -106,8 +141,9 @@ bool CAnalysisResponsive_SolidEigen3DExt::IsAtRest() const {
 }
 
 bool CAnalysisResponsive_SolidEigen3DExt::IsOvertoneSolveDue() const {
-  return settling.IsSettled() && HasSolid() && !overtones.IsDone() && !is_mesh_followed && loop_ids.size() == 1 &&
-         !is_cad_moved && !is_mesh_moved && !is_mesh_remeshed && pending_vertex_ids.empty() && !is_remesh_requested;
+  const bool is_done = is_profile_mode ? profile_modes.IsDone() || is_profile_dragging : overtones.IsDone();
+  return settling.IsSettled() && HasSolid() && !is_done && !is_mesh_followed && loop_ids.size() == 1 && !is_cad_moved &&
+         !is_mesh_moved && !is_mesh_remeshed && pending_vertex_ids.empty() && !is_remesh_requested;
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::Remesh() {
@@ -151,15 +187,30 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
   if (IsAtRest()) return;
   if (IsOvertoneSolveDue()) {
     // The outline's vertices in the order they were made: its polygon, hence its mesh.
-    std::vector<Com::CVector2D> outline;
-    for (unsigned id : cad.ElementIds(Cad::CAD_VERTEX)) outline.push_back(cad.VertexPosition(id));
+    const std::vector<Com::CVector2D> outline = CurrentOutline();
     Solid::CPipelineSettings settings = ModeSettings();
     settings.elem_length = elem_length;
-    overtones.Solve(outline, settings);
+    if (is_profile_mode)
+      profile_modes.Solve(outline, settings);
+    else
+      overtones.Solve(outline, settings);
+    return;
+  }
+  // A profile drag began: it is followed on the drag mesh, from a rebuild.
+  if (is_profile_mode && !is_profile_dragging && is_cad_moved) {
+    is_profile_dragging = true;
+    elem_length = ModeSettings().elem_length;
+    is_cad_moved = false;
+    ForgetMeshChanges();
+    RebuildAll();
     return;
   }
   // The drag is over and the mesh had only followed it: the outline's own mesh.
   if (TakeRemeshRequest()) {
+    if (is_profile_dragging) {
+      is_profile_dragging = false;
+      elem_length = ModeSettings().elem_length;
+    }
     is_cad_moved = false;
     ForgetMeshChanges();
     RebuildAll();
@@ -185,7 +236,10 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
     return;
   }
   // The overtones belong to a settled shape: gone while it moves.
-  if (settling.Observe(report.frequency, pipeline.LastStep()) != Solid::PITCH_SETTLED) overtones.Clear();
+  if (settling.Observe(report.frequency, pipeline.LastStep()) != Solid::PITCH_SETTLED) {
+    overtones.Clear();
+    profile_modes.Clear();
+  }
   // Moved points only: the drawers keep their element lists and take the new
   // geometry (the field drawers below); new connectivity: new drawers.
   if (report.is_reconnected) {
@@ -194,4 +248,19 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
     UpdateOutlineDrawer();
   }
   if (!drawers.RefreshFromWorld(pipeline.world) && HasSolid()) BuildDrawers();  // they no longer fit the world
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::RequestRemesh() {
+  CAnalysisResponsive::RequestRemesh();
+  if (is_profile_dragging) is_remesh_requested = true;  // back to the profile mesh, however the drag went
+}
+
+const std::vector<double>* CAnalysisResponsive_SolidEigen3DExt::ShownShape() const {
+  if (!is_profile_mode || shown_mode <= 0 || !profile_modes.IsDone() || !HasSolid()) return nullptr;
+  const Solid::ModeSolveResult& result = profile_modes.Result();
+  if (shown_mode > static_cast<int>(result.shapes.size())) return nullptr;
+  // The same nodes in the same order: the solve meshed the outline the window shows.
+  const Solid::SolidMesh shown = Solid::SolidMeshOf(pipeline.mesh3d);
+  if (shown.coords != result.mesh.coords) return nullptr;
+  return &result.shapes[static_cast<std::size_t>(shown_mode - 1)].displacement;
 }

@@ -4,6 +4,7 @@
 #include "analysis/AnalysisResponsive.h"
 #include "analysis/solid/Overtones.h"
 #include "analysis/solid/PitchSettling.h"
+#include "analysis/solid/ProfilePartials.h"
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "view/DrawerField.h"
 
@@ -140,6 +141,43 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // of the current mode, with the assembly material (SetAssemblyMaterial).
   Solid::CPipelineSettings ModeSettings() const;
 
+  // THE PROFILE MODE
+  // The outline is the bar's side profile (cad/BarProfile.h), extruded across
+  // the width by ProfileSettings (10-node tetrahedra, consistent mass); once
+  // the pitch has settled on the outline's own mesh, the profile's modes are
+  // solved (ProfileModes) in place of the overtones. Switching keeps each
+  // mode's shape: the plan outline and the profile are kept apart, each
+  // starting as its initial outline, and the reset returns the current mode
+  // to its own initial outline. A switch rebuilds everything; setting the
+  // current mode again changes nothing. A drag of the profile is followed on
+  // the coarser drag mesh (Solid::ProfileDragSettings): the first idle pass
+  // after the first drag step rebuilds on it, and the release (RequestRemesh)
+  // rebuilds on the profile mesh, so that the settled pitch and the partials
+  // are always the profile mesh's.
+  void SetProfileMode(bool on);
+  bool IsProfileMode() const { return is_profile_mode; }
+  // The width of the profiled bar (default Cad::kInitialProfileWidth); it
+  // applies from the next rebuild.
+  void SetProfileWidth(double width) { profile_width = width; }
+  double ProfileWidth() const { return profile_width; }
+  // The settled profile's modes, kinds and shapes; not done while it moves.
+  const Solid::CProfileModes& ProfileModes() const { return profile_modes; }
+  // Which solved mode the solid panel shows vibrating in place of the
+  // pipeline's (1-based among ProfileModes; 0: the pipeline's own lowest
+  // mode). It is drawn only while the profile's modes belong to the mesh the
+  // window shows (the same nodes).
+  void SetShownMode(int mode) { shown_mode = mode; }
+  // The shown mode is drawn (not the pipeline's own): it is set, solved, and
+  // its shape belongs to the mesh the window shows.
+  bool IsShownModeDrawn() const { return ShownShape() != nullptr; }
+  // A profile drag is followed on the drag mesh (see SetProfileMode).
+  bool IsProfileDragging() const { return is_profile_dragging; }
+  // The drag is over: the base's request, and after a profile drag always a
+  // rebuild on the profile mesh.
+  void RequestRemesh() override;
+  // The outline's corners in the order they were made (the polygon's).
+  std::vector<Com::CVector2D> CurrentOutline() const;
+
   // MEMBERS
 
   // The solid and its numbers, from the extruded mesh to the frequency, on the
@@ -161,7 +199,17 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // Deletes the field drawers and empties the list.
   void DeleteFieldDrawers();
 
+  // The shown mode's shape scaled as the mode field (kModeScale), when the
+  // profile's modes were solved on the window's mesh; else null.
+  const std::vector<double>* ShownShape() const;
+
   bool is_accuracy_mode;
+  bool is_profile_mode = false;
+  bool is_profile_dragging = false;
+  double profile_width;
+  std::vector<Com::CVector2D> other_outline;  // the shape of the mode not shown; empty: its initial outline
+  Solid::CProfileModes profile_modes;         // see ProfileModes()
+  int shown_mode = 0;
   Solid::CPipelineSettings accuracy_settings;        // of the accuracy mode
   double assembly_lame_lambda = Solid::kLameLambda;  // the material of both modes
   double assembly_lame_mu = Solid::kLameMu;

@@ -32,8 +32,17 @@ void CAnalysisResponsive_SolidEigen3DExt::DrawView(DrawnView view) {
     const CNodeSegment mode = world.GetField(pipeline.id_field_mode).NodeSegmentView(CORNER, true, world, VALUE);
     CNodeSegment anim = world.GetField(pipeline.id_field_anim).NodeSegmentView(CORNER, true, world, VALUE);
     const double amplitude = std::sin(phase);
-    for (unsigned inode = 0; inode < anim.Size(); ++inode) {
-      for (int idof = 0; idof < anim.len; ++idof) anim.SetValue(inode, idof, amplitude * mode.GetValue(inode, idof));
+    // A profile's chosen partial in place of the pipeline's mode, scaled as
+    // the mode field is (Solid::kModeScale).
+    const std::vector<double>* shape = ShownShape();
+    if (shape != nullptr && shape->size() == static_cast<std::size_t>(anim.Size()) * anim.len) {
+      for (unsigned inode = 0; inode < anim.Size(); ++inode)
+        for (int idof = 0; idof < anim.len; ++idof)
+          anim.SetValue(inode, idof, amplitude * Solid::kModeScale * (*shape)[inode * anim.len + idof]);
+    } else {
+      for (unsigned inode = 0; inode < anim.Size(); ++inode) {
+        for (int idof = 0; idof < anim.len; ++idof) anim.SetValue(inode, idof, amplitude * mode.GetValue(inode, idof));
+      }
     }
   }
   phase += kPhaseStep;

@@ -9,6 +9,7 @@
 #include "design/JsonText.h"
 #include "tuning/NoteFrequency.h"
 #include "tuning/OutlineReader.h"
+#include "tuning/PartialTargets.h"
 
 namespace Design {
 
@@ -185,6 +186,26 @@ bool ReadMembers(const Json& object, const std::string& source, BarDesign& desig
       return refuse("\"target\" must be a note name such as \"F#5\"");
     read.target = target->get<std::string>();
   }
+
+  // 5. The side profile.
+  if (const Json* mode = find("mode")) {
+    const std::string text = mode->is_string() ? mode->get<std::string>() : std::string();
+    if (text != "plan" && text != "profile") return refuse("\"mode\" must be \"plan\" or \"profile\"");
+    read.is_profile = text == "profile";
+  }
+  if (const Json* width = find("width")) {
+    if (!IsPositiveNumber(*width)) return refuse("\"width\" must be a positive number");
+    read.width = width->get<double>();
+  }
+  if (const Json* targets = find("targets")) {
+    std::vector<double> ratios;
+    if (targets->is_array())
+      for (const Json& ratio : *targets) ratios.push_back(IsFiniteNumber(ratio) ? ratio.get<double>() : NAN);
+    std::string why;
+    // Anything but a list reads as no ratios, which the check refuses with the rule.
+    if (!Tuning::CheckTargetRatios(ratios, why)) return refuse("\"targets\": " + why);
+    read.targets = std::move(ratios);
+  }
   read.document = design.document;
   design = std::move(read);
   return true;
@@ -216,6 +237,13 @@ void SetMembers(const BarDesign& design, Json& object) {
   }
   object["order"] = design.order;
   object["a4"] = design.a4;
+  // A plan design keeps the members of older files: none of these unless it had them.
+  if (design.is_profile || object.contains("mode")) object["mode"] = design.is_profile ? "profile" : "plan";
+  if (design.is_profile || object.contains("width")) object["width"] = design.width;
+  if (design.targets.empty())
+    object.erase("targets");
+  else
+    object["targets"] = design.targets;
   Json outline = Json::array();
   for (const Com::CVector2D& point : design.outline) outline.push_back(Json::array({point.x, point.y}));
   object["outline"] = std::move(outline);

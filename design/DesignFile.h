@@ -16,6 +16,12 @@
 //   {"format": 1, "name": "C5 bar", "target": "C5", "unit": "mm",
 //    "thickness": 20, "material": "aluminium", "order": 2, "a4": 442,
 //    "outline": [[x, y], ...]}
+// or, for a bar shaped from the side (its undercut), with
+//    "mode": "profile", "width": 50, "targets": [1, 4, 10]
+// where the outline is the side profile (x along the length, y the height)
+// extruded across "width", and "targets" the design's own ratios of its
+// partials (the fundamental's 1, then one or two overtones). "mode" "plan" (the
+// default) is the outline seen from above, extruded by "thickness".
 // "format" and "outline" are required; the others fall back to the program's
 // defaults (no name or target, the model's units and material, thickness 4,
 // order 1, A4 = 440). "material" is a preset name or {"E": Pa, "nu": ratio,
@@ -43,6 +49,11 @@ struct BarDesign {
   double a4 = 440.0;            // pitch reference of the note names, hertz
   std::string name;             // empty: none
   std::string target;           // the note the bar is tuned to ("F#5"); empty: none
+  // The outline is the side profile, extruded across `width`; false: the
+  // outline seen from above, extruded by `thickness`.
+  bool is_profile = false;
+  double width = 50.0;          // of a profile, in units.length_unit
+  std::vector<double> targets;  // the design's own partial ratios ({1, 4, 10}); empty: none
   // The whole object the design was read from, unknown members included; null
   // for a design made in the program. Shared by copies and never changed.
   std::shared_ptr<const nlohmann::ordered_json> document;

@@ -26,28 +26,36 @@ bool OpenDesignSource(const std::string& file_name, DesignSession& session, std:
   }
   session.design = std::move(design);
   session.save_file = is_design ? file_name : kNewDesignFile;
+  session.save_file_is_profile = is_design && session.design.is_profile;
   notes.insert(notes.end(), said.begin(), said.end());
   return true;
+}
+
+std::string SaveFileOf(const DesignSession& session, bool is_profile) {
+  if (is_profile == session.save_file_is_profile) return session.save_file;
+  return is_profile ? kNewProfileFile : kNewDesignFile;
 }
 
 bool SaveDesign(DesignSession& session, const std::vector<Com::CVector2D>& outline, std::string& message) {
   Design::BarDesign saved = session.design;
   saved.outline = outline;
+  const std::string file = SaveFileOf(session, saved.is_profile);
   std::string error;
-  if (!Design::WriteDesignFile(session.save_file, saved, error)) {
+  if (!Design::WriteDesignFile(file, saved, error)) {
     message = "not saved: " + error;
     return false;
   }
   session.design = std::move(saved);
   std::ostringstream text;
-  text << "saved " << outline.size() << " points to " << session.save_file;
+  text << "saved " << outline.size() << " points to " << file;
   message = text.str();
   return true;
 }
 
 bool ExportDrawings(const DesignSession& session, const std::vector<Com::CVector2D>& outline, std::string& message) {
-  const std::string svg = Design::DrawingBeside(session.save_file, ".svg");
-  const std::string dxf = Design::DrawingBeside(session.save_file, ".dxf");
+  const std::string file = SaveFileOf(session, session.design.is_profile);
+  const std::string svg = Design::DrawingBeside(file, ".svg");
+  const std::string dxf = Design::DrawingBeside(file, ".dxf");
   const Tuning::LengthUnit unit = session.design.units.length_unit;
   std::string error;
   if (!Design::WriteSvgFile(svg, outline, unit, session.design.name, error) ||

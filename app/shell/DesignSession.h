@@ -26,11 +26,22 @@
 constexpr double kWindowThickness = 4.0;
 // Where a bar that did not come from a design file is saved, in the working folder.
 constexpr const char* kNewDesignFile = "bar.tarnwick.json";
+// Where a profile is saved when the window was not opened with a profile design.
+constexpr const char* kNewProfileFile = "profile.tarnwick.json";
 
 struct DesignSession {
   Design::BarDesign design;  // as opened (the program's defaults without a file)
   std::string save_file = kNewDesignFile;
+  // The mode of save_file's design: a plan outline or a profile. A shape of the
+  // other mode is saved to that mode's new file (SaveFileOf), never over it.
+  bool save_file_is_profile = false;
 };
+
+// The file a design of the given mode (design.is_profile) is saved to:
+// session.save_file for the mode it was opened in, else kNewDesignFile or
+// kNewProfileFile, so that switching modes and saving never replaces the opened
+// design with the other mode's shape.
+std::string SaveFileOf(const DesignSession& session, bool is_profile);
 
 // Opens file_name (by its ending, Design::ReadBarSource) into session: a design
 // file is saved back to itself, anything else to kNewDesignFile. notes gets the
@@ -41,13 +52,13 @@ bool OpenDesignSource(const std::string& file_name, DesignSession& session, std:
                       std::string& error);
 
 // Saves outline (the window's outline, points in order) into session's design
-// and writes it to session.save_file (Design::WriteDesignFile: atomically, the
+// and writes it to SaveFileOf(session, session.design.is_profile) (Design::WriteDesignFile: atomically, the
 // previous version kept as *.bak, the opened file's other members kept).
 // message says what was saved where, or what went wrong (then false, and the
 // file and session's design are as they were).
 bool SaveDesign(DesignSession& session, const std::vector<Com::CVector2D>& outline, std::string& message);
 
-// Writes outline as SVG and DXF drawings beside session.save_file
+// Writes outline as SVG and DXF drawings beside the file SaveDesign would write
 // (Design::DrawingBeside) in the design's unit. message names both files, or
 // says which failed and why (then false).
 bool ExportDrawings(const DesignSession& session, const std::vector<Com::CVector2D>& outline, std::string& message);

@@ -7,6 +7,7 @@
 
 #include "app/shell/Clock.h"
 #include "app/shell/DesignSession.h"
+#include "app/shell/ProfileWindow.h"
 #include "app/shell/Readout.h"
 #include "app/shell/Shell.h"
 #include "app/shell/ShellGlobals.h"
@@ -30,11 +31,7 @@ DesignWindowState Window;
 // The outline's corners in the order the polygon was made, which is the
 // loop's order (the window moves vertices and never inserts any): given to
 // the tool, that order makes the same model and so the same mesh.
-std::vector<Com::CVector2D> CurrentOutline() {
-  std::vector<Com::CVector2D> points;
-  for (unsigned id : Analysis->cad.ElementIds(Cad::CAD_VERTEX)) points.push_back(Analysis->cad.VertexPosition(id));
-  return points;
-}
+std::vector<Com::CVector2D> CurrentOutline() { return Analysis->CurrentOutline(); }
 
 void Tell(const std::string& message) {
   Window.message = message;
@@ -66,6 +63,12 @@ void BuildStartModel() {
   double lame_lambda = 0.0, lame_mu = 0.0, density = 0.0;
   AssemblyMaterial(Window.session.design.units, lame_lambda, lame_mu, density);
   Analysis->SetAssemblyMaterial(lame_lambda, lame_mu, density);
+  // A profile design opens in the profile mode, with its width and targets.
+  if (Window.is_opened && Window.session.design.is_profile) {
+    Analysis->SetProfileWidth(Window.session.design.width);
+    Analysis->SetProfileMode(true);
+    SetProfileTargets(Window.session.design.targets);
+  }
   if (!Window.is_opened || !Analysis->LoadOutline(Window.session.design.outline)) {
     if (Window.is_opened) {
       std::fprintf(stderr, "tarnwick: %s: the outline is not a simple polygon (starting with the initial bar)\n",
@@ -83,6 +86,9 @@ void BuildStartModel() {
 bool OnDesignKey(unsigned char key) {
   if (key != kSaveKey && key != kExportKey) return false;
   std::string message;
+  // What is shown is saved: a profile (with its width) or a plan outline.
+  Window.session.design.is_profile = Analysis->IsProfileMode();
+  if (Analysis->IsProfileMode()) Window.session.design.width = Analysis->ProfileWidth();
   if (key == kSaveKey)
     SaveDesign(Window.session, CurrentOutline(), message);
   else

@@ -4,6 +4,7 @@
 
 #include "app/shell/Clock.h"
 #include "app/shell/PanelLayout.h"
+#include "app/shell/ProfileWindow.h"
 #include "app/shell/Readout.h"
 #include "app/shell/Shell.h"
 #include "app/shell/ShellGlobals.h"
@@ -67,7 +68,8 @@ void OnMotion(int x, int y) {
     unsigned int id = 0;
     double picked_x = 0.0, picked_y = 0.0;
     Analysis->GetPickedObject(kind, id, picked_x, picked_y);
-    Analysis->MovePicked(kind, id, Com::CVector2D(from.x, from.y), Com::CVector2D(to.x, to.y), kNoMoveRatio);
+    const Com::CVector2D from_2d(from.x, from.y), to_2d(to.x, to.y);
+    if (!MoveProfileVertex(kind, id, from_2d, to_2d)) Analysis->MovePicked(kind, id, from_2d, to_2d, kNoMoveRatio);
   }
   PrevX = nx;
   PrevY = ny;

@@ -10,6 +10,7 @@
 
 #include "app/shell/Clock.h"
 #include "app/shell/DesignWindow.h"
+#include "app/shell/ProfileWindow.h"
 #include "app/shell/ReadoutText.h"
 #include "app/shell/Shell.h"
 #include "app/shell/ShellGlobals.h"
@@ -94,6 +95,7 @@ ReadoutInput CurrentInput() {
   } else if (kind == Cad::CAD_LOOP && Analysis->cad.HasElement(kind, id)) {
     in.picked = PickedKind::kLoop;
   }
+  in.profile = CurrentProfileReadout();
   return in;
 }
 
@@ -192,8 +194,11 @@ void Strike() {
   const Solid::CPitchSettling& s = Analysis->Settling();
   if (!s.IsSettled()) return;
   std::vector<double> overtones;
-  if (Analysis->IsAccuracyMode())
+  if (Analysis->IsProfileMode()) {
+    for (double hz : ProfileOvertonesHz()) overtones.push_back(ShownHz(hz));  // the bar's own partials
+  } else if (Analysis->IsAccuracyMode()) {
     for (double hz : Analysis->Overtones()) overtones.push_back(ShownHz(hz));
+  }
   StrikeInBackground(
       SynthesizeStruckBar(StruckBarPartials(ShownHz(s.Live()), overtones), kStruckBarSeconds, kToneSampleRate));
 }
@@ -274,12 +279,19 @@ bool OnTunerKey(unsigned char key) {
 
 void FitSolidPanelCamera(Com::View::CViewCamera& camera, const Com::View::CBox3D& box) {
   if (!box.is_active) return;
-  // The box laid along the panel: its height becomes the width.
+  // The box laid along the panel: its height becomes the width (a profile
+  // lies along x already).
   Com::View::CBox3D turned = box;
   const double cx = 0.5 * (box.x_min + box.x_max), cy = 0.5 * (box.y_min + box.y_max);
   const double half_w = 0.5 * (box.x_max - box.x_min), half_h = 0.5 * (box.y_max - box.y_min);
-  turned.x_min = cx - half_h, turned.x_max = cx + half_h;
-  turned.y_min = cy - half_w, turned.y_max = cy + half_w;
+  if (!Analysis->IsProfileMode()) {
+    turned.x_min = cx - half_h, turned.x_max = cx + half_h;
+    turned.y_min = cy - half_w, turned.y_max = cy + half_w;
+  } else {
+    // Spun about its length, the profile shows its width too.
+    const double half_across = 0.5 * std::max(box.y_max - box.y_min, Analysis->ProfileWidth());
+    turned.y_min = cy - half_across, turned.y_max = cy + half_across;
+  }
   // Fitted for the panel's own aspect: at start-up the window (and its first
   // reshape, which sets the same aspect) comes later.
   const PanelLayout layout = WindowWidth > 0 ? ComputePanelLayout(WindowWidth, WindowHeight)
@@ -288,7 +300,9 @@ void FitSolidPanelCamera(Com::View::CViewCamera& camera, const Com::View::CBox3D
   if (camera.FitToExtents(turned)) camera.SetScale(kSolidPanelZoom);
 }
 
-void TurnSolidPanel() { glRotated(90.0, 0.0, 0.0, 1.0); }
+void TurnSolidPanel() {
+  if (!Analysis->IsProfileMode()) glRotated(90.0, 0.0, 0.0, 1.0);
+}
 
 void StartFrameTimer() { glutTimerFunc(kFastestFrameMs, OnFrameTimer, 0); }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tuning/NoteName.h"
+#include "tuning/PartialTargets.h"
 
 namespace {
 
@@ -31,6 +32,12 @@ constexpr const char* kAccurateModel = "10-node elements";
 std::string PitchText(double hz, double a4_hz) {
   if (!IsPitch(hz)) return "-";
   return Printf("%.4f  ", hz) + NoteText(hz, a4_hz);
+}
+
+std::string RatioText(int partial, double ratio, double target_ratio) {
+  std::string text = Printf("f%.0f/f1 %.4f", partial, ratio);
+  if (target_ratio > 0.0) text += Printf(" %+.1f c", Tuning::RatioCents(ratio, target_ratio));
+  return text;
 }
 
 std::vector<std::string> WrapText(const std::string& text, std::size_t columns) {
@@ -70,8 +77,14 @@ Readout FormatReadout(const ReadoutInput& in) {
       out.top.push_back({"settled   " + a4, LineStyle::kText});
       break;
   }
-  for (const std::string& line : WrapText(in.accuracy_mode ? kAccurateModel : kLinearModel, kReadoutColumns))
-    out.top.push_back({line, LineStyle::kText});
+  const std::string model = in.profile.is_on   ? Printf("profile %g wide, 10-node elements", in.profile.width)
+                            : in.accuracy_mode ? kAccurateModel
+                                               : kLinearModel;
+  for (const std::string& line : WrapText(model, kReadoutColumns)) out.top.push_back({line, LineStyle::kText});
+  if (in.profile.is_on)
+    out.top.push_back({Printf("partial %.0f shown; ", in.profile.shown_partial) +
+                           (in.profile.is_symmetric ? "symmetric" : "one-vertex") + " edit",
+                       LineStyle::kText});
 
   switch (in.picked) {
     case PickedKind::kVertex:
@@ -82,6 +95,21 @@ Readout FormatReadout(const ReadoutInput& in) {
       break;
     case PickedKind::kLoop: out.bottom.push_back({"the whole bar", LineStyle::kText}); break;
     case PickedKind::kNone: break;
+  }
+  if (in.profile.is_on) {
+    const ProfileReadoutInput& p = in.profile;
+    // The partials belong to the settled shape: shown only while it holds.
+    if (in.state == ReadoutState::kSettled && IsPitch(in.settled_hz)) {
+      for (std::size_t i = 0; i < p.ratios.size(); ++i)
+        out.bottom.push_back(
+            {RatioText(static_cast<int>(i) + 2, p.ratios[i], i < p.target_ratios.size() ? p.target_ratios[i] : 0.0),
+             LineStyle::kText});
+      for (const std::string& flag : p.flags) out.bottom.push_back({"! " + flag, LineStyle::kProvisional});
+      if (p.flags.empty() && !p.ratios.empty())
+        out.bottom.push_back({Printf("%.0f side modes, none within 3 %%", p.side_modes), LineStyle::kText});
+    }
+    out.bottom.push_back({"targets " + p.targets, LineStyle::kText});
+    return out;
   }
   // The overtones belong to the settled pitch: shown only while it holds.
   if (in.state == ReadoutState::kSettled && IsPitch(in.settled_hz)) {

@@ -17,6 +17,20 @@ enum class ReadoutState {
 
 enum class PickedKind { kNone, kVertex, kEdge, kLoop };
 
+// A profiled bar's tuning (the window's profile mode), once its modes are
+// solved for the settled shape.
+struct ProfileReadoutInput {
+  bool is_on = false;                 // the profile mode
+  double width = 0.0;                 // of the bar
+  std::string targets;                // the preset and its ratios: "marimba 1:4:10"
+  std::vector<double> ratios;         // f2/f1, f3/f1 of the partials found
+  std::vector<double> target_ratios;  // the targets of those (0: none)
+  std::vector<std::string> flags;     // "torsion 1 near f3 (-1.2 %)" for each flagged side mode
+  int side_modes = 0;                 // torsional and lateral modes below f3
+  int shown_partial = 1;              // the partial drawn vibrating (keys 1, 2, 3)
+  bool is_symmetric = true;           // symmetric editing (key m)
+};
+
 struct ReadoutInput {
   ReadoutState state = ReadoutState::kNoPitch;
   double live_hz = 0.0;     // the current estimate
@@ -27,6 +41,7 @@ struct ReadoutInput {
   PickedKind picked = PickedKind::kNone;
   double picked_x = 0.0, picked_y = 0.0;  // a picked vertex
   double picked_length = 0.0;             // a picked edge
+  ProfileReadoutInput profile;
 };
 
 enum class LineStyle {
@@ -51,7 +66,13 @@ constexpr std::size_t kReadoutColumns = 36;
 
 // "660.8273  E5 +12.3 c": frequency, note and signed cents; "-" without a pitch.
 std::string PitchText(double hz, double a4_hz);
-// The whole readout for input; no line longer than kReadoutColumns.
+// "f2/f1 2.7221 -666.3 c" (the deviation from target in cents) or, without a
+// target, "f2/f1 2.7221".
+std::string RatioText(int partial, double ratio, double target_ratio);
+// The whole readout for input; no line longer than kReadoutColumns. In the
+// profile mode the model line names the profile and its width, and the
+// partials replace the overtones: the ratios with their deviations, the
+// targets, the flagged side modes and the editing state.
 Readout FormatReadout(const ReadoutInput& input);
 // text broken at spaces into lines of at most columns characters (a longer
 // word stands alone on its line).

@@ -14,6 +14,7 @@
 #include "app/shell/KeyboardPanel.h"
 #include "app/shell/PanelLayout.h"
 #include "app/shell/PpmReader.h"
+#include "app/shell/ProfileWindow.h"
 #include "app/shell/Readout.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/Tone.h"
@@ -56,6 +57,7 @@ constexpr double kPictureHalfSide = 0.9;
 constexpr unsigned char kAccuracyKey = 'a';
 constexpr const char* kLinearModeText = "linear elements";
 constexpr const char* kAccuracyModeText = "accuracy mode";
+constexpr const char* kProfileModeText = "profile mode";
 // Keys that end the program (as the window's close button does).
 constexpr unsigned char kQuitKey = 'q';
 constexpr unsigned char kEscapeKey = 27;
@@ -147,6 +149,7 @@ void DrawMainView(const PanelLayout& layout) {
   glLoadIdentity();
   MainCamera.ApplyViewTransform();
   Analysis->DrawView(VIEW_OUTLINE);
+  DrawProfileOverlay();
 }
 
 void DrawMiddlePanel(const PanelLayout& layout) {
@@ -159,7 +162,8 @@ void DrawMiddlePanel(const PanelLayout& layout) {
   glLoadIdentity();
   PanelCamera.ApplyViewTransform();
   TurnSolidPanel();
-  glRotated(PanelAngle, 0.0, 1.0, 0.0);
+  // About the bar's long axis: y for the plan outline, x for a profile.
+  if (!SpinProfileInPanel(PanelAngle)) glRotated(PanelAngle, 0.0, 1.0, 0.0);
   Analysis->DrawView(VIEW_SOLID);
   glPopMatrix();
   // The same picture, and no overflow in a long run.
@@ -246,7 +250,9 @@ void DrawStatusText() {
   glColor3d(0.0, 0.0, 0.0);
   DrawBitmapString(kStatusTextX, kFpsTextY, GLUT_BITMAP_8_BY_13, FpsText);
   DrawBitmapString(kStatusTextX, kModeTextY, GLUT_BITMAP_8_BY_13,
-                   Analysis->IsAccuracyMode() ? kAccuracyModeText : kLinearModeText);
+                   Analysis->IsProfileMode()    ? kProfileModeText
+                   : Analysis->IsAccuracyMode() ? kAccuracyModeText
+                                                : kLinearModeText);
   DrawDesignMessage(kStatusTextX, kDesignTextY);
   glEnable(GL_TEXTURE_2D);
 
@@ -299,7 +305,9 @@ void OnKeyboard(unsigned char key, int, int) {
     glutLeaveMainLoop();  // RunShell releases everything once the loop has returned
     return;
   }
-  if (OnTunerKey(key) || OnDesignKey(key)) return;
+  // The profile mode has its own elements: the accuracy key is the plan's.
+  if (key == kAccuracyKey && Analysis->IsProfileMode()) return;
+  if (OnTunerKey(key) || OnDesignKey(key) || OnProfileKey(key)) return;
   if (key != kAccuracyKey) return;
   Analysis->SetAccuracyMode(!Analysis->IsAccuracyMode());  // rebuilds the whole analysis
   glutPostRedisplay();

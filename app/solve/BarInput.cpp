@@ -4,7 +4,9 @@
 #include <iomanip>
 #include <sstream>
 
+#include "analysis/solid/ProfilePartials.h"
 #include "analysis/solid/SolidEigenPipeline.h"
+#include "cad/BarProfile.h"
 #include "cad/InitialBar.h"
 #include "tuning/OutlineCheck.h"
 #include "tuning/OutlineClean.h"
@@ -50,6 +52,10 @@ bool ApplyBarFields(const Design::BarDesign& design, Design::BarSourceKind kind,
     if (!merged.a4_given) merged.a4 = design.a4;
     if (!merged.units_given) merged.units = design.units;
     if (merged.target.empty()) merged.target = design.target;
+    if (design.is_profile) merged.profile = true;
+    if (!merged.width_given) merged.width = design.width;
+    merged.custom_targets = design.targets;
+    if (!merged.preset_given && !design.targets.empty()) merged.preset = Tuning::PartialPreset::kCustom;
   } else if (design.units.length_unit != Tuning::LengthUnit::kModel) {
     // A drawing states its size but not what the bar is made of.
     if (!merged.units_given) {
@@ -72,13 +78,18 @@ bool LoadBar(SolveOptions& options, LoadedBar& bar, std::string& error) {
   const std::string source = initial ? "initial bar" : Tuning::OutlineSourceName(merged.outline_file);
   Design::BarDesign design;
   if (initial) {
-    for (const Com::CVector2D& p : Cad::InitialBarOutline()) points.push_back({p, 0});
+    const std::vector<Com::CVector2D> outline =
+        merged.profile ? Cad::InitialProfileOutline() : Cad::InitialBarOutline();
+    for (const Com::CVector2D& p : outline) points.push_back({p, 0});
   } else {
     if (!Design::ReadBarSource(merged.outline_file, design, points, error)) return false;
     if (!ApplyBarFields(design, Design::BarSourceKindOf(merged.outline_file), source, merged, error)) return false;
     Tuning::CleanOutline(points, source, notes, merged.merge_straight_sides);
   }
-  if (merged.order == 2 && !merged.element_length_given) merged.element_length = OrderTwoSettings(merged).elem_length;
+  if (!CheckProfileOptions(merged, error)) return false;
+  if (merged.order == 2 && !merged.element_length_given)
+    merged.element_length =
+        merged.profile ? Solid::ProfileSettings(merged.width).elem_length : OrderTwoSettings(merged).elem_length;
   if (!Tuning::CheckOutline(points, source, error) || !CheckMeshSize(points, merged, source, error)) return false;
   bar.outline.clear();
   for (const Tuning::OutlinePoint& point : points) bar.outline.push_back(point.position);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "analysis/solid/DiscretisationError.h"
+#include "analysis/solid/ProfilePartials.h"
 #include "app/solve/ModeSolveSettings.h"
 
 namespace Solve {
@@ -25,9 +26,11 @@ bool SolveBar(const SolveOptions& options, const LoadedBar& bar, std::chrono::st
   settings.deadline = DeadlineAfter(start, options.max_seconds);
   const auto solve_start = std::chrono::steady_clock::now();
   std::string reason;
-  const bool solved = Solid::SolveModes(bar.outline, settings, solution.result, reason, with_matrices);
+  const bool solved = options.profile
+                          ? Solid::SolveProfileModes(bar.outline, settings, solution.result, solution.types, reason)
+                          : Solid::SolveModes(bar.outline, settings, solution.result, reason, with_matrices);
   solution.error_cents.clear();
-  if (solved && with_error_bars && Solid::UsesConsistentMass(settings.pipeline)) {
+  if (solved && with_error_bars && !options.profile && Solid::UsesConsistentMass(settings.pipeline)) {
     std::string estimate_failure;
     if (!Solid::EstimateErrorBars(bar.outline, settings, solution.result, solution.error_cents, estimate_failure))
       solution.error_cents.assign(solution.result.eigenvalues.size(), std::nan(""));

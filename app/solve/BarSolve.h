@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/solid/ModeSolve.h"
+#include "analysis/solid/ModeType.h"
 #include "app/solve/BarInput.h"
 #include "app/solve/SolveOptions.h"
 
@@ -21,6 +22,9 @@ struct BarSolution {
   // --order 2; empty with linear tetrahedra. A mode whose estimate failed has NaN.
   std::vector<double> error_cents;
   double seconds = 0.0;  // wall-clock time of the solve, the error bars' included
+  // The modes' kinds, for a profile (options.profile: solved until vertical
+  // bending 3 is among them, Solid::SolveProfileModes); else empty.
+  std::vector<Solid::CModeType> types;
 };
 
 // Solves the loaded bar with the options' settings, stopping at max_seconds

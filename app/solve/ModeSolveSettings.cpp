@@ -1,5 +1,9 @@
 #include "app/solve/ModeSolveSettings.h"
 
+#include <algorithm>
+
+#include "analysis/solid/ProfilePartials.h"
+
 namespace Solve {
 
 Solid::CModeSolveSettings ModeSolveSettingsFor(const SolveOptions& options) {
@@ -9,7 +13,9 @@ Solid::CModeSolveSettings ModeSolveSettingsFor(const SolveOptions& options) {
   pipeline.height = options.thickness;
   pipeline.layer_length = options.layer_length;
   pipeline.element_order = options.order;
-  if (options.order == 2) {
+  // A profile keeps the window's profile mesh (Solid::ProfileSettings), so that
+  // a saved profile solves to what the window showed.
+  if (options.order == 2 && !options.profile) {
     pipeline.is_graded = OrderTwoSettings(options).is_graded;
     pipeline.grading = OrderTwoSettings(options).grading;
   }
@@ -21,6 +27,10 @@ Solid::CModeSolveSettings ModeSolveSettingsFor(const SolveOptions& options) {
   pipeline.iteration = {1e-10, 5000};
   pipeline.exact_iteration = {1e-10, 100};
   settings.modes = options.modes;
+  if (options.profile) {
+    pipeline.mass = Solid::MASS_CONSISTENT;
+    settings.modes = std::max(options.modes, Solid::kProfileFirstModes);
+  }
   return settings;
 }
 

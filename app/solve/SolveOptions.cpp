@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "analysis/solid/ProfilePartials.h"
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "tuning/NoteFrequency.h"
 #include "tuning/OutlineCheck.h"
@@ -42,7 +43,8 @@ const char* const kValueOptions[] = {"--order",     "--element-length",
                                      "--target",    "--svg",
                                      "--dxf",       "--set",
                                      "-j",          "--jobs",
-                                     "--mass"};
+                                     "--mass",      "--width",
+                                     "--preset"};
 
 bool TakesValue(const std::string& name) {
   for (const char* option : kValueOptions)
@@ -87,6 +89,18 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
   if (name == "--layer-length") {
     options.layer_length_given = true;
     return positive(options.layer_length);
+  }
+  if (name == "--width") {
+    options.width_given = true;
+    return positive(options.width);
+  }
+  if (name == "--preset") {
+    if (Tuning::ParsePartialPreset(value, options.preset)) {
+      options.preset_given = true;
+      return true;
+    }
+    error = name + " " + value + ": expected marimba, xylophone, vibraphone or custom";
+    return false;
   }
   if (name == "--a4") {
     options.a4_given = true;
@@ -189,6 +203,10 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
       options.sensitivity = true;
       continue;
     }
+    if (arg == "--profile") {
+      options.profile = true;
+      continue;
+    }
     if (arg == "--json" || arg == "--help") {
       (arg == "--json" ? options.json : options.help) = true;
       continue;
@@ -238,15 +256,40 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
       error = "--sensitivity is for one bar, not for --set";
       return false;
     }
+    if (options.profile) {
+      error = "--profile is for one bar, not for --set";
+      return false;
+    }
   } else if (jobs_given) {
     error = "-j is for --set (one bar is solved on one thread)";
     return false;
   }
-  return SettleSolveOptions(options, error);
+  // A bar file may bring its thickness (or a profile and its width): the
+  // layers are checked against it once the file is read (ApplyBarFields).
+  const bool thickness_known =
+      options.outline_file.empty() || (options.profile ? options.width_given : options.thickness_given);
+  return SettleSolveOptions(options, error, thickness_known);
 }
 
-bool SettleSolveOptions(SolveOptions& options, std::string& error) {
-  if (!options.layer_length_given) {
+bool SettleSolveOptions(SolveOptions& options, std::string& error, bool check_layers) {
+  if (options.profile) {
+    if (options.order_given && options.order != 2) {
+      error = "--order 1 is not for --profile: a profile is solved with 10-node tetrahedra";
+      return false;
+    }
+    if (options.thickness_given) {
+      error = "--thickness is not for --profile: the solid's thickness is its --width";
+      return false;
+    }
+    options.order = 2;
+    options.thickness = options.width;
+    if (!options.layer_length_given) options.layer_length = Solid::ProfileSettings(options.width).layer_length;
+  }
+  if (options.profile && options.mass_given) {
+    error = "--mass is not for --profile: a profile is solved with consistent mass";
+    return false;
+  }
+  if (!options.layer_length_given && !options.profile) {
     // Order 2 takes as many layers through the thickness as its mesh has.
     const Solid::CPipelineSettings mesh = OrderTwoSettings(options);
     options.layer_length =
@@ -268,7 +311,7 @@ bool SettleSolveOptions(SolveOptions& options, std::string& error) {
       return false;
     }
   }
-  if (options.layer_length > options.thickness) {
+  if (check_layers && options.layer_length > options.thickness) {
     char text[96];
     std::snprintf(text, sizeof text, "--layer-length %g is larger than --thickness %g: no layer fits",
                   options.layer_length, options.thickness);
@@ -280,6 +323,19 @@ bool SettleSolveOptions(SolveOptions& options, std::string& error) {
 
 Solid::CPipelineSettings OrderTwoSettings(const SolveOptions& options) {
   return options.mass == MassKind::kLumped ? Solid::AccuracySettings() : Solid::GradedAccuracySettings();
+}
+
+bool CheckProfileOptions(const SolveOptions& options, std::string& error) {
+  if (!options.profile && (options.width_given || options.preset_given)) {
+    error = std::string(options.width_given ? "--width" : "--preset") +
+            " is for --profile (or a design of \"mode\" \"profile\")";
+    return false;
+  }
+  if (options.profile && options.preset == Tuning::PartialPreset::kCustom && options.custom_targets.empty()) {
+    error = "--preset custom needs the design's \"targets\"";
+    return false;
+  }
+  return true;
 }
 
 const char* SolverName(SolverKind solver) { return solver == SolverKind::kIlu ? "ilu" : "cholesky"; }
@@ -357,6 +413,17 @@ std::string SolveUsageText() {
          "  --max-seconds S      time limit of the run, of each bar with --set\n"
          "                       (default 60): a mesh that would\n"
          "                       take longer is refused, a solve that does is stopped\n"
+         "  --profile            BAR (or the initial 400 x 20 profile) is the bar's side\n"
+         "                       profile: x along the length, y the height, extruded\n"
+         "                       across --width; reports its three vertical-bending\n"
+         "                       partials against the target ratios, and the torsional\n"
+         "                       and lateral modes below the third (10-node tetrahedra,\n"
+         "                       consistent mass, element length 10,\n"
+         "                       layers of at most 12.5 across the width)\n"
+         "  --width W            width of a profiled bar (default 50)\n"
+         "  --preset P           target ratios of the partials: marimba (1:4:10,\n"
+         "                       the default), xylophone (1:3:6), vibraphone (1:4),\n"
+         "                       custom (the design's \"targets\")\n"
          "  --help               this text\n"
          "  --version            the program's name and version\n"
          "\n"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tuning/PartialTargets.h"
 #include "tuning/SolveUnits.h"
 
 namespace Solid {
@@ -65,6 +66,16 @@ struct SolveOptions {
   // longer is refused or stopped.
   double max_seconds = 60.0;
   bool help = false;
+  // --profile: the outline is the bar's side profile, extruded across `width`
+  // (the thickness of the solid), analysed with 10-node tetrahedra and
+  // consistent mass for its three vertical-bending partials (also from a
+  // design's "mode": "profile").
+  bool profile = false;
+  double width = 50.0;
+  bool width_given = false;
+  Tuning::PartialPreset preset = Tuning::PartialPreset::kMarimba;  // --preset: target ratios of the partials
+  bool preset_given = false;
+  std::vector<double> custom_targets;  // the design's "targets" (preset custom)
 };
 
 constexpr int kMaxModes = 6;
@@ -82,8 +93,18 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
 // them: the layer length not given becomes the order's default (2, or for
 // order 2 the thickness divided into OrderTwoSettings's layers); the ILU and
 // the matrix export are refused with order 2, --mass with order 1, and a
-// layer length above the thickness. False with error.
-bool SettleSolveOptions(SolveOptions& options, std::string& error);
+// layer length above the thickness. A profile is solved with 10-node
+// tetrahedra and consistent mass (--order 1 and --mass refused) across its
+// width (--thickness refused; the solid's thickness is the width), in the
+// profile's layers (Solid::ProfileSettings) unless --layer-length is given.
+// False with error. check_layers false leaves the layer length against the
+// thickness unchecked (the command line before the bar's file has given its
+// thickness).
+bool SettleSolveOptions(SolveOptions& options, std::string& error, bool check_layers = true);
+
+// Once the bar's file has been applied: --width and --preset only for a
+// profile, preset custom only with the design's targets. False with error.
+bool CheckProfileOptions(const SolveOptions& options, std::string& error);
 
 // The mesh and mass --order 2 starts from, by the options' mass: the graded
 // consistent-mass mesh (Solid::GradedAccuracySettings), or with lumped mass

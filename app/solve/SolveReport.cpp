@@ -5,6 +5,7 @@
 
 #include "tuning/NoteFrequency.h"
 #include "tuning/NoteName.h"
+#include "tuning/PartialTargets.h"
 
 namespace Solve {
 
@@ -28,6 +29,31 @@ std::string ErrorBarCell(const SolveReport& report, std::size_t i) {
   const std::string text = has ? Format("%.2f", report.error_cents[i]) : "-";
   const std::size_t columns = text.size() + (has ? 1 : 0);  // "±" is one column, two bytes of UTF-8
   return std::string(columns < 11 ? 11 - columns : 0, ' ') + (has ? "\xc2\xb1" : "") + text;
+}
+
+void WriteProfileTable(std::ostream& out, const SolveReport& report) {
+  out << "profile: width " << Format("%g", report.width) << ", targets " << report.preset << " "
+      << Tuning::TargetRatiosText(report.target_ratios) << "\n";
+  out << "partial  mode   frequency  note    cents   ratio  target  deviation  nodal lines\n";
+  for (const Solid::CPartial& partial : report.partials.partials) {
+    const Tuning::Note note = Tuning::NearestNote(partial.frequency, report.a4);
+    char row[200];
+    std::snprintf(row, sizeof row, "%7d  %4d  %10.4f  %-5s  %6s  %6.4f  %6s  %9s  %d\n", partial.order, partial.mode,
+                  partial.frequency, note.name.empty() ? "-" : note.name.c_str(),
+                  note.name.empty() ? "-" : Format("%+.1f", note.cents).c_str(), partial.ratio,
+                  partial.target_ratio > 0.0 ? Format("%g", partial.target_ratio).c_str() : "-",
+                  partial.target_ratio > 0.0 ? Format("%+.1f", partial.cents).c_str() : "-", partial.nodal_lines);
+    out << row;
+  }
+  if (!report.partials.IsComplete())
+    out << "partials: only " << report.partials.partials.size() << " vertical-bending modes found\n";
+  for (const Solid::CSideMode& side : report.partials.side_modes) {
+    out << "below partial " << report.partials.partials.size() << ": " << side.label << " (mode " << side.mode
+        << ") at " << Format("%.4f", side.frequency);
+    if (side.near_partial != 0)
+      out << ", NEAR partial " << side.near_partial << " (" << Format("%+.1f", 100.0 * side.offset) << " %)";
+    out << "\n";
+  }
 }
 
 }  // namespace
@@ -54,6 +80,7 @@ void WriteReportTable(std::ostream& out, const SolveReport& report) {
                   note.name.empty() ? "-" : Format("%+.1f", note.cents).c_str(), RatioToFirst(report, i));
     out << row << (type.empty() ? "-" : type) << "\n";
   }
+  if (report.is_profile) WriteProfileTable(out, report);
   double target_frequency = 0.0, cents = 0.0;
   if (!report.frequencies.empty() &&
       TargetDeviation(report.target, report.a4, report.frequencies[0], target_frequency, cents))

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/solid/ProfilePartials.h"
+
 // What tarnwick-solve prints: the modes with their notes, the mesh and the
 // solver's work, as a table for people or as one JSON object for scripts.
 
@@ -25,10 +27,10 @@ struct SolveReport {
   // the converged solid's frequency lies within frequency -/+ this. Empty when
   // the solve has none (linear tetrahedra); NaN for a mode without an estimate.
   std::vector<double> error_cents;
-  std::string solver_name;          // "cholesky" or "ilu"
-  long steps = 0;                   // inverse-iteration steps of all modes
-  double seconds = 0.0;             // wall-clock time of the solve
-  std::string target;               // the note mode 1 is tuned to ("F#5"); empty: none
+  std::string solver_name;  // "cholesky" or "ilu"
+  long steps = 0;           // inverse-iteration steps of all modes
+  double seconds = 0.0;     // wall-clock time of the solve
+  std::string target;       // the note mode 1 is tuned to ("F#5"); empty: none
   // With --sensitivity: the outline's vertices, their inward normals, and
   // [mode][vertex] the cents the mode moves per kSensitivityStep of material
   // removed at the vertex (NaN where the mesh could not follow); empty without.
@@ -36,6 +38,13 @@ struct SolveReport {
   std::vector<std::array<double, 2>> sensitivity_normals;
   std::vector<std::vector<double>> sensitivity_cents;
   double sensitivity_seconds = 0.0;  // of the sensitivities, beside the solve's
+  // A side profile (--profile): its width, the target preset and ratios, and
+  // the partials and side modes found among the modes above.
+  bool is_profile = false;
+  double width = 0.0;
+  std::string preset;                 // "marimba", ...
+  std::vector<double> target_ratios;  // {1, 4, 10}
+  Solid::CProfilePartials partials;
 };
 
 // The depth of removed material the sensitivities are given for, in the
@@ -52,7 +61,11 @@ void WriteSensitivityTable(std::ostream& out, const SolveReport& report);
 // mode 1, type), the target line
 // (the target's frequency and mode 1's deviation from it) when there is a
 // target, solver line. A mode without a pitch shows "-" for note and cents, one
-// without a type "-".
+// without a type "-". A profile adds its line (width, targets), one row per
+// partial (order, mode, frequency, note, cents, ratio, target ratio and the
+// deviation from it in cents, nodal lines), the torsional and lateral modes
+// below the third partial, and a "near" line for each within 3 % of a tuned
+// partial.
 void WriteReportTable(std::ostream& out, const SolveReport& report);
 
 // The equal-tempered frequency of the note `target` at A4 = a4 (hertz) and how

@@ -15,6 +15,44 @@ using Json = nlohmann::ordered_json;
 
 Json Number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
+// The partials are objects, so that further figures of each (an error bar)
+// join them without changing the rest.
+Json ProfileJsonValue(const SolveReport& report) {
+  Json partials = Json::array();
+  for (const Solid::CPartial& partial : report.partials.partials) {
+    const Tuning::Note note = Tuning::NearestNote(partial.frequency, report.a4);
+    Json item = Json::object();
+    item["partial"] = partial.order;
+    item["mode"] = partial.mode;
+    item["frequency"] = Number(partial.frequency);
+    item["note"] = note.name.empty() ? Json(nullptr) : Json(note.name);
+    item["cents"] = note.name.empty() ? Json(nullptr) : Number(note.cents);
+    item["ratio"] = Number(partial.ratio);
+    item["target_ratio"] = partial.target_ratio > 0.0 ? Json(partial.target_ratio) : Json(nullptr);
+    item["deviation_cents"] = partial.target_ratio > 0.0 ? Number(partial.cents) : Json(nullptr);
+    item["nodal_lines"] = partial.nodal_lines;
+    partials.push_back(std::move(item));
+  }
+  Json side_modes = Json::array();
+  for (const Solid::CSideMode& side : report.partials.side_modes) {
+    Json item = Json::object();
+    item["mode"] = side.mode;
+    item["type"] = side.label;
+    item["frequency"] = Number(side.frequency);
+    item["near_partial"] = side.near_partial != 0 ? Json(side.near_partial) : Json(nullptr);
+    item["offset"] = side.near_partial != 0 ? Number(side.offset) : Json(nullptr);
+    side_modes.push_back(std::move(item));
+  }
+  Json profile = Json::object();
+  profile["width"] = Number(report.width);
+  profile["preset"] = report.preset;
+  profile["targets"] = report.target_ratios;
+  profile["partials"] = std::move(partials);
+  profile["side_modes"] = std::move(side_modes);
+  profile["flagged"] = report.partials.HasFlag();
+  return profile;
+}
+
 }  // namespace
 
 Json ReportJsonValue(const SolveReport& report) {
@@ -60,6 +98,7 @@ Json ReportJsonValue(const SolveReport& report) {
     target["cents"] = Number(cents);
     object["target"] = std::move(target);
   }
+  if (report.is_profile) object["profile"] = ProfileJsonValue(report);
   object["mesh"] = std::move(mesh);
   object["modes"] = std::move(modes);
   object["solver"] = std::move(solver);

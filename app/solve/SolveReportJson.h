@@ -25,6 +25,14 @@ namespace Solve {
 // With sensitivities each mode also has "removal_cents": [C, ...], one per
 // vertex in the order of "vertices": the cents it moves when "removed" of
 // material is taken off there (null where the mesh could not follow).
+// and for a profile, before "mesh":
+//    "profile": {"width": W, "preset": "marimba", "targets": [1, 4, 10],
+//                "partials": [{"partial": 1, "mode": 1, "frequency": F, "note": N, "cents": C,
+//                              "ratio": 1.0, "target_ratio": 1, "deviation_cents": D,
+//                              "nodal_lines": 2}, ...],
+//                "side_modes": [{"mode": 2, "type": "lateral 1", "frequency": F,
+//                                "near_partial": 2 or null, "offset": 0.012 or null}, ...],
+//                "flagged": true|false}
 // The target's cents are mode 1's deviation from it. A number that is not
 // finite, the note and cents of a mode without pitch, and the type of a mode
 // without one, are null.

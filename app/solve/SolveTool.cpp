@@ -7,6 +7,7 @@
 
 #include "analysis/solid/ModeSensitivity.h"
 #include "analysis/solid/ModeType.h"
+#include "analysis/solid/ProfilePartials.h"
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "app/solve/BarInput.h"
 #include "app/solve/BarSolve.h"
@@ -152,8 +153,18 @@ ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out,
   report.tetrahedra = result.mesh.TetCount();
   report.unknowns = result.unknowns;
   report.frequencies = solution.frequencies;
-  for (const Solid::CModeType& type : Solid::ClassifyModes(result.mesh, result.shapes))
-    report.types.push_back(type.label);
+  if (options.profile) {
+    for (const Solid::CModeType& type : solution.types) report.types.push_back(Solid::ProfileModeLabel(type));
+    const Tuning::PartialTargets targets = Tuning::TargetsOf(options.preset, options.custom_targets);
+    report.is_profile = true;
+    report.width = options.width;
+    report.preset = Tuning::PartialPresetName(targets.preset);
+    report.target_ratios = targets.ratios;
+    report.partials = Solid::FindProfilePartials(solution.frequencies, solution.types, targets.ratios);
+  } else {
+    for (const Solid::CModeType& type : Solid::ClassifyModes(result.mesh, result.shapes))
+      report.types.push_back(type.label);
+  }
   report.error_cents = solution.error_cents;
   report.solver_name = SolverName(options.solver);
   report.steps = result.steps;

@@ -14,6 +14,7 @@
 
 #include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
 #include "analysis/solid/SolidEigenPipeline.h"
+#include "cad/BarProfile.h"
 #include "cad/InitialBar.h"
 #include "fem/field/ElemAry.h"
 #include "fem/field/Field.h"
@@ -725,3 +726,67 @@ TEST(AnalysisRestTest, EveryFamilyBarSettles) {
 }
 
 }  // namespace
+
+// The profile mode: its own shape beside the plan's, its solid (10-node,
+// across the width), the profile's modes once settled, and a vertex moved
+// with its mirror image as one edit: both or neither.
+TEST_F(AnalysisTest, ProfileModeKeepsEachShapeAndMovesMirrorPairsWhole) {
+  analysis.SetProfileMode(true);
+  ASSERT_TRUE(analysis.IsProfileMode());
+  const std::vector<CVector2D> initial = Cad::InitialProfileOutline();
+  ASSERT_EQ(AnalysisDriver::OutlinePoints(analysis).size(), initial.size());
+  const Solid::CPipelineSettings settings = analysis.ModeSettings();
+  EXPECT_EQ(settings.element_order, 2);
+  EXPECT_EQ(settings.mass, Solid::MASS_CONSISTENT);
+  EXPECT_EQ(settings.height, Cad::kInitialProfileWidth);
+
+  const unsigned left = VertexAt(analysis, CVector2D(-40, 0)), right = VertexAt(analysis, CVector2D(40, 0));
+  ASSERT_NE(left, 0u);
+  ASSERT_NE(right, 0u);
+  EXPECT_TRUE(analysis.MoveVertexPair(left, CVector2D(-40, 6), right, CVector2D(40, 6)));
+  EXPECT_EQ(analysis.cad.VertexPosition(left).y, 6.0);
+  EXPECT_EQ(analysis.cad.VertexPosition(right).y, 6.0);
+  // The drag is followed on the coarser drag mesh, from a rebuild.
+  IdlePass(analysis);
+  EXPECT_TRUE(analysis.IsProfileDragging());
+  EXPECT_EQ(analysis.elem_length, Solid::ProfileDragSettings(Cad::kInitialProfileWidth).elem_length);
+  ASSERT_GT(AnalysisDriver::SettleFrequency(analysis), 0);
+  EXPECT_FALSE(analysis.ProfileModes().IsDone());  // no partials of the drag mesh
+  // Refused by the CAD, either one: neither moves, nothing changes.
+  const unsigned end_left = VertexAt(analysis, CVector2D(-160, 0)), end_right = VertexAt(analysis, CVector2D(160, 0));
+  const Snapshot before = Take(analysis);
+  EXPECT_FALSE(analysis.MoveVertexPair(end_left, CVector2D(-160, 5), end_right, CVector2D(160, 25)));
+  ExpectSame(before, Take(analysis));
+  EXPECT_FALSE(analysis.MoveVertexPair(end_left, CVector2D(-160, 25), end_right, CVector2D(160, 5)));
+  ExpectSame(before, Take(analysis));
+  // Once the pitch has settled on the profile's own mesh, its modes: three
+  // partials, the first the pitch.
+  // The release: the profile mesh again, and its partials.
+  analysis.RequestRemesh();
+  for (int pass = 0; pass < 400 && !analysis.IsAtRest(); ++pass) IdlePass(analysis);
+  EXPECT_FALSE(analysis.IsProfileDragging());
+  EXPECT_EQ(analysis.elem_length, Solid::ProfileSettings(Cad::kInitialProfileWidth).elem_length);
+  ASSERT_TRUE(analysis.ProfileModes().IsDone()) << analysis.ProfileModes().Error();
+  const Solid::CProfilePartials partials =
+      Solid::FindProfilePartials(analysis.ProfileModes().Frequencies(), analysis.ProfileModes().Types(), {1, 4, 10});
+  ASSERT_TRUE(partials.IsComplete());
+  EXPECT_NEAR(partials.partials[0].frequency, analysis.Frequency(), 1e-6 * analysis.Frequency());
+  // The partials were solved on the mesh the window shows: any of them can be drawn vibrating.
+  EXPECT_FALSE(analysis.IsShownModeDrawn());
+  analysis.SetShownMode(partials.partials[2].mode);
+  EXPECT_TRUE(analysis.IsShownModeDrawn());
+  analysis.SetShownMode(0);
+
+  // Each mode keeps its shape.
+  const std::vector<CVector2D> cut = AnalysisDriver::OutlinePoints(analysis);
+  analysis.SetProfileMode(false);
+  EXPECT_EQ(AnalysisDriver::OutlinePoints(analysis).size(), Cad::InitialBarOutline().size());
+  EXPECT_EQ(analysis.ModeSettings().height, CAnalysisResponsive_SolidEigen3DExt::kExtrusionHeight);
+  analysis.SetProfileMode(true);
+  const std::vector<CVector2D> back = AnalysisDriver::OutlinePoints(analysis);
+  ASSERT_EQ(back.size(), cut.size());
+  for (size_t i = 0; i < cut.size(); ++i) EXPECT_EQ(back[i].y, cut[i].y) << i;
+  // The reset returns the profile to its initial shape.
+  analysis.BuildInitialModel();
+  EXPECT_EQ(AnalysisDriver::OutlinePoints(analysis)[4].y, 0.0);
+}

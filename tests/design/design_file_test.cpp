@@ -178,6 +178,16 @@ TEST(DesignFile, BadFilesNameTheMember) {
       {"{\"format\": 1, \"name\": 5, " + points + "}", "bar.tarnwick.json: \"name\" must be a string"},
       {"{\"format\": 1, \"target\": \"H4\", " + points + "}",
        "bar.tarnwick.json: \"target\" must be a note name such as \"F#5\""},
+      {"{\"format\": 1, \"mode\": \"side\", " + points + "}",
+       "bar.tarnwick.json: \"mode\" must be \"plan\" or \"profile\""},
+      {"{\"format\": 1, \"width\": 0, " + points + "}", "bar.tarnwick.json: \"width\" must be a positive number"},
+      {"{\"format\": 1, \"targets\": \"marimba\", " + points + "}",
+       "bar.tarnwick.json: \"targets\": target ratios are the fundamental's 1 and one or two overtones, such as "
+       "[1, 4, 10]"},
+      {"{\"format\": 1, \"targets\": [2, 8], " + points + "}",
+       "bar.tarnwick.json: \"targets\": the first target ratio is the fundamental's own, 1"},
+      {"{\"format\": 1, \"targets\": [1, 4, 3], " + points + "}",
+       "bar.tarnwick.json: \"targets\": each target ratio must be a finite number larger than the one before"},
       {"{\"format\": 1, \"later\": " + std::string(100, '[') + std::string(100, ']') + ", " + points + "}",
        "bar.tarnwick.json: nested more than 64 deep"},
   };
@@ -192,6 +202,42 @@ TEST(DesignFile, BadFilesNameTheMember) {
     EXPECT_EQ(error, c.error);
     ExpectSameDesign(design, kept);
   }
+}
+
+// A profile's members read back; a plan design gets none of them written,
+// so files of earlier versions stay as they were.
+TEST(DesignFile, ProfileMembersReadBackAndPlanDesignsGetNone) {
+  Design::BarDesign design;
+  std::string error;
+  ASSERT_TRUE(Parse(R"({"format": 1, "mode": "profile", "width": 42.5, "targets": [1, 3.9, 9.8],
+      "outline": [[-200, 0], [200, 0], [200, 20], [-200, 20]]})",
+                    design, error))
+      << error;
+  EXPECT_TRUE(design.is_profile);
+  EXPECT_EQ(design.width, 42.5);
+  EXPECT_EQ(design.targets, (std::vector<double>{1, 3.9, 9.8}));
+  std::string text;
+  ASSERT_TRUE(Design::DesignText(design, "bar.tarnwick.json", text, error)) << error;
+  Design::BarDesign read;
+  ASSERT_TRUE(Parse(text, read, error)) << error;
+  EXPECT_TRUE(read.is_profile);
+  EXPECT_EQ(read.width, 42.5);
+  EXPECT_EQ(read.targets, design.targets);
+  // Back to a plan design without targets: mode says so, the width stays, the targets go.
+  read.is_profile = false;
+  read.targets.clear();
+  ASSERT_TRUE(Design::DesignText(read, "bar.tarnwick.json", text, error)) << error;
+  const Json back = Json::parse(text);
+  EXPECT_EQ(back["mode"], "plan");
+  EXPECT_EQ(back["width"], 42.5);
+  EXPECT_FALSE(back.contains("targets"));
+  // A plan design of an earlier version: nothing added.
+  Design::BarDesign plan;
+  ASSERT_TRUE(Parse(R"({"format": 1, "outline": [[0, 0], [30, 0], [30, 200]]})", plan, error)) << error;
+  EXPECT_FALSE(plan.is_profile);
+  ASSERT_TRUE(Design::DesignText(plan, "bar.tarnwick.json", text, error)) << error;
+  const Json written = Json::parse(text);
+  EXPECT_FALSE(written.contains("mode") || written.contains("width") || written.contains("targets")) << text;
 }
 
 // A save keeps the previous version as .bak, leaves no temporary behind, and a

@@ -3,6 +3,7 @@
 #include "app/shell/DesignSession.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -72,6 +73,48 @@ TEST(DesignSession, ADesignIsSavedBackAndExportedBesideItself) {
     unlink(drawing.c_str());
   }
   for (const std::string& f : {file, file + ".bak"}) unlink(f.c_str());
+}
+
+// A profile design opened, the window switched to the plan mode and saved:
+// the plan outline goes to the new plan file in the working folder and the
+// profile file is left as it was; saved back in the profile mode it goes to
+// the profile file again.
+TEST(DesignSession, ShapesOfTheOtherModeNeverReplaceTheOpenedDesign) {
+  const std::string folder = Stem("modes");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  const std::string file = "arch.tarnwick.json";
+  const std::string profile_text =
+      "{\"format\": 1, \"mode\": \"profile\", \"width\": 50,"
+      " \"outline\": [[-200, 0], [200, 0], [200, 20], [-200, 20]]}\n";
+  Write(file, profile_text);
+  DesignSession session;
+  std::vector<std::string> notes;
+  std::string error, message, text;
+  ASSERT_TRUE(OpenDesignSource(file, session, notes, error)) << error;
+  ASSERT_TRUE(session.design.is_profile);
+
+  session.design.is_profile = false;  // the window shows its plan outline
+  ASSERT_TRUE(SaveDesign(session, kMoved, message)) << message;
+  EXPECT_EQ(message, std::string("saved 10 points to ") + kNewDesignFile);
+  ASSERT_TRUE(Design::ReadFileText(file, Design::kDesignMaxBytes, text, error)) << error;
+  EXPECT_EQ(text, profile_text);
+  EXPECT_NE(access((file + ".bak").c_str(), F_OK), 0);
+
+  session.design.is_profile = true;
+  const std::vector<Com::CVector2D> arch = {{-200, 0}, {0, 5}, {200, 0}, {200, 20}, {-200, 20}};
+  ASSERT_TRUE(SaveDesign(session, arch, message)) << message;
+  EXPECT_EQ(message, "saved 5 points to " + file);
+  Design::BarDesign read;
+  ASSERT_TRUE(Design::ReadDesignFile(file, read, error)) << error;
+  EXPECT_TRUE(read.is_profile);
+  EXPECT_EQ(read.outline.size(), arch.size());
+
+  for (const std::string& f : {file, file + ".bak", std::string(kNewDesignFile)}) unlink(f.c_str());
+  ASSERT_EQ(chdir(previous), 0);
+  rmdir(folder.c_str());
 }
 
 // Other sources and failures: a drawing's unit without a material is dropped

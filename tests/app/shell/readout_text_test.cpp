@@ -79,6 +79,42 @@ TEST(ReadoutText, StatesModelsOvertonesAndPicks) {
   EXPECT_EQ("no pitch (no solid)   A4 = 440 Hz", FormatReadout(in).top[1].text);
 }
 
+// A profile: the ratios against the targets in cents, the flags, the
+// targets and the editing state; while it settles, no ratios.
+TEST(ReadoutText, ProfileShowsRatiosAgainstTheTargets) {
+  ReadoutInput in;
+  in.state = ReadoutState::kSettled;
+  in.live_hz = in.settled_hz = 300.0;
+  in.overtones_hz = {826.5};  // not shown in the profile mode
+  in.profile.is_on = true;
+  in.profile.width = 50.0;
+  in.profile.targets = "marimba 1:4:10";
+  in.profile.ratios = {3.9, 10.2};
+  in.profile.target_ratios = {4.0, 10.0};
+  in.profile.side_modes = 2;
+  in.profile.shown_partial = 2;
+  Readout r = FormatReadout(in);
+  EXPECT_EQ((std::vector<std::string>{"300.0000  D4 +37.0 c", "settled   A4 = 440 Hz",
+                                      "profile 50 wide, 10-node elements", "partial 2 shown; symmetric edit"}),
+            Texts(r.top));
+  EXPECT_EQ((std::vector<std::string>{"f2/f1 3.9000 -43.8 c", "f3/f1 10.2000 +34.3 c", "2 side modes, none within 3 %",
+                                      "targets marimba 1:4:10"}),
+            Texts(r.bottom));
+  // The vibraphone tunes two partials: f3/f1 without a deviation; a flag.
+  in.profile.target_ratios = {4.0, 0.0};
+  in.profile.flags = {"torsion 1 near f2 (-1.2 %)"};
+  in.profile.is_symmetric = false;
+  r = FormatReadout(in);
+  EXPECT_EQ("partial 2 shown; one-vertex edit", r.top[3].text);
+  EXPECT_EQ((std::vector<std::string>{"f2/f1 3.9000 -43.8 c", "f3/f1 10.2000", "! torsion 1 near f2 (-1.2 %)",
+                                      "targets marimba 1:4:10"}),
+            Texts(r.bottom));
+  EXPECT_EQ(LineStyle::kProvisional, r.bottom[2].style);
+  for (const ReadoutLine& line : r.top) EXPECT_LE(line.text.size(), kReadoutColumns) << line.text;
+  in.state = ReadoutState::kSettling;
+  EXPECT_EQ((std::vector<std::string>{"targets marimba 1:4:10"}), Texts(FormatReadout(in).bottom));
+}
+
 TEST(ReadoutText, WrapAndKeyNames) {
   EXPECT_EQ((std::vector<std::string>{"ab cd", "efghij", "k"}), WrapText("ab cd efghij k", 5));
   EXPECT_EQ((std::vector<std::string>{"abcdefgh"}), WrapText("  abcdefgh ", 3));

@@ -405,3 +405,84 @@ TEST(SolveTool, DrawingsOfADesignSolveAsTheDesign) {
     for (std::size_t i = 0; i < read.size(); ++i) EXPECT_NEAR(read[i], expected[i], 1e-12 * expected[i]) << i;
   }
 }
+
+// --profile: the initial profile (or a design's) reported by its partials
+// against the targets, in the table and in JSON, with the drawings of the
+// profile; coarse meshes, the numbers are the analysis' own tests'.
+TEST(SolveTool, ProfileReportsThePartialsAgainstTheTargets) {
+  const std::vector<std::string> coarse = {"--element-length", "20", "--layer-length", "25"};
+  const auto with = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), coarse.begin(), coarse.end());
+    return RunTool(args);
+  };
+  const ToolRun json = with({"--profile", "--json"});
+  ASSERT_EQ(json.status, Solve::EXIT_OK) << json.err;
+  const nlohmann::json report = nlohmann::json::parse(json.out);
+  const nlohmann::json& profile = report["profile"];
+  EXPECT_EQ(profile["width"], 50.0);
+  EXPECT_EQ(profile["preset"], "marimba");
+  EXPECT_EQ(profile["targets"], nlohmann::json::parse("[1, 4, 10]"));
+  ASSERT_EQ(profile["partials"].size(), 3u);
+  EXPECT_EQ(report["mesh"]["order"], 2);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const nlohmann::json& partial = profile["partials"][k];
+    EXPECT_EQ(partial["partial"], k + 1);
+    const std::size_t mode = partial["mode"].get<std::size_t>() - 1;
+    EXPECT_EQ(report["modes"][mode]["type"], "vertical bending " + std::to_string(k + 1));
+    EXPECT_EQ(partial["frequency"], report["modes"][mode]["frequency"]);
+    const double ratio = partial["ratio"].get<double>(), target = partial["target_ratio"].get<double>();
+    EXPECT_NEAR(partial["deviation_cents"].get<double>(), 1200.0 * std::log2(ratio / target), 1e-9);
+    EXPECT_EQ(partial["nodal_lines"], k + 2);
+  }
+  EXPECT_NEAR(profile["partials"][1]["ratio"].get<double>(), 2.72, 0.02);
+  ASSERT_EQ(profile["side_modes"].size(), 2u);
+  EXPECT_EQ(profile["side_modes"][0]["type"], "lateral 1");
+  EXPECT_EQ(profile["side_modes"][1]["type"], "torsion 1");
+  EXPECT_EQ(profile["flagged"], false);
+
+  // A design of the profile: its width and its own targets; the drawings of
+  // the profile solve as the design.
+  const std::string dir = testing::TempDir();
+  const std::string design = TestSupport::WriteTempFile(
+      "tool_profile.tarnwick.json",
+      "{\"format\": 1, \"mode\": \"profile\", \"width\": 40, \"targets\": [1, 3.9, 9.5], \"outline\": [[-200, 0], "
+      "[-40, 0], [0, 6], [40, 0], [200, 0], [200, 20], [-200, 20]]}\n");
+  const std::string svg = dir + "tool_profile.svg";
+  std::remove(svg.c_str());
+  const ToolRun table = with({"--svg", svg, design});
+  ASSERT_EQ(table.status, Solve::EXIT_OK) << table.err;
+  EXPECT_NE(table.out.find("profile: width 40, targets custom 1:3.9:9.5\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("partial  mode   frequency  note    cents   ratio  target  deviation  nodal lines\n"),
+            std::string::npos);
+  EXPECT_NE(table.out.find("below partial 3: lateral 1"), std::string::npos) << table.out;
+  const ToolRun from_svg = with({"--profile", "--width", "40", "--json", "--preset", "xylophone", svg});
+  ASSERT_EQ(from_svg.status, Solve::EXIT_OK) << from_svg.err;
+  const nlohmann::json svg_report = nlohmann::json::parse(from_svg.out);
+  EXPECT_EQ(svg_report["profile"]["targets"], nlohmann::json::parse("[1, 3, 6]"));
+  const ToolRun from_design = with({"--json", "--preset", "xylophone", design});
+  ASSERT_EQ(from_design.status, Solve::EXIT_OK) << from_design.err;
+  const nlohmann::json design_report = nlohmann::json::parse(from_design.out);
+  for (std::size_t k = 0; k < 3; ++k)
+    EXPECT_NEAR(svg_report["profile"]["partials"][k]["frequency"].get<double>(),
+                design_report["profile"]["partials"][k]["frequency"].get<double>(), 1e-9)
+        << k;
+
+  // What a profile refuses.
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } kRefused[] = {
+      {{"--width", "30"}, "--width is for --profile (or a design of \"mode\" \"profile\")"},
+      {{"--preset", "xylophone"}, "--preset is for --profile (or a design of \"mode\" \"profile\")"},
+      {{"--profile", "--order", "1"}, "--order 1 is not for --profile: a profile is solved with 10-node tetrahedra"},
+      {{"--profile", "--thickness", "5"}, "--thickness is not for --profile: the solid's thickness is its --width"},
+      {{"--profile", "--preset", "custom"}, "--preset custom needs the design's \"targets\""},
+      {{"--profile", "--preset", "lute"}, "--preset lute: expected marimba, xylophone, vibraphone or custom"},
+  };
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.message);
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, Solve::EXIT_BAD_INPUT);
+    EXPECT_EQ(run.err, "tarnwick-solve: " + c.message + "\n");
+  }
+}
