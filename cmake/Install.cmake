@@ -1,5 +1,6 @@
 # What `cmake --install` puts under the prefix (GNU layout):
-#   bin/tarnwick-solve, bin/tarnwick          the programs
+#   bin/tarnwick-solve, bin/tarnwick-tune,
+#   bin/tarnwick                              the programs
 #   share/man/man1/*.1.gz                     their manual pages (docs/man/)
 #   share/tarnwick/cancel.ppm                 the window's picture (DataPath.h)
 #   share/applications/tarnwick.desktop       the menu entry
@@ -13,7 +14,7 @@ endif()
 
 # Manual pages: the version filled in from project(VERSION), installed
 # compressed as Debian keeps them.
-set(TARNWICK_MAN_PAGES tarnwick-solve)
+set(TARNWICK_MAN_PAGES tarnwick-solve tarnwick-tune)
 if(TARGET tarnwick)
   list(APPEND TARNWICK_MAN_PAGES tarnwick)
 endif()
@@ -33,11 +34,11 @@ add_custom_target(manpages ALL DEPENDS ${compressed_pages})
 
 # The installed programs keep the run path to the kernels CHOLMOD runs on
 # (FindCHOLMOD), the only folder they link outside the system's own.
-set_target_properties(tarnwick-solve PROPERTIES INSTALL_RPATH_USE_LINK_PATH TRUE)
+set_target_properties(tarnwick-solve tarnwick-tune PROPERTIES INSTALL_RPATH_USE_LINK_PATH TRUE)
 if(TARGET tarnwick)
   set_target_properties(tarnwick PROPERTIES INSTALL_RPATH_USE_LINK_PATH TRUE)
 endif()
-install(TARGETS tarnwick-solve RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tarnwick-solve tarnwick-tune RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarnwick)
 

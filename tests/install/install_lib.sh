@@ -25,6 +25,9 @@ run_installed() {
   out=$(cd "$run" && "$bin/tarnwick-solve" --version 2>&1)
   [ $? -eq 0 ] || fail "tarnwick-solve --version: status not 0"
   [ "$out" = "tarnwick-solve $version" ] || fail "tarnwick-solve --version printed '$out'"
+  out=$(cd "$run" && "$bin/tarnwick-tune" --version 2>&1)
+  [ $? -eq 0 ] || fail "tarnwick-tune --version: status not 0"
+  [ "$out" = "tarnwick-tune $version" ] || fail "tarnwick-tune --version printed '$out'"
   out=$(cd "$run" && "$bin/tarnwick-solve" --modes 1 bar.txt 2>&1)
   [ $? -eq 0 ] || fail "installed solve: status not 0: $out"
   # The waisted bar's first mode in the program's model: 680.9702.

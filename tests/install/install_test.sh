@@ -19,7 +19,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
   exit 1
 }
 
-expect_files "$prefix" bin/tarnwick-solve share/man/man1/tarnwick-solve.1.gz \
+expect_files "$prefix" bin/tarnwick-solve share/man/man1/tarnwick-solve.1.gz bin/tarnwick-tune \
+  share/man/man1/tarnwick-tune.1.gz \
   share/doc/tarnwick/README.md share/doc/tarnwick/CHANGELOG.md
 [ "$gui" = ON ] && expect_files "$prefix" bin/tarnwick share/man/man1/tarnwick.1.gz share/tarnwick/cancel.ppm \
   share/applications/tarnwick.desktop share/icons/hicolor/scalable/apps/tarnwick.svg

@@ -42,7 +42,8 @@ for package in "${needed[@]}"; do
 done
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
-expected=(./usr/bin/tarnwick-solve ./usr/share/man/man1/tarnwick-solve.1.gz)
+expected=(./usr/bin/tarnwick-solve ./usr/share/man/man1/tarnwick-solve.1.gz ./usr/bin/tarnwick-tune
+  ./usr/share/man/man1/tarnwick-tune.1.gz)
 [ "$gui" = ON ] && expected+=(./usr/bin/tarnwick ./usr/share/man/man1/tarnwick.1.gz
   ./usr/share/applications/tarnwick.desktop ./usr/share/icons/hicolor/scalable/apps/tarnwick.svg
   ./usr/share/tarnwick/cancel.ppm)

@@ -1,0 +1,250 @@
+#include "app/tune/TuneTool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "analysis/solid/DiscretisationError.h"
+#include "analysis/solid/ProfilePartials.h"
+#include "app/Version.h"
+#include "app/solve/QuietStdout.h"
+#include "app/tune/ProfileTuneModel.h"
+#include "app/tune/TuneOptions.h"
+#include "app/tune/TuneOutput.h"
+#include "cad/BarProfile.h"
+#include "tuning/NoteFrequency.h"
+#include "tuning/NoteName.h"
+#include "tuning/PartialTargets.h"
+
+namespace Tune {
+
+namespace {
+
+constexpr const char* kProgram = "tarnwick-tune";
+// The largest move of a bottom vertex in one step, relative to the bar's
+// height at the middle: the sensitivities are linear only over a few units.
+constexpr double kMaxStepRelative = 0.15;
+// The bar kept at least this fraction of its middle height by default.
+constexpr double kDefaultMinThicknessRelative = 0.1;
+constexpr int kMaxIterations = 60;
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+double SignedArea(const std::vector<Com::CVector2D>& outline) {
+  double area = 0.0;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Com::CVector2D& a = outline[i];
+    const Com::CVector2D& b = outline[(i + 1) % outline.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  return 0.5 * area;
+}
+
+std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::steady_clock::time_point start, double seconds) {
+  if (!(seconds < 1e9)) return std::chrono::steady_clock::time_point::max();
+  return start +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+std::string ResidualsText(const std::vector<double>& residuals) {
+  std::string text = "f1 " + Format("%+.2f", residuals[0]) + " cents";
+  for (std::size_t k = 1; k < residuals.size(); ++k)
+    text += ", ratio " + std::to_string(k + 1) + " " + Format("%+.2f", residuals[k]) + " cents";
+  return text;
+}
+
+const char* OutcomeText(ETuneOutcome outcome) {
+  switch (outcome) {
+    case ETuneOutcome::kReached: return "reached within the tolerances";
+    case ETuneOutcome::kStalled: return "not reachable within the bounds";
+    case ETuneOutcome::kIterations: return "not reached within the iterations";
+    case ETuneOutcome::kOutOfTime: return "not reached within --max-seconds";
+    case ETuneOutcome::kFailed: break;
+  }
+  return "failed";
+}
+
+ETuneExit Bad(std::ostream& err, const std::string& line) {
+  err << kProgram << ": " << line << "\n";
+  return EXIT_BAD_ARGUMENTS;
+}
+
+}  // namespace
+
+ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const auto start = std::chrono::steady_clock::now();
+  TuneOptions options;
+  std::string error;
+  if (!ParseTuneOptions(args, options, error)) return Bad(err, error);
+  if (options.help) {
+    out << TuneUsage();
+    return EXIT_TUNED;
+  }
+  if (options.version) {
+    out << kProgram << " " << kTarnwickVersion << "\n";
+    return EXIT_TUNED;
+  }
+
+  // The bar: a profile design, or the initial profile in the model's units.
+  Design::BarDesign design;
+  if (options.design_file.empty()) {
+    design.outline = Cad::InitialProfileOutline();
+    design.is_profile = true;
+    design.width = Cad::kInitialProfileWidth;
+    design.order = 2;
+  } else {
+    if (!Design::ReadDesignFile(options.design_file, design, error)) return Bad(err, error);
+    if (!design.is_profile) return Bad(err, options.design_file + ": not a side profile (\"mode\": \"profile\")");
+  }
+  if (SignedArea(design.outline) < 0.0) std::reverse(design.outline.begin(), design.outline.end());
+  const std::vector<double> ratios = !options.ratios.empty() ? options.ratios
+                                     : !design.targets.empty()
+                                         ? design.targets
+                                         : Tuning::TargetsOf(Tuning::PartialPreset::kMarimba).ratios;
+  const double a4 = options.a4_given ? options.a4 : design.a4;
+  double target_hz = 0.0;
+  if (!TargetFrequency(options.target, a4, target_hz, error)) return Bad(err, error);
+  const Cad::CProfileDimensions dimensions = Cad::ProfileDimensions(design.outline);
+  const double min_thickness =
+      options.min_thickness > 0.0 ? options.min_thickness : kDefaultMinThicknessRelative * dimensions.middle_height;
+  const double max_depth = options.max_depth > 0.0 ? options.max_depth : HUGE_VAL;
+  CBottomParameters parameters;
+  if (!FindBottomParameters(design.outline, options.symmetric, min_thickness, max_depth, parameters, error))
+    return Bad(err,
+               (options.design_file.empty() ? std::string("initial profile") : options.design_file) + ": " + error);
+  std::vector<double> x0 = ParameterValues(design.outline, parameters);
+  for (std::size_t k = 0; k < x0.size(); ++k)
+    x0[k] = std::min(std::max(x0[k], parameters.lower[k]), parameters.upper[k]);
+
+  // The profile analysis's own mesh and solves (as tarnwick-solve --profile).
+  Solid::CModeSolveSettings settings;
+  settings.pipeline = Solid::ProfileSettings(design.width);
+  Tuning::AssemblyLame(design.units, settings.pipeline.lame_lambda, settings.pipeline.lame_mu);
+  settings.pipeline.density = Tuning::AssemblyDensity(design.units);
+  settings.pipeline.iteration = {1e-10, 5000};
+  settings.pipeline.exact_iteration = {1e-10, 100};
+  settings.modes = Solid::kProfileFirstModes;
+  settings.deadline = DeadlineAfter(start, options.max_seconds);
+
+  CProfileTuneModel model(design.outline, parameters, settings, design.units, target_hz, ratios);
+  CTuneLoopSettings loop;
+  loop.tolerances.push_back(kFundamentalToleranceCents);
+  for (std::size_t k = 1; k < ratios.size(); ++k) loop.tolerances.push_back(kRatioToleranceCents);
+  loop.lower = parameters.lower;
+  loop.upper = parameters.upper;
+  loop.max_step = kMaxStepRelative * dimensions.middle_height;
+  loop.max_iterations = kMaxIterations;
+  loop.deadline = settings.deadline;
+  const auto seconds_since = [&](std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  };
+  // The numeric libraries' progress lines stay out of the report.
+  std::unique_ptr<Solve::CQuietStdout> quiet = std::make_unique<Solve::CQuietStdout>();
+  CTuneLoopResult tuned = RunTuneLoop(model, x0, loop, [&](int iteration, const std::vector<double>& r, int) {
+    err << "iteration " << iteration << ": " << ResidualsText(r) << " (" << model.Solves() << " solves, "
+        << Format("%.1f", seconds_since(start)) << " s)\n";
+  });
+  if (tuned.outcome == ETuneOutcome::kFailed) {
+    quiet.reset();
+    err << kProgram << ": the profile does not solve: " << tuned.error << "\n";
+    return EXIT_NOT_TUNED;
+  }
+  const double tune_seconds = seconds_since(start);
+  auto* best = dynamic_cast<CProfileTunePoint*>(tuned.point.get());
+
+  // The best profile's partials with the error rule's bars: the same mesh
+  // the fit ran on (what tarnwick-solve --profile reports) and its coarser
+  // companion (Solid::EstimateErrorBars).
+  std::vector<double> bars;
+  std::string bar_failure;
+  Solid::CModeSolveSettings bar_settings = settings;
+  bar_settings.modes = static_cast<int>(best->modes.eigenvalues.size());
+  bar_settings.deadline = std::chrono::steady_clock::time_point::max();
+  if (!Solid::EstimateErrorBars(best->outline, bar_settings, best->modes, bars, bar_failure)) bars.clear();
+  const auto bar_of = [&](std::size_t partial) {
+    const std::size_t mode = static_cast<std::size_t>(best->partial_modes[partial]);
+    return mode < bars.size() ? bars[mode] : std::numeric_limits<double>::quiet_NaN();
+  };
+
+  // What the report needs of the best point; its solid goes while the
+  // libraries' lines are still kept out.
+  const std::vector<Com::CVector2D> best_outline = best->outline;
+  const std::vector<double> best_frequencies = best->frequencies;
+  std::vector<double> partial_bars;
+  for (std::size_t k = 0; k < best->partial_modes.size(); ++k) partial_bars.push_back(bar_of(k));
+  std::vector<double> frequencies;
+  for (double lambda : best->modes.eigenvalues)
+    frequencies.push_back(Tuning::FrequencyOfEigenvalue(lambda, design.units));
+  const Solid::CProfilePartials found = Solid::FindProfilePartials(frequencies, best->types, ratios);
+  tuned.point.reset();
+  best = nullptr;
+  quiet.reset();
+
+  design.outline = best_outline;
+  design.targets = ratios;
+  int semitones = 0;
+  if (Tuning::ParseNoteName(options.target, semitones)) design.target = options.target;
+  design.a4 = a4;
+  design.order = 2;
+  std::vector<std::string> written;
+  const bool wrote = WriteTunedFiles(options.out_file, design, parameters, written, error);
+
+  // The report.
+  const bool physical = Tuning::IsPhysical(design.units);
+  const char* hz = physical ? "Hz" : "model Hz";
+  out << "target: f1 " << Format("%.4f", target_hz) << " " << hz << " (" << options.target << ", A4 = " << a4
+      << "), ratios " << Tuning::TargetRatiosText(ratios) << "; tolerances " << kFundamentalToleranceCents
+      << " cent (f1), " << kRatioToleranceCents << " cents (ratios)\n";
+  out << "partial   frequency      target   deviation  error bar\n";
+  for (std::size_t k = 0; k < best_frequencies.size(); ++k) {
+    const double target = k == 0 ? target_hz : ratios[k] * best_frequencies[0];
+    // A ratio carries both partials' errors.
+    const double bar = k == 0 ? partial_bars[0] : partial_bars[k] + partial_bars[0];
+    out << Format("%7.0f", static_cast<double>(k + 1)) << Format("%12.4f", best_frequencies[k])
+        << Format("%12.4f", target) << Format("%+10.2f c", tuned.residuals[k])
+        << (std::isfinite(bar) ? Format("  +-%.2f c", bar) : std::string("  -")) << "\n";
+  }
+  if (bars.empty())
+    out << "error bars: none (" << bar_failure << ")\n";
+  else
+    out << "error bars: from the companion mesh (element and layer lengths x " << Solid::kCompanionRatio
+        << "); a ratio's bar is its partials' summed\n";
+  for (const Solid::CSideMode& side : found.side_modes) {
+    out << "below partial " << found.partials.size() << ": " << side.label << " (mode " << side.mode << ") at "
+        << Format("%.4f", side.frequency);
+    if (side.near_partial != 0)
+      out << ", " << Format("%+.1f", 100.0 * side.offset) << " % from partial " << side.near_partial << " (flagged)";
+    out << "\n";
+  }
+  out << "profile: underside (x: depth)";
+  for (std::size_t k = 0; k < parameters.bottom.size(); ++k) {
+    const Com::CVector2D& p = best_outline[static_cast<std::size_t>(parameters.bottom[k])];
+    out << (k == 0 ? " " : ", ") << Format("%g", p.x) << ": " << Format("%.3f", p.y - parameters.base_y);
+  }
+  out << "\n";
+  out << "bounds: height >= " << Format("%g", min_thickness)
+      << (std::isfinite(max_depth) ? ", depth <= " + Format("%g", max_depth) : std::string()) << "; "
+      << (options.symmetric ? "symmetric pairs" : "each vertex alone") << ", " << parameters.groups.size()
+      << " parameters\n";
+  out << "result: " << OutcomeText(tuned.outcome) << " after " << tuned.iterations << " iterations, " << model.Solves()
+      << " solves, " << Format("%.1f", tune_seconds) << " s\n";
+  for (const std::string& file : written) out << "wrote " << file << "\n";
+  if (!wrote) {
+    err << kProgram << ": " << error << "\n";
+    return EXIT_NOT_TUNED;
+  }
+  if (tuned.outcome != ETuneOutcome::kReached) {
+    err << kProgram << ": " << OutcomeText(tuned.outcome) << ": the best profile misses by "
+        << ResidualsText(tuned.residuals) << " (written to " << options.out_file << ")\n";
+    return EXIT_NOT_TUNED;
+  }
+  return EXIT_TUNED;
+}
+
+}  // namespace Tune
