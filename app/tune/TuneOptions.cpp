@@ -74,6 +74,10 @@ bool ParseTuneOptions(const std::vector<std::string>& args, TuneOptions& options
       read.version = true;
       continue;
     }
+    if (arg == "--check-fine") {
+      read.check_fine = true;
+      continue;
+    }
     if (arg == "--symmetric" || arg == "--no-symmetric") {
       read.symmetric = arg == "--symmetric";
       continue;
@@ -163,6 +167,8 @@ const char* TuneUsage() {
          "  --max-seconds S      give up after S seconds with the best so far (300)\n"
          "  --out FILE           the tuned design (default tuned.tarnwick.json), with\n"
          "                       FILE's .svg, .dxf and .csv (depth along the bar) beside it\n"
+         "  --check-fine         solve the result again on a mesh of half the element\n"
+         "                       and layer lengths and report it beside the error bars\n"
          "Progress goes to standard error, the report to standard output.\n"
          "Exit 0: tuned within the tolerances; 1: not reachable within the bounds (the\n"
          "best profile written) or a solve or file failed; 2: bad arguments or design.\n";

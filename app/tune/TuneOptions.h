@@ -7,7 +7,7 @@
 // The command line of tarnwick-tune:
 //   tarnwick-tune [DESIGN] --target NOTE|HZ [--ratios 1:4:10] [--min-thickness T]
 //                 [--max-depth D] [--symmetric | --no-symmetric] [--a4 HZ]
-//                 [--max-seconds S] [--out FILE]
+//                 [--max-seconds S] [--out FILE] [--check-fine]
 
 namespace Tune {
 
@@ -23,6 +23,9 @@ struct TuneOptions {
   bool a4_given = false;
   double max_seconds = 300.0;
   std::string out_file = "tuned.tarnwick.json";
+  // Solve the tuned profile once more on a mesh of half the element and
+  // layer lengths, independent of the fit's, and report it beside the bars.
+  bool check_fine = false;
   bool help = false;
   bool version = false;
 };

@@ -184,6 +184,22 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
   const Solid::CProfilePartials found = Solid::FindProfilePartials(frequencies, best->types, ratios);
   tuned.point.reset();
   best = nullptr;
+  // The independent check: the same profile on a mesh of half the lengths.
+  std::vector<double> fine_frequencies;
+  std::string fine_failure;
+  if (options.check_fine) {
+    Solid::CModeSolveSettings fine = bar_settings;
+    fine.pipeline.elem_length *= 0.5;
+    fine.pipeline.layer_length *= 0.5;
+    Solid::ModeSolveResult fine_result;
+    std::vector<Solid::CModeType> fine_types;
+    if (Solid::SolveProfileModes(best_outline, fine, fine_result, fine_types, fine_failure)) {
+      std::vector<double> all;
+      for (double lambda : fine_result.eigenvalues) all.push_back(Tuning::FrequencyOfEigenvalue(lambda, design.units));
+      for (const Solid::CPartial& partial : Solid::FindProfilePartials(all, fine_types, ratios).partials)
+        fine_frequencies.push_back(partial.frequency);
+    }
+  }
   quiet.reset();
 
   design.outline = best_outline;
@@ -215,6 +231,22 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
   else
     out << "error bars: from the companion mesh (element and layer lengths x " << Solid::kCompanionRatio
         << "); a ratio's bar is its partials' summed\n";
+  if (options.check_fine) {
+    if (fine_frequencies.size() != best_frequencies.size()) {
+      out << "fine mesh: no check (" << (fine_failure.empty() ? "not every partial found" : fine_failure) << ")\n";
+    } else {
+      out << "fine mesh (element and layer lengths / 2): partial, frequency, from the fit's mesh, deviation\n";
+      for (std::size_t k = 0; k < fine_frequencies.size(); ++k) {
+        const double moved = Tuning::CentsAbove(fine_frequencies[k], best_frequencies[k]);
+        const double deviation = k == 0 ? Tuning::CentsAbove(fine_frequencies[0], target_hz)
+                                        : Tuning::RatioCents(fine_frequencies[k] / fine_frequencies[0], ratios[k]);
+        const bool within = std::isfinite(partial_bars[k]) && std::fabs(moved) <= partial_bars[k];
+        out << Format("%7.0f", static_cast<double>(k + 1)) << Format("%12.4f", fine_frequencies[k])
+            << Format("%+10.2f c", moved) << Format("%+10.2f c", deviation)
+            << (within ? "  within its error bar" : "  OUTSIDE its error bar") << "\n";
+      }
+    }
+  }
   for (const Solid::CSideMode& side : found.side_modes) {
     out << "below partial " << found.partials.size() << ": " << side.label << " (mode " << side.mode << ") at "
         << Format("%.4f", side.frequency);

@@ -1,0 +1,87 @@
+// tarnwick-tune from the flat 400 x 20 x 50 profile (f1 364.86 model Hz) to
+// f1 = C#3 (138.591 at A4 = 440) with ratios 1:4:10, the tool's defaults
+// (symmetric pairs, height >= 2), run in-process once, with the fine-mesh
+// check; and to 0.8 x the flat bar's f1 (291.89), which the bounds put out of
+// reach (exit 1, hundreds of cents off). The summary prints the tool's report and the row: time beside the
+// target of 60 s on one core, solves, and the final deviations beside the
+// tolerances. For one core run it as
+//   OMP_NUM_THREADS=1 taskset -c 0 build/bench/app/tune_bench
+// (the Cholesky factor's kernels use every core OpenMP gives them).
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tune/TuneTool.h"
+#include "bench/main/BenchMain.h"
+
+namespace {
+
+constexpr double kTargetSeconds = 60.0;
+
+struct CTuneCase {
+  const char* title;
+  const char* target;
+  bool check_fine;
+  int expected_status;  // 0: tuned; 1: out of reach
+};
+const CTuneCase kCases[] = {
+    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10", "C#3", true, 0},
+    {"flat 400 x 20 x 50 -> f1 0.8 x flat (291.89), ratios 1:4:10", "291.89", false, 1},
+};
+
+struct CTuneRow {
+  int status = -1;
+  double seconds = 0.0;
+  std::string report;
+  std::string progress_tail;
+};
+CTuneRow g_rows[2];
+
+void BM_Tune(benchmark::State& state) {
+  const CTuneCase& c = kCases[state.range(0)];
+  CTuneRow& g_row = g_rows[state.range(0)];
+  const std::string out_file = "/tmp/tune_bench_" + std::to_string(getpid()) + ".tarnwick.json";
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> args = {"--target", c.target, "--ratios", "1:4:10", "--out", out_file};
+    if (c.check_fine) args.push_back("--check-fine");
+    g_row.status = Tune::RunTuneTool(args, out, err);
+    g_row.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_row.report = out.str();
+    const std::string text = err.str();
+    const std::size_t last = text.rfind("iteration ");
+    g_row.progress_tail = last == std::string::npos ? text : text.substr(last);
+  }
+  state.counters["seconds"] = g_row.seconds;
+  state.counters["status"] = g_row.status;
+  for (const char* suffix : {".tarnwick.json", ".svg", ".dxf", ".csv"})
+    std::remove((out_file.substr(0, out_file.size() - 14) + suffix).c_str());
+}
+BENCHMARK(BM_Tune)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+void PrintSummary() {
+  const char* threads = std::getenv("OMP_NUM_THREADS");
+  for (int i = 0; i < 2; ++i) {
+    const CTuneRow& row = g_rows[i];
+    if (row.status < 0) continue;
+    std::printf("\n%s (OMP_NUM_THREADS=%s)\n", kCases[i].title, threads ? threads : "unset: not one core");
+    std::printf("%s", row.report.c_str());
+    std::printf("last progress: %s", row.progress_tail.c_str());
+    std::printf("run time %.1f s (target < %.0f s: %s), exit %d (expected %d: %s)\n", row.seconds, kTargetSeconds,
+                row.seconds < kTargetSeconds ? "met" : "NOT met", row.status, kCases[i].expected_status,
+                row.status == kCases[i].expected_status ? "as expected" : "NOT as expected");
+  }
+}
+
+[[maybe_unused]] const bool kHooked = Bench::SetHooks({nullptr, PrintSummary});
+
+}  // namespace
