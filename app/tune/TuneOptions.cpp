@@ -74,6 +74,10 @@ bool ParseTuneOptions(const std::vector<std::string>& args, TuneOptions& options
       read.version = true;
       continue;
     }
+    if (arg == "--fine") {
+      read.fine = true;
+      continue;
+    }
     if (arg == "--check-fine") {
       read.check_fine = true;
       continue;
@@ -131,6 +135,10 @@ bool ParseTuneOptions(const std::vector<std::string>& args, TuneOptions& options
     error = "--target NOTE|HZ is required (see --help)";
     return false;
   }
+  if (read.fine && read.check_fine) {
+    error = "--fine and --check-fine: give one (--fine's error bars compare it with the profile mesh)";
+    return false;
+  }
   if (read.target_given && !read.help && !read.version) {
     double hertz = 0.0;
     if (!TargetFrequency(read.target, read.a4, hertz, error)) return false;
@@ -167,6 +175,8 @@ const char* TuneUsage() {
          "  --max-seconds S      give up after S seconds with the best so far (300)\n"
          "  --out FILE           the tuned design (default tuned.tarnwick.json), with\n"
          "                       FILE's .svg, .dxf and .csv (depth along the bar) beside it\n"
+         "  --fine               once reached on the profile mesh, go on fitting on a\n"
+         "                       mesh of half the element and layer lengths (slower)\n"
          "  --check-fine         solve the result again on a mesh of half the element\n"
          "                       and layer lengths and report it beside the error bars\n"
          "Progress goes to standard error, the report to standard output.\n"

@@ -7,7 +7,7 @@
 // The command line of tarnwick-tune:
 //   tarnwick-tune [DESIGN] --target NOTE|HZ [--ratios 1:4:10] [--min-thickness T]
 //                 [--max-depth D] [--symmetric | --no-symmetric] [--a4 HZ]
-//                 [--max-seconds S] [--out FILE] [--check-fine]
+//                 [--max-seconds S] [--out FILE] [--fine | --check-fine]
 
 namespace Tune {
 
@@ -26,6 +26,9 @@ struct TuneOptions {
   // Solve the tuned profile once more on a mesh of half the element and
   // layer lengths, independent of the fit's, and report it beside the bars.
   bool check_fine = false;
+  // Once the targets are reached on the profile mesh, go on fitting on the
+  // mesh of half the lengths (not with check_fine).
+  bool fine = false;
   bool help = false;
   bool version = false;
 };

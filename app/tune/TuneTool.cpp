@@ -29,6 +29,8 @@ constexpr double kMaxStepRelative = 0.15;
 // The bar kept at least this fraction of its middle height by default.
 constexpr double kDefaultMinThicknessRelative = 0.1;
 constexpr int kMaxIterations = 60;
+// The fine mesh (--fine, --check-fine) against the fit's: every length halved.
+constexpr double kFineLengthRatio = 0.5;
 
 std::string Format(const char* format, double value) {
   char text[64];
@@ -146,14 +148,37 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
   };
   // The numeric libraries' progress lines stay out of the report.
   std::unique_ptr<Solve::CQuietStdout> quiet = std::make_unique<Solve::CQuietStdout>();
-  CTuneLoopResult tuned = RunTuneLoop(model, x0, loop, [&](int iteration, const std::vector<double>& r, int) {
-    err << "iteration " << iteration << ": " << ResidualsText(r) << " (" << model.Solves() << " solves, "
-        << Format("%.1f", seconds_since(start)) << " s)\n";
-  });
+  int solves = 0;
+  const auto progress_of = [&](const char* prefix, const CProfileTuneModel& of) {
+    return [&, prefix](int iteration, const std::vector<double>& r, int) {
+      err << prefix << "iteration " << iteration << ": " << ResidualsText(r) << " (" << solves + of.Solves()
+          << " solves, " << Format("%.1f", seconds_since(start)) << " s)\n";
+    };
+  };
+  CTuneLoopResult tuned = RunTuneLoop(model, x0, loop, progress_of("", model));
+  solves += model.Solves();
   if (tuned.outcome == ETuneOutcome::kFailed) {
     quiet.reset();
     err << kProgram << ": the profile does not solve: " << tuned.error << "\n";
     return EXIT_NOT_TUNED;
+  }
+  // --fine: the fit goes on from where it got, on the mesh of half the
+  // lengths (its errors a quarter to an eighth of the profile mesh's), and
+  // the error bars then compare it with the profile mesh.
+  std::string fine_fit_failure;
+  if (options.fine && tuned.outcome == ETuneOutcome::kReached) {
+    Solid::CModeSolveSettings fine = settings;
+    fine.pipeline.elem_length *= kFineLengthRatio;
+    fine.pipeline.layer_length *= kFineLengthRatio;
+    CProfileTuneModel fine_model(design.outline, parameters, fine, design.units, target_hz, ratios);
+    CTuneLoopResult refined = RunTuneLoop(fine_model, tuned.x, loop, progress_of("fine mesh ", fine_model));
+    solves += fine_model.Solves();
+    if (refined.outcome == ETuneOutcome::kFailed) {
+      fine_fit_failure = refined.error;
+    } else {
+      tuned = std::move(refined);
+      settings = fine;
+    }
   }
   const double tune_seconds = seconds_since(start);
   auto* best = dynamic_cast<CProfileTunePoint*>(tuned.point.get());
@@ -189,8 +214,8 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
   std::string fine_failure;
   if (options.check_fine) {
     Solid::CModeSolveSettings fine = bar_settings;
-    fine.pipeline.elem_length *= 0.5;
-    fine.pipeline.layer_length *= 0.5;
+    fine.pipeline.elem_length *= kFineLengthRatio;
+    fine.pipeline.layer_length *= kFineLengthRatio;
     Solid::ModeSolveResult fine_result;
     std::vector<Solid::CModeType> fine_types;
     if (Solid::SolveProfileModes(best_outline, fine, fine_result, fine_types, fine_failure)) {
@@ -264,8 +289,13 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
       << (std::isfinite(max_depth) ? ", depth <= " + Format("%g", max_depth) : std::string()) << "; "
       << (options.symmetric ? "symmetric pairs" : "each vertex alone") << ", " << parameters.groups.size()
       << " parameters\n";
-  out << "result: " << OutcomeText(tuned.outcome) << " after " << tuned.iterations << " iterations, " << model.Solves()
+  out << "result: " << OutcomeText(tuned.outcome) << " after " << tuned.iterations << " iterations, " << solves
       << " solves, " << Format("%.1f", tune_seconds) << " s\n";
+  out << "mesh: element length " << Format("%g", settings.pipeline.elem_length) << ", layers of "
+      << Format("%g", settings.pipeline.layer_length) << " across the width"
+      << (options.fine ? (fine_fit_failure.empty() ? " (--fine)" : " (--fine failed: " + fine_fit_failure + ")")
+                       : std::string())
+      << "\n";
   for (const std::string& file : written) out << "wrote " << file << "\n";
   if (!wrote) {
     err << kProgram << ": " << error << "\n";

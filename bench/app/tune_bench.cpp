@@ -1,10 +1,9 @@
 // tarnwick-tune from the flat 400 x 20 x 50 profile (f1 364.86 model Hz) to
 // f1 = C#3 (138.591 at A4 = 440) with ratios 1:4:10, the tool's defaults
 // (symmetric pairs, height >= 2), run in-process once, with the fine-mesh
-// check; and to 0.8 x the flat bar's f1 (291.89), which the bounds put out of
-// reach (exit 1, hundreds of cents off). The summary prints the tool's report and the row: time beside the
-// target of 60 s on one core, solves, and the final deviations beside the
-// tolerances. For one core run it as
+// check, and again with the fit continued on the fine mesh (--fine); and to 0.8 x the flat bar's f1 (291.89), which the
+// bounds put out of reach (exit 1, hundreds of cents off). The summary prints the tool's report and the row: time
+// beside the target of 60 s on one core, solves, and the final deviations beside the tolerances. For one core run it as
 //   OMP_NUM_THREADS=1 taskset -c 0 build/bench/app/tune_bench
 // (the Cholesky factor's kernels use every core OpenMP gives them).
 
@@ -29,13 +28,15 @@ constexpr double kTargetSeconds = 60.0;
 struct CTuneCase {
   const char* title;
   const char* target;
-  bool check_fine;
-  int expected_status;  // 0: tuned; 1: out of reach
+  const char* mesh_option;  // "--check-fine", "--fine" or nullptr
+  int expected_status;      // 0: tuned; 1: out of reach
 };
 const CTuneCase kCases[] = {
-    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10", "C#3", true, 0},
-    {"flat 400 x 20 x 50 -> f1 0.8 x flat (291.89), ratios 1:4:10", "291.89", false, 1},
+    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10", "C#3", "--check-fine", 0},
+    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10, --fine", "C#3", "--fine", 0},
+    {"flat 400 x 20 x 50 -> f1 0.8 x flat (291.89), ratios 1:4:10", "291.89", nullptr, 1},
 };
+constexpr int kCaseCount = sizeof kCases / sizeof kCases[0];
 
 struct CTuneRow {
   int status = -1;
@@ -43,7 +44,7 @@ struct CTuneRow {
   std::string report;
   std::string progress_tail;
 };
-CTuneRow g_rows[2];
+CTuneRow g_rows[kCaseCount];
 
 void BM_Tune(benchmark::State& state) {
   const CTuneCase& c = kCases[state.range(0)];
@@ -53,7 +54,7 @@ void BM_Tune(benchmark::State& state) {
     std::ostringstream out, err;
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> args = {"--target", c.target, "--ratios", "1:4:10", "--out", out_file};
-    if (c.check_fine) args.push_back("--check-fine");
+    if (c.mesh_option != nullptr) args.push_back(c.mesh_option);
     g_row.status = Tune::RunTuneTool(args, out, err);
     g_row.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     g_row.report = out.str();
@@ -66,11 +67,11 @@ void BM_Tune(benchmark::State& state) {
   for (const char* suffix : {".tarnwick.json", ".svg", ".dxf", ".csv"})
     std::remove((out_file.substr(0, out_file.size() - 14) + suffix).c_str());
 }
-BENCHMARK(BM_Tune)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Tune)->DenseRange(0, kCaseCount - 1)->Iterations(1)->Unit(benchmark::kSecond);
 
 void PrintSummary() {
   const char* threads = std::getenv("OMP_NUM_THREADS");
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < kCaseCount; ++i) {
     const CTuneRow& row = g_rows[i];
     if (row.status < 0) continue;
     std::printf("\n%s (OMP_NUM_THREADS=%s)\n", kCases[i].title, threads ? threads : "unset: not one core");

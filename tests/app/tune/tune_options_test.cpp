@@ -56,6 +56,7 @@ TEST(TuneOptions, BadArgumentsAreRefusedWithOneLine) {
       {{"--target", "C3", "--frobnicate"}, "unknown option --frobnicate"},
       {{"--target", "C3", "a.json", "b.json"}, "one design at a time"},
       {{"--target", "C3", "--out", ""}, "--out"},
+      {{"--target", "C3", "--fine", "--check-fine"}, "--fine and --check-fine"},
   };
   for (const auto& c : cases) {
     Tune::TuneOptions options;
