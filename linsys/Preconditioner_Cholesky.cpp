@@ -121,9 +121,9 @@ void CPreconditioner_Cholesky::Clear() {
   failed_column = -1;
 }
 
-std::vector<const double*> CPreconditioner_Cholesky::SourceArrays(const CLinearSystem& ls) const {
+void CPreconditioner_Cholesky::SourceArrays(const CLinearSystem& ls, std::vector<const double*>& arrays) const {
   const int nseg = ls.SegmentCount();
-  std::vector<const double*> arrays;
+  arrays.clear();
   for (int s = 0; s < nseg; ++s) {
     arrays.push_back(ls.DiagonalMatrixPtr(s)->Val());
     arrays.push_back(ls.DiagonalMatrixPtr(s)->DiaVal());
@@ -134,7 +134,24 @@ std::vector<const double*> CPreconditioner_Cholesky::SourceArrays(const CLinearS
       arrays.push_back(m != nullptr ? m->Val() : nullptr);
     }
   }
-  return arrays;
+}
+
+bool CPreconditioner_Cholesky::MatchesSignature(const CLinearSystem& ls) const {
+  std::size_t next = 0;
+  const auto matches = [&](int value) { return next < signature.size() && signature[next++] == value; };
+  const int nseg = ls.SegmentCount();
+  if (!matches(nseg)) return false;
+  for (int s = 0; s < nseg; ++s) {
+    if (!matches(ls.Segment(s).nblk) || !matches(ls.Segment(s).len) || !matches(ls.DiagonalMatrixPtr(s)->NCrs()))
+      return false;
+  }
+  for (int s = 0; s < nseg; ++s) {
+    for (int t = s + 1; t < nseg; ++t) {
+      const MatVec::CMat_BlkCrs* m = ls.OffDiagonalMatrixPtr(s, t);
+      if (!matches(m != nullptr ? m->NCrs() : -1)) return false;
+    }
+  }
+  return next == signature.size();
 }
 
 std::vector<int> CPreconditioner_Cholesky::PatternSignature(const CLinearSystem& ls) const {
@@ -346,7 +363,7 @@ int CPreconditioner_Cholesky::ScanPivots() {
 
 bool CPreconditioner_Cholesky::SetValue(const CLinearSystem& ls) {
   assert(cholmod != nullptr && "SetupPattern must come first");
-  assert(PatternSignature(ls) == signature && "the system's pattern changed since SetupPattern");
+  assert(MatchesSignature(ls) && "the system's pattern changed since SetupPattern");
   has_factor = false;
   failed_column = -1;
   smallest_pivot_ratio = 0.0;
@@ -355,7 +372,8 @@ bool CPreconditioner_Cholesky::SetValue(const CLinearSystem& ls) {
     return true;
   }
   // 1. Refill the values through the kept map.
-  const std::vector<const double*> arrays = SourceArrays(ls);
+  SourceArrays(ls, source_arrays);
+  const std::vector<const double*>& arrays = source_arrays;
   double* x = static_cast<double*>(cholmod->matrix->x);
   for (size_t k = 0; k < value_source.size(); ++k) {
     const CValueSource& src = value_source[k];

@@ -111,16 +111,20 @@ class CPreconditioner_Cholesky : public CPreconditioner {
 
   // The value arrays of ls in a fixed order: per segment its stored blocks
   // and its diagonal blocks, then the coupling matrices (i, j), i < j, by rows.
-  std::vector<const double*> SourceArrays(const CLinearSystem& ls) const;
+  // Into arrays (emptied first, its storage kept).
+  void SourceArrays(const CLinearSystem& ls, std::vector<const double*>& arrays) const;
   // Block counts of every source matrix, to recognise the set-up pattern.
   std::vector<int> PatternSignature(const CLinearSystem& ls) const;
+  // PatternSignature(ls) == signature, without building it (no allocation).
+  bool MatchesSignature(const CLinearSystem& ls) const;
 
   int size = 0;
   // Source of each stored entry of the triangle, in the order of the
   // library's compressed columns of the lower triangle (rows ascending).
   std::vector<CValueSource> value_source;
-  std::vector<int> segment_offset;  // first scalar unknown of each segment, +1 entry
-  std::vector<int> signature;       // PatternSignature at SetupPattern
+  std::vector<int> segment_offset;           // first scalar unknown of each segment, +1 entry
+  std::vector<int> signature;                // PatternSignature at SetupPattern
+  std::vector<const double*> source_arrays;  // SetValue's SourceArrays, kept from call to call
   double factor_nonzeros = 0.0;
   double factor_flops = 0.0;
   double smallest_pivot_ratio = 0.0;

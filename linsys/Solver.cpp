@@ -251,7 +251,7 @@ double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec, const st
                               const CInverseIterationSettings& settings) {
   CInverseIterationReport local_report;
   CInverseIterationReport& out = report != nullptr ? *report : local_report;
-  out = CInverseIterationReport();
+  out.Reset();
   out.failed = true;  // until the preparation has succeeded
   const unsigned steps = n_steps;
   n_steps = steps + 1;
@@ -348,7 +348,7 @@ double SolveMinEigen_Generalized(CLinearSystem& ls, IMassOperator& mass, CPrecon
                                  const CInverseIterationSettings& settings) {
   CInverseIterationReport local_report;
   CInverseIterationReport& out = report != nullptr ? *report : local_report;
-  out = CInverseIterationReport();
+  out.Reset();
   out.failed = true;  // until the preparation has succeeded
   const unsigned steps = n_steps;
   n_steps = steps + 1;

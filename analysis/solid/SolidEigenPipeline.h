@@ -216,7 +216,7 @@ class CSolidEigenPipeline {
   // element order 2. Ids of fields that could not be made
   // stay 0.
   void BuildFields();
-  // Clears ls, chooses its mass (UsesConsistentMass of the settings) and adds
+  // Clears ls and the assembly's slot maps (workspace), chooses its mass (UsesConsistentMass of the settings) and adds
   // the mode field's pattern (none without a solid). An
   // installed preconditioner (SetPreconditioner) gets the pattern; else both
   // own preconditioners are cleared, the choice is made again (Solid::
@@ -301,6 +301,9 @@ class CSolidEigenPipeline {
   unsigned id_field_anim = 0;                              // for drawing the mode
   int n_iter = 1;                                          // steps of the next SolveEigenStep
   std::vector<int> deflation_ids;
+  // What the assembly reuses from pass to pass: the element -> matrix-slot
+  // maps of the pattern (cleared by BuildPattern) and scratch.
+  CAssemblyWorkspace workspace;
   double shift = 0.0;
   double frequency = 0.0;  // hertz; NaN is "no pitch"
 
