@@ -94,7 +94,7 @@ bool UsesCholesky(const CPipelineSettings& settings) {
     case PRECONDITIONER_CHOLESKY: return true;
     case PRECONDITIONER_AUTO: break;
   }
-  return !IluHolds(settings);
+  return true;
 }
 
 bool UsesConsistentMass(const CPipelineSettings& settings) {

@@ -22,9 +22,10 @@ namespace Solid {
 
 // Which preconditioner the solves of the inverse iteration use.
 enum EPreconditionerChoice {
-  PRECONDITIONER_AUTO,      // the block ILU where it holds (IluHolds), the
-                            // Cholesky factor everywhere else
-  PRECONDITIONER_ILU,       // block ILU, fill_level on every segment
+  PRECONDITIONER_AUTO,      // the program's choice (UsesCholesky): the
+                            // Cholesky factor on every mesh
+  PRECONDITIONER_ILU,       // block ILU, fill_level on every segment (gives
+                            // the pitch only where IluHolds)
   PRECONDITIONER_CHOLESKY,  // the exact sparse Cholesky factor
 };
 
@@ -88,8 +89,12 @@ struct CPipelineSettings {
 // the solves stall at their iteration limit, so the pitch comes out wrong.
 bool IluHolds(const CPipelineSettings& settings);
 
-// True when settings choose the Cholesky factor (explicitly, or AUTO where
-// the ILU does not hold).
+// The one rule of the preconditioner: true when settings choose the Cholesky
+// factor, which is every choice but PRECONDITIONER_ILU. AUTO takes the
+// factor on every mesh, the program's own at element length 10 included:
+// even where the ILU(2) holds, its solves need about 80 iterations where the
+// factor of the current matrix needs one and a stale factor a few, so the
+// factor's pass is several times faster at the same settled frequency.
 bool UsesCholesky(const CPipelineSettings& settings);
 
 // True when the system of settings has consistent mass: 10-node tetrahedra

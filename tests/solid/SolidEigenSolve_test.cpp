@@ -80,7 +80,7 @@ TEST(BarPitch, SettlesOnTheDenseEigenvalue) {
     int last_call;
   };
   const Case cases[] = {
-      {"program settings: ILU(2), ratio 0.001", 2, 0.001, 1e-4, 30},
+      {"ILU(2), ratio 0.001", 2, 0.001, 1e-4, 30},
       {"complete factor", -1, 0.001, 1e-8, 12},
       {"tight tolerance", 2, 1e-10, 1e-8, 12},
   };
@@ -88,6 +88,7 @@ TEST(BarPitch, SettlesOnTheDenseEigenvalue) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     CPipelineSettings settings;
+    settings.preconditioner = Solid::PRECONDITIONER_ILU;
     settings.fill_level = tc.fill_level;
     settings.iteration.conv_ratio = tc.conv_ratio;
     std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar(settings);
