@@ -284,11 +284,14 @@ void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& defl
   projected.inner_ids.clear();
   if (ls.GetTmpVectorCount() >= kTmpVectorCount)
     OrthonormalCopies(ls, deflation_ids, kFactorRigidVectorId, projected.inner_ids);
+  // The factor's modes are the current ones until the matrix changes.
+  projected.inner_spans_outer = true;
 }
 
 bool CSolidEigenPipeline::SetValueLinearSystem() {
   if (!HasSolid()) return false;
   factor_is_current = false;
+  prec_cholesky_projected.inner_spans_outer = false;  // new rigid modes, the factor's stay
   return Solid::SetValueLinearSystem(ls, world, id_field_mode, deflation_ids, shift, settings.lame_lambda,
                                      settings.lame_mu, settings.density, &workspace);
 }

@@ -111,8 +111,10 @@ const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSett
 // matrix: projected is set to project off the current rigid modes
 // (deflation_ids) and off orthonormal copies of them, the factor's own, kept
 // in temporaries LsSol::kIdFirstFactorRigid.. (none when ls has fewer than kTmpVectorCount
-// temporaries). So the factor still preconditions the solves once a drag has
-// changed the matrix. With consistent mass deflation_mass_ids names the
+// temporaries), marked as spanning the current ones (inner_spans_outer: the
+// inner projection is skipped until CSolidEigenPipeline::SetValueLinearSystem
+// changes the matrix and clears the mark). So the factor still
+// preconditions the solves once a drag has changed the matrix. With consistent mass deflation_mass_ids names the
 // images M q of the deflation vectors (RigidMassIds), and the outer
 // projection becomes the M-orthogonal one (outer_mass_ids); empty: Euclidean.
 void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& deflation_ids,
