@@ -7,18 +7,21 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <iostream>
 #include <new>
-#include <streambuf>
 #include <vector>
 
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "cad/InitialBar.h"
+#include "tests/support/SilenceStdout.h"
 
 namespace {
 std::atomic<long> g_news{0};
 }  // namespace
 
+// malloc and free behind new and delete: GCC's check of matching pairs sees
+// only the free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   g_news.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -26,23 +29,9 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
-
-// Swallows the analysis' progress lines without storing them (a capturing
-// stream would allocate as it grows, and count against the pass).
-class CDiscardStdout : public std::streambuf {
- public:
-  CDiscardStdout() : saved(std::cout.rdbuf(this)) {}
-  ~CDiscardStdout() override { std::cout.rdbuf(saved); }
-
- protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-
- private:
-  std::streambuf* saved;
-};
 
 struct CAllocationCase {
   const char* name;
@@ -70,7 +59,7 @@ TEST(IdlePassAllocation, NoneAfterWarmUp) {
   };
   for (const CAllocationCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CDiscardStdout quiet;
+    TestSupport::CSilenceStdout quiet;  // discards without storing: allocates nothing
     Solid::CSolidEigenPipeline p(c.settings);
     ASSERT_TRUE(p.BuildFromOutline(Cad::InitialBarOutline()));
     const unsigned id_v = VertexAt(p.cad, Com::CVector2D(15, 0));
