@@ -266,12 +266,35 @@ void CPreconditioner_Cholesky::GatherUpperTriangle(const CLinearSystem& ls, cons
   }
 }
 
+void CPreconditioner_Cholesky::TransposeToUpperColumns(int n, std::vector<int>& column_start, std::vector<int>& rows,
+                                                       std::vector<CValueSource>& sources) {
+  // Count the entries of each new column (an old row), then scatter the old
+  // columns in order, so that every new column comes out with rows ascending.
+  std::vector<int> start(n + 1, 0);
+  for (int r : rows) ++start[r + 1];
+  for (int c = 0; c < n; ++c) start[c + 1] += start[c];
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  std::vector<int> new_rows(rows.size());
+  std::vector<CValueSource> new_sources(sources.size());
+  for (int col = 0; col < n; ++col) {
+    for (int k = column_start[col]; k < column_start[col + 1]; ++k) {
+      const int at = fill[rows[k]]++;
+      new_rows[at] = col;
+      new_sources[at] = sources[k];
+    }
+  }
+  column_start = std::move(start);
+  rows = std::move(new_rows);
+  sources = std::move(new_sources);
+}
+
 std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::AnalysePattern(
     int n, const std::vector<int>& column_start, const std::vector<int>& rows) {
   auto state = std::make_unique<CCholmod>();
   if (n == 0) return state;
   const size_t nnz = rows.size();
-  state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, -1, CHOLMOD_REAL, &state->common);
+  // The upper form (stype 1): see TransposeToUpperColumns.
+  state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, 1, CHOLMOD_REAL, &state->common);
   if (state->matrix == nullptr) return nullptr;
   std::memcpy(state->matrix->p, column_start.data(), sizeof(int) * (n + 1));
   std::memcpy(state->matrix->i, rows.data(), sizeof(int) * nnz);
@@ -299,11 +322,13 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   //    the order the blocks are stored, which is ascending (the diagonal
   //    block, the stored blocks to its right, the couplings to later
   //    segments), so nothing is sorted. Each entry keeps the value it is read
-  //    from (sources as in SourceArrays).
+  //    from (sources as in SourceArrays). Then transposed into the upper
+  //    triangle's columns, the form the library factors most cheaply.
   std::vector<int> column_start;
   std::vector<int> rows;
   std::vector<CValueSource> sources;
   GatherUpperTriangle(ls, offsets, column_start, rows, sources);
+  TransposeToUpperColumns(n, column_start, rows, sources);
 
   // 4. Analyse: the library's matrix (pattern only, values refilled by
   //    SetValue) and the symbolic factor with its fill-reducing ordering.
@@ -332,10 +357,11 @@ int CPreconditioner_Cholesky::ScanPivots() {
   const double* l_val = static_cast<const double*>(f.x);
   int first_small = -1;
   double smallest = INFINITY;
-  // A_jj of column perm[j] is the first entry of that column (rows ascending,
-  // the diagonal always stored); L_jj is found where the factor keeps it.
+  // A_jj of column perm[j] is the last entry of that column (the upper
+  // triangle, rows ascending, the diagonal always stored); L_jj is found
+  // where the factor keeps it.
   auto check = [&](int j, double l_jj) {
-    const double ratio = l_jj * l_jj / a_val[a_start[perm[j]]];
+    const double ratio = l_jj * l_jj / a_val[a_start[perm[j] + 1] - 1];
     smallest = std::min(smallest, ratio);
     if (first_small < 0 && !(ratio > kMinPivotRatio)) first_small = j;
   };

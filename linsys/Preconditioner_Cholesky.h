@@ -99,6 +99,13 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   static void GatherUpperTriangle(const CLinearSystem& ls, const std::vector<int>& offsets,
                                   std::vector<int>& column_start, std::vector<int>& rows,
                                   std::vector<CValueSource>& sources);
+  // The same entries by the compressed columns of the upper triangle (each
+  // column's rows ascending, its diagonal last): the transpose of the
+  // gathered structure, the sources moving with their entries. The library
+  // factors this form with one transposition per factorisation where the
+  // lower form takes two (and their allocations).
+  static void TransposeToUpperColumns(int n, std::vector<int>& column_start, std::vector<int>& rows,
+                                      std::vector<CValueSource>& sources);
   // The library's matrix of that pattern (values 0), its symbolic factor
   // and the solve's right-hand side; nullptr when the library fails (out of
   // memory). An empty state for n == 0.
@@ -120,7 +127,7 @@ class CPreconditioner_Cholesky : public CPreconditioner {
 
   int size = 0;
   // Source of each stored entry of the triangle, in the order of the
-  // library's compressed columns of the lower triangle (rows ascending).
+  // library's compressed columns of the upper triangle (rows ascending).
   std::vector<CValueSource> value_source;
   std::vector<int> segment_offset;           // first scalar unknown of each segment, +1 entry
   std::vector<int> signature;                // PatternSignature at SetupPattern
