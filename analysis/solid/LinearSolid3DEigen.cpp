@@ -114,14 +114,19 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
       for (int a = 1; a < 4; ++a) dn[a][i] = c[a - 1][i] * inv_6v;
       dn[0][i] = -(dn[1][i] + dn[2][i] + dn[3][i]);
     }
-    // 4. K_ab(i, j) = V (lambda dN_a,i dN_b,j + myu dN_a,j dN_b,i + myu delta_ij gradN_a.gradN_b)
+    // 4. K_ab(i, j) = V (lambda dN_a,i dN_b,j + myu dN_a,j dN_b,i + myu delta_ij gradN_a.gradN_b),
+    //    each product of gradients formed first, so that K_ba(j, i) is the
+    //    same number: the blocks b > a are computed, the blocks b < a are
+    //    their transposes (the element matrix is exactly symmetric).
     for (int a = 0; a < 4; ++a) {
-      for (int b = 0; b < 4; ++b) {
+      for (int b = a; b < 4; ++b) {
         const double dot = dn[a][0] * dn[b][0] + dn[a][1] * dn[b][1] + dn[a][2] * dn[b][2];
         for (int i = 0; i < 3; ++i) {
           for (int j = 0; j < 3; ++j) {
-            emat[a][b][i][j] =
-                vol * (lambda * dn[a][i] * dn[b][j] + myu * dn[a][j] * dn[b][i] + (i == j ? myu * dot : 0.0));
+            const double k =
+                vol * (lambda * (dn[a][i] * dn[b][j]) + myu * (dn[a][j] * dn[b][i]) + (i == j ? myu * dot : 0.0));
+            emat[a][b][i][j] = k;
+            emat[b][a][j][i] = k;
           }
         }
       }
