@@ -233,16 +233,18 @@ CParts MeasureParts(const Solid::CPipelineSettings& settings, int passes) {
   parts.solves_per_pass = counted > 0 ? static_cast<double>(solves) / counted : 0.0;
   parts.allocations_per_pass = counted > 0 ? static_cast<double>(news) / counted : 0.0;
 
-  // The costs. Assembly: per linear tetrahedron about 1.4 kflop (gradients,
-  // 16 blocks of 9 entries, their sums), per 10-node one about 40 kflop (4
-  // Gauss points, 100 blocks); the values are written by the zeroing, the
-  // element sums and the mass scaling, each a read and a write.
+  // The costs. Assembly: per linear tetrahedron about 0.9 kflop (gradients,
+  // 10 blocks of 9 entries and their mirrors, 16 block sums), per 10-node
+  // one about 8 kflop (shape gradients at 4 points, 55 blocks of 9 entries
+  // from 4-point sums, 100 block sums, the mass); the values are written by
+  // the zeroing, the element sums and the mass scaling, each a read and a
+  // write.
   const LsSol::CLinearSystem& system = p.ls.SolverSystem();
   const double entries = StoredEntries(system);
   const double n = Unknowns(system);
   double tets = 0.0;
   for (const auto& array : p.mesh3d.tet_arrays) tets += static_cast<double>(array.elems.size());
-  const double per_tet = settings.element_order == 2 ? 40000.0 : 1400.0;
+  const double per_tet = settings.element_order == 2 ? 8000.0 : 900.0;
   parts.assemble.flops = tets * per_tet + 2.0 * entries;
   parts.assemble.bytes = 3.0 * 2.0 * 8.0 * entries + 8.0 * 3.0 * n;
   // Numeric factorisation: the library's count of its flops; reads K's
