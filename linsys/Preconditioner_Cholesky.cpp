@@ -289,7 +289,7 @@ void CPreconditioner_Cholesky::TransposeToUpperColumns(int n, std::vector<int>& 
 }
 
 std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::AnalysePattern(
-    int n, const std::vector<int>& column_start, const std::vector<int>& rows) {
+    int n, const std::vector<int>& column_start, const std::vector<int>& rows, const std::vector<int>& node_of) {
   auto state = std::make_unique<CCholmod>();
   if (n == 0) return state;
   const size_t nnz = rows.size();
@@ -299,7 +299,50 @@ std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::An
   std::memcpy(state->matrix->p, column_start.data(), sizeof(int) * (n + 1));
   std::memcpy(state->matrix->i, rows.data(), sizeof(int) * nnz);
   std::fill_n(static_cast<double*>(state->matrix->x), nnz, 0.0);
-  state->factor = cholmod_analyze(state->matrix, &state->common);
+
+  // The ordering on the node graph: its upper triangle by columns (each
+  // node pair once), the library's minimum degree on it, then every node's
+  // unknowns in their order.
+  const int nnode = node_of.empty() ? 0 : node_of.back() + 1;
+  std::vector<int> node_start(nnode + 1, 0), node_rows, marker(nnode, -1);
+  for (int c = 0; c < n; ++c) {
+    const int nc = node_of[c];
+    if (c > 0 && node_of[c - 1] == nc) continue;  // the node's first unknown lists its pattern
+    for (int cc = c; cc < n && node_of[cc] == nc; ++cc) {
+      for (int k = column_start[cc]; k < column_start[cc + 1]; ++k) {
+        const int nr = node_of[rows[k]];
+        if (marker[nr] == nc) continue;
+        marker[nr] = nc;
+        node_rows.push_back(nr);
+      }
+    }
+    std::sort(node_rows.begin() + node_start[nc], node_rows.end());
+    node_start[nc + 1] = static_cast<int>(node_rows.size());
+  }
+  cholmod_sparse* graph =
+      cholmod_allocate_sparse(nnode, nnode, node_rows.size(), 1, 1, 1, CHOLMOD_PATTERN, &state->common);
+  if (graph == nullptr) return nullptr;
+  std::memcpy(graph->p, node_start.data(), sizeof(int) * (nnode + 1));
+  std::memcpy(graph->i, node_rows.data(), sizeof(int) * node_rows.size());
+  std::vector<int> node_perm(nnode);
+  const int ordered = cholmod_amd(graph, nullptr, 0, node_perm.data(), &state->common);
+  cholmod_free_sparse(&graph, &state->common);
+  std::vector<int> first_of(nnode + 1, 0);
+  for (int c = 0; c < n; ++c) ++first_of[node_of[c] + 1];
+  for (int v = 0; v < nnode; ++v) first_of[v + 1] += first_of[v];
+  std::vector<int> perm;
+  perm.reserve(n);
+  if (ordered) {
+    for (int v : node_perm)
+      for (int c = first_of[v]; c < first_of[v + 1]; ++c) perm.push_back(c);
+  }
+  if (static_cast<int>(perm.size()) == n) {
+    state->common.nmethods = 1;
+    state->common.method[0].ordering = CHOLMOD_GIVEN;
+    state->factor = cholmod_analyze_p(state->matrix, perm.data(), nullptr, 0, &state->common);
+  } else {
+    state->factor = cholmod_analyze(state->matrix, &state->common);  // the library's own ordering
+  }
   if (state->factor == nullptr) return nullptr;
   state->rhs = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &state->common);
   if (state->rhs == nullptr) return nullptr;
@@ -332,7 +375,12 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
 
   // 4. Analyse: the library's matrix (pattern only, values refilled by
   //    SetValue) and the symbolic factor with its fill-reducing ordering.
-  std::unique_ptr<CCholmod> state = AnalysePattern(n, column_start, rows);
+  // The node of each unknown: segment after segment, block after block.
+  std::vector<int> node_of(n);
+  for (int s = 0, first_node = 0; s < ls.SegmentCount(); first_node += ls.Segment(s).nblk, ++s) {
+    for (int r = offsets[s]; r < offsets[s + 1]; ++r) node_of[r] = first_node + (r - offsets[s]) / ls.Segment(s).len;
+  }
+  std::unique_ptr<CCholmod> state = AnalysePattern(n, column_start, rows, node_of);
   if (state == nullptr) return false;
 
   // 5. Keep the set-up: from here on nothing can fail.

@@ -109,8 +109,11 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   // The library's matrix of that pattern (values 0), its symbolic factor
   // and the solve's right-hand side; nullptr when the library fails (out of
   // memory). An empty state for n == 0.
+  // node_of: the block (node) of each scalar unknown; the fill-reducing
+  // ordering is found on the graph of the nodes (a third of the unknowns for
+  // 3 x 3 blocks) and each node's unknowns are kept together in it.
   static std::unique_ptr<CCholmod> AnalysePattern(int n, const std::vector<int>& column_start,
-                                                  const std::vector<int>& rows);
+                                                  const std::vector<int>& rows, const std::vector<int>& node_of);
 
   // After a completed factorisation: the smallest relative pivot and the
   // first column whose pivot is below kMinPivotRatio (-1 if none).
