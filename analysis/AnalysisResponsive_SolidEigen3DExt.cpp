@@ -91,9 +91,8 @@ Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() con
   linear.lame_lambda = assembly_lame_lambda;
   linear.lame_mu = assembly_lame_mu;
   linear.density = assembly_density;
-  // The ILU(2) on the program's mesh, the Cholesky factor where the element
-  // length is set finer (Solid::IluHolds).
-  linear.preconditioner = Solid::PRECONDITIONER_AUTO;
+  // The program's choice (Solid::UsesCholesky), or the ILU(2) when chosen.
+  linear.preconditioner = linear_preconditioner;
   linear.elem_length = kElementLength;
   linear.height = kExtrusionHeight;
   linear.layer_length = kLayerLength;
@@ -114,6 +113,15 @@ void CAnalysisResponsive_SolidEigen3DExt::SetAccuracyMode(bool on, const Solid::
   if (on) accuracy_settings = settings;
   elem_length = ModeSettings().elem_length;
   // Whatever the old mode's mesh followed is void: the new mode starts from the outline.
+  is_cad_moved = false;
+  ForgetMeshChanges();
+  RebuildAll();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::SetPreconditionerChoice(Solid::EPreconditionerChoice choice) {
+  if (choice == linear_preconditioner) return;
+  linear_preconditioner = choice;
+  if (is_accuracy_mode) return;  // its own factor; the choice applies when it ends
   is_cad_moved = false;
   ForgetMeshChanges();
   RebuildAll();

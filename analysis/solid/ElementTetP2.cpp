@@ -51,6 +51,21 @@ double ConsistentMassEntry(int a, int b) {
   return EdgeHasCorner(edge, corner) ? -4.0 : -6.0;
 }
 
+// ConsistentMassEntry of every node pair, looked up once: the entries depend
+// on the pair alone, and every element needs all hundred of them.
+struct CConsistentMassTable {
+  double entry[kTetP2NodeCount][kTetP2NodeCount];
+  CConsistentMassTable() {
+    for (int a = 0; a < kTetP2NodeCount; ++a)
+      for (int b = 0; b < kTetP2NodeCount; ++b) entry[a][b] = ConsistentMassEntry(a, b);
+  }
+};
+// Made on first use (no order of static initialisation to depend on).
+const CConsistentMassTable& ConsistentMass() {
+  static const CConsistentMassTable table;
+  return table;
+}
+
 void Cross(const double a[3], const double b[3], double c[3]) {
   c[0] = a[1] * b[2] - a[2] * b[1];
   c[1] = a[2] * b[0] - a[0] * b[2];
@@ -146,8 +161,9 @@ bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, dou
 
   // 3. Consistent and HRZ-lumped mass.
   const double mass = rho * volume;
+  const CConsistentMassTable& table = ConsistentMass();
   for (int a = 0; a < kTetP2NodeCount; ++a)
-    for (int b = 0; b < kTetP2NodeCount; ++b) out.mass[a][b] = ConsistentMassEntry(a, b) * kMassUnit * mass;
+    for (int b = 0; b < kTetP2NodeCount; ++b) out.mass[a][b] = table.entry[a][b] * kMassUnit * mass;
   for (int a = 0; a < kTetP2CornerCount; ++a) out.lumped_mass[a] = kCornerMassShare * mass;
   for (int e = 0; e < kTetP2EdgeCount; ++e) out.lumped_mass[kTetP2CornerCount + e] = kEdgeMassShare * mass;
   out.volume = volume;

@@ -22,6 +22,7 @@ constexpr long long kMessageMs = 4000;
 struct DesignWindowState {
   DesignSession session;
   bool is_opened = false;  // a file was read at start
+  bool is_ilu = false;     // --solver ilu
   std::string opened_file;
   std::string message;
   long long message_clock = 0;
@@ -44,6 +45,7 @@ void Tell(const std::string& message) {
 
 void PrepareStartDesign(const ShellOptions& options) {
   double a4 = options.a4_hz;
+  Window.is_ilu = options.is_ilu;
   if (!options.design_file.empty()) {
     std::vector<std::string> notes;
     std::string error;
@@ -63,6 +65,7 @@ void BuildStartModel() {
   double lame_lambda = 0.0, lame_mu = 0.0, density = 0.0;
   AssemblyMaterial(Window.session.design.units, lame_lambda, lame_mu, density);
   Analysis->SetAssemblyMaterial(lame_lambda, lame_mu, density);
+  if (Window.is_ilu) Analysis->SetPreconditionerChoice(Solid::PRECONDITIONER_ILU);
   // A profile design opens in the profile mode, with its width and targets.
   if (Window.is_opened && Window.session.design.is_profile) {
     Analysis->SetProfileWidth(Window.session.design.width);

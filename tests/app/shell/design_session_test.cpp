@@ -204,3 +204,36 @@ TEST(ShellOptions, TheDesignToOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// --solver chooses the preconditioner of the linear elements: the factor by
+// default and for "cholesky", the ILU(2) for "ilu"; anything else, or no
+// value, is refused.
+TEST(ShellOptions, TheSolverChoice) {
+  const struct {
+    std::vector<const char*> argv;
+    bool ok;
+    bool ilu;
+  } kCases[] = {
+      {{"tarnwick"}, true, false},
+      {{"tarnwick", "--solver", "cholesky"}, true, false},
+      {{"tarnwick", "--solver", "ilu", "bar.svg"}, true, true},
+      {{"tarnwick", "--solver=ilu"}, true, true},
+      {{"tarnwick", "--solver", "lu"}, false, false},
+      {{"tarnwick", "--solver"}, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.argv.size() > 1 ? c.argv.back() : "none");
+    ShellOptions options;
+    std::string error;
+    ASSERT_EQ(c.ok, ParseShellOptions(static_cast<int>(c.argv.size()), c.argv.data(), options, error)) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find("--solver"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(options.is_ilu, c.ilu);
+  }
+}
+
+}  // namespace
