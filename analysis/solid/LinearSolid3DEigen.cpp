@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "analysis/solid/ElasticMaterial.h"
 #include "analysis/solid/ElementTetP2.h"
 #include "analysis/solid/Messages.h"
 #include "fem/field/FieldWorld.h"
@@ -22,23 +23,24 @@ constexpr double kSixth = 0.1666666666666;
 }  // namespace
 
 bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                const Field::CFieldWorld& world, unsigned id_field) {
+                                const Field::CFieldWorld& world, unsigned id_field, const double* elasticity) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   if (field.ValueTypeOf() != Field::VECTOR3) return false;
   for (unsigned id_ea : field.GetElemAryIds()) {
     if (world.ElemArrayOf(id_ea).GetElemType() != Field::ELEM_TET) continue;
     if (field.ElemSegmentId(id_ea, Field::EDGE, true, world) != 0) {
-      AssembleLinearSolid3DEigenTetP2(ls, lambda, myu, rho, world, id_field, id_ea);
+      AssembleLinearSolid3DEigenTetP2(ls, lambda, myu, rho, world, id_field, id_ea, elasticity);
     } else {
-      AssembleLinearSolid3DEigenTetP1(ls, lambda, myu, rho, world, id_field, id_ea);
+      AssembleLinearSolid3DEigenTetP1(ls, lambda, myu, rho, world, id_field, id_ea, elasticity);
     }
   }
   return true;
 }
 
 bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary) {
+                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary,
+                                     const double* elasticity) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   const unsigned es_value = field.ElemSegmentId(id_elem_ary, Field::CORNER, true, world);
@@ -95,8 +97,18 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
       for (int a = 1; a < 4; ++a) dn[a][i] = c[a - 1][i] * inv_6v;
       dn[0][i] = -(dn[1][i] + dn[2][i] + dn[3][i]);
     }
-    // 4. K_ab(i, j) = V (lambda dN_a,i dN_b,j + myu dN_a,j dN_b,i + myu delta_ij gradN_a.gradN_b)
-    for (int a = 0; a < 4; ++a) {
+    // 4. K_ab(i, j) = V (lambda dN_a,i dN_b,j + myu dN_a,j dN_b,i + myu delta_ij gradN_a.gradN_b),
+    //    or with a general material V sum_kl C_ikjl dN_a,k dN_b,l.
+    if (elasticity != nullptr) {
+      for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) {
+          double g[3][3];
+          for (int k = 0; k < 3; ++k)
+            for (int l = 0; l < 3; ++l) g[k][l] = vol * dn[a][k] * dn[b][l];
+          ElasticStiffnessBlock(elasticity, g, &emat[a][b][0][0]);
+        }
+    }
+    for (int a = 0; a < 4 && elasticity == nullptr; ++a) {
       for (int b = 0; b < 4; ++b) {
         const double dot = dn[a][0] * dn[b][0] + dn[a][1] * dn[b][1] + dn[a][2] * dn[b][2];
         for (int i = 0; i < 3; ++i) {
@@ -127,7 +139,8 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
 }
 
 bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary) {
+                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary,
+                                     const double* elasticity) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   const unsigned es_corner = field.ElemSegmentId(id_elem_ary, Field::CORNER, true, world);
@@ -181,7 +194,7 @@ bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda,
       coords.GetValues(static_cast<unsigned>(std::abs(coord_seg.GetNode(ielem, a))), p[a]);
     }
     for (int i = 0; i < ne; ++i) edges[i] = static_cast<unsigned>(std::abs(edge_seg.GetNode(ielem, i)));
-    if (!MakeTetP2Matrices(p, lambda, myu, rho, element)) return false;
+    if (!MakeTetP2Matrices(p, lambda, myu, rho, element, elasticity)) return false;
     CopyTetP2StiffnessBlocks(element, 0, nc, 0, nc, emat_cc);
     CopyTetP2StiffnessBlocks(element, 0, nc, nc, ne, emat_ce);
     CopyTetP2StiffnessBlocks(element, nc, ne, 0, nc, emat_ec);

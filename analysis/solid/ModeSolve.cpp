@@ -34,7 +34,8 @@ SolidMatrices RawMatrices(CSolidEigenPipeline& pipeline) {
   raw.AddFieldPattern(pipeline.id_field_mode, pipeline.world);
   raw.BeginAssembly();
   Fem::Eqn::AssembleLinearSolid3DEigen(raw, pipeline.settings.lame_lambda, pipeline.settings.lame_mu,
-                                       pipeline.settings.density, pipeline.world, pipeline.id_field_mode);
+                                       pipeline.settings.density, pipeline.world, pipeline.id_field_mode,
+                                       ElasticityOf(pipeline.settings));
   raw.EndAssembly();
   return GatherSolidMatrices(*raw.SolverSystem().DiagonalMatrixPtr(0), *raw.FirstMassMatrix());
 }

@@ -289,7 +289,7 @@ bool CSolidEigenPipeline::SetValueLinearSystem() {
   if (!HasSolid()) return false;
   factor_is_current = false;
   return Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift,
-                                     settings.lame_lambda, settings.lame_mu, settings.density);
+                                     settings.lame_lambda, settings.lame_mu, settings.density, ElasticityOf(settings));
 }
 
 bool CSolidEigenPipeline::FactorPreconditioner() {

@@ -114,11 +114,11 @@ bool IsUsableEigenSystem(const Fem::Ls::CLinearSystem_Eigen& ls, const std::vect
 
 bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world, unsigned id_field_mode,
                           const std::array<unsigned, kRigidModeCount>& id_field_rigid, std::vector<int>& deflation_ids,
-                          double& shift, double lame_lambda, double lame_mu, double density) {
+                          double& shift, double lame_lambda, double lame_mu, double density, const double* elasticity) {
   // 1. - 4. Assemble K and the lumped M.
   std::cout << kMsgSetValueLinearSystem << std::endl;
   ls.BeginAssembly();
-  Fem::Eqn::AssembleLinearSolid3DEigen(ls, lame_lambda, lame_mu, density, world, id_field_mode);
+  Fem::Eqn::AssembleLinearSolid3DEigen(ls, lame_lambda, lame_mu, density, world, id_field_mode, elasticity);
   ls.EndAssembly();
 
   deflation_ids.clear();

@@ -89,11 +89,13 @@ std::vector<int> RigidMassIds(const std::vector<int>& deflation_ids);
 // tetrahedra, no mode field) or a lumped mass (a consistent mass's diagonal)
 // is not positive and finite: then nothing is scaled or shifted,
 // deflation_ids is emptied, and SolveEigenStep reports EIGEN_NO_SYSTEM.
-// lame_lambda, lame_mu and density are the material (the program's by default).
+// lame_lambda, lame_mu and density are the material (the program's by default);
+// elasticity, when given, a general 6 x 6 material in their place
+// (ElasticMaterial.h).
 bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world, unsigned id_field_mode,
                           const std::array<unsigned, kRigidModeCount>& id_field_rigid, std::vector<int>& deflation_ids,
                           double& shift, double lame_lambda = kLameLambda, double lame_mu = kLameMu,
-                          double density = kDensity);
+                          double density = kDensity, const double* elasticity = nullptr);
 
 // How a SolveEigenStep call went.
 enum EEigenStepOutcome {
