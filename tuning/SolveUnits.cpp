@@ -131,7 +131,8 @@ const char* SawingName(Sawing sawing) { return sawing == Sawing::kFlat ? "flat" 
 std::string MaterialDescription(const Material& material, const std::string& preset) {
   std::string text;
   if (material.orthotropic) {
-    text = (preset.empty() ? std::string("orthotropic") : preset) + " (" + SawingName(material.sawing) + "-sawn)";
+    text = (preset.empty() ? std::string("orthotropic") : preset.substr(0, preset.find(':'))) + " (" +
+           SawingName(material.sawing) + "-sawn)";
   } else if (!preset.empty()) {
     text = preset;
   } else {

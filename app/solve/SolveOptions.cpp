@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "design/MaterialJson.h"
 #include "tuning/NoteFrequency.h"
 #include "tuning/OutlineCheck.h"
 
@@ -117,7 +118,13 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
   }
   if (name == "--material") {
     material_given = true;
-    return Tuning::ParseMaterial(value, options.units.material, error);
+    options.material_preset.clear();
+    const bool is_file = value.size() > 5 && value.compare(value.size() - 5, 5, ".json") == 0;
+    if (is_file) return Design::ReadMaterialFile(value, options.units.material, error);
+    if (!Tuning::ParseMaterial(value, options.units.material, error)) return false;
+    const bool is_numbers = value.find(',') != std::string::npos;
+    if (!is_numbers) options.material_preset = value;
+    return true;
   }
   if (name == "--solver") {
     if (value == "cholesky") {
@@ -292,8 +299,16 @@ std::string SolveUsageText() {
          "                       --material the frequencies are physical hertz\n"
          "  --material M         aluminium (68.9e9,0.33,2700), steel (200e9,0.29,7850),\n"
          "                       or E,NU,RHO: Young's modulus in Pa, Poisson's ratio,\n"
-         "                       density in kg/m^3. Wood is anisotropic: an isotropic\n"
-         "                       E along the grain is only an approximation.\n"
+         "                       density in kg/m^3; or a wood, orthotropic with the\n"
+         "                       grain along the bar's length: hardwood, rosewood,\n"
+         "                       padauk, maple (typical values: wood varies, calibrate\n"
+         "                       a blank), quarter-sawn unless NAME:flat;\n"
+         "                       orthotropic:E_L,E_R,E_T,G_LR,G_LT,G_RT,NU_LR,NU_LT,\n"
+         "                       NU_RT,RHO[,quarter|flat] (moduli in Pa); or FILE.json\n"
+         "                       (a material object, or a file with \"material\")\n"
+         "  --calibrate BLANK    fit a wood to the frequencies measured on a uniform\n"
+         "                       test blank (BLANK.json: see the README) and print the\n"
+         "                       material for the design file\n"
          "  --solver cholesky|ilu  preconditioner of the iteration (default cholesky;\n"
          "                       ilu is the window's scheme)\n"
          "  --export-matrices DIR  write K.mtx, M.mtx (MatrixMarket), nodes.txt and\n"

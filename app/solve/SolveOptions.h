@@ -38,6 +38,9 @@ struct SolveOptions {
   Tuning::Units units = {Tuning::LengthUnit::kModel,
                          {Tuning::kModelYoung, Tuning::kModelPoisson, Tuning::kModelDensity}};
   bool units_given = false;  // --unit and --material (always together)
+  // The preset the material came from ("rosewood:flat"), empty for numbers or
+  // a material file; for the report's name of the material.
+  std::string material_preset;
   std::string target;        // note mode 1 is tuned to ("F#5"); empty: none
   SolverKind solver = SolverKind::kCholesky;
   std::string export_dir;  // empty: no matrix export

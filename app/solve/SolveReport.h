@@ -24,13 +24,17 @@ struct SolveReport {
   long steps = 0;                   // inverse-iteration steps of all modes
   double seconds = 0.0;             // wall-clock time of the solve
   std::string target;               // the note mode 1 is tuned to ("F#5"); empty: none
+  // What the bar is made of (Tuning::MaterialDescription: "rosewood
+  // (quarter-sawn), calibrated from blank.json"); empty in the model's units.
+  std::string material;
 };
 
 // The table: mesh line (with the edge nodes for element order 2), one row per
 // mode (index, frequency, note, cents, ratio to mode 1, type), the target line
 // (the target's frequency and mode 1's deviation from it) when there is a
-// target, solver line. A mode without a pitch shows "-" for note and cents, one
-// without a type "-".
+// target, solver line, units line, and the material line when there is a
+// material. A mode without a pitch shows "-" for note and cents, one without
+// a type "-".
 void WriteReportTable(std::ostream& out, const SolveReport& report);
 
 // The equal-tempered frequency of the note `target` at A4 = a4 (hertz) and how

@@ -112,6 +112,8 @@ ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out,
   report.steps = result.steps;
   report.seconds = solution.seconds;
   report.target = options.target;
+  if (report.physical_units)
+    report.material = Tuning::MaterialDescription(options.units.material, options.material_preset);
 
   // 3. The exports to temporary files, the report, then the exports under their
   //    names: a failure anywhere leaves no export behind.
