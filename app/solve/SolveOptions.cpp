@@ -41,7 +41,8 @@ const char* const kValueOptions[] = {"--order",     "--element-length",
                                      "--vtk",       "--max-seconds",
                                      "--target",    "--svg",
                                      "--dxf",       "--set",
-                                     "-j",          "--jobs"};
+                                     "-j",          "--jobs",
+                                     "--calibrate"};
 
 bool TakesValue(const std::string& name) {
   for (const char* option : kValueOptions)
@@ -143,6 +144,7 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
                             : name == "--svg"             ? &options.svg_file
                             : name == "--dxf"             ? &options.dxf_file
                             : name == "--set"             ? &options.set_file
+                            : name == "--calibrate"       ? &options.calibrate_file
                                                           : nullptr;
   if (file != nullptr) {
     if (value.empty()) {
@@ -212,6 +214,22 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
     return false;
   }
   options.units_given = unit_given;
+  if (!options.calibrate_file.empty()) {
+    // The blank states its unit, its wood's preset and (by its mass) its density.
+    const std::pair<bool, const char*> refused[] = {{outline_given, "a bar file"},
+                                                   {!options.set_file.empty(), "--set"},
+                                                   {unit_given, "--unit and --material"},
+                                                   {!options.vtk_file.empty(), "--vtk"},
+                                                   {!options.export_dir.empty(), "--export-matrices"},
+                                                   {!options.svg_file.empty(), "--svg"},
+                                                   {!options.dxf_file.empty(), "--dxf"},
+                                                   {jobs_given, "-j"}};
+    for (const auto& option : refused)
+      if (option.first) {
+        error = std::string("--calibrate takes no ") + option.second + " (the blank file states what it needs)";
+        return false;
+      }
+  }
   if (!options.set_file.empty()) {
     if (outline_given) {
       error = "--set " + options.set_file + " takes no bar file (" + options.outline_file + "): the set names its bars";
@@ -307,8 +325,10 @@ std::string SolveUsageText() {
          "                       NU_RT,RHO[,quarter|flat] (moduli in Pa); or FILE.json\n"
          "                       (a material object, or a file with \"material\")\n"
          "  --calibrate BLANK    fit a wood to the frequencies measured on a uniform\n"
-         "                       test blank (BLANK.json: see the README) and print the\n"
-         "                       material for the design file\n"
+         "                       test blank (BLANK.json: unit, length, width,\n"
+         "                       thickness, mass in kg, bending_1 and optionally\n"
+         "                       torsion_1 and bending_2 in Hz, preset, sawing) and\n"
+         "                       print the material for the design file\n"
          "  --solver cholesky|ilu  preconditioner of the iteration (default cholesky;\n"
          "                       ilu is the window's scheme)\n"
          "  --export-matrices DIR  write K.mtx, M.mtx (MatrixMarket), nodes.txt and\n"

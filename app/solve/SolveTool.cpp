@@ -9,6 +9,7 @@
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "app/solve/BarInput.h"
 #include "app/solve/BarSolve.h"
+#include "app/solve/CalibrationRun.h"
 #include "app/solve/MatrixExport.h"
 #include "app/solve/OutputTargets.h"
 #include "app/solve/QuietStdout.h"
@@ -78,6 +79,7 @@ ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out,
     return EXIT_OK;
   }
   if (!options.set_file.empty()) return RunSetTool(options, out, err, err_is_terminal);
+  if (!options.calibrate_file.empty()) return RunCalibrationTool(options, out, err);
   LoadedBar bar;
   if (!LoadBar(options, bar, error) || !CheckOutputTargets(options, error)) {
     err << kProgram << error << "\n";
