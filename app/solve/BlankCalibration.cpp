@@ -13,11 +13,11 @@ namespace Solve {
 
 namespace {
 
-constexpr int kBlankModes = 6;       // solved per blank: the measured kinds are among them
-constexpr int kMaxFitSteps = 12;     // Newton steps on the frequency ratios
-constexpr double kSettled = 1e-7;    // largest log-ratio residual of a settled fit (under 0.0002 cent)
+constexpr int kBlankModes = 6;        // solved per blank: the measured kinds are among them
+constexpr int kMaxFitSteps = 12;      // Newton steps on the frequency ratios
+constexpr double kSettled = 1e-7;     // largest log-ratio residual of a settled fit (under 0.0002 cent)
 constexpr double kDifference = 0.01;  // step of the difference quotients, in log modulus
-constexpr double kMaxStep = 1.0;     // largest change of a log modulus per step
+constexpr double kMaxStep = 1.0;      // largest change of a log modulus per step
 
 // The lowest modes of the kinds that can be measured, in hertz; 0: not found.
 struct BlankFrequencies {

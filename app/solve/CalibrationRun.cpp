@@ -47,8 +47,7 @@ void WriteCalibrationTable(std::ostream& out, const CalibrationBlank& blank, con
   out << line;
   out << "material (for the design file, with \"unit\": \"" << UnitName(blank.unit) << "\"):\n";
   out << "\"material\": "
-      << Design::JsonLineText(Design::MaterialJsonValue(result.material, ""), Design::JsonNumbers::kShortest)
-      << "\n";
+      << Design::JsonLineText(Design::MaterialJsonValue(result.material, ""), Design::JsonNumbers::kShortest) << "\n";
   std::snprintf(line, sizeof line, "solver: %d solves of the blank, %ld unknowns each, %.3f s\n", result.solves,
                 result.unknowns, result.seconds);
   out << line;
@@ -90,11 +89,15 @@ ExitStatus RunCalibrationTool(const SolveOptions& options, std::ostream& out, st
     err << kProgram << error << "\n";
     return EXIT_BAD_INPUT;
   }
-  const auto deadline =
-      options.max_seconds < 1e9
-          ? start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(options.max_seconds))
-          : std::chrono::steady_clock::time_point::max();
+  if (options.layer_length_given && options.layer_length > blank.thickness) {
+    err << kProgram << "--layer-length " << options.layer_length << " is larger than the blank's thickness "
+        << blank.thickness << ": no layer fits\n";
+    return EXIT_BAD_INPUT;
+  }
+  const auto deadline = options.max_seconds < 1e9
+                            ? start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double>(options.max_seconds))
+                            : std::chrono::steady_clock::time_point::max();
   CalibrationResult result;
   bool fitted = false;
   {

@@ -229,6 +229,8 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
         error = std::string("--calibrate takes no ") + option.second + " (the blank file states what it needs)";
         return false;
       }
+    // The blank's thickness, not --thickness, bounds the layer length.
+    return true;
   }
   if (!options.set_file.empty()) {
     if (outline_given) {
