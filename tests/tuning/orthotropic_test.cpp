@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "tuning/SolveUnits.h"
@@ -91,6 +92,35 @@ TEST(Orthotropic, MaterialTextReadsPresetsSawingAndConstants) {
     EXPECT_FALSE(Tuning::ParseMaterial(r.text, m, error)) << r.text;
     EXPECT_NE(error.find(r.named), std::string::npos) << r.text << ": " << error;
   }
+}
+
+// A turn keeps an isotropic material as it is, and turning back restores a
+// wood; a turn's inverse is its transpose.
+TEST(Orthotropic, TurningIsARotationOfTheTensor) {
+  const double c = std::cos(0.7), s = std::sin(0.7), c2 = std::cos(0.3), s2 = std::sin(0.3);
+  // A rotation about z by 0.7, then about x by 0.3: rows are the turned axes.
+  const double rz[3][3] = {{c, s, 0}, {-s, c, 0}, {0, 0, 1}};
+  const double rx[3][3] = {{1, 0, 0}, {0, c2, s2}, {0, -s2, c2}};
+  double q[3][3], back[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      q[i][j] = 0.0;
+      for (int k = 0; k < 3; ++k) q[i][j] += rx[i][k] * rz[k][j];
+    }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) back[i][j] = q[j][i];
+  const Tuning::Elasticity iso = Tuning::IsotropicElasticity(864.2, 370.4);
+  const Tuning::Elasticity iso_turned = Tuning::RotatedElasticity(iso, q);
+  for (int i = 0; i < 36; ++i) EXPECT_NEAR(iso_turned[i], iso[i], 1e-12 * 1600.0) << "entry " << i;
+  Tuning::Elasticity wood{};
+  std::string error;
+  ASSERT_TRUE(Tuning::OrthotropicElasticity(Hardwood(), wood, error));
+  const Tuning::Elasticity turned = Tuning::RotatedElasticity(wood, q);
+  EXPECT_GT(std::fabs(turned[0 * 6 + 5]), 1e-3 * wood[0]);  // the turn couples normal and shear
+  const Tuning::Elasticity restored = Tuning::RotatedElasticity(turned, back);
+  for (int i = 0; i < 36; ++i) EXPECT_NEAR(restored[i], wood[i], 1e-12 * wood[0]) << "entry " << i;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) EXPECT_NEAR(turned[i * 6 + j], turned[j * 6 + i], 1e-12 * wood[0]);
 }
 
 }  // namespace
