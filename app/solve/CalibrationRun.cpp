@@ -1,6 +1,7 @@
 #include "app/solve/CalibrationRun.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -36,8 +37,10 @@ void WriteCalibrationTable(std::ostream& out, const CalibrationBlank& blank, con
   out << line;
   out << "mode       measured/Hz  fitted/Hz  cents\n";
   for (const CalibratedMode& mode : result.modes) {
+    // A residual that rounds to zero prints as +0.000, whatever its sign.
+    const double cents = std::fabs(mode.cents) < 5e-4 ? 0.0 : mode.cents;
     std::snprintf(line, sizeof line, "%-9s  %11.4f  %9.4f  %+6.3f\n", mode.name.c_str(), mode.measured, mode.computed,
-                  mode.cents);
+                  cents);
     out << line;
   }
   out << "fitted: " << Joined(result.fitted) << "\n";

@@ -139,6 +139,10 @@ TEST(Calibration, ReportNamesTheCalibratedMaterial) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("material: orthotropic (quarter-sawn), calibrated from blank_a.json\n"), std::string::npos)
       << run.out;
+  const TestSupport::ToolRun json =
+      RunTool({"--json", "--modes", "1", "--element-length", "25", "--layer-length", "20", "--thickness", "20", file});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(Json::parse(json.out)["material"], "orthotropic (quarter-sawn), calibrated from blank_a.json");
 }
 
 TEST(Calibration, BadBlankExitsTwoWithOneLine) {
