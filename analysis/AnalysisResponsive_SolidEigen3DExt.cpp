@@ -30,6 +30,11 @@ void CAnalysisResponsive_SolidEigen3DExt::SetAssemblyMaterial(double lame_lambda
   UpdatePipelineSettings();
 }
 
+void CAnalysisResponsive_SolidEigen3DExt::SetAssemblyElasticity(const std::vector<double>& elasticity) {
+  assembly_elasticity = elasticity;
+  UpdatePipelineSettings();
+}
+
 void CAnalysisResponsive_SolidEigen3DExt::BuildModelOf(const std::vector<Com::CVector2D>& outline) {
   cad.Clear();
   loop_ids.clear();
@@ -51,12 +56,14 @@ Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() con
     accurate.lame_lambda = assembly_lame_lambda;
     accurate.lame_mu = assembly_lame_mu;
     accurate.density = assembly_density;
+    accurate.elasticity = assembly_elasticity;
     return accurate;
   }
   Solid::CPipelineSettings linear;
   linear.lame_lambda = assembly_lame_lambda;
   linear.lame_mu = assembly_lame_mu;
   linear.density = assembly_density;
+  linear.elasticity = assembly_elasticity;
   // The ILU(2) on the program's mesh, the Cholesky factor where the element
   // length is set finer (Solid::IluHolds).
   linear.preconditioner = Solid::PRECONDITIONER_AUTO;

@@ -60,4 +60,9 @@ double DisplayHz(double model_hz, const Tuning::Units& units);
 // The assembly material of units (Tuning::AssemblyLame, AssemblyDensity).
 void AssemblyMaterial(const Tuning::Units& units, double& lame_lambda, double& lame_mu, double& density);
 
+// The general material a wood is assembled with (Tuning::AssemblyElasticity),
+// its grain along the long axis of outline (the design's, as it was opened);
+// empty for an isotropic material or the model's units.
+std::vector<double> AssemblyElasticity(const Tuning::Units& units, const std::vector<Com::CVector2D>& outline);
+
 #endif

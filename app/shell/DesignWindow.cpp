@@ -66,6 +66,7 @@ void BuildStartModel() {
   double lame_lambda = 0.0, lame_mu = 0.0, density = 0.0;
   AssemblyMaterial(Window.session.design.units, lame_lambda, lame_mu, density);
   Analysis->SetAssemblyMaterial(lame_lambda, lame_mu, density);
+  Analysis->SetAssemblyElasticity(AssemblyElasticity(Window.session.design.units, Window.session.design.outline));
   if (!Window.is_opened || !Analysis->LoadOutline(Window.session.design.outline)) {
     if (Window.is_opened) {
       std::fprintf(stderr, "tarnwick: %s: the outline is not a simple polygon (starting with the initial bar)\n",
@@ -73,6 +74,7 @@ void BuildStartModel() {
       // None of the file applies: the initial bar in the model's units, saved as a new design.
       Window.session = DesignSession();
       SetTunerA4(440.0);
+      Analysis->SetAssemblyElasticity({});
     }
     Window.is_opened = false;
     Analysis->BuildInitialModel();
