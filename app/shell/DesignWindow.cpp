@@ -99,3 +99,9 @@ void DrawDesignMessage(float x, float y) {
 }
 
 double ShownHz(double model_hz) { return DisplayHz(model_hz, Window.session.design.units); }
+
+std::string ShownMaterial() {
+  const Design::BarDesign& design = Window.session.design;
+  if (!Tuning::IsPhysical(design.units)) return "";
+  return Tuning::MaterialDescription(design.units.material, design.material_preset);
+}

@@ -72,6 +72,9 @@ Readout FormatReadout(const ReadoutInput& in) {
   }
   for (const std::string& line : WrapText(in.accuracy_mode ? kAccurateModel : kLinearModel, kReadoutColumns))
     out.top.push_back({line, LineStyle::kText});
+  if (!in.material.empty())
+    for (const std::string& line : WrapText("material: " + in.material, kReadoutColumns))
+      out.top.push_back({line, LineStyle::kText});
 
   switch (in.picked) {
     case PickedKind::kVertex:

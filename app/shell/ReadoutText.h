@@ -27,6 +27,7 @@ struct ReadoutInput {
   PickedKind picked = PickedKind::kNone;
   double picked_x = 0.0, picked_y = 0.0;  // a picked vertex
   double picked_length = 0.0;             // a picked edge
+  std::string material;                   // what the bar is made of; empty: the model's units
 };
 
 enum class LineStyle {
@@ -42,7 +43,7 @@ struct ReadoutLine {
 };
 
 struct Readout {
-  std::vector<ReadoutLine> top;     // pitch, state, model
+  std::vector<ReadoutLine> top;     // pitch, state, model, material
   std::vector<ReadoutLine> bottom;  // the picked element, overtones and their ratios
 };
 
