@@ -92,7 +92,7 @@ TEST(OrthotropicBar, UniformBlankConvergesToTheBeamAndToAFinerMesh) {
       coarse.torsion, fine.torsion, outside_torsion, Tuning::CentsAbove(fine.torsion, outside_torsion),
       Tuning::CentsAbove(coarse.torsion, fine.torsion));
   // Torsion converges slowly, from below on these meshes (HRZ-lumped mass),
-  // towards the outside figure; much finer meshes come within 4 cents of it.
+  // towards the outside figure; much finer meshes come within about 4 cents.
   EXPECT_LT(coarse.torsion, fine.torsion);
   EXPECT_LT(fine.torsion, outside_torsion);
   EXPECT_LT(std::fabs(Tuning::CentsAbove(fine.torsion, outside_torsion)), 12.0);
