@@ -55,6 +55,12 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // default the program's: Solid::kLameLambda, kLameMu, kDensity); it applies
   // from the next rebuild.
   void SetAssemblyMaterial(double lame_lambda, double lame_mu, double density);
+  // A general material in place of those Lame constants (a wood: the 6 x 6
+  // matrix of Solid::CPipelineSettings::elasticity, 36 values in the model's
+  // axes), one for the plan outline and one for the profile (whose thickness
+  // lies in the outline's plane); empty: isotropic. It applies from the next
+  // rebuild.
+  void SetAssemblyElasticity(const std::vector<double>& plan, const std::vector<double>& profile);
   // Advances the mode animation one step, then draws: VIEW_OUTLINE the outline
   // (every CAD element shown), VIEW_SOLID the solid (deformed edges, undeformed
   // edges, deformed faces), VIEW_SOLID_AND_OUTLINE the solid and the outline's
@@ -220,8 +226,10 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   double assembly_lame_lambda = Solid::kLameLambda;                                 // the material of both modes
   double assembly_lame_mu = Solid::kLameMu;
   double assembly_density = Solid::kDensity;
-  Solid::CPitchSettling settling;  // of the pipeline's estimates
-  Solid::COvertones overtones;     // see Overtones()
+  std::vector<double> assembly_elasticity;          // of the plan outline; empty: the Lame constants above
+  std::vector<double> assembly_profile_elasticity;  // of the profile; empty: the Lame constants above
+  Solid::CPitchSettling settling;                   // of the pipeline's estimates
+  Solid::COvertones overtones;                      // see Overtones()
 
   // The overtones are due: the pitch settled on the outline's own mesh.
   bool IsOvertoneSolveDue() const;

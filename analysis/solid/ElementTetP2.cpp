@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "analysis/solid/ElasticMaterial.h"
+
 namespace Fem {
 namespace Eqn {
 
@@ -121,7 +123,8 @@ void TetP2ShapeGradients(const double bary[4], const double bary_grad[4][3], dou
   }
 }
 
-bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, double rho, CTetP2Matrices& out) {
+bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, double rho, CTetP2Matrices& out,
+                       const double* elasticity) {
   double volume = 0.0;
   double bary_grad[4][3];
   if (!TetLinearGradients(corners, volume, bary_grad)) return false;
@@ -147,6 +150,16 @@ bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, dou
           for (int q = 0; q < kQuadPointCount; ++q) sum += shape_grad[q][a][i] * shape_grad[q][b][j];
           g[i][j] = weight * sum;
         }
+      }
+      if (elasticity != nullptr) {
+        double k[9];
+        ElasticStiffnessBlock(elasticity, g, k);
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) {
+            out.stiffness[a][b][i * 3 + j] = k[i * 3 + j];
+            out.stiffness[b][a][j * 3 + i] = k[i * 3 + j];
+          }
+        continue;
       }
       const double trace = g[0][0] + g[1][1] + g[2][2];
       for (int i = 0; i < 3; ++i) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "analysis/solid/ElasticMaterial.h"
 #include "analysis/solid/ElementTetP2.h"
 #include "analysis/solid/Messages.h"
 #include "fem/field/FieldWorld.h"
@@ -35,7 +36,8 @@ std::vector<int>& CSolidAssemblySlots::Of(unsigned id_elem_ary) {
 }
 
 bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                const Field::CFieldWorld& world, unsigned id_field, CSolidAssemblySlots* slots) {
+                                const Field::CFieldWorld& world, unsigned id_field, CSolidAssemblySlots* slots,
+                                const double* elasticity) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   if (field.ValueTypeOf() != Field::VECTOR3) return false;
@@ -43,9 +45,9 @@ bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, doub
     const unsigned id_ea = entry.id_elem_ary;
     if (world.ElemArrayOf(id_ea).GetElemType() != Field::ELEM_TET) continue;
     if (field.ElemSegmentId(id_ea, Field::EDGE, true, world) != 0) {
-      AssembleLinearSolid3DEigenTetP2(ls, lambda, myu, rho, world, id_field, id_ea, slots);
+      AssembleLinearSolid3DEigenTetP2(ls, lambda, myu, rho, world, id_field, id_ea, slots, elasticity);
     } else {
-      AssembleLinearSolid3DEigenTetP1(ls, lambda, myu, rho, world, id_field, id_ea, slots);
+      AssembleLinearSolid3DEigenTetP1(ls, lambda, myu, rho, world, id_field, id_ea, slots, elasticity);
     }
   }
   return true;
@@ -53,7 +55,7 @@ bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, doub
 
 bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
                                      const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary,
-                                     CSolidAssemblySlots* slots) {
+                                     CSolidAssemblySlots* slots, const double* elasticity) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   const unsigned es_value = field.ElemSegmentId(id_elem_ary, Field::CORNER, true, world);
@@ -117,8 +119,18 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
     // 4. K_ab(i, j) = V (lambda dN_a,i dN_b,j + myu dN_a,j dN_b,i + myu delta_ij gradN_a.gradN_b),
     //    each product of gradients formed first, so that K_ba(j, i) is the
     //    same number: the blocks b > a are computed, the blocks b < a are
-    //    their transposes (the element matrix is exactly symmetric).
-    for (int a = 0; a < 4; ++a) {
+    //    their transposes (the element matrix is exactly symmetric); or with a
+    //    general material V sum_kl C_ikjl dN_a,k dN_b,l.
+    if (elasticity != nullptr) {
+      for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) {
+          double g[3][3];
+          for (int k = 0; k < 3; ++k)
+            for (int l = 0; l < 3; ++l) g[k][l] = vol * dn[a][k] * dn[b][l];
+          ElasticStiffnessBlock(elasticity, g, &emat[a][b][0][0]);
+        }
+    }
+    for (int a = 0; a < 4 && elasticity == nullptr; ++a) {
       for (int b = a; b < 4; ++b) {
         const double dot = dn[a][0] * dn[b][0] + dn[a][1] * dn[b][1] + dn[a][2] * dn[b][2];
         for (int i = 0; i < 3; ++i) {
@@ -163,7 +175,7 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
 
 bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
                                      const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary,
-                                     CSolidAssemblySlots* slots) {
+                                     CSolidAssemblySlots* slots, const double* elasticity) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   const unsigned es_corner = field.ElemSegmentId(id_elem_ary, Field::CORNER, true, world);
@@ -225,7 +237,7 @@ bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda,
       coords.GetValues(static_cast<unsigned>(std::abs(coord_seg.GetNode(ielem, a))), p[a]);
     }
     for (int i = 0; i < ne; ++i) edges[i] = static_cast<unsigned>(std::abs(edge_seg.GetNode(ielem, i)));
-    if (!MakeTetP2Matrices(p, lambda, myu, rho, element)) {
+    if (!MakeTetP2Matrices(p, lambda, myu, rho, element, elasticity)) {
       if (build_slots) slot_map->clear();  // half a map: built again next time
       return false;
     }

@@ -48,9 +48,14 @@ class CSolidAssemblySlots {
 // are not detected here (their volume enters with its sign).
 // slots (optional): the slot maps of ls's current pattern, built here on
 // first use; the values are the same with and without them.
+//
+// elasticity, when given, is a general 6 x 6 material (ElasticMaterial.h, 36
+// doubles) that replaces lambda and myu in the stiffness of both element
+// orders: K_ab(i, j) = int sum_kl C_ikjl dN_a/dx_k dN_b/dx_l dV. Without it
+// the isotropic formulas below are used as they are.
 bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
                                 const Field::CFieldWorld& world, unsigned id_field,
-                                CSolidAssemblySlots* slots = nullptr);
+                                CSolidAssemblySlots* slots = nullptr, const double* elasticity = nullptr);
 
 // One tetrahedron array of the field: prints "LinearSolid3D Eigen TetP1",
 // then per element V = det[p1-p0, p2-p0, p3-p0] * 0.1666666666666, the shape
@@ -64,7 +69,7 @@ bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, doub
 // missing in this array; throws the int 0 when ls has no segment for it.
 bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
                                      const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary,
-                                     CSolidAssemblySlots* slots = nullptr);
+                                     CSolidAssemblySlots* slots = nullptr, const double* elasticity = nullptr);
 
 // One tetrahedron array of a field with corner and edge values, as 10-node
 // elements (ElementTetP2.h: exact stiffness, HRZ-lumped mass): prints
@@ -79,7 +84,7 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
 // coupling matrix for them.
 bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
                                      const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary,
-                                     CSolidAssemblySlots* slots = nullptr);
+                                     CSolidAssemblySlots* slots = nullptr, const double* elasticity = nullptr);
 
 }  // namespace Eqn
 }  // namespace Fem

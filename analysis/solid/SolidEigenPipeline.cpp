@@ -318,7 +318,7 @@ bool CSolidEigenPipeline::SetValueLinearSystem() {
   factor_is_current = false;
   prec_cholesky_projected.inner_spans_outer = false;  // new rigid modes, the factor's stay
   return Solid::SetValueLinearSystem(ls, world, id_field_mode, deflation_ids, shift, settings.lame_lambda,
-                                     settings.lame_mu, settings.density, &workspace);
+                                     settings.lame_mu, settings.density, &workspace, ElasticityOf(settings));
 }
 
 bool CSolidEigenPipeline::FactorPreconditioner() {

@@ -69,6 +69,9 @@ struct CPipelineSettings {
   double lame_lambda = kLameLambda;  // material of the assembly
   double lame_mu = kLameMu;
   double density = kDensity;
+  // A general material in place of the Lame constants: the 6 x 6 matrix of
+  // ElasticMaterial.h in the model's axes (36 values); empty: isotropic.
+  std::vector<double> elasticity;
   // The mass of element order 2 (UsesConsistentMass); order 1 ignores it.
   EMassChoice mass = MASS_LUMPED;
   EPreconditionerChoice preconditioner = PRECONDITIONER_AUTO;
@@ -88,6 +91,11 @@ struct CPipelineSettings {
   // jittering by about 1e-6 from pass to pass.
   LsSol::CInverseIterationSettings settle_iteration{1e-9, 1000};
 };
+
+// The general material of settings (36 doubles), nullptr when isotropic.
+inline const double* ElasticityOf(const CPipelineSettings& settings) {
+  return settings.elasticity.size() == 36 ? settings.elasticity.data() : nullptr;
+}
 
 // True where the block ILU(2) preconditions the bar's solves well enough for
 // the pitch: linear tetrahedra at the program's element length 10 or coarser,

@@ -116,12 +116,12 @@ bool IsUsableEigenSystem(const Fem::Ls::CLinearSystem_Eigen& ls, const std::vect
 
 bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, const Fem::Field::CFieldWorld& world,
                           unsigned id_field_mode, std::vector<int>& deflation_ids, double& shift, double lame_lambda,
-                          double lame_mu, double density, CAssemblyWorkspace* workspace) {
+                          double lame_mu, double density, CAssemblyWorkspace* workspace, const double* elasticity) {
   // 1. - 4. Assemble K and the lumped M.
   std::cout << kMsgSetValueLinearSystem << std::endl;
   ls.BeginAssembly();
   Fem::Eqn::AssembleLinearSolid3DEigen(ls, lame_lambda, lame_mu, density, world, id_field_mode,
-                                       workspace != nullptr ? &workspace->slots : nullptr);
+                                       workspace != nullptr ? &workspace->slots : nullptr, elasticity);
   ls.EndAssembly();
 
   std::vector<double>* median_scratch = workspace != nullptr ? &workspace->diagonal : nullptr;

@@ -106,11 +106,12 @@ std::vector<int> RigidMassIds(const std::vector<int>& deflation_ids);
 // pass reuses: the element -> matrix-slot maps of the pattern (Fem::Eqn::
 // CSolidAssemblySlots; the caller clears them with every new pattern) and the
 // scratch of the diagonal median, so that a pass with one allocates nothing
-// once it has run on the pattern.
+// once it has run on the pattern. elasticity, when given, is a general 6 x 6
+// material in place of lame_lambda and lame_mu (ElasticMaterial.h).
 bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, const Fem::Field::CFieldWorld& world,
                           unsigned id_field_mode, std::vector<int>& deflation_ids, double& shift,
                           double lame_lambda = kLameLambda, double lame_mu = kLameMu, double density = kDensity,
-                          CAssemblyWorkspace* workspace = nullptr);
+                          CAssemblyWorkspace* workspace = nullptr, const double* elasticity = nullptr);
 
 // How a SolveEigenStep call went.
 enum EEigenStepOutcome {

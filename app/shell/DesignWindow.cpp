@@ -11,6 +11,8 @@
 #include "app/shell/Readout.h"
 #include "app/shell/Shell.h"
 #include "app/shell/ShellGlobals.h"
+#include "cad/BarProfile.h"
+#include "cad/InitialBar.h"
 
 namespace {
 
@@ -65,6 +67,12 @@ void BuildStartModel() {
   double lame_lambda = 0.0, lame_mu = 0.0, density = 0.0;
   AssemblyMaterial(Window.session.design.units, lame_lambda, lame_mu, density);
   Analysis->SetAssemblyMaterial(lame_lambda, lame_mu, density);
+  // The grain runs along each mode's bar: the design's outline in its own mode,
+  // the initial shape in the other.
+  const Design::BarDesign& design = Window.session.design;
+  Analysis->SetAssemblyElasticity(
+      AssemblyElasticity(design.units, design.is_profile ? Cad::InitialBarOutline() : design.outline),
+      AssemblyElasticity(design.units, design.is_profile ? design.outline : Cad::InitialProfileOutline(), true));
   if (Window.is_ilu) Analysis->SetPreconditionerChoice(Solid::PRECONDITIONER_ILU);
   // A profile design opens in the profile mode, with its width and targets.
   if (Window.is_opened && Window.session.design.is_profile) {
@@ -79,6 +87,7 @@ void BuildStartModel() {
       // None of the file applies: the initial bar in the model's units, saved as a new design.
       Window.session = DesignSession();
       SetTunerA4(440.0);
+      Analysis->SetAssemblyElasticity({}, {});
     }
     Window.is_opened = false;
     Analysis->BuildInitialModel();
@@ -106,3 +115,9 @@ void DrawDesignMessage(float x, float y) {
 }
 
 double ShownHz(double model_hz) { return DisplayHz(model_hz, Window.session.design.units); }
+
+std::string ShownMaterial() {
+  const Design::BarDesign& design = Window.session.design;
+  if (!Tuning::IsPhysical(design.units)) return "";
+  return Tuning::MaterialDescription(design.units.material, design.material_preset);
+}

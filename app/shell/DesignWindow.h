@@ -29,4 +29,8 @@ void DrawDesignMessage(float x, float y);
 // A frequency of the analysis (model hertz) as the readout shows it.
 double ShownHz(double model_hz);
 
+// What the opened design's bar is made of, as the tool's report names it
+// (Tuning::MaterialDescription); empty in the model's units.
+std::string ShownMaterial();
+
 #endif

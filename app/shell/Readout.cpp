@@ -79,6 +79,7 @@ ReadoutInput CurrentInput() {
   in.settled_hz = ShownHz(in.state == ReadoutState::kSettled ? s.Live() : s.LastSettled());
   in.a4_hz = Tuner.a4_hz;
   in.accuracy_mode = Analysis->IsAccuracyMode();
+  in.material = ShownMaterial();
   for (double hz : Analysis->Overtones()) in.overtones_hz.push_back(ShownHz(hz));
   Cad::CadElemKind kind = Cad::CAD_NONE;
   unsigned id = 0;

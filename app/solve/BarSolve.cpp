@@ -22,7 +22,7 @@ std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::steady_clock::t
 
 bool SolveBar(const SolveOptions& options, const LoadedBar& bar, std::chrono::steady_clock::time_point start,
               bool with_matrices, BarSolution& solution, std::string& error, bool with_error_bars) {
-  Solid::CModeSolveSettings settings = ModeSolveSettingsFor(options);
+  Solid::CModeSolveSettings settings = ModeSolveSettingsFor(options, bar.outline);
   settings.deadline = DeadlineAfter(start, options.max_seconds);
   const auto solve_start = std::chrono::steady_clock::now();
   std::string reason;

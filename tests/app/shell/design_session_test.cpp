@@ -180,6 +180,24 @@ TEST(DesignSession, ShownHertzAreTheToolsForTheSameEigenvalue) {
   EXPECT_TRUE(std::isnan(DisplayHz(std::nan(""), aluminium)));
 }
 
+// A wooden design is assembled as the tool assembles it, the grain along the
+// opened outline's long axis; other materials keep the Lame constants.
+TEST(DesignSession, WoodIsAssembledOrthotropicAlongTheOutline) {
+  const std::vector<Com::CVector2D> along_y = {{-15, -100}, {15, -100}, {15, 100}, {-15, 100}};
+  Tuning::Units wood = {Tuning::LengthUnit::kMillimetre, {}};
+  ASSERT_TRUE(Tuning::MaterialPreset("rosewood", wood.material));
+  const std::vector<double> d = AssemblyElasticity(wood, along_y);
+  ASSERT_EQ(d.size(), 36u);
+  Tuning::Elasticity tool{};
+  ASSERT_TRUE(Tuning::AssemblyElasticity(wood, 0.0, 1.0, tool));
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(d[i], tool[i]) << i;
+  EXPECT_GT(d[1 * 6 + 1], 5.0 * d[0]);  // stiff along y, the grain
+  Tuning::Units aluminium = {Tuning::LengthUnit::kMillimetre, {}};
+  ASSERT_TRUE(Tuning::MaterialPreset("aluminium", aluminium.material));
+  EXPECT_TRUE(AssemblyElasticity(aluminium, along_y).empty());
+  EXPECT_TRUE(AssemblyElasticity(DesignSession().design.units, along_y).empty());
+}
+
 TEST(ShellOptions, TheDesignToOpen) {
   const struct {
     std::vector<const char*> argv;
