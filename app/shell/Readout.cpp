@@ -221,6 +221,9 @@ void AdaptFrameInterval() {
 }
 
 void OnFrameTimer(int) {
+  // After the close button the toolkit has destroyed the window before its
+  // main loop returns: a redisplay then would end the program with an error.
+  if (glutGetWindow() == 0) return;
   glutPostRedisplay();
   AdaptFrameInterval();
   glutTimerFunc(Tuner.is_idle_on ? kFastestFrameMs : Tuner.frame_interval_ms, OnFrameTimer, 0);
