@@ -55,6 +55,13 @@ void CAnalysisResponsive_SolidEigen3DExt::SetAssemblyMaterial(double lame_lambda
   UpdatePipelineSettings();
 }
 
+void CAnalysisResponsive_SolidEigen3DExt::SetAssemblyElasticity(const std::vector<double>& plan,
+                                                                const std::vector<double>& profile) {
+  assembly_elasticity = plan;
+  assembly_profile_elasticity = profile;
+  UpdatePipelineSettings();
+}
+
 void CAnalysisResponsive_SolidEigen3DExt::BuildModelOf(const std::vector<Com::CVector2D>& outline) {
   cad.Clear();
   loop_ids.clear();
@@ -78,6 +85,7 @@ Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() con
     profile.lame_lambda = assembly_lame_lambda;
     profile.lame_mu = assembly_lame_mu;
     profile.density = assembly_density;
+    profile.elasticity = assembly_profile_elasticity;
     return profile;
   }
   if (is_accuracy_mode) {
@@ -85,15 +93,16 @@ Solid::CPipelineSettings CAnalysisResponsive_SolidEigen3DExt::ModeSettings() con
     accurate.lame_lambda = assembly_lame_lambda;
     accurate.lame_mu = assembly_lame_mu;
     accurate.density = assembly_density;
+    accurate.elasticity = assembly_elasticity;
     return accurate;
   }
   Solid::CPipelineSettings linear;
   linear.lame_lambda = assembly_lame_lambda;
   linear.lame_mu = assembly_lame_mu;
   linear.density = assembly_density;
-  // The ILU(2) on the program's mesh, the Cholesky factor where the element
-  // length is set finer (Solid::IluHolds).
-  linear.preconditioner = Solid::PRECONDITIONER_AUTO;
+  linear.elasticity = assembly_elasticity;
+  // The program's choice (Solid::UsesCholesky), or the ILU(2) when chosen.
+  linear.preconditioner = linear_preconditioner;
   linear.elem_length = kElementLength;
   linear.height = kExtrusionHeight;
   linear.layer_length = kLayerLength;
@@ -114,6 +123,15 @@ void CAnalysisResponsive_SolidEigen3DExt::SetAccuracyMode(bool on, const Solid::
   if (on) accuracy_settings = settings;
   elem_length = ModeSettings().elem_length;
   // Whatever the old mode's mesh followed is void: the new mode starts from the outline.
+  is_cad_moved = false;
+  ForgetMeshChanges();
+  RebuildAll();
+}
+
+void CAnalysisResponsive_SolidEigen3DExt::SetPreconditionerChoice(Solid::EPreconditionerChoice choice) {
+  if (choice == linear_preconditioner) return;
+  linear_preconditioner = choice;
+  if (is_accuracy_mode) return;  // its own factor; the choice applies when it ends
   is_cad_moved = false;
   ForgetMeshChanges();
   RebuildAll();

@@ -10,9 +10,9 @@
 
 // CAnalysisResponsive_SolidEigen3DExt: the program's analysis. The edited outline
 // becomes a thin solid bar (triangle mesh -> tetrahedra 4.0 thick in layers of
-// 2.0 -> displacement field -> stiffness and lumped mass -> ILU(2) -> inverse
-// iteration), whose lowest non-rigid free-vibration mode is kept up to date while
-// the user drags: Frequency() in hertz, and an animated picture of the mode.
+// 2.0 -> displacement field -> stiffness and lumped mass -> sparse Cholesky
+// factor (or the ILU(2), SetPreconditionerChoice) -> inverse iteration), whose lowest non-rigid free-vibration mode is
+// kept up to date while the user drags: Frequency() in hertz, and an animated picture of the mode.
 //
 // What is rebuilt when (IdleStep): an outline change the mesh followed is an
 // incremental update, the pipeline's idle pass (coordinates and/or connectivity,
@@ -55,6 +55,12 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // default the program's: Solid::kLameLambda, kLameMu, kDensity); it applies
   // from the next rebuild.
   void SetAssemblyMaterial(double lame_lambda, double lame_mu, double density);
+  // A general material in place of those Lame constants (a wood: the 6 x 6
+  // matrix of Solid::CPipelineSettings::elasticity, 36 values in the model's
+  // axes), one for the plan outline and one for the profile (whose thickness
+  // lies in the outline's plane); empty: isotropic. It applies from the next
+  // rebuild.
+  void SetAssemblyElasticity(const std::vector<double>& plan, const std::vector<double>& profile);
   // Advances the mode animation one step, then draws: VIEW_OUTLINE the outline
   // (every CAD element shown), VIEW_SOLID the solid (deformed edges, undeformed
   // edges, deformed faces), VIEW_SOLID_AND_OUTLINE the solid and the outline's
@@ -120,11 +126,16 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
 
   // THE PRECONDITIONER
   // The pipeline chooses it at every pattern (Solid::UsesCholesky of
-  // ModeSettings at the element length now set): `pipeline.prec` (ILU(2)) with
-  // linear elements on the program's mesh; the exact sparse factor projected off
-  // the rigid modes (`pipeline.prec_cholesky_projected`) in accuracy mode and
-  // where the element length is set finer than the ILU holds for. Another one
+  // ModeSettings): by default the exact sparse factor projected off the rigid
+  // modes (`pipeline.prec_cholesky_projected`), in both modes; with linear
+  // elements SetPreconditionerChoice(Solid::PRECONDITIONER_ILU) takes
+  // `pipeline.prec` (ILU(2)) instead, which gives the pitch only on meshes
+  // where Solid::IluHolds. A change rebuilds everything from the current
+  // outline (the iteration restarts); the same choice again changes nothing;
+  // the reset keeps it. The accuracy mode always has the factor. Another one
   // is installed with pipeline.SetPreconditioner.
+  void SetPreconditionerChoice(Solid::EPreconditionerChoice choice);
+  Solid::EPreconditionerChoice PreconditionerChoice() const { return linear_preconditioner; }
 
   // THE ACCURACY MODE
   // Linear tetrahedra lock in bending: on the initial bar their pitch is far
@@ -132,7 +143,7 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // 10-node tetrahedra on the mesh of `settings` (element length, layers, an
   // exact factor as preconditioner; by default Solid::AccuracySettings(): the
   // initial bar within 2 cents of the continuum). on false returns to the
-  // program's linear elements and ILU(2). A change of mode rebuilds everything
+  // program's linear elements. A change of mode rebuilds everything
   // from the current outline (the iteration restarts); setting the current
   // mode again changes nothing. The reset (BuildInitialModel) keeps the mode.
   void SetAccuracyMode(bool on, const Solid::CPipelineSettings& settings = Solid::AccuracySettings());
@@ -210,12 +221,15 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   std::vector<Com::CVector2D> other_outline;  // the shape of the mode not shown; empty: its initial outline
   Solid::CProfileModes profile_modes;         // see ProfileModes()
   int shown_mode = 0;
-  Solid::CPipelineSettings accuracy_settings;        // of the accuracy mode
-  double assembly_lame_lambda = Solid::kLameLambda;  // the material of both modes
+  Solid::CPipelineSettings accuracy_settings;                                       // of the accuracy mode
+  Solid::EPreconditionerChoice linear_preconditioner = Solid::PRECONDITIONER_AUTO;  // of the linear elements
+  double assembly_lame_lambda = Solid::kLameLambda;                                 // the material of both modes
   double assembly_lame_mu = Solid::kLameMu;
   double assembly_density = Solid::kDensity;
-  Solid::CPitchSettling settling;  // of the pipeline's estimates
-  Solid::COvertones overtones;     // see Overtones()
+  std::vector<double> assembly_elasticity;          // of the plan outline; empty: the Lame constants above
+  std::vector<double> assembly_profile_elasticity;  // of the profile; empty: the Lame constants above
+  Solid::CPitchSettling settling;                   // of the pipeline's estimates
+  Solid::COvertones overtones;                      // see Overtones()
 
   // The overtones are due: the pitch settled on the outline's own mesh.
   bool IsOvertoneSolveDue() const;

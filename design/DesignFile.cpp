@@ -7,6 +7,7 @@
 
 #include "design/FileText.h"
 #include "design/JsonText.h"
+#include "design/MaterialJson.h"
 #include "tuning/NoteFrequency.h"
 #include "tuning/OutlineReader.h"
 #include "tuning/PartialTargets.h"
@@ -144,26 +145,10 @@ bool ReadMembers(const Json& object, const std::string& source, BarDesign& desig
     return refuse(std::string("\"material\" is missing (needed with \"unit\" \"") + UnitName(read.units.length_unit) +
                   "\")");
   if (material != nullptr && !physical) return refuse("\"material\" needs a \"unit\" of \"mm\" or \"m\"");
-  if (material != nullptr && material->is_string()) {
-    const std::string name = material->get<std::string>();
-    if (!Tuning::MaterialPreset(name, read.units.material))
-      return refuse("\"material\" \"" + name + "\" is not a preset (aluminium, steel)");
-    read.material_preset = name;
-  } else if (material != nullptr) {
-    const bool has_numbers = material->is_object() && material->size() == 3 && material->contains("E") &&
-                             material->contains("nu") && material->contains("rho");
-    if (!has_numbers || !IsFiniteNumber((*material)["E"]) || !IsFiniteNumber((*material)["nu"]) ||
-        !IsFiniteNumber((*material)["rho"]))
-      return refuse("\"material\" must be a preset name or {\"E\": Pa, \"nu\": ratio, \"rho\": kg/m^3}");
-    // The material rule has one home: the tool's own material reader.
-    char text[128];
-    std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g", (*material)["E"].get<double>(),
-                  (*material)["nu"].get<double>(), (*material)["rho"].get<double>());
+  if (material != nullptr) {
     std::string why;
-    if (!Tuning::ParseMaterial(text, read.units.material, why)) {
-      const std::size_t colon = why.find("\": ");
-      return refuse("\"material\": " + (colon == std::string::npos ? why : why.substr(colon + 3)));
-    }
+    if (!ReadMaterialJson(*material, read.units.material, read.material_preset, why))
+      return refuse("\"material\"" + why);
   }
 
   // 4. The solve and the tuning.
@@ -226,14 +211,8 @@ void SetMembers(const BarDesign& design, Json& object) {
   object["thickness"] = design.thickness;
   if (!Tuning::IsPhysical(design.units)) {
     object.erase("material");
-  } else if (!design.material_preset.empty()) {
-    object["material"] = design.material_preset;
   } else {
-    Json numbers = Json::object();
-    numbers["E"] = design.units.material.young;
-    numbers["nu"] = design.units.material.poisson;
-    numbers["rho"] = design.units.material.density;
-    object["material"] = numbers;
+    object["material"] = MaterialJsonValue(design.units.material, design.material_preset);
   }
   object["order"] = design.order;
   object["a4"] = design.a4;

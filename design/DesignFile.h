@@ -24,8 +24,9 @@
 // default) is the outline seen from above, extruded by "thickness".
 // "format" and "outline" are required; the others fall back to the program's
 // defaults (no name or target, the model's units and material, thickness 4,
-// order 1, A4 = 440). "material" is a preset name or {"E": Pa, "nu": ratio,
-// "rho": kg/m^3}; it is required with a unit of "mm" or "m" and refused with
+// order 1, A4 = 440). "material" is a preset name, {"E": Pa, "nu": ratio,
+// "rho": kg/m^3} or a wood (MaterialJson.h: {"orthotropic": {...}, "rho": ...,
+// "sawing": ...}); it is required with a unit of "mm" or "m" and refused with
 // "none" (the model's own units and material), as the tool's options are.
 // Members this program does not know are kept and written back unchanged, so
 // files of later versions survive being saved by this one.
@@ -44,7 +45,7 @@ struct BarDesign {
   // Length unit and material; the model's own (as the window shows) by default.
   Tuning::Units units = {Tuning::LengthUnit::kModel,
                          {Tuning::kModelYoung, Tuning::kModelPoisson, Tuning::kModelDensity}};
-  std::string material_preset;  // the preset units.material came from; empty: own numbers
+  std::string material_preset;  // the preset units.material came from ("rosewood:flat"); empty: own numbers
   int order = 1;                // 1: linear tetrahedra; 2: 10-node tetrahedra
   double a4 = 440.0;            // pitch reference of the note names, hertz
   std::string name;             // empty: none

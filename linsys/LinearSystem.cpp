@@ -1,5 +1,6 @@
 #include "linsys/LinearSystem.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <iostream>
@@ -205,6 +206,30 @@ bool CLinearSystem::AddScaled(double alpha, int iv_x, int iv_y) {
   // Entry-wise y += alpha*y is still exact with aliased operands.
   if (iv_x == iv_y) std::cout << kMsgNotImplementedJa << std::endl;
   for (size_t iseg = 0; iseg < segments.size(); ++iseg) y[iseg]->AddScaled(alpha, *x[iseg]);
+  return true;
+}
+
+bool CLinearSystem::ProjectOut(const std::vector<int>& ids, int iv) {
+  std::vector<MatVec::CVector_Blk*>& v = VectorList(iv);
+  const int nseg = SegmentCount();
+  for (size_t first = 0; first < ids.size(); first += MatVec::kMaxProjectionVectors) {
+    const int nq = static_cast<int>(std::min<size_t>(MatVec::kMaxProjectionVectors, ids.size() - first));
+    double c[MatVec::kMaxProjectionVectors] = {};
+    double dots[MatVec::kMaxProjectionVectors];
+    const MatVec::CVector_Blk* q[MatVec::kMaxProjectionVectors];
+    for (int iseg = 0; iseg < nseg; ++iseg) {
+      for (int j = 0; j < nq; ++j) {
+        assert(ids[first + j] != iv && "the projected vector is not one of the directions");
+        q[j] = VectorList(ids[first + j])[iseg];
+      }
+      MatVec::Dots(q, nq, *v[iseg], dots);
+      for (int j = 0; j < nq; ++j) c[j] += dots[j];
+    }
+    for (int iseg = 0; iseg < nseg; ++iseg) {
+      for (int j = 0; j < nq; ++j) q[j] = VectorList(ids[first + j])[iseg];
+      MatVec::SubtractCombination(q, nq, c, *v[iseg]);
+    }
+  }
   return true;
 }
 

@@ -54,6 +54,12 @@ class CLinearSystem : public ILinearSystem_Sol {
   // No-op when alpha is 0. With iv_x == iv_y prints the "not implemented"
   // message and still computes y <- (1 + alpha) y. True.
   bool AddScaled(double alpha, int iv_x, int iv_y) override;
+  // v <- v - sum_k (q_k, v) q_k over the vectors ids (orthonormal: the
+  // projection off their span), as a block: all dots in one pass over v (each
+  // summed over the segments in order, as Dot), then all updates in one.
+  // Up to MatVec::kMaxProjectionVectors ids at a time (more are taken in
+  // groups). iv must not be among ids. True.
+  bool ProjectOut(const std::vector<int>& ids, int iv);
   // y <- alpha*A*x + beta*y, A made of the diagonal matrices and the coupling
   // matrices. alpha == 0 is Scale(beta, y). With iv_x == iv_y prints the
   // "not implemented" message and returns false with y unchanged (the product

@@ -138,9 +138,9 @@ void CPreconditioner_Cholesky::Clear() {
   failed_column = -1;
 }
 
-std::vector<const double*> CPreconditioner_Cholesky::SourceArrays(const CLinearSystem& ls) const {
+void CPreconditioner_Cholesky::SourceArrays(const CLinearSystem& ls, std::vector<const double*>& arrays) const {
   const int nseg = ls.SegmentCount();
-  std::vector<const double*> arrays;
+  arrays.clear();
   for (int s = 0; s < nseg; ++s) {
     arrays.push_back(ls.DiagonalMatrixPtr(s)->Val());
     arrays.push_back(ls.DiagonalMatrixPtr(s)->DiaVal());
@@ -151,7 +151,24 @@ std::vector<const double*> CPreconditioner_Cholesky::SourceArrays(const CLinearS
       arrays.push_back(m != nullptr ? m->Val() : nullptr);
     }
   }
-  return arrays;
+}
+
+bool CPreconditioner_Cholesky::MatchesSignature(const CLinearSystem& ls) const {
+  std::size_t next = 0;
+  const auto matches = [&](int value) { return next < signature.size() && signature[next++] == value; };
+  const int nseg = ls.SegmentCount();
+  if (!matches(nseg)) return false;
+  for (int s = 0; s < nseg; ++s) {
+    if (!matches(ls.Segment(s).nblk) || !matches(ls.Segment(s).len) || !matches(ls.DiagonalMatrixPtr(s)->NCrs()))
+      return false;
+  }
+  for (int s = 0; s < nseg; ++s) {
+    for (int t = s + 1; t < nseg; ++t) {
+      const MatVec::CMat_BlkCrs* m = ls.OffDiagonalMatrixPtr(s, t);
+      if (!matches(m != nullptr ? m->NCrs() : -1)) return false;
+    }
+  }
+  return next == signature.size();
 }
 
 std::vector<int> CPreconditioner_Cholesky::PatternSignature(const CLinearSystem& ls) const {
@@ -266,17 +283,83 @@ void CPreconditioner_Cholesky::GatherUpperTriangle(const CLinearSystem& ls, cons
   }
 }
 
+void CPreconditioner_Cholesky::TransposeToUpperColumns(int n, std::vector<int>& column_start, std::vector<int>& rows,
+                                                       std::vector<CValueSource>& sources) {
+  // Count the entries of each new column (an old row), then scatter the old
+  // columns in order, so that every new column comes out with rows ascending.
+  std::vector<int> start(n + 1, 0);
+  for (int r : rows) ++start[r + 1];
+  for (int c = 0; c < n; ++c) start[c + 1] += start[c];
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  std::vector<int> new_rows(rows.size());
+  std::vector<CValueSource> new_sources(sources.size());
+  for (int col = 0; col < n; ++col) {
+    for (int k = column_start[col]; k < column_start[col + 1]; ++k) {
+      const int at = fill[rows[k]]++;
+      new_rows[at] = col;
+      new_sources[at] = sources[k];
+    }
+  }
+  column_start = std::move(start);
+  rows = std::move(new_rows);
+  sources = std::move(new_sources);
+}
+
 std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::AnalysePattern(
-    int n, const std::vector<int>& column_start, const std::vector<int>& rows) {
+    int n, const std::vector<int>& column_start, const std::vector<int>& rows, const std::vector<int>& node_of) {
   auto state = std::make_unique<CCholmod>();
   if (n == 0) return state;
   const size_t nnz = rows.size();
-  state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, -1, CHOLMOD_REAL, &state->common);
+  // The upper form (stype 1): see TransposeToUpperColumns.
+  state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, 1, CHOLMOD_REAL, &state->common);
   if (state->matrix == nullptr) return nullptr;
   std::memcpy(state->matrix->p, column_start.data(), sizeof(int) * (n + 1));
   std::memcpy(state->matrix->i, rows.data(), sizeof(int) * nnz);
   std::fill_n(static_cast<double*>(state->matrix->x), nnz, 0.0);
-  state->factor = cholmod_analyze(state->matrix, &state->common);
+
+  // The ordering on the node graph: its upper triangle by columns (each
+  // node pair once), the library's minimum degree on it, then every node's
+  // unknowns in their order.
+  const int nnode = node_of.empty() ? 0 : node_of.back() + 1;
+  std::vector<int> node_start(nnode + 1, 0), node_rows, marker(nnode, -1);
+  for (int c = 0; c < n; ++c) {
+    const int nc = node_of[c];
+    if (c > 0 && node_of[c - 1] == nc) continue;  // the node's first unknown lists its pattern
+    for (int cc = c; cc < n && node_of[cc] == nc; ++cc) {
+      for (int k = column_start[cc]; k < column_start[cc + 1]; ++k) {
+        const int nr = node_of[rows[k]];
+        if (marker[nr] == nc) continue;
+        marker[nr] = nc;
+        node_rows.push_back(nr);
+      }
+    }
+    std::sort(node_rows.begin() + node_start[nc], node_rows.end());
+    node_start[nc + 1] = static_cast<int>(node_rows.size());
+  }
+  cholmod_sparse* graph =
+      cholmod_allocate_sparse(nnode, nnode, node_rows.size(), 1, 1, 1, CHOLMOD_PATTERN, &state->common);
+  if (graph == nullptr) return nullptr;
+  std::memcpy(graph->p, node_start.data(), sizeof(int) * (nnode + 1));
+  std::memcpy(graph->i, node_rows.data(), sizeof(int) * node_rows.size());
+  std::vector<int> node_perm(nnode);
+  const int ordered = cholmod_amd(graph, nullptr, 0, node_perm.data(), &state->common);
+  cholmod_free_sparse(&graph, &state->common);
+  std::vector<int> first_of(nnode + 1, 0);
+  for (int c = 0; c < n; ++c) ++first_of[node_of[c] + 1];
+  for (int v = 0; v < nnode; ++v) first_of[v + 1] += first_of[v];
+  std::vector<int> perm;
+  perm.reserve(n);
+  if (ordered) {
+    for (int v : node_perm)
+      for (int c = first_of[v]; c < first_of[v + 1]; ++c) perm.push_back(c);
+  }
+  if (static_cast<int>(perm.size()) == n) {
+    state->common.nmethods = 1;
+    state->common.method[0].ordering = CHOLMOD_GIVEN;
+    state->factor = cholmod_analyze_p(state->matrix, perm.data(), nullptr, 0, &state->common);
+  } else {
+    state->factor = cholmod_analyze(state->matrix, &state->common);  // the library's own ordering
+  }
   if (state->factor == nullptr) return nullptr;
   state->rhs = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &state->common);
   if (state->rhs == nullptr) return nullptr;
@@ -299,15 +382,22 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   //    the order the blocks are stored, which is ascending (the diagonal
   //    block, the stored blocks to its right, the couplings to later
   //    segments), so nothing is sorted. Each entry keeps the value it is read
-  //    from (sources as in SourceArrays).
+  //    from (sources as in SourceArrays). Then transposed into the upper
+  //    triangle's columns, the form the library factors most cheaply.
   std::vector<int> column_start;
   std::vector<int> rows;
   std::vector<CValueSource> sources;
   GatherUpperTriangle(ls, offsets, column_start, rows, sources);
+  TransposeToUpperColumns(n, column_start, rows, sources);
 
   // 4. Analyse: the library's matrix (pattern only, values refilled by
   //    SetValue) and the symbolic factor with its fill-reducing ordering.
-  std::unique_ptr<CCholmod> state = AnalysePattern(n, column_start, rows);
+  // The node of each unknown: segment after segment, block after block.
+  std::vector<int> node_of(n);
+  for (int s = 0, first_node = 0; s < ls.SegmentCount(); first_node += ls.Segment(s).nblk, ++s) {
+    for (int r = offsets[s]; r < offsets[s + 1]; ++r) node_of[r] = first_node + (r - offsets[s]) / ls.Segment(s).len;
+  }
+  std::unique_ptr<CCholmod> state = AnalysePattern(n, column_start, rows, node_of);
   if (state == nullptr) return false;
 
   // 5. Keep the set-up: from here on nothing can fail.
@@ -332,10 +422,11 @@ int CPreconditioner_Cholesky::ScanPivots() {
   const double* l_val = static_cast<const double*>(f.x);
   int first_small = -1;
   double smallest = INFINITY;
-  // A_jj of column perm[j] is the first entry of that column (rows ascending,
-  // the diagonal always stored); L_jj is found where the factor keeps it.
+  // A_jj of column perm[j] is the last entry of that column (the upper
+  // triangle, rows ascending, the diagonal always stored); L_jj is found
+  // where the factor keeps it.
   auto check = [&](int j, double l_jj) {
-    const double ratio = l_jj * l_jj / a_val[a_start[perm[j]]];
+    const double ratio = l_jj * l_jj / a_val[a_start[perm[j] + 1] - 1];
     smallest = std::min(smallest, ratio);
     if (first_small < 0 && !(ratio > kMinPivotRatio)) first_small = j;
   };
@@ -363,7 +454,7 @@ int CPreconditioner_Cholesky::ScanPivots() {
 
 bool CPreconditioner_Cholesky::SetValue(const CLinearSystem& ls) {
   assert(cholmod != nullptr && "SetupPattern must come first");
-  assert(PatternSignature(ls) == signature && "the system's pattern changed since SetupPattern");
+  assert(MatchesSignature(ls) && "the system's pattern changed since SetupPattern");
   has_factor = false;
   failed_column = -1;
   smallest_pivot_ratio = 0.0;
@@ -372,7 +463,8 @@ bool CPreconditioner_Cholesky::SetValue(const CLinearSystem& ls) {
     return true;
   }
   // 1. Refill the values through the kept map.
-  const std::vector<const double*> arrays = SourceArrays(ls);
+  SourceArrays(ls, source_arrays);
+  const std::vector<const double*>& arrays = source_arrays;
   double* x = static_cast<double*>(cholmod->matrix->x);
   for (size_t k = 0; k < value_source.size(); ++k) {
     const CValueSource& src = value_source[k];

@@ -99,11 +99,21 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   static void GatherUpperTriangle(const CLinearSystem& ls, const std::vector<int>& offsets,
                                   std::vector<int>& column_start, std::vector<int>& rows,
                                   std::vector<CValueSource>& sources);
+  // The same entries by the compressed columns of the upper triangle (each
+  // column's rows ascending, its diagonal last): the transpose of the
+  // gathered structure, the sources moving with their entries. The library
+  // factors this form with one transposition per factorisation where the
+  // lower form takes two (and their allocations).
+  static void TransposeToUpperColumns(int n, std::vector<int>& column_start, std::vector<int>& rows,
+                                      std::vector<CValueSource>& sources);
   // The library's matrix of that pattern (values 0), its symbolic factor
   // and the solve's right-hand side; nullptr when the library fails (out of
   // memory). An empty state for n == 0.
+  // node_of: the block (node) of each scalar unknown; the fill-reducing
+  // ordering is found on the graph of the nodes (a third of the unknowns for
+  // 3 x 3 blocks) and each node's unknowns are kept together in it.
   static std::unique_ptr<CCholmod> AnalysePattern(int n, const std::vector<int>& column_start,
-                                                  const std::vector<int>& rows);
+                                                  const std::vector<int>& rows, const std::vector<int>& node_of);
 
   // After a completed factorisation: the smallest relative pivot and the
   // first column whose pivot is below kMinPivotRatio (-1 if none).
@@ -111,16 +121,20 @@ class CPreconditioner_Cholesky : public CPreconditioner {
 
   // The value arrays of ls in a fixed order: per segment its stored blocks
   // and its diagonal blocks, then the coupling matrices (i, j), i < j, by rows.
-  std::vector<const double*> SourceArrays(const CLinearSystem& ls) const;
+  // Into arrays (emptied first, its storage kept).
+  void SourceArrays(const CLinearSystem& ls, std::vector<const double*>& arrays) const;
   // Block counts of every source matrix, to recognise the set-up pattern.
   std::vector<int> PatternSignature(const CLinearSystem& ls) const;
+  // PatternSignature(ls) == signature, without building it (no allocation).
+  bool MatchesSignature(const CLinearSystem& ls) const;
 
   int size = 0;
   // Source of each stored entry of the triangle, in the order of the
-  // library's compressed columns of the lower triangle (rows ascending).
+  // library's compressed columns of the upper triangle (rows ascending).
   std::vector<CValueSource> value_source;
-  std::vector<int> segment_offset;  // first scalar unknown of each segment, +1 entry
-  std::vector<int> signature;       // PatternSignature at SetupPattern
+  std::vector<int> segment_offset;           // first scalar unknown of each segment, +1 entry
+  std::vector<int> signature;                // PatternSignature at SetupPattern
+  std::vector<const double*> source_arrays;  // SetValue's SourceArrays, kept from call to call
   double factor_nonzeros = 0.0;
   double factor_flops = 0.0;
   double smallest_pivot_ratio = 0.0;

@@ -19,7 +19,8 @@ namespace LsSol {
 // are no longer quite the deflated ones, and that amplified direction stalls
 // conjugate gradients.
 // Projecting off the factor's own rigid modes (inner) and the current ones
-// (outer) keeps only the part of M^-1 that the solves need.
+// (outer) keeps only the part of M^-1 that the solves need. Each projection
+// is one block operation over all its vectors (CLinearSystem::ProjectOut).
 //
 // With a consistent mass B (the generalized problem, A = K - sigma B) the
 // solves take right-hand sides orthogonal to the rigid modes q and have
@@ -43,6 +44,12 @@ class CPreconditioner_Projected : public CPreconditioner {
 
   std::vector<int> outer_ids;  // e.g. the current deflation vectors
   std::vector<int> inner_ids;  // e.g. copies of those the factor was made with
+  // The inner vectors span the outer ones (the factor was made from the
+  // current matrix, whose rigid modes both lists hold): the inner projection
+  // is then skipped, since after the outer one it changes only rounding. The
+  // owner sets it with every factorisation and clears it when the matrix
+  // changes.
+  bool inner_spans_outer = false;
   // Empty: the outer projection is Euclidean (outer_ids orthonormal). Else
   // as many ids as outer_ids: B times each (outer_ids B-orthonormal), and
   // the outer projection is the oblique pair above.

@@ -193,10 +193,7 @@ bool OrthonormaliseDeflationVectors(CLinearSystem& ls, const std::vector<int>& d
 // normalised; false, vector -2 unchanged, when nothing of it is left.
 bool ProjectStartVector(CLinearSystem& ls, const std::vector<int>& deflation_ids) {
   ls.Copy(kIdUpdate, kIdKeep);
-  for (int id : deflation_ids) {
-    const double d = ls.Dot(id, kIdKeep);
-    ls.AddScaled(-d, id, kIdKeep);  // x = x - (q, x) q
-  }
+  ls.ProjectOut(deflation_ids, kIdKeep);  // x = x - Q (Q^T x), as a block
   const double xx = ls.Dot(kIdKeep, kIdKeep);
   if (!IsPositiveFinite(xx)) return false;
   ls.Copy(kIdKeep, kIdUpdate);
@@ -227,11 +224,8 @@ bool InverseIterationStep(CLinearSystem& ls, CPreconditioner& prec, const std::v
   double s = 0.0;
   double yy = 0.0;
   if (usable) {
-    for (int id : deflation_ids) {
-      const double d = ls.Dot(id, kIdUpdate);
-      ls.AddScaled(-d, id, kIdUpdate);  // y = y - (q, y) q
-    }
-    s = ls.Dot(kIdKeep, kIdUpdate);  // s = (x, y)
+    ls.ProjectOut(deflation_ids, kIdUpdate);  // y = y - Q (Q^T y), as a block
+    s = ls.Dot(kIdKeep, kIdUpdate);           // s = (x, y)
     yy = ls.Dot(kIdUpdate, kIdUpdate);
     usable = IsPositiveFinite(yy) && s != 0.0 && std::isfinite(s) && std::isfinite(1.0 / s);
   }
@@ -251,7 +245,7 @@ double SolveMinEigen_Deflated(CLinearSystem& ls, CPreconditioner& prec, const st
                               const CInverseIterationSettings& settings) {
   CInverseIterationReport local_report;
   CInverseIterationReport& out = report != nullptr ? *report : local_report;
-  out = CInverseIterationReport();
+  out.Reset();
   out.failed = true;  // until the preparation has succeeded
   const unsigned steps = n_steps;
   n_steps = steps + 1;
@@ -348,7 +342,7 @@ double SolveMinEigen_Generalized(CLinearSystem& ls, IMassOperator& mass, CPrecon
                                  const CInverseIterationSettings& settings) {
   CInverseIterationReport local_report;
   CInverseIterationReport& out = report != nullptr ? *report : local_report;
-  out = CInverseIterationReport();
+  out.Reset();
   out.failed = true;  // until the preparation has succeeded
   const unsigned steps = n_steps;
   n_steps = steps + 1;

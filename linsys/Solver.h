@@ -89,6 +89,14 @@ struct CInverseIterationReport {
   bool preconditioner_indefinite = false;
   // One report per solve attempted, in step order.
   std::vector<CPcgReport> solves;
+  // Back to a new report, the solves' storage kept (no allocation the next
+  // time as many solves are reported).
+  void Reset() {
+    steps_done = 0;
+    failed = false;
+    preconditioner_indefinite = false;
+    solves.clear();
+  }
 };
 
 // Inverse iteration for the smallest eigenvalue of ls's matrix on the

@@ -42,4 +42,11 @@ void CBCFlag::SetFlag(int iblk, int icomp, int value) {
   flags[BlockStart(iblk) + icomp] = value;
 }
 
+bool CBCFlag::AnyFixed() const {
+  for (int f : flags) {
+    if (f != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace MatVec

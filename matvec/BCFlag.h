@@ -36,6 +36,9 @@ class CBCFlag {
   // Flag of component icomp of block iblk (no range check beyond assert).
   int Flag(int iblk, int icomp) const;
   void SetFlag(int iblk, int icomp, int value);
+  // True when any degree of freedom is fixed (a scan of the flags: they are
+  // written directly, so nothing is cached).
+  bool AnyFixed() const;
 
  private:
   int len;

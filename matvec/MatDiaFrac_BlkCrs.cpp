@@ -28,8 +28,10 @@ constexpr double kPivotRatio = 1e-30;
 
 // The median magnitude of the diagonal entries of the pivot blocks (1 when
 // there are none or all are zero, so that only exact zeros count as singular).
-double TypicalDiagonal(const CMatDiaFrac_BlkCrs& m) {
-  std::vector<double> diagonal;
+// diagonal: scratch (emptied first), kept by the caller so that a
+// refactorisation allocates nothing.
+double TypicalDiagonal(const CMatDiaFrac_BlkCrs& m, std::vector<double>& diagonal) {
+  diagonal.clear();
   for (int i = 0; i < m.NBlkRow(); ++i) {
     const double* d = m.DiaBlock(i);
     const int n = m.RowBlockLen(i);
@@ -303,7 +305,7 @@ bool CMatDiaFrac_BlkCrs::Factorize() {
   if (row_marker.size() != static_cast<std::size_t>(nblk_col)) row_marker.assign(nblk_col, -1);
   const bool fixed = len_row >= 0;
   const int n = len_row;
-  std::vector<double> scratch;
+  std::vector<double>& scratch = factor_scratch;
   if (!fixed) {
     int max_len = 0;
     for (int i = 0; i < nblk_row; ++i) max_len = std::max(max_len, RowBlockLen(i));
@@ -313,7 +315,7 @@ bool CMatDiaFrac_BlkCrs::Factorize() {
   }
   // The pivots are judged against the matrix's own diagonal, before any
   // elimination changes it.
-  const double typical = TypicalDiagonal(*this);
+  const double typical = TypicalDiagonal(*this, diagonal_scratch);
   smallest_pivot_ratio = INFINITY;
   for (int j = 0; j < nblk_row; ++j) {
     // 1. Mark row j's stored blocks by column.

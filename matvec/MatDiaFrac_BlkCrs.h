@@ -114,6 +114,9 @@ class CMatDiaFrac_BlkCrs : public CMatDia_BlkCrs, public CPrecond_Blk, public CF
   // Work array of the numeric factorisation (nblk_col ints, all -1 between
   // calls), so no per-call allocation.
   std::vector<int> row_marker;
+  // Factorize's work arrays, kept so that a refactorisation allocates nothing.
+  std::vector<double> factor_scratch;
+  std::vector<double> diagonal_scratch;
   // Copy of a pivot block during the general inversion, kept across calls.
   std::vector<double> pivot_work;
   // SmallestPivotRatio of the last Factorize (0 before any).

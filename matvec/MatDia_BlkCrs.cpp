@@ -134,6 +134,28 @@ bool CMatDia_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, c
   return true;
 }
 
+bool CMatDia_BlkCrs::FindMergeSlots(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
+                                    int* slots) const {
+  if (!CMat_BlkCrs::FindMergeSlots(nrow, rows, ncol, cols, slots)) return false;
+  // As Merge: element block (i, i) goes to diagonal block rows[i].
+  for (unsigned i = 0; i < nrow && i < ncol; ++i) slots[i * ncol + i] = -1 - static_cast<int>(rows[i]);
+  return true;
+}
+
+void CMatDia_BlkCrs::MergeAtSlots(unsigned nblocks, const int* slots, const double* emat) {
+  assert(HasValues());
+  const int bs = len_row * len_col;
+  double* values = val.data();
+  double* dia = dia_val.data();
+  for (unsigned k = 0; k < nblocks; ++k) {
+    const int slot = slots[k];
+    if (slot == kNoSlot) continue;
+    double* to =
+        slot >= 0 ? values + static_cast<std::size_t>(slot) * bs : dia + static_cast<std::size_t>(-1 - slot) * bs;
+    AddBlock(bs, emat + static_cast<std::size_t>(k) * bs, to);
+  }
+}
+
 bool CMatDia_BlkCrs::SetValue(const CMatDia_BlkCrs& m, const std::vector<int>& perm) {
   if (len_row < 0 || m.len_row < 0) {
     std::cout << Msg::kNotImplimentedBang << std::endl;

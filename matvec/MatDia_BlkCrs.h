@@ -49,6 +49,11 @@ class CMatDia_BlkCrs : public CMat_BlkCrs {
   // that diagonal block. True.
   bool Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols, unsigned blksize,
              const double* emat) override;
+  // As the base's, with the element-local diagonal blocks (i, i) going to
+  // diagonal block rows[i], as Merge adds them: their slot is -1 - rows[i].
+  bool FindMergeSlots(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
+                      int* slots) const override;
+  void MergeAtSlots(unsigned nblocks, const int* slots, const double* emat) override;
 
   using CMat_BlkCrs::AddPattern;
   using CMat_BlkCrs::MultiplyAdd;

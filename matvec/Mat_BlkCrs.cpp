@@ -530,6 +530,36 @@ bool CMat_BlkCrs::Merge(unsigned nrow, const unsigned* rows, unsigned ncol, cons
   return true;
 }
 
+bool CMat_BlkCrs::FindMergeSlots(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
+                                 int* slots) const {
+  if (len_row < 0 || len_col < 0) return false;
+  for (unsigned i = 0; i < nrow; ++i) {
+    const unsigned r = rows[i];
+    TARNWICK_ASSERT_CMP(r, <, static_cast<unsigned>(nblk_row));
+    for (unsigned k = 0; k < ncol; ++k) {
+      int slot = kNoSlot;
+      for (unsigned q = row_ptr[r]; q < row_ptr[r + 1]; ++q) {
+        if (col_ind[q] == cols[k]) {
+          slot = static_cast<int>(q);
+          break;
+        }
+      }
+      slots[i * ncol + k] = slot;
+    }
+  }
+  return true;
+}
+
+void CMat_BlkCrs::MergeAtSlots(unsigned nblocks, const int* slots, const double* emat) {
+  assert(HasValues());
+  const int bs = len_row * len_col;
+  double* values = val.data();
+  for (unsigned k = 0; k < nblocks; ++k) {
+    if (slots[k] == kNoSlot) continue;
+    AddBlock(bs, emat + static_cast<std::size_t>(k) * bs, values + static_cast<std::size_t>(slots[k]) * bs);
+  }
+}
+
 // ---------------------------------------------------------------- products
 
 bool CMat_BlkCrs::MultiplyAdd(double alpha, const CVector_Blk& x, double beta, CVector_Blk& y,
@@ -632,6 +662,8 @@ void CMat_BlkCrs::ZeroFixedRows(const CBCFlag& row_flags) {
 void CMat_BlkCrs::ZeroFixedColumns(const CBCFlag& col_flags) {
   TARNWICK_ASSERT_CMP(col_flags.NBlk(), ==, nblk_col);
   assert(HasValues());
+  // Nothing fixed (the free bar): no walk over every stored block.
+  if (!col_flags.AnyFixed()) return;
   const int* flags = col_flags.Flags();
   for (int i = 0; i < nblk_row; ++i) {
     const int lr = RowBlockLen(i);

@@ -93,6 +93,18 @@ class CMat_BlkCrs {
   // only rows[0], cols[0]. Values must be allocated (SetZero). True.
   virtual bool Merge(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols, unsigned blksize,
                      const double* emat);
+  // Merge in two halves, for a pattern that is assembled many times: the
+  // slots of an element matrix's nrow x ncol blocks are looked up once
+  // (FindMergeSlots writes nrow * ncol of them, block (i, k) at i * ncol + k,
+  // kNoSlot where the position is not stored), and every assembly adds the
+  // blocks straight into the values (MergeAtSlots: block k of emat into slot
+  // slots[k]), the same additions as Merge in the same order per block.
+  // Fixed block lengths only (false, nothing written, otherwise). The slots
+  // belong to the pattern: any pattern change invalidates them.
+  static constexpr int kNoSlot = -2147483647 - 1;
+  virtual bool FindMergeSlots(unsigned nrow, const unsigned* rows, unsigned ncol, const unsigned* cols,
+                              int* slots) const;
+  virtual void MergeAtSlots(unsigned nblocks, const int* slots, const double* emat);
 
   // ---- products ----
   // y = beta*y + alpha*A*x (same_orientation; x has NBlkCol() blocks, y

@@ -65,9 +65,63 @@ double Dot(const CVector_Blk& a, const CVector_Blk& b) {
   const int n = a.Size();
   const double* av = a.Data();
   const double* bv = b.Data();
-  double sum = 0.0;
-  for (int k = 0; k < n; ++k) sum += av[k] * bv[k];
-  return sum;
+  // Four partial sums (entries k mod 4), added in one fixed order: the same
+  // result on every run, and four independent chains instead of one.
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  int k = 0;
+  for (; k + 3 < n; k += 4) {
+    s0 += av[k] * bv[k];
+    s1 += av[k + 1] * bv[k + 1];
+    s2 += av[k + 2] * bv[k + 2];
+    s3 += av[k + 3] * bv[k + 3];
+  }
+  for (; k < n; ++k) s0 += av[k] * bv[k];
+  return (s0 + s1) + (s2 + s3);
+}
+
+void Dots(const CVector_Blk* const* q, int nq, const CVector_Blk& v, double* dots) {
+  TARNWICK_ASSERT_CMP(nq, <=, kMaxProjectionVectors);
+  const int n = v.Size();
+  const double* vv = v.Data();
+  const double* qv[kMaxProjectionVectors];
+  double sums[kMaxProjectionVectors][4];
+  for (int j = 0; j < nq; ++j) {
+    TARNWICK_ASSERT_CMP(q[j]->Size(), ==, n);
+    qv[j] = q[j]->Data();
+    sums[j][0] = sums[j][1] = sums[j][2] = sums[j][3] = 0.0;
+  }
+  // Dot's partial sums, for every q at once.
+  int k = 0;
+  for (; k + 3 < n; k += 4) {
+    const double v0 = vv[k], v1 = vv[k + 1], v2 = vv[k + 2], v3 = vv[k + 3];
+    for (int j = 0; j < nq; ++j) {
+      const double* a = qv[j] + k;
+      sums[j][0] += a[0] * v0;
+      sums[j][1] += a[1] * v1;
+      sums[j][2] += a[2] * v2;
+      sums[j][3] += a[3] * v3;
+    }
+  }
+  for (; k < n; ++k) {
+    for (int j = 0; j < nq; ++j) sums[j][0] += qv[j][k] * vv[k];
+  }
+  for (int j = 0; j < nq; ++j) dots[j] = (sums[j][0] + sums[j][1]) + (sums[j][2] + sums[j][3]);
+}
+
+void SubtractCombination(const CVector_Blk* const* q, int nq, const double* c, CVector_Blk& v) {
+  TARNWICK_ASSERT_CMP(nq, <=, kMaxProjectionVectors);
+  const int n = v.Size();
+  double* vv = v.Data();
+  const double* qv[kMaxProjectionVectors];
+  for (int j = 0; j < nq; ++j) {
+    TARNWICK_ASSERT_CMP(q[j]->Size(), ==, n);
+    qv[j] = q[j]->Data();
+  }
+  for (int i = 0; i < n; ++i) {
+    double x = vv[i];
+    for (int j = 0; j < nq; ++j) x -= c[j] * qv[j][i];
+    vv[i] = x;
+  }
 }
 
 }  // namespace MatVec

@@ -67,9 +67,21 @@ class CVector_Blk {
   std::vector<int> start;  // only for len == -1
 };
 
-// Sum of a[k]*b[k] over all entries of a, accumulated from 0 in entry order.
-// b must have the shape of a (assert).
+// Sum of a[k]*b[k] over all entries of a, in four partial sums (of the
+// entries k mod 4, from 0 in entry order; the remainder of the last four
+// into the first) added as (s0 + s1) + (s2 + s3): a fixed order, so the
+// same operands give the same bits on every run. b must have the shape of a
+// (assert).
 double Dot(const CVector_Blk& a, const CVector_Blk& b);
+
+// The projection of v off a few vectors q_0 .. q_nq-1 (at most
+// kMaxProjectionVectors, assert; all of v's shape) as a block, in two passes
+// instead of two per vector: Dots gives dots[j] = Dot(*q[j], v) for all j in
+// one pass over v (the same bits as Dot); SubtractCombination makes
+// v -= sum_j c[j] q_j in one pass (the terms subtracted in j order).
+constexpr int kMaxProjectionVectors = 8;
+void Dots(const CVector_Blk* const* q, int nq, const CVector_Blk& v, double* dots);
+void SubtractCombination(const CVector_Blk* const* q, int nq, const double* c, CVector_Blk& v);
 
 }  // namespace MatVec
 

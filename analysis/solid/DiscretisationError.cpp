@@ -15,13 +15,13 @@ CPipelineSettings CompanionMeshSettings(const CPipelineSettings& settings) {
   return companion;
 }
 
-double ErrorBarCents(double lambda_solved, double lambda_companion) {
+double ErrorBarCents(double lambda_solved, double lambda_companion, double rate) {
   if (!(lambda_solved > 0.0) || !(lambda_companion > 0.0) || !std::isfinite(lambda_solved) ||
       !std::isfinite(lambda_companion))
     return std::numeric_limits<double>::quiet_NaN();
   // A companion below the solved value breaks the upper-bound order (a mode
   // not yet in the asymptotic range): its distance still measures the error.
-  const double gap = std::fabs(lambda_companion - lambda_solved) / (std::pow(kCompanionRatio, kConvergenceRate) - 1.0);
+  const double gap = std::fabs(lambda_companion - lambda_solved) / (std::pow(kCompanionRatio, rate) - 1.0);
   // A gap beyond half the eigenvalue says the meshes are far from resolving
   // the mode: the estimate stops at half an octave below (600 cents times the
   // factor).
@@ -31,7 +31,8 @@ double ErrorBarCents(double lambda_solved, double lambda_companion) {
 }
 
 bool EstimateErrorBars(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings,
-                       const ModeSolveResult& solved, std::vector<double>& error_cents, std::string& error) {
+                       const ModeSolveResult& solved, std::vector<double>& error_cents, std::string& error,
+                       double rate) {
   error_cents.clear();
   if (!UsesConsistentMass(settings.pipeline)) {
     error = "the error bar is for 10-node tetrahedra with consistent mass";
@@ -58,7 +59,7 @@ bool EstimateErrorBars(const std::vector<Com::CVector2D>& outline, const CModeSo
       }
     }
     error_cents.push_back(match < coarse.eigenvalues.size()
-                              ? ErrorBarCents(solved.eigenvalues[i], coarse.eigenvalues[match])
+                              ? ErrorBarCents(solved.eigenvalues[i], coarse.eigenvalues[match], rate)
                               : std::numeric_limits<double>::quiet_NaN());
   }
   return true;

@@ -41,11 +41,19 @@ constexpr double kErrorBarFactor = 1.5;
 // else (order, mass, material, solves) is kept.
 CPipelineSettings CompanionMeshSettings(const CPipelineSettings& settings);
 
+// The rate of the side-profile mesh (ProfileSettings: element length 10 along
+// a bar 20 high, layers across its width), measured on the uniform profile and
+// on one with an arch 10 deep (its middle half as thin): the uniform bar's
+// partials converge at about h^3, the arch's first partial at h^1.45 between
+// the companion (element length 20) and the profile mesh (+2.7 cents there),
+// as its thin middle has few elements through the height.
+constexpr double kProfileConvergenceRate = 1.4;
+
 // The error bar in cents (>= 0) of a partial with eigenvalue lambda_solved on
 // the solved mesh and lambda_companion on its companion: kErrorBarFactor
-// times the estimated distance of its frequency from the converged one. Both
-// must be positive; otherwise the result is NaN (no estimate).
-double ErrorBarCents(double lambda_solved, double lambda_companion);
+// times the estimated distance of its frequency from the converged one at the
+// given rate. Both must be positive; otherwise the result is NaN (no estimate).
+double ErrorBarCents(double lambda_solved, double lambda_companion, double rate = kConvergenceRate);
 
 // The error bar of each partial of solved (SolveModes of outline with
 // settings, consistent mass), from a solve of the companion mesh within
@@ -53,8 +61,11 @@ double ErrorBarCents(double lambda_solved, double lambda_companion);
 // same type (ClassifyModes: "bending 2"), else with the one of the same
 // index. False, with error saying why (the companion's solve failed, the
 // settings are not consistent mass), and error_cents empty otherwise.
+// rate: the mesh family's (kConvergenceRate, or kProfileConvergenceRate for
+// a side profile).
 bool EstimateErrorBars(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings,
-                       const ModeSolveResult& solved, std::vector<double>& error_cents, std::string& error);
+                       const ModeSolveResult& solved, std::vector<double>& error_cents, std::string& error,
+                       double rate = kConvergenceRate);
 
 }  // namespace Solid
 

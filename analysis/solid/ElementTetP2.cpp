@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "analysis/solid/ElasticMaterial.h"
+
 namespace Fem {
 namespace Eqn {
 
@@ -49,6 +51,21 @@ double ConsistentMassEntry(int a, int b) {
   const int corner = a < nc ? a : b;
   const int edge = (a < nc ? b : a) - nc;
   return EdgeHasCorner(edge, corner) ? -4.0 : -6.0;
+}
+
+// ConsistentMassEntry of every node pair, looked up once: the entries depend
+// on the pair alone, and every element needs all hundred of them.
+struct CConsistentMassTable {
+  double entry[kTetP2NodeCount][kTetP2NodeCount];
+  CConsistentMassTable() {
+    for (int a = 0; a < kTetP2NodeCount; ++a)
+      for (int b = 0; b < kTetP2NodeCount; ++b) entry[a][b] = ConsistentMassEntry(a, b);
+  }
+};
+// Made on first use (no order of static initialisation to depend on).
+const CConsistentMassTable& ConsistentMass() {
+  static const CConsistentMassTable table;
+  return table;
 }
 
 void Cross(const double a[3], const double b[3], double c[3]) {
@@ -106,7 +123,8 @@ void TetP2ShapeGradients(const double bary[4], const double bary_grad[4][3], dou
   }
 }
 
-bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, double rho, CTetP2Matrices& out) {
+bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, double rho, CTetP2Matrices& out,
+                       const double* elasticity) {
   double volume = 0.0;
   double bary_grad[4][3];
   if (!TetLinearGradients(corners, volume, bary_grad)) return false;
@@ -133,6 +151,16 @@ bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, dou
           g[i][j] = weight * sum;
         }
       }
+      if (elasticity != nullptr) {
+        double k[9];
+        ElasticStiffnessBlock(elasticity, g, k);
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) {
+            out.stiffness[a][b][i * 3 + j] = k[i * 3 + j];
+            out.stiffness[b][a][j * 3 + i] = k[i * 3 + j];
+          }
+        continue;
+      }
       const double trace = g[0][0] + g[1][1] + g[2][2];
       for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -146,8 +174,9 @@ bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, dou
 
   // 3. Consistent and HRZ-lumped mass.
   const double mass = rho * volume;
+  const CConsistentMassTable& table = ConsistentMass();
   for (int a = 0; a < kTetP2NodeCount; ++a)
-    for (int b = 0; b < kTetP2NodeCount; ++b) out.mass[a][b] = ConsistentMassEntry(a, b) * kMassUnit * mass;
+    for (int b = 0; b < kTetP2NodeCount; ++b) out.mass[a][b] = table.entry[a][b] * kMassUnit * mass;
   for (int a = 0; a < kTetP2CornerCount; ++a) out.lumped_mass[a] = kCornerMassShare * mass;
   for (int e = 0; e < kTetP2EdgeCount; ++e) out.lumped_mass[kTetP2CornerCount + e] = kEdgeMassShare * mass;
   out.volume = volume;

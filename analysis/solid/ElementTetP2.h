@@ -64,7 +64,10 @@ struct CTetP2Matrices {
 // integrated exactly (the integrand is quadratic), the consistent mass
 // int rho N_a N_b dV (exactly) and the HRZ-lumped mass.
 // False, out unchanged, when TetLinearGradients refuses the corners.
-bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, double rho, CTetP2Matrices& out);
+// elasticity, when given (ElasticMaterial.h: 36 doubles), replaces lambda and
+// mu: K_ab(i, j) = int sum_kl C_ikjl d_k N_a d_l N_b dV, also exactly.
+bool MakeTetP2Matrices(const double corners[4][3], double lambda, double mu, double rho, CTetP2Matrices& out,
+                       const double* elasticity = nullptr);
 
 // Copies the nrow x ncol node blocks of the stiffness starting at block
 // (row0, col0) into emat in the dense element layout of the block matrices'

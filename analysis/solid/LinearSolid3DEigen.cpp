@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "analysis/solid/ElasticMaterial.h"
 #include "analysis/solid/ElementTetP2.h"
 #include "analysis/solid/Messages.h"
 #include "fem/field/FieldWorld.h"
@@ -19,26 +20,42 @@ namespace {
 // the double nearest 1/6.
 constexpr double kSixth = 0.1666666666666;
 
+// Blocks of one element in the slot map: linear tetrahedra 4 x 4 of K;
+// 10-node ones corner-corner, corner-edge, edge-corner, edge-edge.
+constexpr int kP1Slots = 16;
+constexpr int kP2Slots = (kTetP2CornerCount + kTetP2EdgeCount) * (kTetP2CornerCount + kTetP2EdgeCount);
+
 }  // namespace
 
+std::vector<int>& CSolidAssemblySlots::Of(unsigned id_elem_ary) {
+  for (auto& array : arrays) {
+    if (array.first == id_elem_ary) return array.second;
+  }
+  arrays.emplace_back(id_elem_ary, std::vector<int>());
+  return arrays.back().second;
+}
+
 bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                const Field::CFieldWorld& world, unsigned id_field) {
+                                const Field::CFieldWorld& world, unsigned id_field, CSolidAssemblySlots* slots,
+                                const double* elasticity) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   if (field.ValueTypeOf() != Field::VECTOR3) return false;
-  for (unsigned id_ea : field.GetElemAryIds()) {
+  for (const Field::ElemAryEntry& entry : field.ElemAryEntries()) {
+    const unsigned id_ea = entry.id_elem_ary;
     if (world.ElemArrayOf(id_ea).GetElemType() != Field::ELEM_TET) continue;
     if (field.ElemSegmentId(id_ea, Field::EDGE, true, world) != 0) {
-      AssembleLinearSolid3DEigenTetP2(ls, lambda, myu, rho, world, id_field, id_ea);
+      AssembleLinearSolid3DEigenTetP2(ls, lambda, myu, rho, world, id_field, id_ea, slots, elasticity);
     } else {
-      AssembleLinearSolid3DEigenTetP1(ls, lambda, myu, rho, world, id_field, id_ea);
+      AssembleLinearSolid3DEigenTetP1(ls, lambda, myu, rho, world, id_field, id_ea, slots, elasticity);
     }
   }
   return true;
 }
 
 bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary) {
+                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary,
+                                     CSolidAssemblySlots* slots, const double* elasticity) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   const unsigned es_value = field.ElemSegmentId(id_elem_ary, Field::CORNER, true, world);
@@ -59,6 +76,10 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
   const Field::CElemSegment value_seg = ea.GetSegment(es_value);
   const Field::CElemSegment coord_seg = ea.GetSegment(es_coord);
   const Field::CNodeSegment coords = world.NodeArrayOf(corner.coord_node_ary).GetSegment(corner.coord_seg);
+  // The slot map of this array, built on the first assembly of the pattern.
+  std::vector<int>* slot_map = slots != nullptr ? &slots->Of(id_elem_ary) : nullptr;
+  const bool build_slots = slot_map != nullptr && slot_map->size() != static_cast<std::size_t>(ea.Size()) * kP1Slots;
+  if (build_slots) slot_map->assign(static_cast<std::size_t>(ea.Size()) * kP1Slots, 0);
 
   // 3. Element by element on fixed-size arrays.
   double emat[4][4][3][3];         // stiffness block (a, b), row-major 3 x 3
@@ -95,19 +116,40 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
       for (int a = 1; a < 4; ++a) dn[a][i] = c[a - 1][i] * inv_6v;
       dn[0][i] = -(dn[1][i] + dn[2][i] + dn[3][i]);
     }
-    // 4. K_ab(i, j) = V (lambda dN_a,i dN_b,j + myu dN_a,j dN_b,i + myu delta_ij gradN_a.gradN_b)
-    for (int a = 0; a < 4; ++a) {
-      for (int b = 0; b < 4; ++b) {
+    // 4. K_ab(i, j) = V (lambda dN_a,i dN_b,j + myu dN_a,j dN_b,i + myu delta_ij gradN_a.gradN_b),
+    //    each product of gradients formed first, so that K_ba(j, i) is the
+    //    same number: the blocks b > a are computed, the blocks b < a are
+    //    their transposes (the element matrix is exactly symmetric); or with a
+    //    general material V sum_kl C_ikjl dN_a,k dN_b,l.
+    if (elasticity != nullptr) {
+      for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) {
+          double g[3][3];
+          for (int k = 0; k < 3; ++k)
+            for (int l = 0; l < 3; ++l) g[k][l] = vol * dn[a][k] * dn[b][l];
+          ElasticStiffnessBlock(elasticity, g, &emat[a][b][0][0]);
+        }
+    }
+    for (int a = 0; a < 4 && elasticity == nullptr; ++a) {
+      for (int b = a; b < 4; ++b) {
         const double dot = dn[a][0] * dn[b][0] + dn[a][1] * dn[b][1] + dn[a][2] * dn[b][2];
         for (int i = 0; i < 3; ++i) {
           for (int j = 0; j < 3; ++j) {
-            emat[a][b][i][j] =
-                vol * (lambda * dn[a][i] * dn[b][j] + myu * dn[a][j] * dn[b][i] + (i == j ? myu * dot : 0.0));
+            const double k =
+                vol * (lambda * (dn[a][i] * dn[b][j]) + myu * (dn[a][j] * dn[b][i]) + (i == j ? myu * dot : 0.0));
+            emat[a][b][i][j] = k;
+            emat[b][a][j][i] = k;
           }
         }
       }
     }
-    mat_k.Merge(4, nodes, 4, nodes, 9, &emat[0][0][0][0]);
+    int* element_slots = slot_map != nullptr ? slot_map->data() + static_cast<std::size_t>(ielem) * kP1Slots : nullptr;
+    if (build_slots) mat_k.FindMergeSlots(4, nodes, 4, nodes, element_slots);
+    if (element_slots != nullptr) {
+      mat_k.MergeAtSlots(kP1Slots, element_slots, &emat[0][0][0][0]);
+    } else {
+      mat_k.Merge(4, nodes, 4, nodes, 9, &emat[0][0][0][0]);
+    }
     if (consistent) {
       // Consistent mass: int rho N_a N_b dV = rho V (1 + delta_ab) / 20.
       for (int a = 0; a < 4; ++a)
@@ -115,7 +157,12 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
           const double m_ab = rho * vol * (a == b ? 2.0 : 1.0) / 20.0;
           for (int i = 0; i < 3; ++i) emat_m[a][b][i][i] = m_ab;
         }
-      mat_mc->Merge(4, nodes, 4, nodes, 9, &emat_m[0][0][0][0]);
+      // The consistent mass has K's pattern, so K's slots.
+      if (element_slots != nullptr) {
+        mat_mc->MergeAtSlots(kP1Slots, element_slots, &emat_m[0][0][0][0]);
+      } else {
+        mat_mc->Merge(4, nodes, 4, nodes, 9, &emat_m[0][0][0][0]);
+      }
       continue;
     }
     // 5. - 7. Lumped mass: a quarter of rho V per node and direction.
@@ -127,7 +174,8 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
 }
 
 bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary) {
+                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary,
+                                     CSolidAssemblySlots* slots, const double* elasticity) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   const unsigned es_corner = field.ElemSegmentId(id_elem_ary, Field::CORNER, true, world);
@@ -160,6 +208,14 @@ bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda,
 
   constexpr int nc = kTetP2CornerCount;
   constexpr int ne = kTetP2EdgeCount;
+  // The slot map of this array, built on the first assembly of the pattern:
+  // per element the corner-corner, corner-edge, edge-corner and edge-edge
+  // blocks' slots, one after the other.
+  constexpr int kCc = nc * nc, kCe = nc * ne, kEc = ne * nc, kEe = ne * ne;
+  static_assert(kCc + kCe + kEc + kEe == kP2Slots, "slots of one element");
+  std::vector<int>* slot_map = slots != nullptr ? &slots->Of(id_elem_ary) : nullptr;
+  const bool build_slots = slot_map != nullptr && slot_map->size() != static_cast<std::size_t>(ea.Size()) * kP2Slots;
+  if (build_slots) slot_map->assign(static_cast<std::size_t>(ea.Size()) * kP2Slots, 0);
   CTetP2Matrices element;
   double emat_cc[nc * nc * 9];
   double emat_ce[nc * ne * 9];
@@ -181,15 +237,36 @@ bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda,
       coords.GetValues(static_cast<unsigned>(std::abs(coord_seg.GetNode(ielem, a))), p[a]);
     }
     for (int i = 0; i < ne; ++i) edges[i] = static_cast<unsigned>(std::abs(edge_seg.GetNode(ielem, i)));
-    if (!MakeTetP2Matrices(p, lambda, myu, rho, element)) return false;
+    if (!MakeTetP2Matrices(p, lambda, myu, rho, element, elasticity)) {
+      if (build_slots) slot_map->clear();  // half a map: built again next time
+      return false;
+    }
     CopyTetP2StiffnessBlocks(element, 0, nc, 0, nc, emat_cc);
     CopyTetP2StiffnessBlocks(element, 0, nc, nc, ne, emat_ce);
     CopyTetP2StiffnessBlocks(element, nc, ne, 0, nc, emat_ec);
     CopyTetP2StiffnessBlocks(element, nc, ne, nc, ne, emat_ee);
-    k_cc.Merge(nc, corners, nc, corners, 9, emat_cc);
-    k_ce.Merge(nc, corners, ne, edges, 9, emat_ce);
-    k_ec.Merge(ne, edges, nc, corners, 9, emat_ec);
-    k_ee.Merge(ne, edges, ne, edges, 9, emat_ee);
+    int* element_slots = slot_map != nullptr ? slot_map->data() + static_cast<std::size_t>(ielem) * kP2Slots : nullptr;
+    int* slots_cc = element_slots;
+    int* slots_ce = element_slots != nullptr ? slots_cc + kCc : nullptr;
+    int* slots_ec = element_slots != nullptr ? slots_ce + kCe : nullptr;
+    int* slots_ee = element_slots != nullptr ? slots_ec + kEc : nullptr;
+    if (build_slots) {
+      k_cc.FindMergeSlots(nc, corners, nc, corners, slots_cc);
+      k_ce.FindMergeSlots(nc, corners, ne, edges, slots_ce);
+      k_ec.FindMergeSlots(ne, edges, nc, corners, slots_ec);
+      k_ee.FindMergeSlots(ne, edges, ne, edges, slots_ee);
+    }
+    if (element_slots != nullptr) {
+      k_cc.MergeAtSlots(kCc, slots_cc, emat_cc);
+      k_ce.MergeAtSlots(kCe, slots_ce, emat_ce);
+      k_ec.MergeAtSlots(kEc, slots_ec, emat_ec);
+      k_ee.MergeAtSlots(kEe, slots_ee, emat_ee);
+    } else {
+      k_cc.Merge(nc, corners, nc, corners, 9, emat_cc);
+      k_ce.Merge(nc, corners, ne, edges, 9, emat_ce);
+      k_ec.Merge(ne, edges, nc, corners, 9, emat_ec);
+      k_ee.Merge(ne, edges, ne, edges, 9, emat_ee);
+    }
     if (consistent) {
       const auto fill = [&element](int row0, int nrow, int col0, int ncol, double* mmat) {
         for (int i = 0; i < nrow; ++i)
@@ -200,10 +277,18 @@ bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda,
       fill(0, nc, nc, ne, mmat_ce);
       fill(nc, ne, 0, nc, mmat_ec);
       fill(nc, ne, nc, ne, mmat_ee);
-      mc_cc->Merge(nc, corners, nc, corners, 9, mmat_cc);
-      mc_ce->Merge(nc, corners, ne, edges, 9, mmat_ce);
-      mc_ec->Merge(ne, edges, nc, corners, 9, mmat_ec);
-      mc_ee->Merge(ne, edges, ne, edges, 9, mmat_ee);
+      // The consistent mass has K's patterns, so K's slots.
+      if (element_slots != nullptr) {
+        mc_cc->MergeAtSlots(kCc, slots_cc, mmat_cc);
+        mc_ce->MergeAtSlots(kCe, slots_ce, mmat_ce);
+        mc_ec->MergeAtSlots(kEc, slots_ec, mmat_ec);
+        mc_ee->MergeAtSlots(kEe, slots_ee, mmat_ee);
+      } else {
+        mc_cc->Merge(nc, corners, nc, corners, 9, mmat_cc);
+        mc_ce->Merge(nc, corners, ne, edges, 9, mmat_ce);
+        mc_ec->Merge(ne, edges, nc, corners, 9, mmat_ec);
+        mc_ee->Merge(ne, edges, ne, edges, 9, mmat_ee);
+      }
       continue;
     }
     for (int a = 0; a < kTetP2NodeCount; ++a) {

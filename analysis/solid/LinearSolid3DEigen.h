@@ -1,6 +1,9 @@
 #ifndef TARNWICK_ANALYSIS_SOLID_LINEARSOLID3DEIGEN_H
 #define TARNWICK_ANALYSIS_SOLID_LINEARSOLID3DEIGEN_H
 
+#include <utility>
+#include <vector>
+
 namespace Fem {
 namespace Field {
 class CFieldWorld;
@@ -10,6 +13,22 @@ class CLinearSystem_Eigen;
 }  // namespace Ls
 
 namespace Eqn {
+
+// The element -> matrix-slot maps of one pattern, per element array
+// (MatVec::CMat_BlkCrs::FindMergeSlots): built by the first assembly on the
+// pattern, then every assembly adds each element's blocks straight into the
+// value arrays. The owner clears them whenever the pattern changes (a new
+// AddFieldPattern): slots of another pattern would add into wrong places.
+class CSolidAssemblySlots {
+ public:
+  void Clear() { arrays.clear(); }
+  bool IsEmpty() const { return arrays.empty(); }
+  // The slots of element array id_elem_ary (empty when not built yet).
+  std::vector<int>& Of(unsigned id_elem_ary);
+
+ private:
+  std::vector<std::pair<unsigned, std::vector<int>>> arrays;
+};
 
 // Free vibration of an isotropic linear-elastic solid on linear tetrahedra:
 // adds the stiffness K and the row-sum lumped mass M (a quarter of each
@@ -27,8 +46,16 @@ namespace Eqn {
 // nothing and gives true). False, nothing assembled, when the world has no
 // such field or it is not a VECTOR3 field. Degenerate or inverted elements
 // are not detected here (their volume enters with its sign).
+// slots (optional): the slot maps of ls's current pattern, built here on
+// first use; the values are the same with and without them.
+//
+// elasticity, when given, is a general 6 x 6 material (ElasticMaterial.h, 36
+// doubles) that replaces lambda and myu in the stiffness of both element
+// orders: K_ab(i, j) = int sum_kl C_ikjl dN_a/dx_k dN_b/dx_l dV. Without it
+// the isotropic formulas below are used as they are.
 bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                const Field::CFieldWorld& world, unsigned id_field);
+                                const Field::CFieldWorld& world, unsigned id_field,
+                                CSolidAssemblySlots* slots = nullptr, const double* elasticity = nullptr);
 
 // One tetrahedron array of the field: prints "LinearSolid3D Eigen TetP1",
 // then per element V = det[p1-p0, p2-p0, p3-p0] * 0.1666666666666, the shape
@@ -41,7 +68,8 @@ bool AssembleLinearSolid3DEigen(Ls::CLinearSystem_Eigen& ls, double lambda, doub
 // allocation per element). False when the field or its corner segments are
 // missing in this array; throws the int 0 when ls has no segment for it.
 bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary);
+                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary,
+                                     CSolidAssemblySlots* slots = nullptr, const double* elasticity = nullptr);
 
 // One tetrahedron array of a field with corner and edge values, as 10-node
 // elements (ElementTetP2.h: exact stiffness, HRZ-lumped mass): prints
@@ -55,7 +83,8 @@ bool AssembleLinearSolid3DEigenTetP1(Ls::CLinearSystem_Eigen& ls, double lambda,
 // was merged before it stays); throws the int 0 when ls has no segment or
 // coupling matrix for them.
 bool AssembleLinearSolid3DEigenTetP2(Ls::CLinearSystem_Eigen& ls, double lambda, double myu, double rho,
-                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary);
+                                     const Field::CFieldWorld& world, unsigned id_field, unsigned id_elem_ary,
+                                     CSolidAssemblySlots* slots = nullptr, const double* elasticity = nullptr);
 
 }  // namespace Eqn
 }  // namespace Fem

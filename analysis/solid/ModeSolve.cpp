@@ -103,7 +103,8 @@ SolidMatrices RawMatrices(CSolidEigenPipeline& pipeline) {
 void AssembleUnscaled(CSolidEigenPipeline& pipeline, Fem::Ls::CLinearSystem_Eigen& raw) {
   raw.BeginAssembly();
   Fem::Eqn::AssembleLinearSolid3DEigen(raw, pipeline.settings.lame_lambda, pipeline.settings.lame_mu,
-                                       pipeline.settings.density, pipeline.world, pipeline.id_field_mode);
+                                       pipeline.settings.density, pipeline.world, pipeline.id_field_mode, nullptr,
+                                       ElasticityOf(pipeline.settings));
   raw.EndAssembly();
 }
 

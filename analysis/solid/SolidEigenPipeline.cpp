@@ -34,9 +34,10 @@ constexpr double kIluLayerLength = 2.0;
 constexpr int kFactorRigidVectorId = LsSol::kIdFirstFactorRigid;
 
 // Copies the vectors `from` into to, to + 1, ... and orthonormalises the
-// copies (Gram-Schmidt in order); a copy without length is dropped. Their ids.
-std::vector<int> OrthonormalCopies(LsSol::CLinearSystem& ls, const std::vector<int>& from, int to) {
-  std::vector<int> ids;
+// copies (Gram-Schmidt in order); a copy without length is dropped. Their ids
+// into ids (emptied first, its storage kept).
+void OrthonormalCopies(LsSol::CLinearSystem& ls, const std::vector<int>& from, int to, std::vector<int>& ids) {
+  ids.clear();
   for (int id : from) {
     const int copy = to + static_cast<int>(ids.size());
     ls.Copy(id, copy);
@@ -46,7 +47,6 @@ std::vector<int> OrthonormalCopies(LsSol::CLinearSystem& ls, const std::vector<i
     ls.Scale(1.0 / std::sqrt(nn), copy);
     ids.push_back(copy);
   }
-  return ids;
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ bool UsesCholesky(const CPipelineSettings& settings) {
     case PRECONDITIONER_CHOLESKY: return true;
     case PRECONDITIONER_AUTO: break;
   }
-  return !IluHolds(settings);
+  return true;
 }
 
 bool UsesConsistentMass(const CPipelineSettings& settings) {
@@ -259,6 +259,7 @@ bool CSolidEigenPipeline::HasSolid() const { return id_field_mode != 0 && world.
 
 void CSolidEigenPipeline::BuildPattern() {
   ls.Clear();
+  workspace.slots.Clear();  // they belong to the pattern that goes
   ls.SetConsistentMass(Solid::UsesConsistentMass(settings));
   if (HasSolid()) ls.AddFieldPattern(id_field_mode, world);
   SetupPreconditionerPattern();
@@ -307,14 +308,17 @@ void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& defl
   projected.outer_mass_ids = deflation_mass_ids;
   projected.inner_ids.clear();
   if (ls.GetTmpVectorCount() >= kTmpVectorCount)
-    projected.inner_ids = OrthonormalCopies(ls, deflation_ids, kFactorRigidVectorId);
+    OrthonormalCopies(ls, deflation_ids, kFactorRigidVectorId, projected.inner_ids);
+  // The factor's modes are the current ones until the matrix changes.
+  projected.inner_spans_outer = true;
 }
 
 bool CSolidEigenPipeline::SetValueLinearSystem() {
   if (!HasSolid()) return false;
   factor_is_current = false;
-  return Solid::SetValueLinearSystem(ls, world, id_field_mode, id_field_rigid, deflation_ids, shift,
-                                     settings.lame_lambda, settings.lame_mu, settings.density);
+  prec_cholesky_projected.inner_spans_outer = false;  // new rigid modes, the factor's stay
+  return Solid::SetValueLinearSystem(ls, world, id_field_mode, deflation_ids, shift, settings.lame_lambda,
+                                     settings.lame_mu, settings.density, &workspace, ElasticityOf(settings));
 }
 
 bool CSolidEigenPipeline::FactorPreconditioner() {
@@ -329,7 +333,7 @@ bool CSolidEigenPipeline::FactorPreconditioner() {
 }
 
 EEigenStepOutcome CSolidEigenPipeline::SolveEigenStep(CEigenStepReport* report) {
-  last_step = CEigenStepReport();
+  last_step.Reset();
   if (!HasSolid()) {
     frequency = std::numeric_limits<double>::quiet_NaN();  // no pitch
     last_step.outcome = EIGEN_NO_SYSTEM;

@@ -23,9 +23,10 @@ namespace Solid {
 
 // Which preconditioner the solves of the inverse iteration use.
 enum EPreconditionerChoice {
-  PRECONDITIONER_AUTO,      // the block ILU where it holds (IluHolds), the
-                            // Cholesky factor everywhere else
-  PRECONDITIONER_ILU,       // block ILU, fill_level on every segment
+  PRECONDITIONER_AUTO,      // the program's choice (UsesCholesky): the
+                            // Cholesky factor on every mesh
+  PRECONDITIONER_ILU,       // block ILU, fill_level on every segment (gives
+                            // the pitch only where IluHolds)
   PRECONDITIONER_CHOLESKY,  // the exact sparse Cholesky factor
 };
 
@@ -68,6 +69,9 @@ struct CPipelineSettings {
   double lame_lambda = kLameLambda;  // material of the assembly
   double lame_mu = kLameMu;
   double density = kDensity;
+  // A general material in place of the Lame constants: the 6 x 6 matrix of
+  // ElasticMaterial.h in the model's axes (36 values); empty: isotropic.
+  std::vector<double> elasticity;
   // The mass of element order 2 (UsesConsistentMass); order 1 ignores it.
   EMassChoice mass = MASS_LUMPED;
   EPreconditionerChoice preconditioner = PRECONDITIONER_AUTO;
@@ -88,14 +92,23 @@ struct CPipelineSettings {
   LsSol::CInverseIterationSettings settle_iteration{1e-9, 1000};
 };
 
+// The general material of settings (36 doubles), nullptr when isotropic.
+inline const double* ElasticityOf(const CPipelineSettings& settings) {
+  return settings.elasticity.size() == 36 ? settings.elasticity.data() : nullptr;
+}
+
 // True where the block ILU(2) preconditions the bar's solves well enough for
 // the pitch: linear tetrahedra at the program's element length 10 or coarser,
 // in layers of 2 or thicker. On finer meshes its factor turns indefinite and
 // the solves stall at their iteration limit, so the pitch comes out wrong.
 bool IluHolds(const CPipelineSettings& settings);
 
-// True when settings choose the Cholesky factor (explicitly, or AUTO where
-// the ILU does not hold).
+// The one rule of the preconditioner: true when settings choose the Cholesky
+// factor, which is every choice but PRECONDITIONER_ILU. AUTO takes the
+// factor on every mesh, the program's own at element length 10 included:
+// even where the ILU(2) holds, its solves need about 80 iterations where the
+// factor of the current matrix needs one and a stale factor a few, so the
+// factor's pass is several times faster at the same settled frequency.
 bool UsesCholesky(const CPipelineSettings& settings);
 
 // True when the system of settings has consistent mass: 10-node tetrahedra
@@ -112,8 +125,10 @@ const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSett
 // matrix: projected is set to project off the current rigid modes
 // (deflation_ids) and off orthonormal copies of them, the factor's own, kept
 // in temporaries LsSol::kIdFirstFactorRigid.. (none when ls has fewer than kTmpVectorCount
-// temporaries). So the factor still preconditions the solves once a drag has
-// changed the matrix. With consistent mass deflation_mass_ids names the
+// temporaries), marked as spanning the current ones (inner_spans_outer: the
+// inner projection is skipped until CSolidEigenPipeline::SetValueLinearSystem
+// changes the matrix and clears the mark). So the factor still
+// preconditions the solves once a drag has changed the matrix. With consistent mass deflation_mass_ids names the
 // images M q of the deflation vectors (RigidMassIds), and the outer
 // projection becomes the M-orthogonal one (outer_mass_ids); empty: Euclidean.
 void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& deflation_ids,
@@ -233,7 +248,7 @@ class CSolidEigenPipeline {
   // element order 2. Ids of fields that could not be made
   // stay 0.
   void BuildFields();
-  // Clears ls, chooses its mass (UsesConsistentMass of the settings) and adds
+  // Clears ls and the assembly's slot maps (workspace), chooses its mass (UsesConsistentMass of the settings) and adds
   // the mode field's pattern (none without a solid). An
   // installed preconditioner (SetPreconditioner) gets the pattern; else both
   // own preconditioners are cleared, the choice is made again (Solid::
@@ -318,6 +333,9 @@ class CSolidEigenPipeline {
   unsigned id_field_anim = 0;                              // for drawing the mode
   int n_iter = 1;                                          // steps of the next SolveEigenStep
   std::vector<int> deflation_ids;
+  // What the assembly reuses from pass to pass: the element -> matrix-slot
+  // maps of the pattern (cleared by BuildPattern) and scratch.
+  CAssemblyWorkspace workspace;
   double shift = 0.0;
   double frequency = 0.0;  // hertz; NaN is "no pitch"
 

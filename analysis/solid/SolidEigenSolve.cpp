@@ -30,8 +30,10 @@ bool UpdateIsFinite(LsSol::CLinearSystem& system) {
 
 }  // namespace
 
-double DiagonalMedian(const Fem::Ls::CLinearSystem_Eigen& ls) {
-  std::vector<double> diagonal;
+double DiagonalMedian(const Fem::Ls::CLinearSystem_Eigen& ls, std::vector<double>* scratch) {
+  std::vector<double> own;
+  std::vector<double>& diagonal = scratch != nullptr ? *scratch : own;
+  diagonal.clear();
   const LsSol::CLinearSystem& system = ls.SolverSystem();
   for (int iseg = 0; iseg < system.SegmentCount(); ++iseg) {
     const MatVec::CMatDia_BlkCrs* k = system.DiagonalMatrixPtr(iseg);
@@ -112,15 +114,17 @@ bool IsUsableEigenSystem(const Fem::Ls::CLinearSystem_Eigen& ls, const std::vect
   return true;
 }
 
-bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world, unsigned id_field_mode,
-                          const std::array<unsigned, kRigidModeCount>& id_field_rigid, std::vector<int>& deflation_ids,
-                          double& shift, double lame_lambda, double lame_mu, double density) {
+bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, const Fem::Field::CFieldWorld& world,
+                          unsigned id_field_mode, std::vector<int>& deflation_ids, double& shift, double lame_lambda,
+                          double lame_mu, double density, CAssemblyWorkspace* workspace, const double* elasticity) {
   // 1. - 4. Assemble K and the lumped M.
   std::cout << kMsgSetValueLinearSystem << std::endl;
   ls.BeginAssembly();
-  Fem::Eqn::AssembleLinearSolid3DEigen(ls, lame_lambda, lame_mu, density, world, id_field_mode);
+  Fem::Eqn::AssembleLinearSolid3DEigen(ls, lame_lambda, lame_mu, density, world, id_field_mode,
+                                       workspace != nullptr ? &workspace->slots : nullptr, elasticity);
   ls.EndAssembly();
 
+  std::vector<double>* median_scratch = workspace != nullptr ? &workspace->diagonal : nullptr;
   deflation_ids.clear();
   if (ls.SolverSystem().SegmentCount() == 0 || ls.SolverSystem().Segment(0).nblk == 0) return false;
   if (ls.HasConsistentMass()) {
@@ -129,7 +133,7 @@ bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWo
     //    shift (shift < 0: the rigid modes become -shift > 0, so the factor is
     //    positive definite, and the elastic modes stay above them).
     if (!ls.IsConsistentMassUsable()) return false;  // an element of no volume, or none
-    shift = ShiftForDiagonalMedian(DiagonalMedian(ls));
+    shift = ShiftForDiagonalMedian(DiagonalMedian(ls, median_scratch));
     ls.ShiftByMass(shift);
   } else {
     // 5. - 6. Scale first, then shift: K~ = D K D - shift I has exactly the
@@ -137,17 +141,14 @@ bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWo
     //    the iteration's estimate for the unshifted problem. Shifting K before
     //    the scaling would add -shift M^-1 instead, a mode-dependent error.
     if (!ls.ScaleByInverseSqrtMass()) return false;  // a mass that would divide by zero
-    shift = ShiftForDiagonalMedian(DiagonalMedian(ls));
+    shift = ShiftForDiagonalMedian(DiagonalMedian(ls, median_scratch));
     ls.ShiftDiagonal(shift);
   }
 
   // 7. - 11. The rigid modes at the current coordinates, in the scaled space.
-  world.ReevaluateFieldValues(0.0);
   ls.ResizeTmpVectors(kTmpVectorCount);
-  for (int i = 0; i < kRigidModeCount; ++i) {
-    const int iv = kFirstRigidVectorId + i;
-    ls.Scale(0.0, iv);  // a rigid field that is missing stays a zero vector
-    ls.LoadVectorFromField(iv, id_field_rigid[i], world, Fem::Field::VALUE);
+  if (!ls.LoadRigidModesFromCoordinates(kFirstRigidVectorId, id_field_mode, world)) {
+    for (int i = 0; i < kRigidModeCount; ++i) ls.Scale(0.0, kFirstRigidVectorId + i);
   }
   for (int i = 0; i < kRigidModeCount; ++i) deflation_ids.push_back(kFirstRigidVectorId + i);
   for (int id : deflation_ids) ls.DivideByMassDiagonal(id);  // nothing with consistent mass
@@ -160,7 +161,7 @@ EEigenStepOutcome SolveEigenStep(Fem::Ls::CLinearSystem_Eigen& ls, LsSol::CPreco
                                  CEigenStepReport* report, const LsSol::CInverseIterationSettings& settings) {
   CEigenStepReport local_report;
   CEigenStepReport& out = report != nullptr ? *report : local_report;
-  out = CEigenStepReport();
+  out.Reset();
   if (!IsUsableEigenSystem(ls, deflation_ids) || !world.HasField(id_field_mode)) {
     frequency = std::numeric_limits<double>::quiet_NaN();  // no pitch
     out.outcome = EIGEN_NO_SYSTEM;

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "analysis/solid/LinearSolid3DEigen.h"
 #include "linsys/Solver.h"
 #include "linsys/SolverVectorIds.h"
 
@@ -58,6 +59,12 @@ constexpr double kFrequencyFactor = 14410.828025477706;
 // The mode field stores 1000 x the physical mode of the unit scaled eigenvector.
 constexpr double kModeScale = 1000.0;
 
+// What SetValueLinearSystem keeps from one call to the next (see there).
+struct CAssemblyWorkspace {
+  Fem::Eqn::CSolidAssemblySlots slots;  // of the current pattern; Clear() with a new one
+  std::vector<double> diagonal;         // DiagonalMedian's scratch
+};
+
 // The diagonal shift for a D K D whose diagonal has this median: kShift
 // times the power of four nearest to median / kShiftReferenceMedian. Powers
 // of four, because a bar scaled by a power of two scales D K D by a power of
@@ -67,7 +74,9 @@ double ShiftForDiagonalMedian(double median);
 // The median of the diagonal entries of the square matrices of ls's segments
 // with mass (after the mass scaling: of D K D); with consistent mass the
 // median of K_ii / M_ii over those segments. 0 when there are none.
-double DiagonalMedian(const Fem::Ls::CLinearSystem_Eigen& ls);
+// scratch, when given, holds the diagonal (kept for the next call, so that
+// it is not allocated again).
+double DiagonalMedian(const Fem::Ls::CLinearSystem_Eigen& ls, std::vector<double>* scratch = nullptr);
 
 // The ids of the deflation vectors' mass images (consistent mass): one per
 // deflation vector, kFirstRigidMassVectorId on.
@@ -78,10 +87,13 @@ std::vector<int> RigidMassIds(const std::vector<int>& deflation_ids);
 // id_field_mode; EndAssembly; mass-scales (mass <- M^-1/2, K <- D K D);
 // shift <- ShiftForDiagonalMedian(DiagonalMedian(ls)) and
 // ShiftDiagonal(shift), so that K~ = D K D - shift I and the shift is
-// removed exactly in the frequency formula; re-evaluates the
-// world's saved field definitions (the rigid modes follow the mesh); 16
-// temporaries; the six rigid-mode fields into vectors LsSol::kIdFirstRigid.., mapped into the
-// scaled space (times M^1/2); deflation_ids <- those ids.
+// removed exactly in the frequency formula; 16 temporaries; the six rigid
+// modes at the mode field's current node coordinates written straight into
+// vectors LsSol::kIdFirstRigid.. (Fem::Ls::CLinearSystem_Eigen::
+// LoadRigidModesFromCoordinates: the values of the rigid-mode fields'
+// expressions, without evaluating them, so that the world's rigid-mode fields
+// keep the coordinates of BuildSolidFields), mapped into the scaled space
+// (times M^1/2); deflation_ids <- those ids.
 // With consistent mass (ls.HasConsistentMass) nothing is scaled: the shift
 // is ShiftForDiagonalMedian of the median of K_ii / M_ii, K becomes
 // K - shift M (ShiftByMass), and the rigid modes stay physical.
@@ -90,10 +102,16 @@ std::vector<int> RigidMassIds(const std::vector<int>& deflation_ids);
 // is not positive and finite: then nothing is scaled or shifted,
 // deflation_ids is emptied, and SolveEigenStep reports EIGEN_NO_SYSTEM.
 // lame_lambda, lame_mu and density are the material (the program's by default).
-bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, Fem::Field::CFieldWorld& world, unsigned id_field_mode,
-                          const std::array<unsigned, kRigidModeCount>& id_field_rigid, std::vector<int>& deflation_ids,
-                          double& shift, double lame_lambda = kLameLambda, double lame_mu = kLameMu,
-                          double density = kDensity);
+// workspace (optional, the caller's, kept from pass to pass) holds what the
+// pass reuses: the element -> matrix-slot maps of the pattern (Fem::Eqn::
+// CSolidAssemblySlots; the caller clears them with every new pattern) and the
+// scratch of the diagonal median, so that a pass with one allocates nothing
+// once it has run on the pattern. elasticity, when given, is a general 6 x 6
+// material in place of lame_lambda and lame_mu (ElasticMaterial.h).
+bool SetValueLinearSystem(Fem::Ls::CLinearSystem_Eigen& ls, const Fem::Field::CFieldWorld& world,
+                          unsigned id_field_mode, std::vector<int>& deflation_ids, double& shift,
+                          double lame_lambda = kLameLambda, double lame_mu = kLameMu, double density = kDensity,
+                          CAssemblyWorkspace* workspace = nullptr, const double* elasticity = nullptr);
 
 // How a SolveEigenStep call went.
 enum EEigenStepOutcome {
@@ -110,6 +128,12 @@ struct CEigenStepReport {
   // The eigenvalue estimate of K~ that was published (lambda~), 0 if none.
   double estimate = 0.0;
   LsSol::CInverseIterationReport iteration;
+  // Back to a new report, the solves' storage kept.
+  void Reset() {
+    outcome = EIGEN_STEP_FAILED;
+    estimate = 0.0;
+    iteration.Reset();
+  }
 };
 
 // n_iter inverse-iteration steps continuing from the mode field, then

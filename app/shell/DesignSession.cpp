@@ -6,6 +6,7 @@
 #include "design/BarSource.h"
 #include "design/DxfDrawing.h"
 #include "design/SvgDrawing.h"
+#include "tuning/GrainDirection.h"
 
 bool OpenDesignSource(const std::string& file_name, DesignSession& session, std::vector<std::string>& notes,
                       std::string& error) {
@@ -77,4 +78,13 @@ double DisplayHz(double model_hz, const Tuning::Units& units) {
 void AssemblyMaterial(const Tuning::Units& units, double& lame_lambda, double& lame_mu, double& density) {
   Tuning::AssemblyLame(units, lame_lambda, lame_mu);
   density = Tuning::AssemblyDensity(units);
+}
+
+std::vector<double> AssemblyElasticity(const Tuning::Units& units, const std::vector<Com::CVector2D>& outline,
+                                       bool is_profile) {
+  double grain_x = 1.0, grain_y = 0.0;
+  Tuning::GrainDirection(outline, grain_x, grain_y);
+  Tuning::Elasticity d{};
+  if (!Tuning::AssemblyElasticity(units, grain_x, grain_y, d, is_profile)) return {};
+  return std::vector<double>(d.begin(), d.end());
 }

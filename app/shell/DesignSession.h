@@ -71,4 +71,11 @@ double DisplayHz(double model_hz, const Tuning::Units& units);
 // The assembly material of units (Tuning::AssemblyLame, AssemblyDensity).
 void AssemblyMaterial(const Tuning::Units& units, double& lame_lambda, double& lame_mu, double& density);
 
+// The general material a wood is assembled with (Tuning::AssemblyElasticity),
+// its grain along the long axis of outline; is_profile: outline is a side
+// profile (its thickness in the plane). Empty for an isotropic material or the
+// model's units.
+std::vector<double> AssemblyElasticity(const Tuning::Units& units, const std::vector<Com::CVector2D>& outline,
+                                       bool is_profile = false);
+
 #endif

@@ -11,6 +11,8 @@
 #include "app/shell/Readout.h"
 #include "app/shell/Shell.h"
 #include "app/shell/ShellGlobals.h"
+#include "cad/BarProfile.h"
+#include "cad/InitialBar.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ constexpr long long kMessageMs = 4000;
 struct DesignWindowState {
   DesignSession session;
   bool is_opened = false;  // a file was read at start
+  bool is_ilu = false;     // --solver ilu
   std::string opened_file;
   std::string message;
   long long message_clock = 0;
@@ -44,6 +47,7 @@ void Tell(const std::string& message) {
 
 void PrepareStartDesign(const ShellOptions& options) {
   double a4 = options.a4_hz;
+  Window.is_ilu = options.is_ilu;
   if (!options.design_file.empty()) {
     std::vector<std::string> notes;
     std::string error;
@@ -63,6 +67,13 @@ void BuildStartModel() {
   double lame_lambda = 0.0, lame_mu = 0.0, density = 0.0;
   AssemblyMaterial(Window.session.design.units, lame_lambda, lame_mu, density);
   Analysis->SetAssemblyMaterial(lame_lambda, lame_mu, density);
+  // The grain runs along each mode's bar: the design's outline in its own mode,
+  // the initial shape in the other.
+  const Design::BarDesign& design = Window.session.design;
+  Analysis->SetAssemblyElasticity(
+      AssemblyElasticity(design.units, design.is_profile ? Cad::InitialBarOutline() : design.outline),
+      AssemblyElasticity(design.units, design.is_profile ? design.outline : Cad::InitialProfileOutline(), true));
+  if (Window.is_ilu) Analysis->SetPreconditionerChoice(Solid::PRECONDITIONER_ILU);
   // A profile design opens in the profile mode, with its width and targets.
   if (Window.is_opened && Window.session.design.is_profile) {
     Analysis->SetProfileWidth(Window.session.design.width);
@@ -76,6 +87,7 @@ void BuildStartModel() {
       // None of the file applies: the initial bar in the model's units, saved as a new design.
       Window.session = DesignSession();
       SetTunerA4(440.0);
+      Analysis->SetAssemblyElasticity({}, {});
     }
     Window.is_opened = false;
     Analysis->BuildInitialModel();
@@ -103,3 +115,9 @@ void DrawDesignMessage(float x, float y) {
 }
 
 double ShownHz(double model_hz) { return DisplayHz(model_hz, Window.session.design.units); }
+
+std::string ShownMaterial() {
+  const Design::BarDesign& design = Window.session.design;
+  if (!Tuning::IsPhysical(design.units)) return "";
+  return Tuning::MaterialDescription(design.units.material, design.material_preset);
+}

@@ -11,10 +11,12 @@
 
 // Reads options.design_file, if any, before the window opens: a missing or bad
 // file prints its one line on standard error and the window starts with the
-// initial bar. Sets the readout's A4 (--a4, else the design's).
+// initial bar. Sets the readout's A4 (--a4, else the design's) and keeps the
+// preconditioner choice (--solver) for BuildStartModel.
 void PrepareStartDesign(const ShellOptions& options);
 // Builds the analysis' model (after it is made, before the window opens): the
-// prepared design's outline, material and element order, or the initial bar.
+// prepared design's outline, material and element order, or the initial bar,
+// with the preconditioner of --solver.
 void BuildStartModel();
 
 // Keys 's' and 'e' (true: handled).
@@ -26,5 +28,9 @@ void DrawDesignMessage(float x, float y);
 
 // A frequency of the analysis (model hertz) as the readout shows it.
 double ShownHz(double model_hz);
+
+// What the opened design's bar is made of, as the tool's report names it
+// (Tuning::MaterialDescription); empty in the model's units.
+std::string ShownMaterial();
 
 #endif

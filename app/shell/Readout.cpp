@@ -79,6 +79,7 @@ ReadoutInput CurrentInput() {
   in.settled_hz = ShownHz(in.state == ReadoutState::kSettled ? s.Live() : s.LastSettled());
   in.a4_hz = Tuner.a4_hz;
   in.accuracy_mode = Analysis->IsAccuracyMode();
+  in.material = ShownMaterial();
   for (double hz : Analysis->Overtones()) in.overtones_hz.push_back(ShownHz(hz));
   Cad::CadElemKind kind = Cad::CAD_NONE;
   unsigned id = 0;
@@ -220,6 +221,9 @@ void AdaptFrameInterval() {
 }
 
 void OnFrameTimer(int) {
+  // After the close button the toolkit has destroyed the window before its
+  // main loop returns: a redisplay then would end the program with an error.
+  if (glutGetWindow() == 0) return;
   glutPostRedisplay();
   AdaptFrameInterval();
   glutTimerFunc(Tuner.is_idle_on ? kFastestFrameMs : Tuner.frame_interval_ms, OnFrameTimer, 0);

@@ -85,6 +85,9 @@ Readout FormatReadout(const ReadoutInput& in) {
     out.top.push_back({Printf("partial %.0f shown; ", in.profile.shown_partial) +
                            (in.profile.is_symmetric ? "symmetric" : "one-vertex") + " edit",
                        LineStyle::kText});
+  if (!in.material.empty())
+    for (const std::string& line : WrapText("material: " + in.material, kReadoutColumns))
+      out.top.push_back({line, LineStyle::kText});
 
   switch (in.picked) {
     case PickedKind::kVertex:

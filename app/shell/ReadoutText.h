@@ -42,6 +42,7 @@ struct ReadoutInput {
   double picked_x = 0.0, picked_y = 0.0;  // a picked vertex
   double picked_length = 0.0;             // a picked edge
   ProfileReadoutInput profile;
+  std::string material;  // what the bar is made of; empty: the model's units
 };
 
 enum class LineStyle {
@@ -57,7 +58,7 @@ struct ReadoutLine {
 };
 
 struct Readout {
-  std::vector<ReadoutLine> top;     // pitch, state, model
+  std::vector<ReadoutLine> top;     // pitch, state, model, material
   std::vector<ReadoutLine> bottom;  // the picked element, overtones and their ratios
 };
 

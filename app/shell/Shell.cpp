@@ -294,6 +294,7 @@ void OnReshape(int width, int height) {
 }
 
 void OnIdle() {
+  if (glutGetWindow() == 0) return;  // closed: the main loop is about to return
   Analysis->FollowMshToCad_ifNeeded();
   Analysis->IdleStep();
   glutPostRedisplay();

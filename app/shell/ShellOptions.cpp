@@ -56,6 +56,12 @@ bool ParseShellOptions(int argc, const char* const* argv, ShellOptions& options,
         return false;
       }
       options.log_file = value;
+    } else if (TakeOption("--solver", argc, argv, i, value, missing)) {
+      if (missing || (value != "cholesky" && value != "ilu")) {
+        error = "--solver needs cholesky or ilu";
+        return false;
+      }
+      options.is_ilu = value == "ilu";
     } else if (argv[i][0] == '-') {
       options.toolkit_args.emplace_back(argv[i]);
       if (!IsToolkitFlag(argv[i]) && i + 1 < argc && argv[i + 1][0] != '-')

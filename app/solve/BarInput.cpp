@@ -50,7 +50,10 @@ bool ApplyBarFields(const Design::BarDesign& design, Design::BarSourceKind kind,
     if (!merged.thickness_given) merged.thickness = design.thickness;
     if (!merged.order_given) merged.order = design.order;
     if (!merged.a4_given) merged.a4 = design.a4;
-    if (!merged.units_given) merged.units = design.units;
+    if (!merged.units_given) {
+      merged.units = design.units;
+      merged.material_preset = design.material_preset;
+    }
     if (merged.target.empty()) merged.target = design.target;
     if (design.is_profile) merged.profile = true;
     if (!merged.width_given) merged.width = design.width;

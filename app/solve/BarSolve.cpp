@@ -22,7 +22,7 @@ std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::steady_clock::t
 
 bool SolveBar(const SolveOptions& options, const LoadedBar& bar, std::chrono::steady_clock::time_point start,
               bool with_matrices, BarSolution& solution, std::string& error, bool with_error_bars) {
-  Solid::CModeSolveSettings settings = ModeSolveSettingsFor(options);
+  Solid::CModeSolveSettings settings = ModeSolveSettingsFor(options, bar.outline);
   settings.deadline = DeadlineAfter(start, options.max_seconds);
   const auto solve_start = std::chrono::steady_clock::now();
   std::string reason;
@@ -30,9 +30,15 @@ bool SolveBar(const SolveOptions& options, const LoadedBar& bar, std::chrono::st
                           ? Solid::SolveProfileModes(bar.outline, settings, solution.result, solution.types, reason)
                           : Solid::SolveModes(bar.outline, settings, solution.result, reason, with_matrices);
   solution.error_cents.clear();
-  if (solved && with_error_bars && !options.profile && Solid::UsesConsistentMass(settings.pipeline)) {
+  if (solved && with_error_bars && Solid::UsesConsistentMass(settings.pipeline)) {
+    // A profile's solve may have grown its modes to reach vertical bending 3:
+    // the companion solves as many.
+    Solid::CModeSolveSettings estimated = settings;
+    estimated.modes = static_cast<int>(solution.result.eigenvalues.size());
     std::string estimate_failure;
-    if (!Solid::EstimateErrorBars(bar.outline, settings, solution.result, solution.error_cents, estimate_failure))
+    const double rate = options.profile ? Solid::kProfileConvergenceRate : Solid::kConvergenceRate;
+    if (!Solid::EstimateErrorBars(bar.outline, estimated, solution.result, solution.error_cents, estimate_failure,
+                                  rate))
       solution.error_cents.assign(solution.result.eigenvalues.size(), std::nan(""));
   }
   solution.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - solve_start).count();

@@ -8,6 +8,7 @@
 
 #include "analysis/solid/ProfilePartials.h"
 #include "analysis/solid/SolidEigenPipeline.h"
+#include "design/MaterialJson.h"
 #include "tuning/NoteFrequency.h"
 #include "tuning/OutlineCheck.h"
 
@@ -44,7 +45,7 @@ const char* const kValueOptions[] = {"--order",     "--element-length",
                                      "--dxf",       "--set",
                                      "-j",          "--jobs",
                                      "--mass",      "--width",
-                                     "--preset"};
+                                     "--preset",    "--calibrate"};
 
 bool TakesValue(const std::string& name) {
   for (const char* option : kValueOptions)
@@ -142,7 +143,13 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
   }
   if (name == "--material") {
     material_given = true;
-    return Tuning::ParseMaterial(value, options.units.material, error);
+    options.material_preset.clear();
+    const bool is_file = value.size() > 5 && value.compare(value.size() - 5, 5, ".json") == 0;
+    if (is_file) return Design::ReadMaterialFile(value, options.units.material, error);
+    if (!Tuning::ParseMaterial(value, options.units.material, error)) return false;
+    const bool is_numbers = value.find(',') != std::string::npos;
+    if (!is_numbers) options.material_preset = value;
+    return true;
   }
   if (name == "--solver") {
     if (value == "cholesky") {
@@ -161,6 +168,7 @@ bool Apply(const std::string& name, const std::string& value, SolveOptions& opti
                             : name == "--svg"             ? &options.svg_file
                             : name == "--dxf"             ? &options.dxf_file
                             : name == "--set"             ? &options.set_file
+                            : name == "--calibrate"       ? &options.calibrate_file
                                                           : nullptr;
   if (file != nullptr) {
     if (value.empty()) {
@@ -238,6 +246,24 @@ bool ParseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
     return false;
   }
   options.units_given = unit_given;
+  if (!options.calibrate_file.empty()) {
+    // The blank states its unit, its wood's preset and (by its mass) its density.
+    const std::pair<bool, const char*> refused[] = {{outline_given, "a bar file"},
+                                                    {!options.set_file.empty(), "--set"},
+                                                    {unit_given, "--unit and --material"},
+                                                    {!options.vtk_file.empty(), "--vtk"},
+                                                    {!options.export_dir.empty(), "--export-matrices"},
+                                                    {!options.svg_file.empty(), "--svg"},
+                                                    {!options.dxf_file.empty(), "--dxf"},
+                                                    {jobs_given, "-j"}};
+    for (const auto& option : refused)
+      if (option.first) {
+        error = std::string("--calibrate takes no ") + option.second + " (the blank file states what it needs)";
+        return false;
+      }
+    // The blank's thickness, not --thickness, bounds the layer length.
+    return true;
+  }
   if (!options.set_file.empty()) {
     if (outline_given) {
       error = "--set " + options.set_file + " takes no bar file (" + options.outline_file + "): the set names its bars";
@@ -386,8 +412,18 @@ std::string SolveUsageText() {
          "                       --material the frequencies are physical hertz\n"
          "  --material M         aluminium (68.9e9,0.33,2700), steel (200e9,0.29,7850),\n"
          "                       or E,NU,RHO: Young's modulus in Pa, Poisson's ratio,\n"
-         "                       density in kg/m^3. Wood is anisotropic: an isotropic\n"
-         "                       E along the grain is only an approximation.\n"
+         "                       density in kg/m^3; or a wood, orthotropic with the\n"
+         "                       grain along the bar's length: hardwood, rosewood,\n"
+         "                       padauk, maple (typical values: wood varies, calibrate\n"
+         "                       a blank), quarter-sawn unless NAME:flat;\n"
+         "                       orthotropic:E_L,E_R,E_T,G_LR,G_LT,G_RT,NU_LR,NU_LT,\n"
+         "                       NU_RT,RHO[,quarter|flat] (moduli in Pa); or FILE.json\n"
+         "                       (a material object, or a file with \"material\")\n"
+         "  --calibrate BLANK    fit a wood to the frequencies measured on a uniform\n"
+         "                       test blank (BLANK.json: unit, length, width,\n"
+         "                       thickness, mass in kg, bending_1 and optionally\n"
+         "                       torsion_1 and bending_2 in Hz, preset, sawing) and\n"
+         "                       print the material for the design file\n"
          "  --solver cholesky|ilu  preconditioner of the iteration (default cholesky;\n"
          "                       ilu is the window's scheme)\n"
          "  --export-matrices DIR  write K.mtx, M.mtx (MatrixMarket), nodes.txt and\n"

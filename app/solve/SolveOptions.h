@@ -54,14 +54,18 @@ struct SolveOptions {
   Tuning::Units units = {Tuning::LengthUnit::kModel,
                          {Tuning::kModelYoung, Tuning::kModelPoisson, Tuning::kModelDensity}};
   bool units_given = false;  // --unit and --material (always together)
-  std::string target;        // note mode 1 is tuned to ("F#5"); empty: none
+  // The preset the material came from ("rosewood:flat"), empty for numbers or
+  // a material file; for the report's name of the material.
+  std::string material_preset;
+  std::string target;  // note mode 1 is tuned to ("F#5"); empty: none
   SolverKind solver = SolverKind::kCholesky;
-  std::string export_dir;  // empty: no matrix export
-  std::string vtk_file;    // empty: no VTK file
-  std::string svg_file;    // empty: no SVG drawing of the outline
-  std::string dxf_file;    // empty: no DXF drawing of the outline
-  std::string set_file;    // empty: one bar; else the set file of bars to solve
-  int jobs = 0;            // threads of a set; 0: one per core
+  std::string export_dir;      // empty: no matrix export
+  std::string vtk_file;        // empty: no VTK file
+  std::string svg_file;        // empty: no SVG drawing of the outline
+  std::string dxf_file;        // empty: no DXF drawing of the outline
+  std::string set_file;        // empty: one bar; else the set file of bars to solve
+  std::string calibrate_file;  // empty: solve a bar; else the test blank to fit a wood to
+  int jobs = 0;                // threads of a set; 0: one per core
   // Time limit of the whole run (of each bar of a set); a solve that would take
   // longer is refused or stopped.
   double max_seconds = 60.0;
@@ -83,7 +87,8 @@ constexpr int kMaxModes = 6;
 // Parses the arguments after the program name. False, with error saying what is
 // wrong (unknown option, missing or bad value, value out of range, a length unit
 // without a material or the other way round, more than one bar file, a bar file
-// or an output file with --set, -j without --set, then what SettleSolveOptions
+// or an output file with --set, -j without --set, a bar file, --set, a
+// material or an output file with --calibrate, then what SettleSolveOptions
 // refuses), options then undefined. With --help the rest is still checked. The
 // element length of --order 2 without --element-length is left to the caller
 // (element_length_given false).

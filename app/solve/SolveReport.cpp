@@ -90,6 +90,7 @@ void WriteReportTable(std::ostream& out, const SolveReport& report) {
       << " s\n";
   out << "units: " << (report.physical_units ? "hertz" : "the program's model (as the window shows)")
       << ", A4 = " << Format("%g", report.a4) << " Hz\n";
+  if (!report.material.empty()) out << "material: " << report.material << "\n";
 }
 
 void WriteSensitivityTable(std::ostream& out, const SolveReport& report) {

@@ -45,6 +45,9 @@ struct SolveReport {
   std::string preset;                 // "marimba", ...
   std::vector<double> target_ratios;  // {1, 4, 10}
   Solid::CProfilePartials partials;
+  // What the bar is made of (Tuning::MaterialDescription: "rosewood
+  // (quarter-sawn), calibrated from blank.json"); empty in the model's units.
+  std::string material;
 };
 
 // The depth of removed material the sensitivities are given for, in the
@@ -60,8 +63,9 @@ void WriteSensitivityTable(std::ostream& out, const SolveReport& report);
 // mode (index, frequency, with error bars its "±" cents, note, cents, ratio to
 // mode 1, type), the target line
 // (the target's frequency and mode 1's deviation from it) when there is a
-// target, solver line. A mode without a pitch shows "-" for note and cents, one
-// without a type "-". A profile adds its line (width, targets), one row per
+// target, solver line, units line, and the material line when there is a
+// material. A mode without a pitch shows "-" for note and cents, one without
+// a type "-". A profile adds its line (width, targets), one row per
 // partial (order, mode, frequency, note, cents, ratio, target ratio and the
 // deviation from it in cents, nodal lines), the torsional and lateral modes
 // below the third partial, and a "near" line for each within 3 % of a tuned

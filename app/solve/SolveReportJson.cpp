@@ -89,6 +89,7 @@ Json ReportJsonValue(const SolveReport& report) {
   Json object = Json::object();
   object["units"] = report.physical_units ? "hz" : "model";
   object["a4"] = Number(report.a4);
+  if (!report.material.empty()) object["material"] = report.material;
   double target_frequency = 0.0, cents = 0.0;
   if (!report.frequencies.empty() &&
       TargetDeviation(report.target, report.a4, report.frequencies[0], target_frequency, cents)) {

@@ -11,6 +11,7 @@
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "app/solve/BarInput.h"
 #include "app/solve/BarSolve.h"
+#include "app/solve/CalibrationRun.h"
 #include "app/solve/MatrixExport.h"
 #include "app/solve/ModeSolveSettings.h"
 #include "app/solve/OutputTargets.h"
@@ -125,6 +126,7 @@ ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out,
     return EXIT_OK;
   }
   if (!options.set_file.empty()) return RunSetTool(options, out, err, err_is_terminal);
+  if (!options.calibrate_file.empty()) return RunCalibrationTool(options, out, err);
   LoadedBar bar;
   if (!LoadBar(options, bar, error) || !CheckOutputTargets(options, error)) {
     err << kProgram << error << "\n";
@@ -170,6 +172,8 @@ ExitStatus RunSolveTool(const std::vector<std::string>& args, std::ostream& out,
   report.steps = result.steps;
   report.seconds = solution.seconds;
   report.target = options.target;
+  if (report.physical_units)
+    report.material = Tuning::MaterialDescription(options.units.material, options.material_preset);
   if (options.sensitivity && !AddSensitivities(options, bar, start, err, report, error)) {
     err << kProgram << error << "\n";
     return EXIT_SOLVE_FAILED;

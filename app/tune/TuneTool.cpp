@@ -14,6 +14,7 @@
 #include "app/tune/TuneOptions.h"
 #include "app/tune/TuneOutput.h"
 #include "cad/BarProfile.h"
+#include "tuning/GrainDirection.h"
 #include "tuning/NoteFrequency.h"
 #include "tuning/NoteName.h"
 #include "tuning/PartialTargets.h"
@@ -129,6 +130,12 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
   settings.pipeline = Solid::ProfileSettings(design.width);
   Tuning::AssemblyLame(design.units, settings.pipeline.lame_lambda, settings.pipeline.lame_mu);
   settings.pipeline.density = Tuning::AssemblyDensity(design.units);
+  // A wood assembles with its grain along the bar, as tarnwick-solve does.
+  double grain_x = 1.0, grain_y = 0.0;
+  Tuning::GrainDirection(design.outline, grain_x, grain_y);
+  Tuning::Elasticity elasticity{};
+  if (Tuning::AssemblyElasticity(design.units, grain_x, grain_y, elasticity, true))
+    settings.pipeline.elasticity.assign(elasticity.begin(), elasticity.end());
   settings.pipeline.iteration = {1e-10, 5000};
   settings.pipeline.exact_iteration = {1e-10, 100};
   settings.modes = Solid::kProfileFirstModes;
@@ -191,7 +198,9 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
   Solid::CModeSolveSettings bar_settings = settings;
   bar_settings.modes = static_cast<int>(best->modes.eigenvalues.size());
   bar_settings.deadline = std::chrono::steady_clock::time_point::max();
-  if (!Solid::EstimateErrorBars(best->outline, bar_settings, best->modes, bars, bar_failure)) bars.clear();
+  if (!Solid::EstimateErrorBars(best->outline, bar_settings, best->modes, bars, bar_failure,
+                                Solid::kProfileConvergenceRate))
+    bars.clear();
   const auto bar_of = [&](std::size_t partial) {
     const std::size_t mode = static_cast<std::size_t>(best->partial_modes[partial]);
     return mode < bars.size() ? bars[mode] : std::numeric_limits<double>::quiet_NaN();

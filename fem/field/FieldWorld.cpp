@@ -296,7 +296,7 @@ bool CFieldWorld::RefreshMeshCoords(unsigned id_field_base, const Msh::IMesh& me
   const NodeBlock& corner = field.GetNodeBlock(CORNER);
   if (mesh.Dimension() != field.Dimension()) return false;
   CNodeAry& na = NodeArrayOf(corner.coord_node_ary);
-  std::vector<double> coords;
+  std::vector<double>& coords = refresh_coords;
   mesh.PointCoords(coords);
   const int dim = field.Dimension();
   if (coords.size() != static_cast<std::size_t>(na.Size()) * static_cast<std::size_t>(dim)) return false;

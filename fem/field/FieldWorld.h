@@ -156,6 +156,7 @@ class CFieldWorld {
   CIdObjectSet<CNodeAry*> node_arys;                             // owned
   CIdObjectSet<CField*> fields;                                  // owned
   std::map<unsigned, std::vector<MeshTableRecord>> mesh_tables;  // by base field id
+  std::vector<double> refresh_coords;  // RefreshMeshCoords' copy of the points, kept so that a drag allocates nothing
 };
 
 }  // namespace Field

@@ -345,6 +345,53 @@ bool CLinearSystem_Eigen::LoadVectorFromField(int iv, unsigned id_field, const F
   return true;
 }
 
+bool CLinearSystem_Eigen::LoadRigidModesFromCoordinates(int iv_first, unsigned id_field,
+                                                        const Field::CFieldWorld& world) {
+  constexpr int kModes = 6;
+  if (!world.HasField(id_field)) return false;
+  if (iv_first < 0 || static_cast<unsigned>(iv_first + kModes) > SolverSystem().GetTmpVectorCount()) return false;
+  const Field::CField& field = world.GetField(id_field);
+  // Check every segment first, so that a refusal changes nothing.
+  for (Field::NodeConfig kind : {Field::CORNER, Field::EDGE}) {
+    const int iseg = FindSegment(id_field, kind, world);
+    if (iseg >= 0 && SolverSystem().Vector(iv_first, iseg).Len() != 3) return false;
+  }
+  for (Field::NodeConfig kind : {Field::CORNER, Field::EDGE}) {
+    const int iseg = FindSegment(id_field, kind, world);
+    if (iseg < 0) continue;
+    MatVec::CVector_Blk* modes[kModes];
+    for (int m = 0; m < kModes; ++m) {
+      modes[m] = &SolverSystem().Vector(iv_first + m, iseg);
+      modes[m]->SetZero();
+    }
+    // Where a value node's coordinates are: the same node of the same array,
+    // or (corners on a separate value array) through the field's map; edge
+    // nodes on a separate array have none, as for the field's expressions.
+    const Field::NodeBlock& block = field.GetNodeBlock(kind);
+    if (block.coord_node_ary == 0 || !world.NodeArrayOf(block.coord_node_ary).IsSegmentId(block.coord_seg)) continue;
+    const bool same_array = block.value_node_ary == block.coord_node_ary;
+    if (!same_array && kind != Field::CORNER) continue;
+    const Field::CNodeSegment coords = world.NodeArrayOf(block.coord_node_ary).GetSegment(block.coord_seg);
+    const std::vector<int>& to_coord = field.ValueToCoordMap();
+    const int nblk = modes[0]->NBlk();
+    for (int node = 0; node < nblk; ++node) {
+      int coord_node = node;
+      if (!same_array) coord_node = static_cast<std::size_t>(node) < to_coord.size() ? to_coord[node] : -1;
+      if (coord_node < 0 || static_cast<unsigned>(coord_node) >= coords.Size()) continue;
+      double p[3] = {0.0, 0.0, 0.0};
+      for (int j = 0; j < coords.len && j < 3; ++j) p[j] = coords.GetValue(static_cast<unsigned>(coord_node), j);
+      const double x = p[0], y = p[1], z = p[2];
+      const double rows[kModes][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0},
+                                      {0.0, -z, y},    {z, 0.0, -x},    {-y, x, 0.0}};
+      for (int m = 0; m < kModes; ++m) {
+        double* b = modes[m]->Block(node);
+        for (int c = 0; c < 3; ++c) b[c] = rows[m][c];
+      }
+    }
+  }
+  return true;
+}
+
 bool CLinearSystem_Eigen::DivideByMassDiagonal(int iv) {
   const int nseg = SolverSystem().SegmentCount();
   for (int iseg = 0; iseg < nseg; ++iseg) {

@@ -109,6 +109,16 @@ class CLinearSystem_Eigen : public CLinearSystem_Field, public LsSol::IMassOpera
   // does not fit its segment. True without copying when the system has no
   // segment.
   bool LoadVectorFromField(int iv, unsigned id_field, const Field::CFieldWorld& world, int value_kind);
+  // The six rigid-body modes of the field's nodes at their current
+  // coordinates, written straight into vectors iv_first .. iv_first + 5 (x, y,
+  // z translation: a unit component; rotation about x: (0, -z, y), about y:
+  // (z, 0, -x), about z: (-y, x, 0)) in each of the field's corner and edge
+  // segments, the values that the expressions "1", "-z", "y", ... of rigid-mode
+  // fields on those nodes give. A node without coordinates gets zeros. Block
+  // length 3 only. False, nothing changed, when the world has no such field,
+  // a vector id is out of range or a segment's block length is not 3. Reads
+  // only the coordinates: no expression is evaluated and nothing allocated.
+  bool LoadRigidModesFromCoordinates(int iv_first, unsigned id_field, const Field::CFieldWorld& world);
   // Block length 3: component c of every block i of vector iv is divided by
   // the mass block's entry (c, c), in every segment with mass; i.e. after
   // ScaleByInverseSqrtMass the vector is multiplied by M^1/2. Other block

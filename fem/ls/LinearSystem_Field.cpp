@@ -366,10 +366,22 @@ struct CUpdateTarget {
   int first_comp;  // where the field's components start in a block
 };
 
+// At most one target per node kind (corner, bubble, edge), on the stack: the
+// idle pass publishes through here and allocates nothing.
+struct CUpdateTargets {
+  CUpdateTarget items[3];
+  int count = 0;
+  const CUpdateTarget* begin() const { return items; }
+  const CUpdateTarget* end() const { return items + count; }
+  bool empty() const { return count == 0; }
+  const CUpdateTarget& front() const { return items[0]; }
+  void push_back(const CUpdateTarget& t) { items[count++] = t; }
+};
+
 // Collects, in the order corner, bubble, edge, where the update of each of the
 // field's node arrays goes; false when one of them cannot take it.
 bool CollectUpdateTargets(const CLinearSystem_Field& ls, unsigned id_field, const Field::CFieldWorld& world,
-                          int value_kind, std::vector<CUpdateTarget>& targets) {
+                          int value_kind, CUpdateTargets& targets) {
   if (!world.HasField(id_field)) return false;
   const Field::CField& field = world.GetField(id_field);
   const unsigned key = SegmentKey(field, id_field);
@@ -396,7 +408,7 @@ bool CollectUpdateTargets(const CLinearSystem_Field& ls, unsigned id_field, cons
 }  // namespace
 
 bool CLinearSystem_Field::AddUpdateToField(unsigned id_field, Field::CFieldWorld& world, int value_kind) {
-  std::vector<CUpdateTarget> targets;
+  CUpdateTargets targets;
   if (!CollectUpdateTargets(*this, id_field, world, value_kind, targets)) return false;
   for (const CUpdateTarget& t : targets) {
     world.NodeArrayOf(t.id_node_ary).AddToSegment(t.id_node_seg, system.UpdateVector(t.iseg), 1.0, t.first_comp);
@@ -405,7 +417,7 @@ bool CLinearSystem_Field::AddUpdateToField(unsigned id_field, Field::CFieldWorld
 }
 
 bool CLinearSystem_Field::AddRotationUpdateToField(unsigned id_field, Field::CFieldWorld& world, int value_kind) {
-  std::vector<CUpdateTarget> targets;
+  CUpdateTargets targets;
   if (!CollectUpdateTargets(*this, id_field, world, value_kind, targets)) return false;
   if (targets.empty() || world.GetField(id_field).GetNodeBlock(CORNER).value_node_ary == 0) return false;
   const CUpdateTarget& t = targets.front();  // the corner nodes come first

@@ -355,11 +355,15 @@ TEST_F(AnalysisTest, ResetRestoresTheBarAndRestartsTheIteration) {
   EXPECT_EQ(FieldValues(analysis, analysis.pipeline.id_field_mode), FieldValues(fresh, fresh.pipeline.id_field_mode));
 }
 
-// Set finer than the ILU(2) holds for, the analysis takes the projected
-// Cholesky factor and settles on the eigen engine's exact pitch of the same
-// mesh; the reset goes back to the program's mesh and the ILU.
-TEST_F(AnalysisTest, FinerElementLengthTakesTheCholeskyFactor) {
-  EXPECT_EQ(&analysis.pipeline.prec, &analysis.pipeline.Preconditioner());
+// The analysis takes the projected Cholesky factor on the program's mesh and
+// set finer, where it settles on the eigen engine's exact pitch of the same
+// mesh; the reset goes back to the program's mesh. Chosen, the ILU(2)
+// replaces it (the reset keeps the choice) and settles on the same pitch.
+TEST_F(AnalysisTest, TheCholeskyFactorUnlessTheIluIsChosen) {
+  EXPECT_EQ(&analysis.pipeline.prec_cholesky_projected, &analysis.pipeline.Preconditioner());
+  EXPECT_EQ(Solid::PRECONDITIONER_AUTO, analysis.PreconditionerChoice());
+  ASSERT_GT(AnalysisDriver::SettleFrequency(analysis, 1e-10), 0);
+  const double factor_hz = analysis.Frequency();
   analysis.elem_length = 5.0;
   analysis.RebuildAll();
   EXPECT_EQ(&analysis.pipeline.prec_cholesky_projected, &analysis.pipeline.Preconditioner());
@@ -374,7 +378,16 @@ TEST_F(AnalysisTest, FinerElementLengthTakesTheCholeskyFactor) {
   EXPECT_NEAR(analysis.Frequency() / engine.frequency, 1.0, 1e-8) << analysis.Frequency() << " " << engine.frequency;
 
   analysis.BuildInitialModel();
+  EXPECT_EQ(&analysis.pipeline.prec_cholesky_projected, &analysis.pipeline.Preconditioner());
+
+  analysis.SetPreconditionerChoice(Solid::PRECONDITIONER_ILU);
   EXPECT_EQ(&analysis.pipeline.prec, &analysis.pipeline.Preconditioner());
+  ASSERT_GT(AnalysisDriver::SettleFrequency(analysis, 1e-10), 0);
+  EXPECT_NEAR(analysis.Frequency() / factor_hz, 1.0, 1e-9) << analysis.Frequency() << " " << factor_hz;
+  analysis.BuildInitialModel();
+  EXPECT_EQ(&analysis.pipeline.prec, &analysis.pipeline.Preconditioner());
+  analysis.SetPreconditionerChoice(Solid::PRECONDITIONER_AUTO);
+  EXPECT_EQ(&analysis.pipeline.prec_cholesky_projected, &analysis.pipeline.Preconditioner());
 }
 
 TEST_F(AnalysisTest, NoSolidMeansNoPitchUntilTheOutlineMeshesAgain) {
@@ -546,7 +559,7 @@ TEST(AnalysisAccuracyModeTest, SwitchingRebuildsAndDragsFollow) {
   a.SetAccuracyMode(false);
   a.BuildInitialModel();
   EXPECT_EQ(CAnalysisResponsive_SolidEigen3DExt::kElementLength, a.elem_length);
-  EXPECT_EQ(&a.pipeline.prec, &a.pipeline.Preconditioner());
+  EXPECT_EQ(&a.pipeline.prec_cholesky_projected, &a.pipeline.Preconditioner());
   EXPECT_EQ(0u, a.pipeline.world.GetField(a.pipeline.id_field_mode).GetNodeBlock(Fem::Field::EDGE).value_node_ary);
   ASSERT_GT(AnalysisDriver::SettleFrequency(a), 0);
   EXPECT_NEAR(a.Frequency() / linear, 1.0, 1e-6);
@@ -595,14 +608,18 @@ int PassesToRest(CAnalysisResponsive_SolidEigen3DExt& a, int max_passes = 60) {
 // The window rests once the pitch settles: later idle passes iterate no more
 // and print nothing, until an edit, a reset or a mode switch. The tone's pitch
 // is silent from a rebuild until an estimate settles, then the settled value,
-// held while a drag moves the estimate. Both modes: the ILU settles on its
-// tight quiet-pass solves, the Cholesky factor on its exact ones.
+// held while a drag moves the estimate. Both modes, and the linear elements
+// with the ILU(2) chosen too: the ILU settles on its tight quiet-pass solves,
+// the Cholesky factor on its exact ones.
 TEST(AnalysisRestTest, SettlesRestsAndWakesOnEdits) {
-  for (const bool accuracy : {false, true}) {
-    SCOPED_TRACE(accuracy ? "accuracy mode" : "linear elements");
+  enum { kLinear, kLinearIlu, kAccuracy };
+  for (const int mode : {kLinear, kLinearIlu, kAccuracy}) {
+    const bool accuracy = mode == kAccuracy;
+    SCOPED_TRACE(accuracy ? "accuracy mode" : mode == kLinearIlu ? "linear elements, ILU(2)" : "linear elements");
     TestSupport::CSilenceStdout quiet;
     CAnalysisResponsive_SolidEigen3DExt a;
     a.BuildInitialModel();
+    if (mode == kLinearIlu) a.SetPreconditionerChoice(Solid::PRECONDITIONER_ILU);
     if (accuracy) a.SetAccuracyMode(true);
     EXPECT_FALSE(a.IsAtRest());
     EXPECT_EQ(Solid::PITCH_SETTLING, a.Settling().State());

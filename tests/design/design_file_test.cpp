@@ -32,6 +32,13 @@ void ExpectSameDesign(const Design::BarDesign& a, const Design::BarDesign& b) {
   EXPECT_EQ(a.units.material.poisson, b.units.material.poisson);
   EXPECT_EQ(a.units.material.density, b.units.material.density);
   EXPECT_EQ(a.material_preset, b.material_preset);
+  EXPECT_EQ(a.units.material.orthotropic, b.units.material.orthotropic);
+  const Tuning::OrthotropicConstants& wa = a.units.material.wood;
+  const Tuning::OrthotropicConstants& wb = b.units.material.wood;
+  EXPECT_TRUE(wa.e_l == wb.e_l && wa.e_r == wb.e_r && wa.e_t == wb.e_t && wa.g_lr == wb.g_lr && wa.g_lt == wb.g_lt &&
+              wa.g_rt == wb.g_rt && wa.nu_lr == wb.nu_lr && wa.nu_lt == wb.nu_lt && wa.nu_rt == wb.nu_rt);
+  EXPECT_EQ(a.units.material.sawing, b.units.material.sawing);
+  EXPECT_EQ(a.units.material.calibrated_from, b.units.material.calibrated_from);
   EXPECT_EQ(a.order, b.order);
   EXPECT_EQ(a.a4, b.a4);
   EXPECT_EQ(a.name, b.name);
@@ -74,6 +81,18 @@ TEST(DesignFile, EveryFieldReadsBackExactly) {
   extremes.material_preset.clear();
   extremes.units.material = {68.9e9 / 3.0, 1.0 / 3.0, 2700.1};
   designs.push_back(extremes);
+  // Woods: a preset with its sawing, and fitted constants with their source.
+  Design::BarDesign preset_wood = designs[0];
+  preset_wood.material_preset = "rosewood:flat";
+  std::string error;
+  ASSERT_TRUE(Tuning::ParseMaterial("rosewood:flat", preset_wood.units.material, error));
+  designs.push_back(preset_wood);
+  Design::BarDesign fitted_wood = designs[0];
+  fitted_wood.material_preset.clear();
+  ASSERT_TRUE(Tuning::MakeOrthotropicMaterial({18.3e9 / 3.0, 1.8e9, 0.9e9, 1.26e9, 1.08e9, 0.36e9, 0.37, 0.45, 0.6},
+                                              1000.0 / 3.0, Tuning::Sawing::kFlat, fitted_wood.units.material, error));
+  fitted_wood.units.material.calibrated_from = "blank 1.json";
+  designs.push_back(fitted_wood);
   for (const Design::BarDesign& design : designs) {
     std::string text, error;
     ASSERT_TRUE(Design::DesignText(design, "bar.tarnwick.json", text, error)) << error;
@@ -163,13 +182,23 @@ TEST(DesignFile, BadFilesNameTheMember) {
       {"{\"format\": 1, \"material\": \"steel\", " + points + "}",
        "bar.tarnwick.json: \"material\" needs a \"unit\" of \"mm\" or \"m\""},
       {"{\"format\": 1, \"unit\": \"m\", \"material\": \"brass\", " + points + "}",
-       "bar.tarnwick.json: \"material\" \"brass\" is not a preset (aluminium, steel)"},
+       "bar.tarnwick.json: \"material\" \"brass\" is not a preset (aluminium, steel, hardwood, rosewood, padauk, "
+       "maple; a wood may have :quarter or :flat)"},
       {"{\"format\": 1, \"unit\": \"m\", \"material\": {\"E\": 2e11, \"nu\": 0.3}, " + points + "}",
        "bar.tarnwick.json: \"material\" must be a preset name or {\"E\": Pa, \"nu\": ratio, \"rho\": kg/m^3}"},
       {"{\"format\": 1, \"unit\": \"m\", \"material\": {\"E\": 2e11, \"nu\": 0.5, \"rho\": 7850}, " + points + "}",
        "bar.tarnwick.json: \"material\": Poisson's ratio NU must lie between -1 and 0.5 (both excluded)"},
       {"{\"format\": 1, \"unit\": \"m\", \"material\": {\"E\": -2e11, \"nu\": 0.3, \"rho\": 7850}, " + points + "}",
        "bar.tarnwick.json: \"material\": Young's modulus E must be positive"},
+      {"{\"format\": 1, \"unit\": \"m\", \"material\": {\"orthotropic\": {\"E_L\": 18e9, \"E_R\": 1.8e9, \"E_T\": "
+       "0.9e9, \"G_LR\": 1e9, \"G_LT\": 1e9, \"G_RT\": 3e8, \"nu_LR\": 0.37, \"nu_LT\": 0.45, \"nu_RT\": 1.5}, "
+       "\"rho\": 1000}, " +
+           points + "}",
+       "bar.tarnwick.json: \"material\": orthotropic material is not positive definite: nu_RT^2 must be below "
+       "E_R/E_T"},
+      {"{\"format\": 1, \"unit\": \"m\", \"material\": {\"orthotropic\": {\"E_L\": 18e9}, \"rho\": 1000}, " + points +
+           "}",
+       "bar.tarnwick.json: \"material\": \"orthotropic\" needs \"E_R\", a finite number"},
       {"{\"format\": 1, \"order\": 3, " + points + "}",
        "bar.tarnwick.json: \"order\" must be 1 (linear tetrahedra) or 2 (10-node tetrahedra)"},
       {"{\"format\": 1, \"order\": 1.0, " + points + "}",

@@ -308,3 +308,35 @@ TEST(LinearSystem, EndAssemblyAppliesFixedDofsAndReturnsResidualNorm) {
 }
 
 }  // namespace
+
+// ProjectOut off ten orthonormal directions over two segments (more than one
+// block of kMaxProjectionVectors): nothing is left along any of them, and
+// what was removed lies in their span (the norms add up).
+TEST(LinearSystem, ProjectOutRemovesExactlyTheSpan) {
+  CLinearSystem ls;
+  ASSERT_EQ(ls.AddSegment(10, 3), 0);
+  ASSERT_EQ(ls.AddSegment(4, 2), 1);
+  constexpr int kDirections = 10;
+  constexpr int kV = kDirections;  // the projected vector's temporary
+  ASSERT_TRUE(ls.ResizeTmpVectors(kDirections + 1));
+  const auto fill = [&ls](int iv, double frequency) {  // independent for distinct frequencies
+    for (int iseg = 0; iseg < 2; ++iseg) {
+      MatVec::CVector_Blk& x = ls.Vector(iv, iseg);
+      for (int k = 0; k < x.Size(); ++k) x[k] = std::sin(frequency * (k + 1) + 5.0 * iseg);
+    }
+  };
+  std::vector<int> ids;
+  for (int i = 0; i < kDirections; ++i) {
+    fill(i, 0.3 + 0.41 * i);
+    for (int id : ids) ls.AddScaled(-ls.Dot(id, i), id, i);
+    ls.Scale(1.0 / std::sqrt(ls.Dot(i, i)), i);
+    ids.push_back(i);
+  }
+  fill(kV, 0.17);
+  const double before = ls.Dot(kV, kV);
+  double removed = 0.0;
+  for (int id : ids) removed += ls.Dot(id, kV) * ls.Dot(id, kV);
+  ASSERT_TRUE(ls.ProjectOut(ids, kV));
+  for (int id : ids) EXPECT_LT(std::fabs(ls.Dot(id, kV)), 1e-13) << id;
+  EXPECT_NEAR(ls.Dot(kV, kV) + removed, before, 1e-12 * before);
+}

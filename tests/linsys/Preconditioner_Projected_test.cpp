@@ -138,3 +138,39 @@ TEST(PreconditionerProjected, StaleFactorConvergesWhenProjected) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inner directions that span the outer ones (copies of the current null
+// space, as after a fresh factorisation): skipping the inner projection
+// (inner_spans_outer) gives the full application's result to rounding.
+TEST(PreconditionerProjected, InnerOfTheCurrentModesIsSkippedToRounding) {
+  const std::vector<double> s = Scaling(0.1);
+  CLinearSystem ls;
+  BuildScaled(s, ls);
+  LoadNullSpace(s, 3, ls);
+  ASSERT_GE(ls.GetTmpVectorCount(), 6u);
+  ls.ResizeTmpVectors(9);
+  for (int id = 3; id < 6; ++id) ls.Copy(id, id + 3);
+  LsSol::CPreconditioner_Cholesky exact;
+  LsSol::CPreconditioner_Projected projected(exact);
+  projected.outer_ids = {3, 4, 5};
+  projected.inner_ids = {6, 7, 8};
+  ASSERT_TRUE(projected.SetupPattern(ls));
+  ASSERT_TRUE(projected.SetValue(ls));
+  std::vector<double> z[2];
+  for (const bool skip : {false, true}) {
+    projected.inner_spans_outer = skip;
+    LoadProjectedRhs(ls);
+    ASSERT_TRUE(projected.ApplyPreconditioner(ls, -1));
+    z[skip ? 1 : 0] = ReadAll(ls, -1);
+  }
+  double dd = 0.0, zz = 0.0;
+  for (size_t k = 0; k < z[0].size(); ++k) {
+    dd += (z[1][k] - z[0][k]) * (z[1][k] - z[0][k]);
+    zz += z[0][k] * z[0][k];
+  }
+  EXPECT_LT(std::sqrt(dd / zz), 1e-12);
+}
+
+}  // namespace

@@ -28,3 +28,21 @@ TEST(BCFlag, PerBlockLayout) {
   EXPECT_EQ(f.Flags()[3], 1);
   EXPECT_EQ(f.BlockLen(2), 4);
 }
+
+// AnyFixed sees a flag written by SetFlag and one written through Flags(),
+// in the last degree of freedom too, and any nonzero value.
+TEST(BCFlag, AnyFixedSeesEveryWayOfFixing) {
+  CBCFlag none(4, 3);
+  EXPECT_FALSE(none.AnyFixed());
+  EXPECT_FALSE(CBCFlag(0, 3).AnyFixed());
+
+  CBCFlag by_set(4, 3);
+  by_set.SetFlag(3, 2, 1);
+  EXPECT_TRUE(by_set.AnyFixed());
+  by_set.SetFlag(3, 2, 0);
+  EXPECT_FALSE(by_set.AnyFixed());
+
+  CBCFlag raw(3, std::vector<int>{2, 1, 4});
+  raw.Flags()[raw.Size() - 1] = -1;
+  EXPECT_TRUE(raw.AnyFixed());
+}

@@ -184,3 +184,45 @@ TEST(MatDiaBlkCrs, FillAndDeletePattern) {
   EXPECT_EQ(m.DiaVal()[0], 4.0);  // diagonal values stay
   for (int i = 0; i <= 3; ++i) EXPECT_EQ(m.RowPtr()[i], 0u);
 }
+
+// The slots of an element matrix, found once, add the same values as Merge:
+// into the square matrix with its diagonal blocks (dropping a position the
+// pattern lacks, 0-3) and into a coupling matrix, twice over.
+TEST(MatDiaBlkCrs, MergeAtSlotsAddsWhatMergeAdds) {
+  const std::vector<std::vector<unsigned>> rows = {{1}, {0, 2}, {1}, {}};
+  CMatDia_BlkCrs by_merge(4, 3), by_slots(4, 3);
+  for (CMatDia_BlkCrs* m : {&by_merge, &by_slots}) {
+    ASSERT_TRUE(m->AddPattern(MakePattern(rows)));
+    ASSERT_TRUE(m->SetZero());
+  }
+  const unsigned nodes[3] = {0, 1, 3};
+  std::vector<double> emat(3 * 3 * 9);
+  for (size_t k = 0; k < emat.size(); ++k) emat[k] = 0.1 * static_cast<double>(k) + 1.0 / 3.0;
+  int slots[9];
+  ASSERT_TRUE(by_slots.FindMergeSlots(3, nodes, 3, nodes, slots));
+  EXPECT_EQ(slots[0 * 3 + 2], CMat_BlkCrs::kNoSlot);  // 0-3: not stored
+  EXPECT_EQ(slots[1 * 3 + 1], -1 - 1);                // the diagonal block of node 1
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(by_merge.Merge(3, nodes, 3, nodes, 9, emat.data()));
+    by_slots.MergeAtSlots(9, slots, emat.data());
+  }
+  const Dense a = ToDense(by_merge), b = ToDense(by_slots);
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j) EXPECT_EQ(a(i, j), b(i, j)) << i << ", " << j;
+
+  CMat_BlkCrs coupling_merge(2, 3, 4, 3), coupling_slots(2, 3, 4, 3);
+  for (CMat_BlkCrs* m : {&coupling_merge, &coupling_slots}) {
+    ASSERT_TRUE(m->AddPattern(MakePattern({{0, 3}, {1}})));
+    ASSERT_TRUE(m->SetZero());
+  }
+  const unsigned crow[2] = {1, 0}, ccol[2] = {1, 3};
+  int cslots[4];
+  ASSERT_TRUE(coupling_slots.FindMergeSlots(2, crow, 2, ccol, cslots));
+  EXPECT_EQ(cslots[0 * 2 + 1], CMat_BlkCrs::kNoSlot);  // (1, 3): not stored
+  ASSERT_TRUE(coupling_merge.Merge(2, crow, 2, ccol, 9, emat.data()));
+  coupling_slots.MergeAtSlots(4, cslots, emat.data());
+  for (int k = 0; k < coupling_merge.NCrs() * 9; ++k) EXPECT_EQ(coupling_merge.Val()[k], coupling_slots.Val()[k]);
+
+  CMat_BlkCrs per_block(2, std::vector<int>{1, 2}, 2, std::vector<int>{1, 2});
+  EXPECT_FALSE(per_block.FindMergeSlots(2, crow, 2, crow, cslots));
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "matvec/Vector_Blk.h"
 
 using MatVec::CVector_Blk;
@@ -56,4 +58,30 @@ TEST(VectorBlk, KernelsOverAllEntries) {
   c.Scale(0.5);
   for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(c[k], 0.5 * ((k - 3.5) - 2.0 * 0.25 * k * k));
   for (int k = 0; k < 7; ++k) EXPECT_EQ(a[k], k - 3.5);  // source untouched
+}
+
+// The block kernels of a projection: Dots gives each q's Dot to the bit (also
+// when the entry count is not a multiple of four), SubtractCombination
+// subtracts the terms in q order.
+TEST(VectorBlk, BlockDotsAndCombination) {
+  constexpr int kVectors = 3;
+  CVector_Blk q[kVectors], v, expected;
+  for (CVector_Blk* x : {&q[0], &q[1], &q[2], &v, &expected}) x->InitializeVariable(3, {2, 1, 4});
+  for (int k = 0; k < 7; ++k) {
+    for (int j = 0; j < kVectors; ++j) q[j][k] = std::sin(1.0 + 3.0 * j + 0.7 * k);
+    v[k] = std::cos(0.3 * k) / 3.0;
+  }
+  const CVector_Blk* qs[kVectors] = {&q[0], &q[1], &q[2]};
+  double dots[kVectors];
+  MatVec::Dots(qs, kVectors, v, dots);
+  for (int j = 0; j < kVectors; ++j) EXPECT_EQ(dots[j], MatVec::Dot(q[j], v)) << j;
+
+  const double c[kVectors] = {0.5, -1.25, 1.0 / 7.0};
+  for (int k = 0; k < 7; ++k) {
+    double x = v[k];
+    for (int j = 0; j < kVectors; ++j) x -= c[j] * q[j][k];
+    expected[k] = x;
+  }
+  MatVec::SubtractCombination(qs, kVectors, c, v);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(v[k], expected[k]) << k;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/solid/DiscretisationError.h"
 #include "analysis/solid/ProfilePartials.h"
 #include "analysis/solid/SolidEigenSolve.h"
 #include "cad/BarProfile.h"
@@ -141,6 +142,51 @@ TEST(ProfileAccuracy, UniformBarPartialsWithinTwoCentsOfTheConvergedSolid) {
 }
 
 // What a maker's cut does, each case a pair of profiles (before, after).
+// The arch 10 deep's partials on much finer meshes of our own solver:
+//   10,   4 layers    10503 unknowns   188.3184   688.0242   1502.2017  (the profile mesh)
+//    5,   4 layers    32643            188.0899   686.9062   1499.1081
+//    5,   8 layers    61659            188.0517   686.6985   1498.5441
+//    3,   6 layers   121641            188.0412   686.6440   1498.4020
+//  2.5,   8 layers   225879            188.0301   686.5906   1498.2183
+// The finest is still above the converged solid (by about 0.1 cent), so the
+// errors measured against it are a little smaller than the true ones.
+constexpr double kFineArchPartial[3] = {188.0301, 686.5906, 1498.2183};
+
+// The error bar of each partial, from the companion mesh at the profile's
+// rate, holds the error against the converged (uniform) or finest (arch)
+// solid, and stays within a few times it.
+TEST(ProfileAccuracy, ErrorBarsHoldTheTrueErrors) {
+  struct Case {
+    const char* name;
+    std::vector<Com::CVector2D> outline;
+    const double* reference;
+  };
+  const Case cases[] = {{"uniform", Cad::InitialProfileOutline(), kConvergedPartial},
+                        {"arch 10", MiddleArch(10.0), kFineArchPartial}};
+  for (const Case& c : cases) {
+    const SolvedProfile& s = Solve(c.name, c.outline);
+    ASSERT_TRUE(s.partials.IsComplete()) << c.name;
+    Solid::CModeSolveSettings settings;
+    settings.pipeline = Solid::ProfileSettings(Cad::kInitialProfileWidth);
+    settings.modes = static_cast<int>(s.result.eigenvalues.size());
+    std::vector<double> bars;
+    std::string error;
+    {
+      TestSupport::CSilenceStdout quiet;
+      ASSERT_TRUE(Solid::EstimateErrorBars(c.outline, settings, s.result, bars, error, Solid::kProfileConvergenceRate))
+          << c.name << ": " << error;
+    }
+    for (int k = 0; k < 3; ++k) {
+      const Solid::CPartial& partial = s.partials.partials[static_cast<std::size_t>(k)];
+      const double bar = bars[static_cast<std::size_t>(partial.mode - 1)];
+      const double cents = Cents(partial.frequency, c.reference[k]);
+      std::printf("%s, partial %d: %+.2f cents, error bar %.2f\n", c.name, k + 1, cents, bar);
+      EXPECT_GE(bar, cents) << c.name << ", partial " << k + 1;
+      EXPECT_LT(bar, 8.0 * cents + 1.0) << c.name << ", partial " << k + 1;
+    }
+  }
+}
+
 TEST(ProfilePhysics, CutsMoveThePartialsAsOnARealBar) {
   struct NamedProfile {
     const char* name;

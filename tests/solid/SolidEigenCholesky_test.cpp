@@ -35,29 +35,32 @@ CPipelineSettings Settings(double elem_length, EPreconditionerChoice choice = So
 // The musical distance of two frequencies, in cents.
 double Cents(double hz, double hz_ref) { return 1200.0 * std::log2(hz / hz_ref); }
 
-// The program's own mesh keeps its ILU(2); finer meshes, or an
-// explicit choice, get the exact factor. The pattern step sets up only the
-// chosen one.
-TEST(PreconditionerChoice, IluOnTheProgramsMeshCholeskyElsewhereOrWhenChosen) {
+// The program's choice is the exact factor on every mesh, its own included;
+// the ILU(2) only when chosen, on any mesh. The pattern step sets up only the
+// chosen one. IluHolds says where the ILU(2) still gives the pitch.
+TEST(PreconditionerChoice, CholeskyUnlessTheIluIsChosen) {
   struct Case {
     double elem_length;
     double layer_length;
     EPreconditionerChoice choice;
     bool cholesky;
+    bool ilu_holds;
   };
   const Case cases[] = {
-      {10.0, 2.0, Solid::PRECONDITIONER_AUTO, false},    {20.0, 2.0, Solid::PRECONDITIONER_AUTO, false},
-      {5.0, 2.0, Solid::PRECONDITIONER_AUTO, true},      {10.0, 1.0, Solid::PRECONDITIONER_AUTO, true},
-      {10.0, 2.0, Solid::PRECONDITIONER_CHOLESKY, true}, {2.5, 2.0, Solid::PRECONDITIONER_ILU, false},
+      {10.0, 2.0, Solid::PRECONDITIONER_AUTO, true, true},     {20.0, 2.0, Solid::PRECONDITIONER_AUTO, true, true},
+      {5.0, 2.0, Solid::PRECONDITIONER_AUTO, true, false},     {10.0, 1.0, Solid::PRECONDITIONER_AUTO, true, false},
+      {10.0, 2.0, Solid::PRECONDITIONER_CHOLESKY, true, true}, {2.5, 2.0, Solid::PRECONDITIONER_ILU, false, false},
+      {10.0, 2.0, Solid::PRECONDITIONER_ILU, false, true},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(std::to_string(tc.elem_length) + " / " + std::to_string(tc.layer_length) + " / " +
                  std::to_string(tc.choice));
     EXPECT_EQ(Solid::UsesCholesky(Settings(tc.elem_length, tc.choice, tc.layer_length)), tc.cholesky);
+    EXPECT_EQ(Solid::IluHolds(Settings(tc.elem_length, tc.choice, tc.layer_length)), tc.ilu_holds);
   }
-  for (EPreconditionerChoice choice : {Solid::PRECONDITIONER_AUTO, Solid::PRECONDITIONER_CHOLESKY}) {
+  for (EPreconditionerChoice choice : {Solid::PRECONDITIONER_AUTO, Solid::PRECONDITIONER_ILU}) {
     std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar(Settings(10.0, choice));
-    const bool cholesky = choice == Solid::PRECONDITIONER_CHOLESKY;
+    const bool cholesky = choice != Solid::PRECONDITIONER_ILU;
     EXPECT_EQ(p->UsesCholesky(), cholesky);
     EXPECT_EQ(&p->Preconditioner(), cholesky ? static_cast<LsSol::CPreconditioner*>(&p->prec_cholesky_projected)
                                              : static_cast<LsSol::CPreconditioner*>(&p->prec));

@@ -11,6 +11,7 @@
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "cad/InitialBar.h"
 #include "matvec/MatDia_BlkCrs.h"
+#include "matvec/Vector_Blk.h"
 #include "tests/support/BarFixture.h"
 #include "tests/support/SilenceStdout.h"
 #include "tests/support/SolidReference.h"
@@ -79,7 +80,7 @@ TEST(BarPitch, SettlesOnTheDenseEigenvalue) {
     int last_call;
   };
   const Case cases[] = {
-      {"program settings: ILU(2), ratio 0.001", 2, 0.001, 1e-4, 30},
+      {"ILU(2), ratio 0.001", 2, 0.001, 1e-4, 30},
       {"complete factor", -1, 0.001, 1e-8, 12},
       {"tight tolerance", 2, 1e-10, 1e-8, 12},
   };
@@ -87,6 +88,7 @@ TEST(BarPitch, SettlesOnTheDenseEigenvalue) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     CPipelineSettings settings;
+    settings.preconditioner = Solid::PRECONDITIONER_ILU;
     settings.fill_level = tc.fill_level;
     settings.iteration.conv_ratio = tc.conv_ratio;
     std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar(settings);
@@ -280,3 +282,97 @@ TEST(DiagonalShift, StiffMaterialFactorsAndScalesThePitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fold drag of the vertex at (15, 0) towards (-9, 60) in small steps, each
+// an idle pass: the mesh moves and, on the way, flips edges (new patterns).
+// Stops before the first step the mesh cannot follow; false when a pass
+// needed a rebuild. flips counts the passes that reconnected.
+bool FoldDrag(CSolidEigenPipeline& p, int& flips) {
+  TestSupport::CSilenceStdout quiet;
+  Com::CVector2D at(15, 0);
+  flips = 0;
+  constexpr int kSteps = 40;
+  for (int step = 1; step <= kSteps; ++step) {
+    const double t = static_cast<double>(step) / kSteps;
+    const Com::CVector2D to(15.0 - 24.0 * t, 60.0 * t);
+    Msh::FollowFlag flags = Msh::FOLLOW_NONE;
+    if (!TestSupport::MoveVertex(p, at, to, flags)) break;
+    at = to;
+    const Solid::CIdlePassReport report = p.IdlePass(flags);
+    if (report.is_rebuild_needed) return false;
+    if (report.is_reconnected) ++flips;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The six rigid modes written from the coordinates are, bit for bit, what the
+// rigid-mode fields' expressions give at the moved nodes (then scaled as the
+// system is): linear and 10-node tetrahedra (corner and edge nodes), after a
+// drag that moved and reconnected the mesh.
+TEST(RigidModes, FromTheCoordinatesAreTheFieldExpressions) {
+  for (const CPipelineSettings& settings : {CPipelineSettings(), Solid::AccuracySettings()}) {
+    SCOPED_TRACE(settings.element_order);
+    std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar(settings);
+    int flips = 0;
+    ASSERT_TRUE(FoldDrag(*p, flips));
+    EXPECT_GT(flips, 0);
+    {
+      TestSupport::CSilenceStdout quiet;
+      ASSERT_TRUE(p->SetValueLinearSystem());  // the solves orthonormalise the modes in place
+    }
+    LsSol::CLinearSystem& system = p->ls.SolverSystem();
+    p->world.ReevaluateFieldValues(0.0);                  // the expressions at the moved nodes
+    constexpr int kScratch = LsSol::kIdFirstFactorRigid;  // free between factorisations
+    for (int i = 0; i < Solid::kRigidModeCount; ++i) {
+      ASSERT_TRUE(p->ls.LoadVectorFromField(kScratch, p->id_field_rigid[i], p->world, Fem::Field::VALUE));
+      p->ls.DivideByMassDiagonal(kScratch);
+      for (int iseg = 0; iseg < system.SegmentCount(); ++iseg) {
+        const MatVec::CVector_Blk& expected = system.Vector(kScratch, iseg);
+        const MatVec::CVector_Blk& direct = system.Vector(Solid::kFirstRigidVectorId + i, iseg);
+        ASSERT_EQ(expected.Size(), direct.Size());
+        for (int k = 0; k < expected.Size(); ++k) ASSERT_EQ(expected[k], direct[k]) << i << " " << iseg << " " << k;
+      }
+    }
+  }
+}
+
+// Assembly through the slot maps kept from pass to pass gives, bit for bit,
+// the matrix of a plain assembly, also after new patterns (edge flips) made
+// the maps be built again.
+TEST(AssemblySlots, KeptMapsAssembleThePlainMatrix) {
+  for (const CPipelineSettings& settings : {CPipelineSettings(), Solid::AccuracySettings()}) {
+    SCOPED_TRACE(settings.element_order);
+    std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar(settings);
+    int flips = 0;
+    ASSERT_TRUE(FoldDrag(*p, flips));
+    EXPECT_GT(flips, 0);
+    EXPECT_FALSE(p->workspace.slots.IsEmpty());
+    const LsSol::CLinearSystem& system = p->ls.SolverSystem();
+    std::vector<double> kept;
+    const auto values = [&system](std::vector<double>& out) {
+      out.clear();
+      for (int s = 0; s < system.SegmentCount(); ++s) {
+        for (int t = 0; t < system.SegmentCount(); ++t) {
+          const MatVec::CMat_BlkCrs* m = s == t ? system.DiagonalMatrixPtr(s) : system.OffDiagonalMatrixPtr(s, t);
+          if (m == nullptr) continue;
+          out.insert(out.end(), m->Val(), m->Val() + m->NCrs() * 9);
+        }
+        const MatVec::CMatDia_BlkCrs* d = system.DiagonalMatrixPtr(s);
+        out.insert(out.end(), d->DiaVal(), d->DiaVal() + d->NBlkRow() * 9);
+      }
+    };
+    TestSupport::CSilenceStdout quiet;
+    ASSERT_TRUE(p->SetValueLinearSystem());
+    values(kept);
+    ASSERT_TRUE(Solid::SetValueLinearSystem(p->ls, p->world, p->id_field_mode, p->deflation_ids, p->shift,
+                                            settings.lame_lambda, settings.lame_mu, settings.density, nullptr));
+    std::vector<double> plain;
+    values(plain);
+    ASSERT_EQ(kept.size(), plain.size());
+    for (size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(kept[k], plain[k]) << k;
+  }
+}

@@ -4,7 +4,7 @@
 
 namespace TestSupport {
 
-CSilenceStdout::CSilenceStdout() : saved(std::cout.rdbuf(sink.rdbuf())) {}
+CSilenceStdout::CSilenceStdout() : saved(std::cout.rdbuf(&sink)) {}
 
 CSilenceStdout::~CSilenceStdout() { std::cout.rdbuf(saved); }
 

@@ -1,15 +1,15 @@
 #ifndef TARNWICK_TESTS_SUPPORT_SILENCESTDOUT_H
 #define TARNWICK_TESTS_SUPPORT_SILENCESTDOUT_H
 
-#include <sstream>
 #include <streambuf>
 
 namespace TestSupport {
 
-// While it lives, standard output goes into a discarded buffer: keeps the
-// library's fixed progress lines (construction lines, symbolic factorisation)
-// out of test logs and benchmark tables where nothing is compared. Tests that
-// check a message capture it and compare instead.
+// While it lives, standard output is discarded (not stored, so it allocates
+// nothing and does not grow however long it runs): keeps the library's fixed
+// progress lines (construction lines, symbolic factorisation) out of test
+// logs and benchmark tables where nothing is compared. Tests that check a
+// message capture it and compare instead.
 class CSilenceStdout {
  public:
   CSilenceStdout();
@@ -18,7 +18,13 @@ class CSilenceStdout {
   CSilenceStdout& operator=(const CSilenceStdout&) = delete;
 
  private:
-  std::ostringstream sink;  // declared before saved: built first
+  // Takes every character and keeps none.
+  class CDiscard : public std::streambuf {
+   protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  };
+  CDiscard sink;  // declared before saved: built first
   std::streambuf* saved;
 };
 

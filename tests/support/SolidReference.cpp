@@ -103,7 +103,7 @@ CRawEigenProblem AssembleRawProblem(Solid::CSolidEigenPipeline& p) {
     raw.AddFieldPattern(p.id_field_mode, p.world);
     raw.BeginAssembly();
     Fem::Eqn::AssembleLinearSolid3DEigen(raw, p.settings.lame_lambda, p.settings.lame_mu, p.settings.density, p.world,
-                                         p.id_field_mode);
+                                         p.id_field_mode, nullptr, Solid::ElasticityOf(p.settings));
     raw.EndAssembly();
   }
   return RawProblemOf(raw, p.world, p.id_field_mode);

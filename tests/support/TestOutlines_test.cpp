@@ -173,12 +173,17 @@ TEST(OutlineFamily, PipelineGivesAPitch) {
       }
     }
 
-    Solid::CSolidEigenPipeline program;
-    ASSERT_TRUE(BuildPipeline(outline, program));
-    ASSERT_FALSE(program.UsesCholesky());
-    program.n_iter = 2;
-    for (int call = 2; call <= 30; ++call) ASSERT_EQ(program.SolveEigenStep(), Solid::EIGEN_STEP_DONE) << call;
-    EXPECT_NEAR(program.frequency / p.frequency, 1.0, 1e-4);
+    // The program's choice (the factor) and the ILU(2) at the program's loose ratio.
+    for (const Solid::EPreconditionerChoice choice : {Solid::PRECONDITIONER_AUTO, Solid::PRECONDITIONER_ILU}) {
+      Solid::CPipelineSettings settings;
+      settings.preconditioner = choice;
+      Solid::CSolidEigenPipeline program(settings);
+      ASSERT_TRUE(BuildPipeline(outline, program));
+      ASSERT_EQ(program.UsesCholesky(), choice != Solid::PRECONDITIONER_ILU);
+      program.n_iter = 2;
+      for (int call = 2; call <= 30; ++call) ASSERT_EQ(program.SolveEigenStep(), Solid::EIGEN_STEP_DONE) << call;
+      EXPECT_NEAR(program.frequency / p.frequency, 1.0, 1e-4);
+    }
   }
 }
 

@@ -180,6 +180,24 @@ TEST(DesignSession, ShownHertzAreTheToolsForTheSameEigenvalue) {
   EXPECT_TRUE(std::isnan(DisplayHz(std::nan(""), aluminium)));
 }
 
+// A wooden design is assembled as the tool assembles it, the grain along the
+// opened outline's long axis; other materials keep the Lame constants.
+TEST(DesignSession, WoodIsAssembledOrthotropicAlongTheOutline) {
+  const std::vector<Com::CVector2D> along_y = {{-15, -100}, {15, -100}, {15, 100}, {-15, 100}};
+  Tuning::Units wood = {Tuning::LengthUnit::kMillimetre, {}};
+  ASSERT_TRUE(Tuning::MaterialPreset("rosewood", wood.material));
+  const std::vector<double> d = AssemblyElasticity(wood, along_y);
+  ASSERT_EQ(d.size(), 36u);
+  Tuning::Elasticity tool{};
+  ASSERT_TRUE(Tuning::AssemblyElasticity(wood, 0.0, 1.0, tool));
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(d[i], tool[i]) << i;
+  EXPECT_GT(d[1 * 6 + 1], 5.0 * d[0]);  // stiff along y, the grain
+  Tuning::Units aluminium = {Tuning::LengthUnit::kMillimetre, {}};
+  ASSERT_TRUE(Tuning::MaterialPreset("aluminium", aluminium.material));
+  EXPECT_TRUE(AssemblyElasticity(aluminium, along_y).empty());
+  EXPECT_TRUE(AssemblyElasticity(DesignSession().design.units, along_y).empty());
+}
+
 TEST(ShellOptions, TheDesignToOpen) {
   const struct {
     std::vector<const char*> argv;
@@ -200,6 +218,39 @@ TEST(ShellOptions, TheDesignToOpen) {
     if (!c.ok) continue;
     EXPECT_EQ(options.design_file, c.design);
     EXPECT_EQ(options.toolkit_args, c.toolkit);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// --solver chooses the preconditioner of the linear elements: the factor by
+// default and for "cholesky", the ILU(2) for "ilu"; anything else, or no
+// value, is refused.
+TEST(ShellOptions, TheSolverChoice) {
+  const struct {
+    std::vector<const char*> argv;
+    bool ok;
+    bool ilu;
+  } kCases[] = {
+      {{"tarnwick"}, true, false},
+      {{"tarnwick", "--solver", "cholesky"}, true, false},
+      {{"tarnwick", "--solver", "ilu", "bar.svg"}, true, true},
+      {{"tarnwick", "--solver=ilu"}, true, true},
+      {{"tarnwick", "--solver", "lu"}, false, false},
+      {{"tarnwick", "--solver"}, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.argv.size() > 1 ? c.argv.back() : "none");
+    ShellOptions options;
+    std::string error;
+    ASSERT_EQ(c.ok, ParseShellOptions(static_cast<int>(c.argv.size()), c.argv.data(), options, error)) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find("--solver"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(options.is_ilu, c.ilu);
   }
 }
 

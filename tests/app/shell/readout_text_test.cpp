@@ -115,6 +115,20 @@ TEST(ReadoutText, ProfileShowsRatiosAgainstTheTargets) {
   EXPECT_EQ((std::vector<std::string>{"targets marimba 1:4:10"}), Texts(FormatReadout(in).bottom));
 }
 
+// A design with a material names it below the model, wrapped to the column.
+TEST(ReadoutText, NamesTheMaterial) {
+  ReadoutInput in;
+  in.state = ReadoutState::kSettled;
+  in.live_hz = in.settled_hz = 300.0;
+  in.accuracy_mode = true;
+  EXPECT_EQ(3u, FormatReadout(in).top.size());
+  in.material = "rosewood (quarter-sawn), calibrated from blank.json";
+  const Readout r = FormatReadout(in);
+  EXPECT_EQ((std::vector<std::string>{"300.0000  D4 +37.0 c", "settled   A4 = 440 Hz", "10-node elements",
+                                      "material: rosewood (quarter-sawn),", "calibrated from blank.json"}),
+            Texts(r.top));
+}
+
 TEST(ReadoutText, WrapAndKeyNames) {
   EXPECT_EQ((std::vector<std::string>{"ab cd", "efghij", "k"}), WrapText("ab cd efghij k", 5));
   EXPECT_EQ((std::vector<std::string>{"abcdefgh"}), WrapText("  abcdefgh ", 3));

@@ -99,7 +99,7 @@ TEST(SolveOptions, ReadsEveryOptionInBothForms) {
   SolveOptions help;
   ASSERT_TRUE(Parse({"--help"}, help, error));
   EXPECT_TRUE(help.help);
-  EXPECT_NE(Solve::SolveUsageText().find("anisotropic"), std::string::npos);
+  EXPECT_NE(Solve::SolveUsageText().find("orthotropic"), std::string::npos);
 }
 
 TEST(SolveOptions, RefusesWhatIsWrongSayingWhat) {
@@ -122,8 +122,8 @@ TEST(SolveOptions, RefusesWhatIsWrongSayingWhat) {
       {{"--a4", "440Hz"}, "--a4 440Hz: expected a positive number"},
       {{"--layer-length", "5"}, "--layer-length 5 is larger than --thickness 4: no layer fits"},
       {{"--unit", "inch", "--material", "steel"}, "unknown unit \"inch\" (expected mm or m)"},
-      {{"--unit", "mm", "--material", "oak"}, "unknown material \"oak\" (presets: aluminium, steel; or E,NU,RHO)"},
-      {{"--unit", "mm", "--material", "1,2"}, "unknown material \"1,2\" (presets: aluminium, steel; or E,NU,RHO)"},
+      {{"--unit", "mm", "--material", "oak"}, "unknown material \"oak\" (presets: aluminium, steel, hardwood, rosewood, padauk, maple; or E,NU,RHO, or orthotropic:...)"},
+      {{"--unit", "mm", "--material", "1,2"}, "unknown material \"1,2\" (presets: aluminium, steel, hardwood, rosewood, padauk, maple; or E,NU,RHO, or orthotropic:...)"},
       {{"--unit", "mm", "--material", "1,0.3,x"}, "material \"1,0.3,x\": E,NU,RHO must be three finite numbers"},
       {{"--unit", "mm", "--material", "0,0.3,1"}, "material \"0,0.3,1\": Young's modulus E must be positive"},
       {{"--unit", "mm", "--material", "1,0.5,1"},

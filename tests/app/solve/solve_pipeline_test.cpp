@@ -154,3 +154,40 @@ TEST(SolvePipeline, StopsAtTheDeadlineSayingWhere) {
   EXPECT_EQ(error, "stopped after the mesh (588 tetrahedra), before the assembly");
   EXPECT_TRUE(result.eigenvalues.empty());
 }
+
+// The grain of a wood follows the bar: a blank drawn along x and along y
+// gives the same modes (up to its two meshes), and its quarter- and
+// flat-sawn modes differ as the sawing says (flat-sawn: softer in bending
+// through the thickness, stiffer in torsion).
+TEST(SolvePipeline, WoodGrainFollowsTheBarWhereverItLies) {
+  Solve::SolveOptions options;
+  options.order = 2;
+  options.thickness = 20.0;
+  options.element_length = 12.0;
+  options.layer_length = 20.0;
+  options.modes = 2;
+  options.units.length_unit = Tuning::LengthUnit::kMillimetre;
+  ASSERT_TRUE(Tuning::MaterialPreset("hardwood", options.units.material));
+  const std::vector<Com::CVector2D> along_x = {{0, 0}, {400, 0}, {400, 50}, {0, 50}};
+  const std::vector<Com::CVector2D> along_y = {{0, 0}, {50, 0}, {50, 400}, {0, 400}};
+  const auto solve = [](const std::vector<Com::CVector2D>& outline, const Solve::SolveOptions& o) {
+    Solid::ModeSolveResult result;
+    std::string error;
+    TestSupport::CSilenceStdout quiet;
+    EXPECT_TRUE(Solid::SolveModes(outline, Solve::ModeSolveSettingsFor(o, outline), result, error, false)) << error;
+    std::vector<double> f;
+    for (double lambda : result.eigenvalues) f.push_back(Tuning::FrequencyOfEigenvalue(lambda, o.units));
+    return f;
+  };
+  const std::vector<double> x = solve(along_x, options);
+  const std::vector<double> y = solve(along_y, options);
+  ASSERT_EQ(x.size(), 2u);
+  ASSERT_EQ(y.size(), 2u);
+  for (int k = 0; k < 2; ++k) EXPECT_LT(std::fabs(std::log2(y[k] / x[k]) * 1200.0), 0.5) << "mode " << k + 1;
+  Solve::SolveOptions flat = options;
+  flat.units.material.sawing = Tuning::Sawing::kFlat;
+  const std::vector<double> f = solve(along_y, flat);
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_LT(f[0], y[0]);  // bending 1
+  EXPECT_GT(f[1], y[1]);  // torsion 1
+}

@@ -58,7 +58,7 @@ TEST(SolveTool, BadInputExitsTwoWithOneLineAndNoReport) {
       {{"--modes", "9", good}, "--modes 9: expected a whole number from 1 to 6"},
       {{"--unit", "furlong", "--material", "steel", good}, "unknown unit \"furlong\" (expected mm or m)"},
       {{"--unit", "mm", "--material", "unobtainium", good},
-       "unknown material \"unobtainium\" (presets: aluminium, steel; or E,NU,RHO)"},
+       "unknown material \"unobtainium\" (presets: aluminium, steel, hardwood, rosewood, padauk, maple; or E,NU,RHO, or orthotropic:...)"},
       {{dir + "missing.txt"}, dir + "missing.txt: cannot open: No such file or directory"},
       {{TestSupport::WriteTempFile("tool_one.txt", "0 0\n5\n")},
        dir + "tool_one.txt:2: expected two numbers \"x y\", found 1 word"},

@@ -1,0 +1,93 @@
+// Heap allocations of the pipeline's idle pass once it has run on its pattern:
+// none on a drag pass (the mesh moved: reassembly, rigid modes, solves), on a
+// refactoring drag pass and on a quiet pass, with the Cholesky factor and with
+// the ILU, in both element orders. Counted by replacing the global operator new
+// in this test program (its own executable, so no other test is affected).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "analysis/solid/SolidEigenPipeline.h"
+#include "cad/InitialBar.h"
+#include "tests/support/SilenceStdout.h"
+
+namespace {
+std::atomic<long> g_news{0};
+}  // namespace
+
+// malloc and free behind new and delete: GCC's check of matching pairs sees
+// only the free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  g_news.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+struct CAllocationCase {
+  const char* name;
+  Solid::CPipelineSettings settings;
+};
+
+Solid::CPipelineSettings WithPreconditioner(Solid::CPipelineSettings settings, Solid::EPreconditionerChoice choice) {
+  settings.preconditioner = choice;
+  return settings;
+}
+
+unsigned VertexAt(const Cad::CCadObj2D_Move& cad, const Com::CVector2D& at) {
+  for (unsigned id : cad.ElementIds(Cad::CAD_VERTEX)) {
+    const Com::CVector2D p = cad.VertexPosition(id);
+    if (p.x == at.x && p.y == at.y) return id;
+  }
+  return 0;
+}
+
+TEST(IdlePassAllocation, NoneAfterWarmUp) {
+  const CAllocationCase cases[] = {
+      {"cholesky, linear", WithPreconditioner(Solid::CPipelineSettings(), Solid::PRECONDITIONER_CHOLESKY)},
+      {"ilu, linear", WithPreconditioner(Solid::CPipelineSettings(), Solid::PRECONDITIONER_ILU)},
+      {"accuracy mode", Solid::AccuracySettings()},
+  };
+  for (const CAllocationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSupport::CSilenceStdout quiet;  // discards without storing: allocates nothing
+    Solid::CSolidEigenPipeline p(c.settings);
+    ASSERT_TRUE(p.BuildFromOutline(Cad::InitialBarOutline()));
+    const unsigned id_v = VertexAt(p.cad, Com::CVector2D(15, 0));
+    ASSERT_NE(id_v, 0u);
+    // Out and back by a quarter unit: the mesh only moves. The first passes
+    // warm up (slot maps, work vectors, the factor's workspace); every pass
+    // kind of the rule comes round again after them.
+    long counted_passes = 0;
+    for (int pass = 0; pass < 3 * Solid::kUpdatesPerRefactor + 6; ++pass) {
+      const bool quiet_pass = pass % 4 == 3;
+      Msh::FollowFlag flags = Msh::FOLLOW_NONE;
+      if (!quiet_pass) {
+        ASSERT_TRUE(p.cad.PlaceVertex(id_v, Com::CVector2D(pass % 2 == 0 ? 15.25 : 15.0, 0)));
+        ASSERT_TRUE(p.mesher.FollowVertex(p.cad, id_v, flags));
+        ASSERT_EQ(flags, Msh::FOLLOW_MOVED);
+      }
+      const long before = g_news.load();
+      const Solid::CIdlePassReport report = p.IdlePass(flags);
+      const long news = g_news.load() - before;
+      ASSERT_FALSE(report.is_rebuild_needed);
+      ASSERT_TRUE(report.outcome == Solid::EIGEN_STEP_DONE || report.outcome == Solid::EIGEN_STEP_PARTIAL);
+      if (pass < Solid::kUpdatesPerRefactor + 2) continue;  // warm-up
+      ++counted_passes;
+      EXPECT_EQ(news, 0) << "pass " << pass << (quiet_pass ? " (quiet)" : " (drag)")
+                         << (report.is_refactored ? ", refactored" : "");
+    }
+    EXPECT_GT(counted_passes, 8);
+  }
+}
+
+}  // namespace
