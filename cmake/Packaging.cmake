@@ -27,7 +27,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "tarnwick-solve computes the lowest modes of a bar from an outline file\n"
   "without a display: frequencies with the nearest note and its deviation in\n"
   "cents, in the program's model or in physical units for a material, as a\n"
-  "table or JSON, with exports of the matrices and mode shapes.")
+  "table or JSON, with exports of the matrices and mode shapes.\n"
+  "\n"
+  "tarnwick-tune cuts the underside of a bar's side profile until its first\n"
+  "partial sounds a target note and the next ones target ratios (1:4:10),\n"
+  "and writes the profile with drawings and a table of depths for the shop.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

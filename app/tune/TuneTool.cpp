@@ -183,6 +183,7 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
     if (refined.outcome == ETuneOutcome::kFailed) {
       fine_fit_failure = refined.error;
     } else {
+      refined.iterations += tuned.iterations;
       tuned = std::move(refined);
       settings = fine;
     }
