@@ -25,16 +25,27 @@ namespace {
 
 constexpr double kTargetSeconds = 60.0;
 
+// The published beam-design case in real units: rosewood-like, E 17.96 GPa,
+// G 6.75 GPa (nu = E / (2 G) - 1), rho 837.19 kg/m^3, 300 x 19.15 mm, width
+// 60, nine bottom vertices, to 300 Hz with 4.0 and 9.8.
+const char* const kRosewoodDesign = R"({"format": 1, "name": "rosewood 300 Hz", "unit": "mm",
+ "material": {"E": 17.96e9, "nu": 0.33037037037037037, "rho": 837.19}, "order": 2,
+ "mode": "profile", "width": 60, "targets": [1, 4.0, 9.8],
+ "outline": [[-150, 0], [-120, 0], [-90, 0], [-60, 0], [-30, 0], [0, 0], [30, 0], [60, 0], [90, 0],
+             [120, 0], [150, 0], [150, 19.15], [75, 19.15], [0, 19.15], [-75, 19.15], [-150, 19.15]]})";
+
 struct CTuneCase {
   const char* title;
+  bool is_rosewood;  // the design above, else the initial profile
   const char* target;
   const char* mesh_option;  // "--check-fine", "--fine" or nullptr
   int expected_status;      // 0: tuned; 1: out of reach
 };
 const CTuneCase kCases[] = {
-    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10", "C#3", "--check-fine", 0},
-    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10, --fine", "C#3", "--fine", 0},
-    {"flat 400 x 20 x 50 -> f1 0.8 x flat (291.89), ratios 1:4:10", "291.89", nullptr, 1},
+    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10", false, "C#3", "--check-fine", 0},
+    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10, --fine", false, "C#3", "--fine", 0},
+    {"flat 400 x 20 x 50 -> f1 0.8 x flat (291.89), ratios 1:4:10", false, "291.89", nullptr, 1},
+    {"rosewood 300 x 19.15 x 60 mm (flat f1 1000.09 Hz) -> 300 Hz, ratios 1:4:9.8", true, "300", "--check-fine", 0},
 };
 constexpr int kCaseCount = sizeof kCases / sizeof kCases[0];
 
@@ -50,10 +61,23 @@ void BM_Tune(benchmark::State& state) {
   const CTuneCase& c = kCases[state.range(0)];
   CTuneRow& g_row = g_rows[state.range(0)];
   const std::string out_file = "/tmp/tune_bench_" + std::to_string(getpid()) + ".tarnwick.json";
+  const std::string design = "/tmp/tune_bench_rosewood_" + std::to_string(getpid()) + ".tarnwick.json";
+  std::vector<std::string> args = {"--target", c.target, "--out", out_file};
+  if (c.is_rosewood) {
+    std::FILE* file = std::fopen(design.c_str(), "w");
+    if (file == nullptr) {
+      state.SkipWithError("cannot write the rosewood design");
+      return;
+    }
+    std::fputs(kRosewoodDesign, file);
+    std::fclose(file);
+    args.insert(args.begin(), design);
+  } else {
+    args.insert(args.end(), {"--ratios", "1:4:10"});
+  }
   for (auto _ : state) {
     std::ostringstream out, err;
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> args = {"--target", c.target, "--ratios", "1:4:10", "--out", out_file};
     if (c.mesh_option != nullptr) args.push_back(c.mesh_option);
     g_row.status = Tune::RunTuneTool(args, out, err);
     g_row.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -64,8 +88,9 @@ void BM_Tune(benchmark::State& state) {
   }
   state.counters["seconds"] = g_row.seconds;
   state.counters["status"] = g_row.status;
-  for (const char* suffix : {".tarnwick.json", ".svg", ".dxf", ".csv"})
+  for (const char* suffix : {".tarnwick.json", ".tarnwick.json.bak", ".svg", ".dxf", ".csv"})
     std::remove((out_file.substr(0, out_file.size() - 14) + suffix).c_str());
+  if (c.is_rosewood) std::remove(design.c_str());
 }
 BENCHMARK(BM_Tune)->DenseRange(0, kCaseCount - 1)->Iterations(1)->Unit(benchmark::kSecond);
 
