@@ -52,6 +52,11 @@ unsigned VertexAt(const Cad::CCadObj2D_Move& cad, const Com::CVector2D& at) {
 }
 
 TEST(IdlePassAllocation, NoneAfterWarmUp) {
+#ifdef TARNWICK_CHECK_INVARIANTS
+  // The checking build runs the mesh and solid checkers after every edit, and
+  // they build their own tables: the pass is counted in the normal build.
+  GTEST_SKIP() << "the invariant checkers allocate after every edit";
+#endif
   const CAllocationCase cases[] = {
       {"cholesky, linear", WithPreconditioner(Solid::CPipelineSettings(), Solid::PRECONDITIONER_CHOLESKY)},
       {"ilu, linear", WithPreconditioner(Solid::CPipelineSettings(), Solid::PRECONDITIONER_ILU)},
