@@ -157,8 +157,9 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
   std::unique_ptr<Solve::CQuietStdout> quiet = std::make_unique<Solve::CQuietStdout>();
   int solves = 0;
   const auto progress_of = [&](const char* prefix, const CProfileTuneModel& of) {
-    return [&, prefix](int iteration, const std::vector<double>& r, int) {
-      err << prefix << "iteration " << iteration << ": " << ResidualsText(r) << " (" << solves + of.Solves()
+    const CProfileTuneModel* counted = &of;
+    return [&, prefix, counted](int iteration, const std::vector<double>& r, int) {
+      err << prefix << "iteration " << iteration << ": " << ResidualsText(r) << " (" << solves + counted->Solves()
           << " solves, " << Format("%.1f", seconds_since(start)) << " s)\n";
     };
   };
@@ -170,8 +171,8 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
     return EXIT_NOT_TUNED;
   }
   // --fine: the fit goes on from where it got, on the mesh of half the
-  // lengths (its errors a quarter to an eighth of the profile mesh's), and
-  // the error bars then compare it with the profile mesh.
+  // lengths, closer to the converged solid, and the error bars then compare
+  // it with the profile mesh.
   std::string fine_fit_failure;
   if (options.fine && tuned.outcome == ETuneOutcome::kReached) {
     Solid::CModeSolveSettings fine = settings;
