@@ -10,21 +10,12 @@
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "design/MaterialJson.h"
 #include "tuning/NoteFrequency.h"
+#include "tuning/NumberText.h"
 #include "tuning/OutlineCheck.h"
 
 namespace Solve {
 
 namespace {
-
-bool ReadPositive(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double read = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(read) || errno == ERANGE || !(read > 0.0)) return false;
-  value = read;
-  return true;
-}
 
 bool ReadInteger(const std::string& text, int& value) {
   if (text.empty() || text.size() > 9) return false;
@@ -57,7 +48,7 @@ bool TakesValue(const std::string& name) {
 bool Apply(const std::string& name, const std::string& value, SolveOptions& options, bool& unit_given,
            bool& material_given, bool& jobs_given, std::string& error) {
   const auto positive = [&](double& target) {
-    if (ReadPositive(value, target)) return true;
+    if (Tuning::ParsePositive(value, target)) return true;
     error = name + " " + value + ": expected a positive number";
     return false;
   };

@@ -5,21 +5,12 @@
 #include <cstdlib>
 
 #include "tuning/NoteFrequency.h"
+#include "tuning/NumberText.h"
 #include "tuning/PartialTargets.h"
 
 namespace Tune {
 
 namespace {
-
-bool ReadPositive(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double read = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(read) || errno == ERANGE || !(read > 0.0)) return false;
-  value = read;
-  return true;
-}
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -34,7 +25,7 @@ bool ParseRatios(const std::string& text, std::vector<double>& ratios, std::stri
     const std::size_t colon = text.find(':', at);
     const std::string part = text.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
     double value = 0.0;
-    if (!ReadPositive(part, value)) {
+    if (!Tuning::ParsePositive(part, value)) {
       error = "--ratios " + text + ": expected ratios such as 1:4:10";
       return false;
     }
@@ -57,7 +48,7 @@ bool TargetFrequency(const std::string& text, double a4, double& hertz, std::str
     hertz = Tuning::NoteFrequency(semitones, a4);
     return true;
   }
-  if (ReadPositive(text, hertz)) return true;
+  if (Tuning::ParsePositive(text, hertz)) return true;
   error = "--target " + text + ": expected a note (C#3, Bb4) or a frequency in hertz";
   return false;
 }
@@ -99,7 +90,7 @@ bool ParseTuneOptions(const std::vector<std::string>& args, TuneOptions& options
       }
       const std::string& value = args[++i];
       const auto positive = [&](double& target) {
-        if (ReadPositive(value, target)) return true;
+        if (Tuning::ParsePositive(value, target)) return true;
         error = arg + " " + value + ": expected a positive number";
         return false;
       };
