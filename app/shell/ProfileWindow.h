@@ -18,10 +18,17 @@
 // m toggles symmetric editing (on at start), t steps through the target
 // presets (marimba, xylophone, vibraphone, and the design's own when it has
 // them), 1 2 3 choose the partial shown vibrating and whose nodal lines are
-// drawn.
+// drawn, c toggles the cut map (in the profile mode).
 
 // The keys above (true: handled).
 bool OnProfileKey(unsigned char key);
+
+// In the idle pass, after the analysis' step: with the cut map on, once the
+// profile's partials have settled, takes the map of that shape (cents of f1,
+// f2, f3 per Solid::kCutMapDepth removed at each underside vertex, or
+// symmetric pair with symmetric editing) on the analysis' pipeline, which it
+// leaves as it was; once per shape, forgotten when the shape moves.
+void UpdateCutMap();
 
 // The design's own target ratios ({1, 4, 10}); they become the preset.
 void SetProfileTargets(const std::vector<double>& ratios);
@@ -49,8 +56,10 @@ bool SpinProfileInPanel(int degrees);
 
 // Over the outline, in the main view's matrices: the profile's length under
 // it, the height at the middle and the arch depth beside the middle line,
-// and the shown partial's nodal lines (red, across the bar). Nothing in the
-// plan mode. Restores the GL state it changes.
+// and the shown partial's nodal lines (red, across the bar); with the cut map
+// on, under the outline at each underside vertex a bar per partial (f1 blue,
+// f2 green, f3 magenta; up for cents gained, down for cents lost) and its
+// legend. Nothing in the plan mode. Restores the GL state it changes.
 void DrawProfileOverlay();
 
 #endif

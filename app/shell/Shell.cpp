@@ -297,6 +297,7 @@ void OnIdle() {
   if (glutGetWindow() == 0) return;  // closed: the main loop is about to return
   Analysis->FollowMshToCad_ifNeeded();
   Analysis->IdleStep();
+  UpdateCutMap();
   glutPostRedisplay();
   AfterIdlePass();
 }

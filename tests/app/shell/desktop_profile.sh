@@ -8,6 +8,9 @@
 #    note and cents, and f2/f1 and f3/f1 with their deviations from the
 #    marimba's 1 : 4 : 10, as tarnwick-solve --profile prints them for the
 #    saved design;
+#  - key c draws the cut map under the underside once the partials have
+#    settled: bars in the colours of f1, f2 and f3 at the bottom vertices,
+#    f1's pointing down at the middle (a cut there lowers f1);
 #  - key p again shows the plan bar as it was, and p once more the dragged
 #    profile;
 #  - the window started with the saved design shows the cut profile.
@@ -111,6 +114,41 @@ for row in "$RATIO2_ROW f2/f1 $r2 $d2" "$RATIO3_ROW f3/f1 $r3 $d3"; do
   [ "$(fields "$got")" = "$(fields "$want")" ] || fail "ratio reads '$got', tarnwick-solve '$want'"
   ok "readout: $got"
 done
+
+# 3b. Key c: the cut map, in a band under the bar between y = -20 and -80
+# (its zero line at y = -48, the longest bar 19 long), none of its colours
+# there before.
+BAND=$(( $(px 200) - $(px -200) + 20 ))x$(( $(py -80) - $(py -20) ))+$(( $(px -200) - 10 ))+$(py -20)
+# At the middle, beside the zero line (clear of its row by 2 units) above and below.
+MIDDLE_ABOVE=30x$(( $(py -46) - $(py -20) ))+$(( $(px 0) - 15 ))+$(py -20)
+MIDDLE_BELOW=30x$(( $(py -75) - $(py -50) ))+$(( $(px 0) - 15 ))+$(py -50)
+for colour in 0000FF 009900 CC00CC; do
+  n=$(count_colour dragged "$BAND" $colour)
+  [ "$n" = 0 ] || fail "$n pixels of the cut map's $colour before key c"
+done
+xdotool mousemove --window "$WID" 600 650 key c
+sleep 0.3
+wait_rest
+for ((i = 0; i < 20; i++)); do
+  shoot cutmap
+  [ "$(count_colour cutmap "$BAND" 0000FF)" -gt 20 ] && break
+  sleep 0.1
+done
+for colour in 0000FF 009900 CC00CC; do
+  n=$(count_colour cutmap "$BAND" $colour)
+  [ "$n" -gt 20 ] || fail "only $n pixels of the cut map's $colour under the bar (see $OUT/cutmap.png)"
+done
+below=$(count_colour cutmap "$MIDDLE_BELOW" 0000FF)
+above=$(count_colour cutmap "$MIDDLE_ABOVE" 0000FF)
+[ "$below" -gt 3 ] && [ "$above" = 0 ] ||
+  fail "f1's bar at the middle does not point down ($below pixels below, $above above; see $OUT/cutmap.png)"
+xdotool mousemove --window "$WID" 600 650 key c
+sleep 0.3
+wait_rest
+shoot nomap
+n=$(count_colour nomap "$BAND" 0000FF)
+[ "$n" = 0 ] || fail "key c again left $n pixels of the cut map"
+ok "key c: the cut map's bars under the underside, f1 falling at the middle; c again hides it"
 
 # 4. Key p: the plan bar as it was (its long side at x = 15), p again the cut profile.
 xdotool mousemove --window "$WID" 600 650 key p
