@@ -102,6 +102,10 @@ void DrawCutMap(const std::vector<Com::CVector2D>& outline, double lo_x, double 
     LabelAt(lo_x, lo_y - kCutMapLegendGaps * gap, "cut map: once the partials have settled");
     return;
   }
+  if (TakenCutMap.sites.empty()) {
+    LabelAt(lo_x, lo_y - kCutMapLegendGaps * gap, "cut map: none for this shape");
+    return;
+  }
   double largest = 0.0;
   for (const Solid::CCutSite& site : TakenCutMap.sites)
     for (double c : site.cents)
