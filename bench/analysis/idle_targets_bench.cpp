@@ -21,14 +21,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -40,26 +37,10 @@
 #include "matvec/MatDia_BlkCrs.h"
 #include "tests/analysis/AnalysisDriver.h"
 #include "tests/support/BarFixture.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/ShiftInvertReference.h"
 #include "tests/support/SilenceStdout.h"
 #include "tests/support/SolidReference.h"
-
-namespace {
-std::atomic<long> g_news{0};
-}  // namespace
-
-// malloc and free behind new and delete: GCC's check of matching pairs sees
-// only the free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -197,7 +178,7 @@ CParts MeasureParts(const Solid::CPipelineSettings& settings, int passes) {
     Msh::FollowFlag flags = Msh::FOLLOW_NONE;
     if (!TestSupport::MoveVertex(p, at, to, flags)) break;
     at = to;
-    const long news_before = g_news.load();
+    const long news_before = TestSupport::OperatorNewCount();
     Clock::time_point t0 = Clock::now();
     p.FollowMesh(flags);
     const double follow = Seconds(t0);
@@ -215,7 +196,7 @@ CParts MeasureParts(const Solid::CPipelineSettings& settings, int passes) {
     t0 = Clock::now();
     p.SolveEigenStep();
     const double solve = Seconds(t0);
-    const long news_pass = g_news.load() - news_before;
+    const long news_pass = TestSupport::OperatorNewCount() - news_before;
     const Solid::CEigenStepReport& report = p.LastStep();
     if (pass < kWarmUpPasses) continue;
     parts.follow_s.push_back(follow);
@@ -306,11 +287,11 @@ void BM_DragPass(benchmark::State& state, double elen) {
     const CVector2D from(out ? 15.25 : 15.0, 0), to(out ? 15.0 : 15.25, 0);
     out = !out;
     analysis.MovePicked(Cad::CAD_VERTEX, id_v, from, to, -1.0);
-    const long before = g_news.load();
+    const long before = TestSupport::OperatorNewCount();
     const Clock::time_point t0 = Clock::now();
     AnalysisDriver::IdlePass(analysis);
     const double s = Seconds(t0);
-    const long news_pass = g_news.load() - before;
+    const long news_pass = TestSupport::OperatorNewCount() - before;
     state.SetIterationTime(s);
     if (pass++ < kWarmUpPasses) continue;
     news += news_pass;
@@ -360,11 +341,11 @@ void BM_QuietPass(benchmark::State& state, double elen) {
   long news = 0;
   int pass = 0;
   for (auto _ : state) {
-    const long before = g_news.load();
+    const long before = TestSupport::OperatorNewCount();
     const Clock::time_point t0 = Clock::now();
     analysis.pipeline.IdlePass(Msh::FOLLOW_NONE);
     const double s = Seconds(t0);
-    const long news_pass = g_news.load() - before;
+    const long news_pass = TestSupport::OperatorNewCount() - before;
     state.SetIterationTime(s);
     if (pass++ < kWarmUpPasses) continue;
     news += news_pass;

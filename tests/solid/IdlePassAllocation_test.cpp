@@ -5,31 +5,12 @@
 // in this test program (its own executable, so no other test is affected).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "cad/InitialBar.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/SilenceStdout.h"
-
-namespace {
-std::atomic<long> g_news{0};
-}  // namespace
-
-// malloc and free behind new and delete: GCC's check of matching pairs sees
-// only the free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -81,9 +62,9 @@ TEST(IdlePassAllocation, NoneAfterWarmUp) {
         ASSERT_TRUE(p.mesher.FollowVertex(p.cad, id_v, flags));
         ASSERT_EQ(flags, Msh::FOLLOW_MOVED);
       }
-      const long before = g_news.load();
+      const long before = TestSupport::OperatorNewCount();
       const Solid::CIdlePassReport report = p.IdlePass(flags);
-      const long news = g_news.load() - before;
+      const long news = TestSupport::OperatorNewCount() - before;
       ASSERT_FALSE(report.is_rebuild_needed);
       ASSERT_TRUE(report.outcome == Solid::EIGEN_STEP_DONE || report.outcome == Solid::EIGEN_STEP_PARTIAL);
       if (pass < Solid::kUpdatesPerRefactor + 2) continue;  // warm-up
