@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "DrawingExpect.h"
 #include "SampleDesigns.h"
 
 namespace {
@@ -104,15 +105,7 @@ TEST(DxfDrawing, ReadsPolylinesLineLoopsAndUnits) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    Design::DrawingOutline read;
-    std::string error;
-    ASSERT_TRUE(Parse(c.text, read, error)) << error;
-    EXPECT_EQ(read.unit, c.unit);
-    ASSERT_EQ(read.points.size(), c.points.size());
-    for (std::size_t i = 0; i < c.points.size(); ++i) {
-      EXPECT_NEAR(read.points[i].position.x, c.points[i].x, 1e-9) << i;
-      EXPECT_NEAR(read.points[i].position.y, c.points[i].y, 1e-9) << i;
-    }
+    DrawingExpect::ReadsAs(Parse, c.text, c.unit, c.points, 1e-9, 0);
   }
 }
 
@@ -155,16 +148,9 @@ TEST(DxfDrawing, RefusesAnythingButOneClosedStraightOutline) {
       {Entities("4", Dxf({"0", "LWPOLYLINE", "90", "2000000000", "70", "1", "10", "0", "20", "0"})),
        "bar.dxf:1: found no closed outline (no closed LWPOLYLINE, POLYLINE or loop of LINEs)"},
   };
-  Design::DrawingOutline kept;
-  kept.points = {{{1, 2}, 7}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
-    Design::DrawingOutline outline = kept;
-    std::string error;
-    EXPECT_FALSE(Parse(c.text, outline, error));
-    EXPECT_EQ(error, c.error);
-    ASSERT_EQ(outline.points.size(), 1u);
-    EXPECT_EQ(outline.points[0].line, 7);
+    DrawingExpect::RefusesKeeping(Parse, c.text, c.error);
   }
 }
 

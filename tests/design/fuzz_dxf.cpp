@@ -1,36 +1,10 @@
-// Feeds arbitrary text to the DXF drawing reader and the outline checks: they
-// must neither crash nor read outside the text; a refusal is one message line,
-// and an accepted outline has at least 3 finite corners.
-#include <cmath>
+// Feeds arbitrary text to the DXF drawing reader and the outline checks.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
-#include <vector>
 
 #include "design/DxfDrawing.h"
-#include "tuning/OutlineCheck.h"
-
-namespace {
-
-void CheckMessage(const std::string& error) {
-  if (error.empty() || error.find('\n') != std::string::npos) std::abort();
-}
-
-}  // namespace
+#include "tests/design/DrawingFuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // An exact-size copy so the sanitizer sees any read past the end.
-  std::vector<char> text(data, data + size);
-  Design::DrawingOutline outline;
-  std::string error;
-  if (!Design::ParseDxfText(text.data(), text.size(), "fuzz", outline, error)) {
-    CheckMessage(error);
-    return 0;
-  }
-  if (outline.points.size() < 3 || outline.points.size() > Tuning::kOutlineMaxPoints) std::abort();
-  for (const Tuning::OutlinePoint& point : outline.points)
-    if (!std::isfinite(point.position.x) || !std::isfinite(point.position.y) || point.line < 1) std::abort();
-  if (!Tuning::CheckOutline(outline.points, "fuzz", error)) CheckMessage(error);
-  return 0;
+  return DrawingFuzz::CheckOneInput(Design::ParseDxfText, data, size);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "DrawingExpect.h"
 #include "SampleDesigns.h"
 
 namespace {
@@ -95,16 +96,7 @@ TEST(SvgDrawing, ReadsUnitsTransformsAndEveryStraightShape) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    Design::DrawingOutline read;
-    std::string error;
-    ASSERT_TRUE(Parse(c.text, read, error)) << error;
-    EXPECT_EQ(read.unit, c.unit);
-    ASSERT_EQ(read.points.size(), c.points.size());
-    for (std::size_t i = 0; i < c.points.size(); ++i) {
-      EXPECT_NEAR(read.points[i].position.x, c.points[i].x, 1e-12) << i;
-      EXPECT_NEAR(read.points[i].position.y, c.points[i].y, 1e-12) << i;
-      EXPECT_GT(read.points[i].line, 1);
-    }
+    DrawingExpect::ReadsAs(Parse, c.text, c.unit, c.points, 1e-12, 1);
   }
 }
 
@@ -150,16 +142,9 @@ TEST(SvgDrawing, RefusesAnythingButOneClosedStraightOutline) {
       {"<html/>", "bar.svg:1: not an SVG drawing (the root element is <html>)"},
       {"", "bar.svg:1: not valid XML (No document element found)"},
   };
-  Design::DrawingOutline kept;
-  kept.points = {{{1, 2}, 7}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
-    Design::DrawingOutline outline = kept;
-    std::string error;
-    EXPECT_FALSE(Parse(c.text, outline, error));
-    EXPECT_EQ(error, c.error);
-    ASSERT_EQ(outline.points.size(), 1u);
-    EXPECT_EQ(outline.points[0].line, 7);
+    DrawingExpect::RefusesKeeping(Parse, c.text, c.error);
   }
 }
 
