@@ -44,7 +44,11 @@ void KeepSingleThreaded() {
 // solve call them), on the calling thread. The OpenMP build of OpenBLAS, which
 // the programs link (cmake/FindCHOLMOD.cmake), takes its thread count from the
 // calling thread's OpenMP setting, and every new thread starts with one per
-// core: it is set to 1 for this thread. A sequential build of OpenBLAS
+// core: it is set to 1 for this thread. So are the parallel regions of the
+// library's own (a team of four in the supernodal factorisation): the OpenMP
+// runtime keeps their switch per thread too, and the process-wide one of
+// KeepSingleThreaded reaches only the thread that set it, so a worker thread
+// would otherwise start a team that spins beside the caller's solves. A sequential build of OpenBLAS
 // (openblas_get_parallel() == 0) keeps its work buffers without locks: two
 // threads in its kernels at once corrupt each other's results, so with such a
 // BLAS the calls take turns across the process (a set of bars solved on
@@ -54,6 +58,10 @@ std::unique_lock<std::mutex> EnterBlas() {
   static const SetNumThreads set_omp_threads =
       reinterpret_cast<SetNumThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
   if (set_omp_threads != nullptr) set_omp_threads(1);
+  using SetMaxActiveLevels = void (*)(int);
+  static const SetMaxActiveLevels set_omp_levels =
+      reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+  if (set_omp_levels != nullptr) set_omp_levels(0);
   static std::mutex blas_mutex;
   static const bool sequential_openblas = [] {
     using GetParallel = int (*)();
