@@ -342,6 +342,7 @@ bool CSolidEigenPipeline::FactorPreconditioner() {
 
 bool CSolidEigenPipeline::StartBackgroundFactor() {
   if (!HasSolid() || prec_other != nullptr || !uses_cholesky) return false;
+  if (prec_cholesky.FactorFlops() < settings.worker_factor_flops) return false;
   DropBackgroundFactor();
   prec_cholesky.StartSetValue(ls.SolverSystem());
   pending_version = matrix_version;

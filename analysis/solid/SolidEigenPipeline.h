@@ -85,6 +85,16 @@ struct CPipelineSettings {
   // Each solve with a stale Cholesky factor (the matrix was reassembled
   // since): only a preconditioner then, as the ILU is, and as loose.
   LsSol::CInverseIterationSettings stale_iteration{0.001, 100};
+  // The idle pass refactorises the Cholesky factor on its worker thread
+  // (CSolidEigenPipeline::IdlePass) when one numeric factorisation takes at
+  // least this many floating-point operations (the symbolic analysis' count,
+  // so the choice is the pattern's, never the machine's). The worker's factor
+  // comes one pass late, and the extra stale iterations outweigh a cheap
+  // factorisation: measured, the drag pass at element length 10 (0.8 Mflop)
+  // is faster on the frame, the accuracy mode (about 28 Mflop) and length 2.5
+  // (about 120 Mflop) lose their refactoring spikes. 0: always the worker;
+  // infinity: never.
+  double worker_factor_flops = 1e7;
   // Each solve with the ILU on a quiet pass (no edit since the last pass):
   // tight, so that the estimate settles to the discrete eigenvalue within the
   // settled rule (Solid::kSettledRelativeChange); at the loose ratio it keeps
@@ -320,8 +330,9 @@ class CSolidEigenPipeline {
   // ---- the factorisation on the worker (the Cholesky factor only) ----
   // Begins the numeric factorisation of ls's current matrix on the Cholesky
   // factor's worker thread; the solves go on with the factor in use. False, with
-  // nothing begun, when another preconditioner is in use (ILU, installed) or
-  // there is no solid. The worker reads the system's values until
+  // nothing begun, when another preconditioner is in use (ILU, installed),
+  // there is no solid, or the factorisation is below
+  // settings.worker_factor_flops. The worker reads the system's values until
   // FinishBackgroundFactor (or a drop); the calls of the pipeline that change
   // them finish or drop it first.
   bool StartBackgroundFactor();

@@ -295,19 +295,27 @@ void StartBar(CAnalysisResponsive_SolidEigen3DExt& analysis, double elen) {
   AnalysisDriver::SettleFrequency(analysis, 1e-6, elen >= 10.0 || elen == kAccuracy ? 100 : 3);
 }
 
-// The window's drag pass, out and back by 0.25 on alternate passes.
-void BM_DragPass(benchmark::State& state, double elen) {
+// Where the dragged vertex is after `pass` pointer steps of 0.25: out and
+// back on alternate passes, or (sweep) out for 20 steps and back for 20, as
+// a hand drags (the alternating drag returns to the matrix of two passes
+// before, which a factor that old preconditions exactly).
+double DragX(int pass, bool sweep) {
+  if (!sweep) return pass % 2 == 0 ? 15.0 : 15.25;
+  const int phase = pass % 40;
+  return 15.0 + 0.25 * (phase <= 20 ? phase : 40 - phase);
+}
+
+// The window's drag pass along DragX.
+void BM_DragPass(benchmark::State& state, double elen, bool sweep) {
   TestSupport::CSilenceStdout quiet;
   CAnalysisResponsive_SolidEigen3DExt analysis;
   StartBar(analysis, elen);
   const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
-  bool out = false;
   int pass = 0;
   long news = 0, counted = 0;
   std::vector<double> times;
   for (auto _ : state) {
-    const CVector2D from(out ? 15.25 : 15.0, 0), to(out ? 15.0 : 15.25, 0);
-    out = !out;
+    const CVector2D from(DragX(pass, sweep), 0), to(DragX(pass + 1, sweep), 0);
     analysis.MovePicked(Cad::CAD_VERTEX, id_v, from, to, -1.0);
     const long before = TestSupport::OperatorNewCount();
     const Clock::time_point t0 = Clock::now();
@@ -319,6 +327,11 @@ void BM_DragPass(benchmark::State& state, double elen) {
     news += news_pass;
     ++counted;
     times.push_back(s);
+  }
+  if (sweep) {
+    g_figures["sweep_mean/" + Tag(elen)] = Mean(times);
+    g_figures["sweep_p95/" + Tag(elen)] = Percentile(times, 0.95);
+    return;
   }
   g_figures["drag_mean/" + Tag(elen)] = Mean(times);
   g_figures["drag_p95/" + Tag(elen)] = Percentile(times, 0.95);
@@ -494,11 +507,14 @@ void BM_ThreeModes(benchmark::State& state, double elen, bool spectra) {
 
 void RegisterBenchmarks() {
   g_figures["flop_rate"] = MeasureFlopRate();
-  for (double elen : {10.0, 2.5, kAccuracy}) {
-    benchmark::RegisterBenchmark(("DragPass/" + Tag(elen)).c_str(), BM_DragPass, elen)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(elen == 2.5 ? 20 + kWarmUpPasses : 120 + kWarmUpPasses);
+  for (bool sweep : {false, true}) {
+    for (double elen : {10.0, 2.5, kAccuracy}) {
+      benchmark::RegisterBenchmark(((sweep ? "SweepDragPass/" : "DragPass/") + Tag(elen)).c_str(), BM_DragPass, elen,
+                                   sweep)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(elen == 2.5 ? 20 + kWarmUpPasses : 120 + kWarmUpPasses);
+    }
   }
   benchmark::RegisterBenchmark("QuietPass/10", BM_QuietPass, 10.0)
       ->Unit(benchmark::kMillisecond)
@@ -595,6 +611,17 @@ void PrintSummary() {
     Row("accuracy mode drag pass, 95th percentile", Ms(Get("drag_p95/accuracy")), "< 12 ms",
         "(the refactoring passes)");
     PrintParts("accuracy");
+  }
+  for (double elen : {10.0, 2.5, kAccuracy}) {
+    const std::string t = Tag(elen);
+    if (std::isnan(Get("sweep_mean/" + t))) continue;
+    char p95[64];
+    std::snprintf(p95, sizeof p95, "95th percentile %s", Ms(Get("sweep_p95/" + t)).c_str());
+    Row(("drag pass sweeping out and back, " + t).c_str(), Ms(Get("sweep_mean/" + t)),
+        elen == 10.0  ? "< 1 ms"
+        : elen == 2.5 ? "< 16 ms"
+                      : "< 8 ms",
+        p95);
   }
   for (double elen : {10.0, 5.0, kAccuracy}) {
     const std::string t = Tag(elen);

@@ -303,6 +303,11 @@ CScriptRun RunScript(const CPipelineSettings& settings, std::chrono::millisecond
   return run;
 }
 
+CPipelineSettings OnTheWorker(CPipelineSettings settings) {
+  settings.worker_factor_flops = 0.0;
+  return settings;
+}
+
 // The factorisation on the worker changes no number with the machine's
 // timing: the script run twice, and once with a worker slowed far beyond a
 // pass, gives the same frequencies bit for bit. It changes the iterate, not
@@ -312,7 +317,8 @@ TEST(CholeskyOnTheBar, FactorOnTheWorkerKeepsTheNumbersDeterministic) {
   const struct {
     const char* name;
     CPipelineSettings settings;
-  } cases[] = {{"linear, 10", Settings(10.0)}, {"accuracy mode", Solid::AccuracySettings()}};
+  } cases[] = {{"linear, 10 (its factorisation put on the worker)", OnTheWorker(Settings(10.0))},
+               {"accuracy mode", Solid::AccuracySettings()}};
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
     const CScriptRun first = RunScript(tc.settings, std::chrono::milliseconds(0));
