@@ -2,6 +2,7 @@
 #define TARNWICK_ANALYSIS_SOLID_SOLIDEIGENPIPELINE_H
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,13 +89,15 @@ struct CPipelineSettings {
   // The idle pass refactorises the Cholesky factor on its worker thread
   // (CSolidEigenPipeline::IdlePass) when one numeric factorisation takes at
   // least this many floating-point operations (the symbolic analysis' count,
-  // so the choice is the pattern's, never the machine's). The worker's factor
-  // comes one pass late, and the extra stale iterations outweigh a cheap
-  // factorisation: measured, the drag pass at element length 10 (0.8 Mflop)
-  // is faster on the frame, the accuracy mode (about 28 Mflop) and length 2.5
-  // (about 120 Mflop) lose their refactoring spikes. 0: always the worker;
-  // infinity: never.
-  double worker_factor_flops = 1e7;
+  // so the choice is the pattern's, never the machine's); 0: always. By
+  // default never: the worker's factor comes one pass late, so the passes
+  // solve with a factor one update staler than with the refactorisation on
+  // the frame (at element length 2.5 5.9 instead of 3.9 PCG iterations per
+  // solve, in the accuracy mode 4.4 instead of 2.8), and the factorisation
+  // beside the solves competes with them for memory bandwidth; measured
+  // (bench/analysis/idle_targets_bench), that costs the drag pass as much as
+  // the factorisation saves, at 10 (0.8 Mflop) more.
+  double worker_factor_flops = std::numeric_limits<double>::infinity();
   // Each solve with the ILU on a quiet pass (no edit since the last pass):
   // tight, so that the estimate settles to the discrete eigenvalue within the
   // settled rule (Solid::kSettledRelativeChange); at the loose ratio it keeps

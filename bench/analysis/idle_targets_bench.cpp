@@ -15,6 +15,9 @@
 //  - tarnwick-solve's eigen part for three modes (factor and block iteration,
 //    its ratio 1e-10) beside Spectra's for three (tolerance 1e-10) at 10, 5
 //    and 2.5;
+//  - the pipeline's own drag pass (IdlePass) at 2.5 and in the accuracy mode
+//    with the refactorisation on the frame and on the worker thread, side by
+//    side, alternating and sweeping;
 //  - heap allocations (operator new, counted here) per drag pass after
 //    warm-up, of the pipeline's pass and of the window's.
 // The machine may be shared: the ratios are the figures to compare.
@@ -374,6 +377,35 @@ void BM_DragPass(benchmark::State& state, double elen, bool sweep) {
                             solves * (parts.pcg_iterations * parts.solve_iteration.bytes + parts.solve_fixed.bytes);
 }
 
+// The pipeline's own drag pass (IdlePass after the pointer's step, which is
+// not timed) along DragX, with the refactorisation on the frame or on the
+// worker thread (CPipelineSettings::worker_factor_flops), side by side.
+void BM_PipelinePass(benchmark::State& state, double elen, bool on_worker, bool sweep) {
+  TestSupport::CSilenceStdout quiet;
+  Solid::CPipelineSettings settings = ProgramSettings(elen);
+  if (on_worker) settings.worker_factor_flops = 0.0;
+  Solid::CSolidEigenPipeline p(settings);
+  p.BuildFromOutline(Cad::InitialBarOutline());
+  int pass = 0;
+  std::vector<double> times;
+  for (auto _ : state) {
+    Msh::FollowFlag flags = Msh::FOLLOW_NONE;
+    if (!TestSupport::MoveVertex(p, {DragX(pass, sweep), 0}, {DragX(pass + 1, sweep), 0}, flags)) {
+      state.SkipWithError("the outline or the mesh refused the step");
+      break;
+    }
+    const Clock::time_point t0 = Clock::now();
+    p.IdlePass(flags);
+    const double s = Seconds(t0);
+    state.SetIterationTime(s);
+    if (pass++ < kWarmUpPasses) continue;
+    times.push_back(s);
+  }
+  const std::string key = std::string(on_worker ? "worker" : "frame") + (sweep ? "_sweep/" : "/") + Tag(elen);
+  g_figures["pipeline_mean_" + key] = Mean(times);
+  g_figures["pipeline_p95_" + key] = Percentile(times, 0.95);
+}
+
 // The pipeline's quiet pass with the factor current: two exact steps.
 void BM_QuietPass(benchmark::State& state, double elen) {
   TestSupport::CSilenceStdout quiet;
@@ -516,6 +548,18 @@ void RegisterBenchmarks() {
           ->Iterations(elen == 2.5 ? 20 + kWarmUpPasses : 120 + kWarmUpPasses);
     }
   }
+  for (bool sweep : {false, true}) {
+    for (double elen : {2.5, kAccuracy}) {
+      for (bool on_worker : {false, true}) {
+        const std::string name = std::string("PipelinePass/") + (on_worker ? "worker/" : "frame/") +
+                                 (sweep ? "sweep/" : "alternate/") + Tag(elen);
+        benchmark::RegisterBenchmark(name.c_str(), BM_PipelinePass, elen, on_worker, sweep)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(elen == 2.5 ? 20 + kWarmUpPasses : 120 + kWarmUpPasses);
+      }
+    }
+  }
   benchmark::RegisterBenchmark("QuietPass/10", BM_QuietPass, 10.0)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
@@ -622,6 +666,19 @@ void PrintSummary() {
         : elen == 2.5 ? "< 16 ms"
                       : "< 8 ms",
         p95);
+  }
+  for (bool sweep : {false, true}) {
+    for (double elen : {2.5, kAccuracy}) {
+      const std::string t = (sweep ? "_sweep/" : "/") + Tag(elen);
+      if (std::isnan(Get("pipeline_mean_frame" + t)) || std::isnan(Get("pipeline_mean_worker" + t))) continue;
+      char measured[64], p95[128];
+      std::snprintf(measured, sizeof measured, "%.3f / %.3f ms", 1e3 * Get("pipeline_mean_frame" + t),
+                    1e3 * Get("pipeline_mean_worker" + t));
+      std::snprintf(p95, sizeof p95, "95th percentile %.3f / %.3f ms", 1e3 * Get("pipeline_p95_frame" + t),
+                    1e3 * Get("pipeline_p95_worker" + t));
+      Row(("IdlePass " + std::string(sweep ? "sweeping, " : "alternating, ") + Tag(elen) + ", frame / worker").c_str(),
+          measured, elen == 2.5 ? "< 16 ms" : "< 8 ms", p95);
+    }
   }
   for (double elen : {10.0, 5.0, kAccuracy}) {
     const std::string t = Tag(elen);

@@ -50,6 +50,7 @@ TEST(IdlePassAllocation, NoneAfterWarmUp) {
       {"cholesky, linear, refactorised on the worker", OnTheWorker(Solid::CPipelineSettings())},
       {"ilu, linear", WithPreconditioner(Solid::CPipelineSettings(), Solid::PRECONDITIONER_ILU)},
       {"accuracy mode", Solid::AccuracySettings()},
+      {"accuracy mode, refactorised on the worker", OnTheWorker(Solid::AccuracySettings())},
   };
   for (const CAllocationCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -317,8 +317,7 @@ TEST(CholeskyOnTheBar, FactorOnTheWorkerKeepsTheNumbersDeterministic) {
   const struct {
     const char* name;
     CPipelineSettings settings;
-  } cases[] = {{"linear, 10 (its factorisation put on the worker)", OnTheWorker(Settings(10.0))},
-               {"accuracy mode", Solid::AccuracySettings()}};
+  } cases[] = {{"linear, 10", OnTheWorker(Settings(10.0))}, {"accuracy mode", OnTheWorker(Solid::AccuracySettings())}};
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
     const CScriptRun first = RunScript(tc.settings, std::chrono::milliseconds(0));
