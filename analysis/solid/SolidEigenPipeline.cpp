@@ -30,6 +30,10 @@ constexpr CRigidComponent kRigidComponents[] = {
 constexpr double kIluElementLength = 10.0;
 constexpr double kIluLayerLength = 2.0;
 
+// Temporaries that keep the rigid modes of the matrix the Cholesky factor was
+// made from (orthonormal): their place in the solver's table of vector ids.
+constexpr int kFactorRigidVectorId = LsSol::kIdFirstFactorRigid;
+
 // Copies the vectors `from` into to, to + 1, ... and orthonormalises the
 // copies (Gram-Schmidt in order); a copy without length is dropped. Their ids
 // into ids (emptied first, its storage kept).
@@ -313,7 +317,7 @@ void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& defl
   projected.outer_mass_ids = deflation_mass_ids;
   projected.inner_ids.clear();
   if (ls.GetTmpVectorCount() >= kTmpVectorCount)
-    OrthonormalCopies(ls, deflation_ids, LsSol::kIdFirstFactorRigid, projected.inner_ids);
+    OrthonormalCopies(ls, deflation_ids, kFactorRigidVectorId, projected.inner_ids);
   // The factor's modes are the current ones until the matrix changes.
   projected.inner_spans_outer = true;
 }
