@@ -186,9 +186,9 @@ void CAnalysisResponsive_SolidEigen3DExt::BuildFieldsAndPattern() {
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::ClearSolver() {
+  pipeline.prec_cholesky.Clear();  // first: its worker may be reading the system's values
   pipeline.ls.Clear();
   pipeline.prec.Clear();
-  pipeline.prec_cholesky.Clear();
 }
 
 void CAnalysisResponsive_SolidEigen3DExt::RefactorPreconditioner() {

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "linsys/LinearSystem.h"
+#include "linsys/WorkerThread.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Mat_BlkCrs.h"
 #include "matvec/Vector_Blk.h"
@@ -42,7 +44,11 @@ void KeepSingleThreaded() {
 // solve call them), on the calling thread. The OpenMP build of OpenBLAS, which
 // the programs link (cmake/FindCHOLMOD.cmake), takes its thread count from the
 // calling thread's OpenMP setting, and every new thread starts with one per
-// core: it is set to 1 for this thread. A sequential build of OpenBLAS
+// core: it is set to 1 for this thread. So are the parallel regions of the
+// library's own (a team of four in the supernodal factorisation): the OpenMP
+// runtime keeps their switch per thread too, and the process-wide one of
+// KeepSingleThreaded reaches only the thread that set it, so a worker thread
+// would otherwise start a team that spins beside the caller's solves. A sequential build of OpenBLAS
 // (openblas_get_parallel() == 0) keeps its work buffers without locks: two
 // threads in its kernels at once corrupt each other's results, so with such a
 // BLAS the calls take turns across the process (a set of bars solved on
@@ -52,6 +58,10 @@ std::unique_lock<std::mutex> EnterBlas() {
   static const SetNumThreads set_omp_threads =
       reinterpret_cast<SetNumThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
   if (set_omp_threads != nullptr) set_omp_threads(1);
+  using SetMaxActiveLevels = void (*)(int);
+  static const SetMaxActiveLevels set_omp_levels =
+      reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+  if (set_omp_levels != nullptr) set_omp_levels(0);
   static std::mutex blas_mutex;
   static const bool sequential_openblas = [] {
     using GetParallel = int (*)();
@@ -121,11 +131,31 @@ struct CPreconditioner_Cholesky::CCholmod {
   CCholmod& operator=(const CCholmod&) = delete;
 };
 
+// The worker's side of a factorisation: filled by StartSetValue on the
+// caller's thread, read and completed by the job, read again by FinishSetValue
+// after the join.
+struct CPreconditioner_Cholesky::CBackground {
+  // The worker's library state; null after SetupPattern until its first job
+  // copies it from `model` (the caller's set-up state, only read).
+  std::unique_ptr<CCholmod> state;
+  const CCholmod* model = nullptr;
+  std::vector<const double*> arrays;                   // SourceArrays of the system
+  const std::vector<CValueSource>* sources = nullptr;  // the owner's value_source
+  int size = 0;
+  std::chrono::milliseconds delay{0};
+  CFactorOutcome outcome;  // written by the job
+};
+
 CPreconditioner_Cholesky::CPreconditioner_Cholesky() = default;
 
-CPreconditioner_Cholesky::~CPreconditioner_Cholesky() = default;
+CPreconditioner_Cholesky::~CPreconditioner_Cholesky() {
+  CancelSetValue();
+  worker.reset();  // ends the thread before the states it works on go
+}
 
 void CPreconditioner_Cholesky::Clear() {
+  CancelSetValue();
+  if (background != nullptr) background->state.reset();  // of the pattern that goes
   cholmod.reset();
   size = 0;
   value_source.clear();
@@ -413,12 +443,12 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   return true;
 }
 
-int CPreconditioner_Cholesky::ScanPivots() {
-  const cholmod_factor& f = *cholmod->factor;
+int CPreconditioner_Cholesky::ScanPivots(const CCholmod& state, int n, double& smallest_ratio) {
+  const cholmod_factor& f = *state.factor;
   assert(f.is_ll && "the factor is L L^T (final_ll)");
   const int* perm = static_cast<const int*>(f.Perm);
-  const int* a_start = static_cast<const int*>(cholmod->matrix->p);
-  const double* a_val = static_cast<const double*>(cholmod->matrix->x);
+  const int* a_start = static_cast<const int*>(state.matrix->p);
+  const double* a_val = static_cast<const double*>(state.matrix->x);
   const double* l_val = static_cast<const double*>(f.x);
   int first_small = -1;
   double smallest = INFINITY;
@@ -446,49 +476,114 @@ int CPreconditioner_Cholesky::ScanPivots() {
   } else {
     // Simplicial L L^T: the diagonal is the first entry of every column.
     const int* lp = static_cast<const int*>(f.p);
-    for (int j = 0; j < size; ++j) check(j, l_val[lp[j]]);
+    for (int j = 0; j < n; ++j) check(j, l_val[lp[j]]);
   }
-  smallest_pivot_ratio = smallest;
+  smallest_ratio = smallest;
   return first_small;
+}
+
+CPreconditioner_Cholesky::CFactorOutcome CPreconditioner_Cholesky::Factorize(CCholmod& state,
+                                                                             const std::vector<const double*>& arrays,
+                                                                             const std::vector<CValueSource>& sources,
+                                                                             int n) {
+  CFactorOutcome outcome;
+  // 1. Refill the values through the kept map.
+  double* x = static_cast<double*>(state.matrix->x);
+  for (size_t k = 0; k < sources.size(); ++k) {
+    const CValueSource& src = sources[k];
+    assert(arrays[src.source] != nullptr && "matrix values are not allocated");
+    const double value = arrays[src.source][src.offset];
+    if (!std::isfinite(value)) return outcome;
+    x[k] = value;
+  }
+  // 2. Numeric factorisation; a pivot that is not positive stops it.
+  cholmod_common& common = state.common;
+  std::unique_lock<std::mutex> blas_lock = EnterBlas();
+  const int ok = cholmod_factorize(state.matrix, state.factor, &common);
+  blas_lock = std::unique_lock<std::mutex>();
+  const size_t minor = state.factor->minor;
+  if (!ok || common.status != CHOLMOD_OK || minor < static_cast<size_t>(n)) {
+    if (minor < static_cast<size_t>(n)) outcome.failed_column = static_cast<int>(minor);
+    return outcome;
+  }
+  // 3. A positive pivot of rounding-error size means a singular matrix: the
+  //    factor would turn noise into huge components of the solution.
+  outcome.failed_column = ScanPivots(state, n, outcome.smallest_pivot_ratio);
+  outcome.is_done = outcome.failed_column < 0;
+  return outcome;
+}
+
+bool CPreconditioner_Cholesky::Adopt(const CFactorOutcome& outcome) {
+  has_factor = outcome.is_done;
+  failed_column = outcome.failed_column;
+  smallest_pivot_ratio = outcome.smallest_pivot_ratio;
+  return has_factor;
 }
 
 bool CPreconditioner_Cholesky::SetValue(const CLinearSystem& ls) {
   assert(cholmod != nullptr && "SetupPattern must come first");
   assert(MatchesSignature(ls) && "the system's pattern changed since SetupPattern");
-  has_factor = false;
-  failed_column = -1;
-  smallest_pivot_ratio = 0.0;
-  if (size == 0) {
-    has_factor = true;
-    return true;
+  CancelSetValue();
+  CFactorOutcome outcome;
+  outcome.is_done = size == 0;
+  if (size > 0) {
+    SourceArrays(ls, source_arrays);
+    outcome = Factorize(*cholmod, source_arrays, value_source, size);
   }
-  // 1. Refill the values through the kept map.
-  SourceArrays(ls, source_arrays);
-  const std::vector<const double*>& arrays = source_arrays;
-  double* x = static_cast<double*>(cholmod->matrix->x);
-  for (size_t k = 0; k < value_source.size(); ++k) {
-    const CValueSource& src = value_source[k];
-    assert(arrays[src.source] != nullptr && "matrix values are not allocated");
-    const double value = arrays[src.source][src.offset];
-    if (!std::isfinite(value)) return false;
-    x[k] = value;
+  return Adopt(outcome);
+}
+
+void CPreconditioner_Cholesky::RunBackgroundFactorisation(void* context) {
+  CBackground& job = *static_cast<CBackground*>(context);
+  job.outcome = CFactorOutcome();
+  if (job.state == nullptr) {
+    // The worker's own copy of the set-up state, made with its own settings
+    // and workspace: the matrix pattern and the symbolic factor.
+    auto state = std::make_unique<CCholmod>();
+    state->matrix = cholmod_copy_sparse(job.model->matrix, &state->common);
+    state->factor = cholmod_copy_factor(job.model->factor, &state->common);
+    state->rhs = cholmod_allocate_dense(job.size, 1, job.size, CHOLMOD_REAL, &state->common);
+    if (state->matrix == nullptr || state->factor == nullptr || state->rhs == nullptr) return;
+    job.state = std::move(state);
   }
-  // 2. Numeric factorisation; a pivot that is not positive stops it.
-  cholmod_common& common = cholmod->common;
-  std::unique_lock<std::mutex> blas_lock = EnterBlas();
-  const int ok = cholmod_factorize(cholmod->matrix, cholmod->factor, &common);
-  blas_lock = std::unique_lock<std::mutex>();
-  const size_t minor = cholmod->factor->minor;
-  if (!ok || common.status != CHOLMOD_OK || minor < static_cast<size_t>(size)) {
-    if (minor < static_cast<size_t>(size)) failed_column = static_cast<int>(minor);
-    return false;
-  }
-  // 3. A positive pivot of rounding-error size means a singular matrix: the
-  //    factor would turn noise into huge components of the solution.
-  failed_column = ScanPivots();
-  if (failed_column >= 0) return false;
-  has_factor = true;
-  return true;
+  if (job.delay.count() > 0) std::this_thread::sleep_for(job.delay);
+  job.outcome = Factorize(*job.state, job.arrays, *job.sources, job.size);
+}
+
+void CPreconditioner_Cholesky::StartSetValue(const CLinearSystem& ls) {
+  assert(cholmod != nullptr && "SetupPattern must come first");
+  assert(MatchesSignature(ls) && "the system's pattern changed since SetupPattern");
+  CancelSetValue();
+  if (background == nullptr) background = std::make_unique<CBackground>();
+  if (worker == nullptr) worker = std::make_unique<CWorkerThread>();
+  is_pending = true;
+  CBackground& job = *background;
+  job.outcome = CFactorOutcome();
+  job.outcome.is_done = size == 0;
+  if (size == 0) return;  // nothing to factorise
+  SourceArrays(ls, job.arrays);
+  job.model = cholmod.get();
+  job.sources = &value_source;
+  job.size = size;
+  job.delay = worker_delay;
+  worker->Start(&RunBackgroundFactorisation, &job);
+}
+
+bool CPreconditioner_Cholesky::FinishSetValue() {
+  assert(is_pending && "no factorisation was started");
+  worker->Wait();
+  is_pending = false;
+  const CFactorOutcome& outcome = background->outcome;
+  // The worker's factor becomes the one in use; the old one's state is the
+  // worker's next, refactorised in place.
+  if (outcome.is_done && size > 0) std::swap(cholmod, background->state);
+  return Adopt(outcome);
+}
+
+void CPreconditioner_Cholesky::CancelSetValue() {
+  if (!is_pending) return;
+  worker->Wait();
+  is_pending = false;
 }
 
 bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {

@@ -1,12 +1,15 @@
 #ifndef TARNWICK_LINSYS_PRECONDITIONER_CHOLESKY_H
 #define TARNWICK_LINSYS_PRECONDITIONER_CHOLESKY_H
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "linsys/Preconditioner.h"
 
 namespace LsSol {
+
+class CWorkerThread;
 
 // Exact sparse Cholesky factor A = L L^T of a symmetric positive definite
 // CLinearSystem, with a fill-reducing ordering (CHOLMOD): used where an
@@ -25,6 +28,16 @@ namespace LsSol {
 // analyses) -> SetValue whenever the values change (refills and factorises) ->
 // ApplyPreconditioner any number of times. Between two SetValue calls the
 // factor stays that of the earlier values (a stale but valid preconditioner).
+//
+// The numeric factorisation can also run on a worker thread of this object
+// (StartSetValue -> FinishSetValue) while the caller goes on solving with the
+// factor it has. The worker keeps a library state of its own (settings,
+// workspace, matrix copy, factor), made by its first factorisation after each
+// SetupPattern: the caller's solves and the worker's factorisation share only
+// ls's value arrays, which the worker reads and nobody may write meanwhile.
+// The new factor replaces the one in use only in FinishSetValue, so which
+// factor a solve uses depends on the order of the calls alone, never on how
+// fast the worker is.
 class CPreconditioner_Cholesky : public CPreconditioner {
  public:
   CPreconditioner_Cholesky();
@@ -53,6 +66,32 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   // successful SetValue. False, with the vector unchanged, when there is no
   // valid factor (no SetValue yet, or the last one failed) or the solve fails.
   bool ApplyPreconditioner(CLinearSystem& ls, int iv) override;
+
+  // ---- the numeric factorisation on the worker thread ----
+  // Begins SetValue's refill and factorisation of ls's current values (same
+  // pattern as at SetupPattern: assert) on the worker and returns at once;
+  // the factor in use, HasFactor and the inspection values stay as they are
+  // until FinishSetValue. ls's matrix values must stay unchanged, and ls
+  // alive, until FinishSetValue or CancelSetValue has returned. A
+  // factorisation still pending is cancelled first. The first call makes the
+  // thread (ended with this object) and the worker's state is made by the
+  // first factorisation after each SetupPattern, on the worker.
+  void StartSetValue(const CLinearSystem& ls);
+  // A StartSetValue has not been finished or cancelled yet.
+  bool IsSetValuePending() const { return is_pending; }
+  // Waits for the pending factorisation (assert there is one) and makes it
+  // the factor in use, with SetValue's result and failure contract: false
+  // when a value was not finite, the matrix is not positive definite (see
+  // FailedColumn) or the worker's state could not be made (out of memory);
+  // the preconditioner then holds no factor.
+  bool FinishSetValue();
+  // Waits for a pending factorisation and drops it; the factor in use stays.
+  // Nothing when none is pending. Clear, SetupPattern, SetValue and the
+  // destructor cancel first.
+  void CancelSetValue();
+  // For tests of the guarantee above: the worker waits this long before each
+  // factorisation, as on a slow or busy machine. 0 in the program.
+  std::chrono::milliseconds worker_delay{0};
 
   // ---- inspection ----
   // Scalar unknowns of the set-up pattern (0 before SetupPattern).
@@ -84,7 +123,14 @@ class CPreconditioner_Cholesky : public CPreconditioner {
     int source;
     int offset;
   };
-  struct CCholmod;  // the library's objects, kept out of this header
+  struct CCholmod;     // the library's objects, kept out of this header
+  struct CBackground;  // what the worker's factorisation reads and returns
+  // What a numeric factorisation found (the inspection values of SetValue).
+  struct CFactorOutcome {
+    bool is_done = false;  // a factor that preconditions
+    int failed_column = -1;
+    double smallest_pivot_ratio = 0.0;
+  };
 
   // ---- steps of SetupPattern ----
   // Every segment has its square matrix and every coupling (i, j) its (j, i).
@@ -115,9 +161,19 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   static std::unique_ptr<CCholmod> AnalysePattern(int n, const std::vector<int>& column_start,
                                                   const std::vector<int>& rows, const std::vector<int>& node_of);
 
-  // After a completed factorisation: the smallest relative pivot and the
-  // first column whose pivot is below kMinPivotRatio (-1 if none).
-  int ScanPivots();
+  // After a completed factorisation of state (n unknowns): the smallest
+  // relative pivot into smallest and the first column whose pivot is below
+  // kMinPivotRatio (-1 if none).
+  static int ScanPivots(const CCholmod& state, int n, double& smallest);
+  // Refills state's matrix from arrays through sources and factorises it
+  // numerically (n > 0 unknowns): SetValue's steps 1 to 3, on whichever
+  // thread calls it; it touches only state and reads arrays.
+  static CFactorOutcome Factorize(CCholmod& state, const std::vector<const double*>& arrays,
+                                  const std::vector<CValueSource>& sources, int n);
+  // The worker's job (context: the CBackground).
+  static void RunBackgroundFactorisation(void* context);
+  // Takes outcome as the result of the last factorisation.
+  bool Adopt(const CFactorOutcome& outcome);
 
   // The value arrays of ls in a fixed order: per segment its stored blocks
   // and its diagonal blocks, then the coupling matrices (i, j), i < j, by rows.
@@ -141,6 +197,11 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   bool has_factor = false;
   int failed_column = -1;
   std::unique_ptr<CCholmod> cholmod;  // owned; null until SetupPattern
+  // The worker's inputs, state and outcome, and its thread: made by the
+  // first StartSetValue and kept (the state only until the pattern changes).
+  std::unique_ptr<CBackground> background;
+  std::unique_ptr<CWorkerThread> worker;
+  bool is_pending = false;
 };
 
 }  // namespace LsSol

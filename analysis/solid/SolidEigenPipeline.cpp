@@ -1,5 +1,6 @@
 #include "analysis/solid/SolidEigenPipeline.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -184,6 +185,8 @@ void CSolidEigenPipeline::RebuildSolid() {
 
 CIdlePassReport CSolidEigenPipeline::IdlePass(Msh::FollowFlag mesh_changes) {
   CIdlePassReport report;
+  // The pass boundary: the factor the worker made for the last pass is put in use here.
+  FinishBackgroundFactor();
   if ((mesh_changes & Msh::FOLLOW_MOVED_FLIPPED) != 0) {
     // Update: the mesh followed the outline.
     if (!FollowMesh(mesh_changes)) {
@@ -195,11 +198,15 @@ CIdlePassReport CSolidEigenPipeline::IdlePass(Msh::FollowFlag mesh_changes) {
     report.is_moved = (mesh_changes & Msh::FOLLOW_MOVED) != 0;
     SetValueLinearSystem();
     // A new pattern has an empty factor: it is factorised at once, not some updates later.
-    if (report.is_reconnected || ++updates_since_factor == kUpdatesPerRefactor) {
+    if (report.is_reconnected) {
       FactorPreconditioner();
       report.is_refactored = true;
+    } else if (UpdatesSinceFactor() >= kUpdatesPerRefactor) {
+      report.is_factor_started = StartBackgroundFactor();
+      if (!report.is_factor_started) FactorPreconditioner();
+      report.is_refactored = !report.is_factor_started;
     }
-  } else if (updates_since_factor != 0) {
+  } else if (UpdatesSinceFactor() != 0) {
     // Quiet pass after updates: the factor catches up with the matrix.
     FactorPreconditioner();
     report.is_refactored = true;
@@ -258,6 +265,7 @@ void CSolidEigenPipeline::BuildFields() {
 bool CSolidEigenPipeline::HasSolid() const { return id_field_mode != 0 && world.HasField(id_field_mode); }
 
 void CSolidEigenPipeline::BuildPattern() {
+  DropBackgroundFactor();  // before the values it reads go
   ls.Clear();
   workspace.slots.Clear();  // they belong to the pattern that goes
   ls.SetConsistentMass(Solid::UsesConsistentMass(settings));
@@ -291,6 +299,7 @@ const LsSol::CInverseIterationSettings& CSolidEigenPipeline::IterationSettings()
 }
 
 void CSolidEigenPipeline::SetPreconditioner(std::unique_ptr<LsSol::CPreconditioner> other) {
+  DropBackgroundFactor();
   prec_other = std::move(other);
   SetupPreconditionerPattern();
   FactorPreconditioner();
@@ -314,7 +323,9 @@ void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& defl
 }
 
 bool CSolidEigenPipeline::SetValueLinearSystem() {
+  FinishBackgroundFactor();  // the worker reads the values this changes
   if (!HasSolid()) return false;
+  ++matrix_version;
   factor_is_current = false;
   prec_cholesky_projected.inner_spans_outer = false;  // new rigid modes, the factor's stay
   return Solid::SetValueLinearSystem(ls, world, id_field_mode, deflation_ids, shift, settings.lame_lambda,
@@ -322,7 +333,8 @@ bool CSolidEigenPipeline::SetValueLinearSystem() {
 }
 
 bool CSolidEigenPipeline::FactorPreconditioner() {
-  updates_since_factor = 0;  // the factor now belongs to the current matrix
+  DropBackgroundFactor();           // this factorisation replaces it
+  factor_version = matrix_version;  // the factor now belongs to the current matrix
   if (!HasSolid()) return false;
   factor_is_current = Preconditioner().SetValue(ls.SolverSystem());
   if (factor_is_current && prec_other == nullptr && uses_cholesky) {
@@ -330,6 +342,37 @@ bool CSolidEigenPipeline::FactorPreconditioner() {
                          ls.HasConsistentMass() ? RigidMassIds(deflation_ids) : std::vector<int>());
   }
   return factor_is_current;
+}
+
+bool CSolidEigenPipeline::StartBackgroundFactor() {
+  if (!HasSolid() || prec_other != nullptr || !uses_cholesky) return false;
+  if (prec_cholesky.FactorFlops() < settings.worker_factor_flops) return false;
+  DropBackgroundFactor();
+  prec_cholesky.StartSetValue(ls.SolverSystem());
+  pending_version = matrix_version;
+  return true;
+}
+
+bool CSolidEigenPipeline::FinishBackgroundFactor() {
+  if (pending_version < 0) return false;
+  const long version = pending_version;
+  pending_version = -1;
+  if (!prec_cholesky.IsSetValuePending()) return false;  // cancelled from outside (its Clear)
+  // Only SetValueLinearSystem changes the matrix, and it finishes first.
+  assert(version == matrix_version && "the matrix changed under the worker");
+  factor_version = version;
+  factor_is_current = prec_cholesky.FinishSetValue();
+  // The deflation vectors are still the rigid modes of the factor's matrix.
+  if (factor_is_current) {
+    KeepFactorRigidModes(ls.SolverSystem(), deflation_ids, prec_cholesky_projected,
+                         ls.HasConsistentMass() ? RigidMassIds(deflation_ids) : std::vector<int>());
+  }
+  return factor_is_current;
+}
+
+void CSolidEigenPipeline::DropBackgroundFactor() {
+  prec_cholesky.CancelSetValue();
+  pending_version = -1;
 }
 
 EEigenStepOutcome CSolidEigenPipeline::SolveEigenStep(CEigenStepReport* report) {

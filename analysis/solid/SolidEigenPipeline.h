@@ -2,6 +2,7 @@
 #define TARNWICK_ANALYSIS_SOLID_SOLIDEIGENPIPELINE_H
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,18 @@ struct CPipelineSettings {
   // Each solve with a stale Cholesky factor (the matrix was reassembled
   // since): only a preconditioner then, as the ILU is, and as loose.
   LsSol::CInverseIterationSettings stale_iteration{0.001, 100};
+  // The idle pass refactorises the Cholesky factor on its worker thread
+  // (CSolidEigenPipeline::IdlePass) when one numeric factorisation takes at
+  // least this many floating-point operations (the symbolic analysis' count,
+  // so the choice is the pattern's, never the machine's); 0: always. By
+  // default never: the worker's factor comes one pass late, so the passes
+  // solve with a factor one update staler than with the refactorisation on
+  // the frame (at element length 2.5 5.9 instead of 3.9 PCG iterations per
+  // solve, in the accuracy mode 4.4 instead of 2.8), and the factorisation
+  // beside the solves competes with them for memory bandwidth; measured
+  // (bench/analysis/idle_targets_bench), that costs the drag pass as much as
+  // the factorisation saves, at 10 (0.8 Mflop) more.
+  double worker_factor_flops = std::numeric_limits<double>::infinity();
   // Each solve with the ILU on a quiet pass (no edit since the last pass):
   // tight, so that the estimate settles to the discrete eigenvalue within the
   // settled rule (Solid::kSettledRelativeChange); at the loose ratio it keeps
@@ -173,7 +186,8 @@ struct CIdlePassReport {
   bool is_rebuild_needed = false;
   bool is_reconnected = false;                  // new connectivity and matrix pattern (drawers of the solid are stale)
   bool is_moved = false;                        // new node coordinates
-  bool is_refactored = false;                   // numeric factorisation of the preconditioner
+  bool is_refactored = false;                   // numeric factorisation of the preconditioner on this thread
+  bool is_factor_started = false;               // one begun on the worker, in use from the next pass
   int steps = 0;                                // iteration steps run
   EEigenStepOutcome outcome = EIGEN_NO_SYSTEM;  // of the steps
   double frequency = 0.0;                       // after the pass, hertz; NaN is "no pitch"
@@ -215,14 +229,28 @@ class CSolidEigenPipeline {
   // ---- the idle pass ----
   // One idle pass after the 2D mesh followed outline edits; mesh_changes: the
   // mesher's follow flags since the last pass (FOLLOW_NONE: a quiet pass).
+  //   first   a factorisation begun by the last pass is waited for and
+  //           becomes the factor in use (FinishBackgroundFactor);
   //   update  the solid follows the mesh (FollowMesh), is reassembled, and
   //           refactorised on a new pattern at once, else on every
-  //           kUpdatesPerRefactor-th update;
-  //   quiet   after updates the factor catches up with the matrix once;
+  //           kUpdatesPerRefactor-th update: with the Cholesky factor that
+  //           factorisation runs on its worker thread (StartBackgroundFactor)
+  //           while this pass solves with the factor it has;
+  //   quiet   after updates the factor catches up with the matrix once (on
+  //           this thread: the pass then solves with the exact factor);
   //   then    kStepsPerIdlePass steps from the last mode (on a quiet pass
   //           with the ILU at settings.settle_iteration).
   // When the solid cannot follow the mesh nothing more is done and the report
   // says is_rebuild_needed.
+  //
+  // Deterministic whatever the worker's speed: a factorisation on the worker
+  // is begun by the pass that assembled its matrix, and is put in use, with
+  // that matrix's rigid modes, only at the start of the next pass (or of the
+  // next call that changes the system), waiting for the worker when it is
+  // not done yet; a factor of a matrix the pass did not record is never put
+  // in use. So every solve of a given sequence of edits and calls uses the
+  // same factor, with the same projections and solve settings, run after
+  // run: the worker's timing changes how long the wait takes, never a number.
   CIdlePassReport IdlePass(Msh::FollowFlag mesh_changes);
   // The solid follows the 2D mesh's changes: on FOLLOW_FLIPPED it reconnects
   // (UpdateConnectivity, a new pattern), on FOLLOW_MOVED it takes the new
@@ -298,8 +326,28 @@ class CSolidEigenPipeline {
   // The preconditioner is of the current values: FactorPreconditioner
   // succeeded after the last SetValueLinearSystem or BuildPattern.
   bool FactorIsCurrent() const { return factor_is_current; }
-  // Incremental updates since the last numeric factorisation.
-  int UpdatesSinceFactor() const { return updates_since_factor; }
+  // Incremental updates since the matrix of the factor in use (one still on
+  // the worker is not in use yet).
+  int UpdatesSinceFactor() const { return static_cast<int>(matrix_version - factor_version); }
+
+  // ---- the factorisation on the worker (the Cholesky factor only) ----
+  // Begins the numeric factorisation of ls's current matrix on the Cholesky
+  // factor's worker thread; the solves go on with the factor in use. False, with
+  // nothing begun, when another preconditioner is in use (ILU, installed),
+  // there is no solid, or the factorisation is below
+  // settings.worker_factor_flops. The worker reads the system's values until
+  // FinishBackgroundFactor (or a drop); the calls of the pipeline that change
+  // them finish or drop it first.
+  bool StartBackgroundFactor();
+  // Waits for the factorisation StartBackgroundFactor began and puts it in
+  // use as FactorPreconditioner would have, with the rigid modes of its
+  // matrix, still the current one (its result: the factor is current). False, nothing changed,
+  // when none is pending. IdlePass and SetValueLinearSystem call it first;
+  // BuildPattern, FactorPreconditioner and SetPreconditioner drop a pending
+  // factorisation instead (what they make replaces it).
+  bool FinishBackgroundFactor();
+  // A factorisation begun by StartBackgroundFactor is not in use yet.
+  bool IsFactorPending() const { return pending_version >= 0; }
 
   // ---- state ----
   // Whether the current mesh gave a solid to analyse (mode field made).
@@ -343,12 +391,18 @@ class CSolidEigenPipeline {
   // BuildPattern's part after the ls: the choice (unless one is installed)
   // and the pattern of the preconditioner; the factor is not current.
   void SetupPreconditionerPattern();
+  // Waits for a factorisation on the worker and drops it (the factor in use stays).
+  void DropBackgroundFactor();
 
   std::unique_ptr<LsSol::CPreconditioner> prec_other;  // replaces the choice when set; owned
   bool uses_cholesky = false;
   bool factor_is_current = false;
   bool is_quiet_pass = false;  // IdlePass is iterating on a pass without edits
-  int updates_since_factor = 0;
+  // Matrices assembled (SetValueLinearSystem) so far, and which of them the
+  // factor in use and the one on the worker (-1: none) were made from.
+  long matrix_version = 0;
+  long factor_version = 0;
+  long pending_version = -1;
   CEigenStepReport last_step;
   std::string refusal;  // of the last ExtrudeMesh
 };

@@ -6,7 +6,7 @@
 //  - the quiet pass at 10: the pipeline's IdlePass with nothing changed and
 //    the factor current (the window itself rests once the pitch has settled);
 //  - the physical limit beside each pass: the flops and bytes of its parts
-//    (assembly, numeric factorisation, solves), each part at the better of
+//    (assembly, numeric factorisation where the frame runs it, solves), each part at the better of
 //    this machine's single-thread flop rate and cache bandwidth, both measured
 //    by kernels of this run; then measured / limit;
 //  - cold start (assembled system -> one cent: symbolic and numeric factor
@@ -15,6 +15,9 @@
 //  - tarnwick-solve's eigen part for three modes (factor and block iteration,
 //    its ratio 1e-10) beside Spectra's for three (tolerance 1e-10) at 10, 5
 //    and 2.5;
+//  - the pipeline's own drag pass (IdlePass) at 2.5 and in the accuracy mode
+//    with the refactorisation on the frame and on the worker thread, side by
+//    side, alternating and sweeping;
 //  - heap allocations (operator new, counted here) per drag pass after
 //    warm-up, of the pipeline's pass and of the window's.
 // The machine may be shared: the ratios are the figures to compare.
@@ -158,7 +161,11 @@ double Unknowns(const LsSol::CLinearSystem& system) {
 // pointer steps as the window's drag (IdlePass's order: follow the mesh,
 // assemble, refactor on every kUpdatesPerRefactor-th update, two steps).
 struct CParts {
-  std::vector<double> follow_s, assemble_s, factor_s, solve_s;
+  // factor_s: the frame's part of a refactoring pass (the whole factorisation,
+  // or its start on the worker); join_s: the wait for the worker at the swap.
+  std::vector<double> join_s, follow_s, assemble_s, factor_s, solve_s;
+  std::vector<double> factorisation_s;  // one numeric factorisation, on this thread
+  bool is_factor_on_worker = false;
   double pcg_iterations = 0.0;  // per solve
   double solves_per_pass = 0.0;
   double allocations_per_pass = 0.0;
@@ -172,25 +179,34 @@ CParts MeasureParts(const Solid::CPipelineSettings& settings, int passes) {
   p.BuildFromOutline(Cad::InitialBarOutline());
   Com::CVector2D at(15, 0);
   long solves = 0, iterations = 0, counted = 0, news = 0;
-  int updates = 0;  // since the factorisation, as IdlePass counts them
   for (int pass = 0; pass < passes + kWarmUpPasses; ++pass) {
     const Com::CVector2D to(pass % 2 == 0 ? 15.25 : 15.0, 0);
     Msh::FollowFlag flags = Msh::FOLLOW_NONE;
     if (!TestSupport::MoveVertex(p, at, to, flags)) break;
     at = to;
     const long news_before = TestSupport::OperatorNewCount();
+    // IdlePass's order: the worker's factor swapped in, follow the mesh,
+    // assemble, refactor on every kUpdatesPerRefactor-th update (begun on
+    // the worker where the preconditioner has one), two steps.
     Clock::time_point t0 = Clock::now();
+    p.FinishBackgroundFactor();
+    const double join = Seconds(t0);
+    t0 = Clock::now();
     p.FollowMesh(flags);
     const double follow = Seconds(t0);
     t0 = Clock::now();
     p.SetValueLinearSystem();
     const double assemble = Seconds(t0);
     double factor = 0.0;
-    if ((flags & Msh::FOLLOW_FLIPPED) != 0 || ++updates == Solid::kUpdatesPerRefactor) {
-      t0 = Clock::now();
+    bool is_refactor = false;
+    if ((flags & Msh::FOLLOW_FLIPPED) != 0) {
       p.FactorPreconditioner();
+    } else if (p.UpdatesSinceFactor() >= Solid::kUpdatesPerRefactor) {
+      is_refactor = true;
+      t0 = Clock::now();
+      parts.is_factor_on_worker = p.StartBackgroundFactor();
+      if (!parts.is_factor_on_worker) p.FactorPreconditioner();
       factor = Seconds(t0);
-      updates = 0;
     }
     p.n_iter = Solid::kStepsPerIdlePass;
     t0 = Clock::now();
@@ -199,9 +215,10 @@ CParts MeasureParts(const Solid::CPipelineSettings& settings, int passes) {
     const long news_pass = TestSupport::OperatorNewCount() - news_before;
     const Solid::CEigenStepReport& report = p.LastStep();
     if (pass < kWarmUpPasses) continue;
+    parts.join_s.push_back(join);
     parts.follow_s.push_back(follow);
     parts.assemble_s.push_back(assemble);
-    if (factor > 0.0) parts.factor_s.push_back(factor);
+    if (is_refactor) parts.factor_s.push_back(factor);
     parts.solve_s.push_back(solve);
     for (const LsSol::CPcgReport& s : report.iteration.solves) {
       ++solves;
@@ -213,6 +230,14 @@ CParts MeasureParts(const Solid::CPipelineSettings& settings, int passes) {
   parts.pcg_iterations = solves > 0 ? static_cast<double>(iterations) / solves : 0.0;
   parts.solves_per_pass = counted > 0 ? static_cast<double>(solves) / counted : 0.0;
   parts.allocations_per_pass = counted > 0 ? static_cast<double>(news) / counted : 0.0;
+  // The numeric factorisation itself, wherever it runs: on this thread, on
+  // the last matrix.
+  p.FinishBackgroundFactor();
+  for (int k = 0; k < 3; ++k) {
+    const Clock::time_point t0 = Clock::now();
+    p.FactorPreconditioner();
+    parts.factorisation_s.push_back(Seconds(t0));
+  }
 
   // The costs. Assembly: per linear tetrahedron about 0.9 kflop (gradients,
   // 10 blocks of 9 entries and their mirrors, 16 block sums), per 10-node
@@ -273,19 +298,27 @@ void StartBar(CAnalysisResponsive_SolidEigen3DExt& analysis, double elen) {
   AnalysisDriver::SettleFrequency(analysis, 1e-6, elen >= 10.0 || elen == kAccuracy ? 100 : 3);
 }
 
-// The window's drag pass, out and back by 0.25 on alternate passes.
-void BM_DragPass(benchmark::State& state, double elen) {
+// Where the dragged vertex is after `pass` pointer steps of 0.25: out and
+// back on alternate passes, or (sweep) out for 20 steps and back for 20, as
+// a hand drags (the alternating drag returns to the matrix of two passes
+// before, which a factor that old preconditions exactly).
+double DragX(int pass, bool sweep) {
+  if (!sweep) return pass % 2 == 0 ? 15.0 : 15.25;
+  const int phase = pass % 40;
+  return 15.0 + 0.25 * (phase <= 20 ? phase : 40 - phase);
+}
+
+// The window's drag pass along DragX.
+void BM_DragPass(benchmark::State& state, double elen, bool sweep) {
   TestSupport::CSilenceStdout quiet;
   CAnalysisResponsive_SolidEigen3DExt analysis;
   StartBar(analysis, elen);
   const unsigned id_v = VertexAt(analysis, CVector2D(15, 0));
-  bool out = false;
   int pass = 0;
   long news = 0, counted = 0;
   std::vector<double> times;
   for (auto _ : state) {
-    const CVector2D from(out ? 15.25 : 15.0, 0), to(out ? 15.0 : 15.25, 0);
-    out = !out;
+    const CVector2D from(DragX(pass, sweep), 0), to(DragX(pass + 1, sweep), 0);
     analysis.MovePicked(Cad::CAD_VERTEX, id_v, from, to, -1.0);
     const long before = TestSupport::OperatorNewCount();
     const Clock::time_point t0 = Clock::now();
@@ -298,6 +331,11 @@ void BM_DragPass(benchmark::State& state, double elen) {
     ++counted;
     times.push_back(s);
   }
+  if (sweep) {
+    g_figures["sweep_mean/" + Tag(elen)] = Mean(times);
+    g_figures["sweep_p95/" + Tag(elen)] = Percentile(times, 0.95);
+    return;
+  }
   g_figures["drag_mean/" + Tag(elen)] = Mean(times);
   g_figures["drag_p95/" + Tag(elen)] = Percentile(times, 0.95);
   g_figures["window_news/" + Tag(elen)] = counted > 0 ? static_cast<double>(news) / counted : std::nan("");
@@ -306,6 +344,11 @@ void BM_DragPass(benchmark::State& state, double elen) {
   g_figures["follow/" + t] = Mean(parts.follow_s);
   g_figures["assemble/" + t] = Mean(parts.assemble_s);
   g_figures["factor/" + t] = Mean(parts.factor_s);
+  g_figures["join/" + t] = Mean(parts.join_s);
+  g_figures["join_max/" + t] =
+      parts.join_s.empty() ? std::nan("") : *std::max_element(parts.join_s.begin(), parts.join_s.end());
+  g_figures["factorisation/" + t] = Percentile(parts.factorisation_s, 0.5);
+  g_figures["factor_on_worker/" + t] = parts.is_factor_on_worker ? 1.0 : 0.0;
   g_figures["factor_share/" + t] =
       static_cast<double>(parts.factor_s.size()) / static_cast<double>(std::max<size_t>(1, parts.solve_s.size()));
   g_figures["solve/" + t] = Mean(parts.solve_s);
@@ -319,17 +362,48 @@ void BM_DragPass(benchmark::State& state, double elen) {
   const double share = Get("factor_share/" + t);
   const double solves = parts.solves_per_pass;
   const double limit_assemble = PartLimit(parts.assemble, flop_rate, bandwidth);
-  const double limit_factor = share * PartLimit(parts.factor, flop_rate, bandwidth);
+  // The frame's limit: a factorisation on the worker is not the frame's work.
+  const double frame_share = parts.is_factor_on_worker ? 0.0 : share;
+  const double limit_factor = frame_share * PartLimit(parts.factor, flop_rate, bandwidth);
   const double limit_solve = solves * (parts.pcg_iterations * PartLimit(parts.solve_iteration, flop_rate, bandwidth) +
                                        PartLimit(parts.solve_fixed, flop_rate, bandwidth));
   g_figures["limit_assemble/" + t] = limit_assemble;
   g_figures["limit_factor/" + t] = limit_factor;
   g_figures["limit_solve/" + t] = limit_solve;
   g_figures["limit/" + t] = limit_assemble + limit_factor + limit_solve;
-  g_figures["flops/" + t] = parts.assemble.flops + share * parts.factor.flops +
+  g_figures["flops/" + t] = parts.assemble.flops + frame_share * parts.factor.flops +
                             solves * (parts.pcg_iterations * parts.solve_iteration.flops + parts.solve_fixed.flops);
-  g_figures["bytes/" + t] = parts.assemble.bytes + share * parts.factor.bytes +
+  g_figures["bytes/" + t] = parts.assemble.bytes + frame_share * parts.factor.bytes +
                             solves * (parts.pcg_iterations * parts.solve_iteration.bytes + parts.solve_fixed.bytes);
+}
+
+// The pipeline's own drag pass (IdlePass after the pointer's step, which is
+// not timed) along DragX, with the refactorisation on the frame or on the
+// worker thread (CPipelineSettings::worker_factor_flops), side by side.
+void BM_PipelinePass(benchmark::State& state, double elen, bool on_worker, bool sweep) {
+  TestSupport::CSilenceStdout quiet;
+  Solid::CPipelineSettings settings = ProgramSettings(elen);
+  if (on_worker) settings.worker_factor_flops = 0.0;
+  Solid::CSolidEigenPipeline p(settings);
+  p.BuildFromOutline(Cad::InitialBarOutline());
+  int pass = 0;
+  std::vector<double> times;
+  for (auto _ : state) {
+    Msh::FollowFlag flags = Msh::FOLLOW_NONE;
+    if (!TestSupport::MoveVertex(p, {DragX(pass, sweep), 0}, {DragX(pass + 1, sweep), 0}, flags)) {
+      state.SkipWithError("the outline or the mesh refused the step");
+      break;
+    }
+    const Clock::time_point t0 = Clock::now();
+    p.IdlePass(flags);
+    const double s = Seconds(t0);
+    state.SetIterationTime(s);
+    if (pass++ < kWarmUpPasses) continue;
+    times.push_back(s);
+  }
+  const std::string key = std::string(on_worker ? "worker" : "frame") + (sweep ? "_sweep/" : "/") + Tag(elen);
+  g_figures["pipeline_mean_" + key] = Mean(times);
+  g_figures["pipeline_p95_" + key] = Percentile(times, 0.95);
 }
 
 // The pipeline's quiet pass with the factor current: two exact steps.
@@ -465,11 +539,26 @@ void BM_ThreeModes(benchmark::State& state, double elen, bool spectra) {
 
 void RegisterBenchmarks() {
   g_figures["flop_rate"] = MeasureFlopRate();
-  for (double elen : {10.0, 2.5, kAccuracy}) {
-    benchmark::RegisterBenchmark(("DragPass/" + Tag(elen)).c_str(), BM_DragPass, elen)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(elen == 2.5 ? 20 + kWarmUpPasses : 120 + kWarmUpPasses);
+  for (bool sweep : {false, true}) {
+    for (double elen : {10.0, 2.5, kAccuracy}) {
+      benchmark::RegisterBenchmark(((sweep ? "SweepDragPass/" : "DragPass/") + Tag(elen)).c_str(), BM_DragPass, elen,
+                                   sweep)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(elen == 2.5 ? 20 + kWarmUpPasses : 120 + kWarmUpPasses);
+    }
+  }
+  for (bool sweep : {false, true}) {
+    for (double elen : {2.5, kAccuracy}) {
+      for (bool on_worker : {false, true}) {
+        const std::string name = std::string("PipelinePass/") + (on_worker ? "worker/" : "frame/") +
+                                 (sweep ? "sweep/" : "alternate/") + Tag(elen);
+        benchmark::RegisterBenchmark(name.c_str(), BM_PipelinePass, elen, on_worker, sweep)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(elen == 2.5 ? 20 + kWarmUpPasses : 120 + kWarmUpPasses);
+      }
+    }
   }
   benchmark::RegisterBenchmark("QuietPass/10", BM_QuietPass, 10.0)
       ->Unit(benchmark::kMillisecond)
@@ -520,8 +609,26 @@ std::string LimitText(const std::string& t, double measured) {
   return buf;
 }
 
+// The parts of a drag pass: the frame's wait for the worker's factor at the
+// pass boundary, its own work, and one numeric factorisation wherever it ran.
+void PrintParts(const std::string& t) {
+  char parts[512];
+  std::snprintf(parts, sizeof parts,
+                "  parts: wait for the worker %.3f (at most %.3f), follow %.3f, assembly %.3f, factor %.3f (x%.2f of "
+                "passes; one factorisation %.3f ms, %s), solves %.3f ms (%.1f PCG iterations per solve)",
+                1e3 * Get("join/" + t), 1e3 * Get("join_max/" + t), 1e3 * Get("follow/" + t),
+                1e3 * Get("assemble/" + t), 1e3 * Get("factor/" + t), Get("factor_share/" + t),
+                1e3 * Get("factorisation/" + t),
+                Get("factor_on_worker/" + t) > 0.0 ? "on the worker thread" : "on the frame's thread",
+                1e3 * Get("solve/" + t), Get("pcg/" + t));
+  std::printf("%s\n", parts);
+}
+
 void PrintSummary() {
-  std::printf("\nThe idle pass against its targets (single thread; a shared machine: compare the ratios)\n");
+  std::printf(
+      "\nThe idle pass against its targets (the frame on one thread, the refactorisation on one worker thread; a "
+      "shared "
+      "machine: compare the ratios)\n");
   std::printf(
       "machine, measured in this run: %.2f Gflop/s (independent multiply-adds); read bandwidth at each pass's working "
       "set: %.1f GB/s (10), %.1f GB/s (2.5), %.1f GB/s (accuracy)\n",
@@ -533,13 +640,7 @@ void PrintSummary() {
     if (std::isnan(Get("drag_mean/" + t))) continue;
     Row(("drag pass, element length " + t).c_str(), Ms(Get("drag_mean/" + t)), elen == 10.0 ? "< 1 ms" : "< 16 ms",
         LimitText(t, Get("drag_mean/" + t)));
-    char parts[256];
-    std::snprintf(parts, sizeof parts,
-                  "  parts: follow %.3f, assembly %.3f, factor %.3f (x%.2f of passes), solves %.3f ms (%.1f PCG "
-                  "iterations per solve)",
-                  1e3 * Get("follow/" + t), 1e3 * Get("assemble/" + t), 1e3 * Get("factor/" + t),
-                  Get("factor_share/" + t), 1e3 * Get("solve/" + t), Get("pcg/" + t));
-    std::printf("%s\n", parts);
+    PrintParts(t);
   }
   if (!std::isnan(Get("quiet_mean/10"))) {
     char limit[256];
@@ -553,13 +654,31 @@ void PrintSummary() {
         LimitText("accuracy", Get("drag_mean/accuracy")));
     Row("accuracy mode drag pass, 95th percentile", Ms(Get("drag_p95/accuracy")), "< 12 ms",
         "(the refactoring passes)");
-    char parts[256];
-    std::snprintf(parts, sizeof parts,
-                  "  parts: follow %.3f, assembly %.3f, factor %.3f (x%.2f of passes), solves %.3f ms (%.1f PCG "
-                  "iterations per solve)",
-                  1e3 * Get("follow/accuracy"), 1e3 * Get("assemble/accuracy"), 1e3 * Get("factor/accuracy"),
-                  Get("factor_share/accuracy"), 1e3 * Get("solve/accuracy"), Get("pcg/accuracy"));
-    std::printf("%s\n", parts);
+    PrintParts("accuracy");
+  }
+  for (double elen : {10.0, 2.5, kAccuracy}) {
+    const std::string t = Tag(elen);
+    if (std::isnan(Get("sweep_mean/" + t))) continue;
+    char p95[64];
+    std::snprintf(p95, sizeof p95, "95th percentile %s", Ms(Get("sweep_p95/" + t)).c_str());
+    Row(("drag pass sweeping out and back, " + t).c_str(), Ms(Get("sweep_mean/" + t)),
+        elen == 10.0  ? "< 1 ms"
+        : elen == 2.5 ? "< 16 ms"
+                      : "< 8 ms",
+        p95);
+  }
+  for (bool sweep : {false, true}) {
+    for (double elen : {2.5, kAccuracy}) {
+      const std::string t = (sweep ? "_sweep/" : "/") + Tag(elen);
+      if (std::isnan(Get("pipeline_mean_frame" + t)) || std::isnan(Get("pipeline_mean_worker" + t))) continue;
+      char measured[64], p95[128];
+      std::snprintf(measured, sizeof measured, "%.3f / %.3f ms", 1e3 * Get("pipeline_mean_frame" + t),
+                    1e3 * Get("pipeline_mean_worker" + t));
+      std::snprintf(p95, sizeof p95, "95th percentile %.3f / %.3f ms", 1e3 * Get("pipeline_p95_frame" + t),
+                    1e3 * Get("pipeline_p95_worker" + t));
+      Row(("IdlePass " + std::string(sweep ? "sweeping, " : "alternating, ") + Tag(elen) + ", frame / worker").c_str(),
+          measured, elen == 2.5 ? "< 16 ms" : "< 8 ms", p95);
+    }
   }
   for (double elen : {10.0, 5.0, kAccuracy}) {
     const std::string t = Tag(elen);

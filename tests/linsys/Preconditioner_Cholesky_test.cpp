@@ -405,6 +405,96 @@ TEST(PreconditionerCholesky, ThreadsFactorAndSolveAtOnceAsOneThreadDoes) {
   EXPECT_EQ(ThreadCountAfterJoins(before), before);
 }
 
+// Scales every stored value of the two-segment system by `factor` and adds
+// `stiffen` to the diagonal of segment 1: new values on the same pattern.
+void ChangeValues(CLinearSystem& ls, double factor, double stiffen) {
+  for (int s = 0; s < 2; ++s) {
+    MatVec::CMatDia_BlkCrs& d = *ls.DiagonalMatrixPtr(s);
+    for (int k = 0; k < 9 * d.NCrs(); ++k) d.Val()[k] *= factor;
+    for (int k = 0; k < 9 * d.NBlkRow(); ++k) d.DiaVal()[k] *= factor;
+    MatVec::CMat_BlkCrs& c = *ls.OffDiagonalMatrixPtr(s, 1 - s);
+    for (int k = 0; k < 9 * c.NCrs(); ++k) c.Val()[k] *= factor;
+  }
+  for (int i = 0; i < ls.DiagonalMatrixPtr(1)->NBlkRow(); ++i) {
+    for (int c = 0; c < 3; ++c) ls.DiagonalMatrixPtr(1)->DiaBlock(i)[4 * c] += stiffen;
+  }
+}
+
+std::vector<double> SolveWith(CLinearSystem& ls, CPreconditioner_Cholesky& prec, const std::vector<double>& b) {
+  WriteAll(ls, -1, b);
+  EXPECT_TRUE(prec.ApplyPreconditioner(ls, -1));
+  return ReadAll(ls, -1);
+}
+
+// The factorisation on the worker: while it runs (slowed down here) the
+// solves keep the factor in use; once finished its factor is, bit for bit,
+// the one SetValue makes, round after round (the two library states take
+// turns); a cancelled one leaves the factor in use; the thread ends with the
+// object, also with a factorisation still running.
+TEST(PreconditionerCholesky, FactorisesOnItsWorkerAsSetValueDoes) {
+  const int n = 4;
+  const int nnode = n * n * n;
+  CLinearSystem ls;
+  SplitIntoSegments(TestSupport::MakeElasticityGridMatrix(n), EvenFirstOrder(nnode), {nnode / 2, nnode / 2}, ls);
+  ls.ResizeTmpVectors(1);
+  const std::vector<double> b = TestVector(3 * nnode, 0.4);
+  const int threads_before = ThreadCount();
+  {
+    CPreconditioner_Cholesky background, direct;
+    ASSERT_TRUE(background.SetupPattern(ls));
+    ASSERT_TRUE(direct.SetupPattern(ls));
+    ASSERT_TRUE(background.SetValue(ls));
+    background.worker_delay = std::chrono::milliseconds(30);
+    for (int round = 1; round <= 3; ++round) {
+      SCOPED_TRACE(round);
+      const std::vector<double> in_use = SolveWith(ls, background, b);
+      ChangeValues(ls, 1.5, round);
+      background.StartSetValue(ls);
+      EXPECT_TRUE(background.IsSetValuePending());
+      EXPECT_EQ(SolveWith(ls, background, b), in_use);  // the worker is still asleep
+      ASSERT_TRUE(background.FinishSetValue());
+      EXPECT_FALSE(background.IsSetValuePending());
+      ASSERT_TRUE(direct.SetValue(ls));
+      EXPECT_EQ(SolveWith(ls, background, b), SolveWith(ls, direct, b));
+      EXPECT_EQ(background.SmallestPivotRatio(), direct.SmallestPivotRatio());
+    }
+    const std::vector<double> kept = SolveWith(ls, background, b);
+    ChangeValues(ls, 2.0, 0.0);
+    background.StartSetValue(ls);
+    background.CancelSetValue();
+    EXPECT_FALSE(background.IsSetValuePending());
+    EXPECT_EQ(SolveWith(ls, background, b), kept);
+    background.StartSetValue(ls);  // still running when the object goes
+  }
+  EXPECT_EQ(ThreadCountAfterJoins(threads_before), threads_before);
+}
+
+// A matrix the worker cannot factorise is reported by FinishSetValue as by
+// SetValue: no factor, the column named; a later good one factorises again.
+TEST(PreconditionerCholesky, WorkerReportsMatricesThatAreNotPositiveDefinite) {
+  const int n = 4;
+  const int nnode = n * n * n;
+  CLinearSystem good_ls, bad_ls;
+  SplitIntoSegments(TestSupport::MakeGridMatrix(n, Stencil::kCube27, 0.1), EvenFirstOrder(nnode), {30, nnode - 30},
+                    good_ls);
+  SplitIntoSegments(TestSupport::MakeGridMatrix(n, Stencil::kCube27, -2.0), EvenFirstOrder(nnode), {30, nnode - 30},
+                    bad_ls);
+  good_ls.ResizeTmpVectors(1);
+  CPreconditioner_Cholesky prec;
+  ASSERT_TRUE(prec.SetupPattern(good_ls));
+  ASSERT_TRUE(prec.SetValue(good_ls));
+  prec.StartSetValue(bad_ls);
+  EXPECT_FALSE(prec.FinishSetValue());
+  EXPECT_FALSE(prec.HasFactor());
+  EXPECT_GE(prec.FailedColumn(), 0);
+  WriteAll(bad_ls, -1, TestVector(3 * nnode, 0.3));
+  EXPECT_FALSE(prec.ApplyPreconditioner(bad_ls, -1));
+  prec.StartSetValue(good_ls);
+  EXPECT_TRUE(prec.FinishSetValue());
+  EXPECT_EQ(prec.FailedColumn(), -1);
+  EXPECT_LT(RelativeResidualOfSolve(good_ls, prec, TestVector(3 * nnode, 0.3)), 1e-12);
+}
+
 TEST(PreconditionerCholesky, RefusesSystemsItCannotFactorAndAcceptsAnEmptyOne) {
   // A segment without its square matrix.
   CLinearSystem bare;

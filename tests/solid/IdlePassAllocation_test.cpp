@@ -1,7 +1,9 @@
 // Heap allocations of the pipeline's idle pass once it has run on its pattern:
 // none on a drag pass (the mesh moved: reassembly, rigid modes, solves), on a
-// refactoring drag pass and on a quiet pass, with the Cholesky factor and with
-// the ILU, in both element orders. Counted by replacing the global operator new
+// refactoring drag pass and on a quiet pass, with the Cholesky factor (its
+// refactorisation on the pass's thread and on the worker) and with the ILU, in
+// both element orders. The counter counts every thread: the worker's
+// allocations after its warm-up count too (none). Counted by replacing the global operator new
 // in this test program (its own executable, so no other test is affected).
 #include <gtest/gtest.h>
 
@@ -24,6 +26,11 @@ Solid::CPipelineSettings WithPreconditioner(Solid::CPipelineSettings settings, S
   return settings;
 }
 
+Solid::CPipelineSettings OnTheWorker(Solid::CPipelineSettings settings) {
+  settings.worker_factor_flops = 0.0;
+  return settings;
+}
+
 unsigned VertexAt(const Cad::CCadObj2D_Move& cad, const Com::CVector2D& at) {
   for (unsigned id : cad.ElementIds(Cad::CAD_VERTEX)) {
     const Com::CVector2D p = cad.VertexPosition(id);
@@ -40,8 +47,10 @@ TEST(IdlePassAllocation, NoneAfterWarmUp) {
 #endif
   const CAllocationCase cases[] = {
       {"cholesky, linear", WithPreconditioner(Solid::CPipelineSettings(), Solid::PRECONDITIONER_CHOLESKY)},
+      {"cholesky, linear, refactorised on the worker", OnTheWorker(Solid::CPipelineSettings())},
       {"ilu, linear", WithPreconditioner(Solid::CPipelineSettings(), Solid::PRECONDITIONER_ILU)},
       {"accuracy mode", Solid::AccuracySettings()},
+      {"accuracy mode, refactorised on the worker", OnTheWorker(Solid::AccuracySettings())},
   };
   for (const CAllocationCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -226,6 +227,112 @@ TEST(CholeskyOnTheBar, FailedFactorisationKeepsModeAndFrequency) {
     ASSERT_TRUE(p->SetValueLinearSystem());
     EXPECT_TRUE(p->FactorPreconditioner());
     EXPECT_EQ(p->SolveEigenStep(), Solid::EIGEN_STEP_DONE);
+  }
+}
+
+// The scripted edits of the tests below: the vertex at (15, 0) moved out in
+// half steps (the mesh only moves: every third update refactorises), a quiet
+// pass, two more moves and two quiet passes (the factor catches up), the fold
+// towards (-9, 60) (edges flip: new patterns), then quiet passes.
+struct CScriptStep {
+  Com::CVector2D to;
+  bool is_quiet;
+};
+std::vector<CScriptStep> EditScript() {
+  std::vector<CScriptStep> script;
+  double x = 15.0;
+  for (int k = 0; k < 9; ++k) script.push_back({{x += 0.5, 0.0}, false});
+  script.push_back({{}, true});
+  for (int k = 0; k < 2; ++k) script.push_back({{x += 0.5, 0.0}, false});
+  for (int k = 0; k < 2; ++k) script.push_back({{}, true});
+  constexpr int kFoldSteps = 16;
+  for (int k = 1; k <= kFoldSteps; ++k) {
+    const double t = static_cast<double>(k) / kFoldSteps;
+    script.push_back({{x - (x + 9.0) * t, 60.0 * t}, false});
+  }
+  for (int k = 0; k < 10; ++k) script.push_back({{}, true});
+  return script;
+}
+
+// What a run of the script gave: the frequency after every pass, and how
+// many passes began a factorisation on the worker and reconnected.
+struct CScriptRun {
+  std::vector<double> frequencies;
+  int started = 0;
+  int reconnected = 0;
+};
+
+// Runs the script through IdlePass, the worker slowed by delay; or
+// (synchronous) through the same rule with every refactorisation on this
+// thread, before the solves of its pass.
+CScriptRun RunScript(const CPipelineSettings& settings, std::chrono::milliseconds delay, bool synchronous = false) {
+  std::unique_ptr<CSolidEigenPipeline> p = BuildInitialBar(settings);
+  p->prec_cholesky.worker_delay = delay;
+  TestSupport::CSilenceStdout quiet;
+  CScriptRun run;
+  Com::CVector2D at(15.0, 0.0);
+  int updates = 0;
+  for (const CScriptStep& step : EditScript()) {
+    Msh::FollowFlag flags = Msh::FOLLOW_NONE;
+    if (!step.is_quiet) {
+      if (!TestSupport::MoveVertex(*p, at, step.to, flags)) continue;  // refused: the same in every run
+      at = step.to;
+    }
+    if (!synchronous) {
+      const Solid::CIdlePassReport report = p->IdlePass(flags);
+      EXPECT_FALSE(report.is_rebuild_needed);
+      run.started += report.is_factor_started;
+      run.reconnected += report.is_reconnected;
+    } else {
+      if (flags != Msh::FOLLOW_NONE) {
+        EXPECT_TRUE(p->FollowMesh(flags));
+        p->SetValueLinearSystem();
+        if ((flags & Msh::FOLLOW_FLIPPED) != 0 || ++updates == Solid::kUpdatesPerRefactor) {
+          p->FactorPreconditioner();
+          updates = 0;
+        }
+      } else if (updates != 0) {
+        p->FactorPreconditioner();
+        updates = 0;
+      }
+      p->n_iter = Solid::kStepsPerIdlePass;
+      p->SolveEigenStep();
+    }
+    run.frequencies.push_back(p->frequency);
+  }
+  return run;
+}
+
+CPipelineSettings OnTheWorker(CPipelineSettings settings) {
+  settings.worker_factor_flops = 0.0;
+  return settings;
+}
+
+// The factorisation on the worker changes no number with the machine's
+// timing: the script run twice, and once with a worker slowed far beyond a
+// pass, gives the same frequencies bit for bit. It changes the iterate, not
+// the settled value: after the quiet passes the pitch is that of the same
+// script with every factorisation on the pass's own thread, to 1e-10.
+TEST(CholeskyOnTheBar, FactorOnTheWorkerKeepsTheNumbersDeterministic) {
+  const struct {
+    const char* name;
+    CPipelineSettings settings;
+  } cases[] = {{"linear, 10", OnTheWorker(Settings(10.0))}, {"accuracy mode", OnTheWorker(Solid::AccuracySettings())}};
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    const CScriptRun first = RunScript(tc.settings, std::chrono::milliseconds(0));
+    const CScriptRun again = RunScript(tc.settings, std::chrono::milliseconds(0));
+    const CScriptRun slow = RunScript(tc.settings, std::chrono::milliseconds(40));
+    EXPECT_GE(first.started, 3);
+    EXPECT_GE(first.reconnected, 1);
+    EXPECT_EQ(again.frequencies, first.frequencies);
+    EXPECT_EQ(slow.frequencies, first.frequencies);
+    EXPECT_EQ(slow.started, first.started);
+    const CScriptRun synchronous = RunScript(tc.settings, std::chrono::milliseconds(0), true);
+    ASSERT_EQ(synchronous.frequencies.size(), first.frequencies.size());
+    ASSERT_FALSE(first.frequencies.empty());
+    const double settled = first.frequencies.back(), reference = synchronous.frequencies.back();
+    EXPECT_LT(std::fabs(settled / reference - 1.0), 1e-10) << settled << " against " << reference;
   }
 }
 
