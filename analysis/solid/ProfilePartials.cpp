@@ -181,6 +181,16 @@ std::vector<double> NodalLinePositions(const SolidMesh& mesh, const std::vector<
   return lines;
 }
 
+CModeSolveSettings ProfileSolveSettings(const CPipelineSettings& pipeline) {
+  CModeSolveSettings solve;
+  solve.pipeline = pipeline;
+  solve.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
+  solve.pipeline.iteration = {1e-10, 5000};
+  solve.pipeline.exact_iteration = {1e-10, 100};
+  solve.modes = kProfileFirstModes;
+  return solve;
+}
+
 void CProfileModes::Clear() {
   is_done = false;
   frequencies.clear();
@@ -192,13 +202,7 @@ void CProfileModes::Clear() {
 void CProfileModes::Solve(const std::vector<Com::CVector2D>& outline, const CPipelineSettings& settings) {
   const auto start = std::chrono::steady_clock::now();
   Clear();
-  CModeSolveSettings solve;
-  solve.pipeline = settings;
-  solve.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
-  solve.pipeline.iteration = {1e-10, 5000};
-  solve.pipeline.exact_iteration = {1e-10, 100};
-  solve.modes = kProfileFirstModes;
-  if (SolveProfileModes(outline, solve, result, types, error)) {
+  if (SolveProfileModes(outline, ProfileSolveSettings(settings), result, types, error)) {
     for (double lambda : result.eigenvalues) frequencies.push_back(std::sqrt(lambda) * kFrequencyFactor);
   } else {
     types.clear();

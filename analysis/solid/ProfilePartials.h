@@ -92,6 +92,12 @@ constexpr int kProfileMaxModes = 16;
 bool SolveProfileModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings,
                        ModeSolveResult& result, std::vector<CModeType>& types, std::string& error);
 
+// The solve of a settled profile on pipeline (its mesh and material): the
+// exact factor, tight solves, kProfileFirstModes first. tarnwick-solve
+// --profile, the window's partials and the tuner's points all solve so, and
+// agree digit for digit.
+CModeSolveSettings ProfileSolveSettings(const CPipelineSettings& pipeline);
+
 // Where the vertical displacement of a profile's mode changes sign along the
 // bar: the nodal lines across it (where a bar is supported, or drilled), x
 // positions from left to right. The displacement (#nodes by 3, y the

@@ -1,4 +1,4 @@
-#include "app/tune/TuneLoop.h"
+#include "analysis/tune/TuneLoop.h"
 
 #include <cmath>
 
@@ -51,7 +51,8 @@ TEST(TuneLoop, ReachesReachableTargetsWithinTolerances) {
   model.target = -400.0;
   int reports = 0;
   const Tune::CTuneLoopResult result =
-      Tune::RunTuneLoop(model, {0.0, 0.0}, Settings(4.0), [&](int, const std::vector<double>&, int) { ++reports; });
+      Tune::RunTuneLoop(model, {0.0, 0.0}, Settings(4.0),
+                        [&](int, const std::vector<double>&, int, const std::vector<double>&) { ++reports; });
   EXPECT_EQ(result.outcome, Tune::ETuneOutcome::kReached);
   EXPECT_LE(std::fabs(result.residuals[0]), 0.5);
   EXPECT_LE(std::fabs(result.residuals[1]), 3.0);

@@ -1,4 +1,4 @@
-#include "app/tune/BottomParameters.h"
+#include "analysis/tune/BottomParameters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/tune/ProfileTuneModel.h"
+#include "analysis/tune/ProfileTuneModel.h"
 
 #include <algorithm>
 #include <cmath>
