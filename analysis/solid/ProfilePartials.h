@@ -91,6 +91,13 @@ constexpr int kProfileFirstModes = 6;
 constexpr int kProfileMaxModes = 16;
 bool SolveProfileModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings,
                        ModeSolveResult& result, std::vector<CModeType>& types, std::string& error);
+// The same on a pipeline whose fields are built (BuildBarFields), by
+// SolvePipelineModes (mode_vectors as it gives them), until `bending`
+// vertical-bending modes are among the modes; the modes it took are
+// result.eigenvalues.size().
+bool SolveProfilePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings& settings, int bending,
+                               ModeSolveResult& result, std::vector<CModeType>& types, std::string& error,
+                               std::vector<std::vector<double>>* mode_vectors = nullptr);
 
 // The solve of a settled profile on pipeline (its mesh and material): the
 // exact factor, tight solves, kProfileFirstModes first. tarnwick-solve
