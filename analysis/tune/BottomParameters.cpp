@@ -45,7 +45,7 @@ bool FindBottomParameters(const std::vector<Com::CVector2D>& outline, bool symme
   // Symmetric: a vertex alone must lie on the middle line.
   for (const std::vector<int>& group : found.groups) {
     if (symmetric && group.size() == 1 && Cad::MirrorVertexIndex(outline, group[0]) != group[0]) {
-      error = "the underside is not symmetric about the middle: give --no-symmetric";
+      error = "the underside is not symmetric about the middle (tune each vertex alone)";
       return false;
     }
   }
@@ -56,7 +56,7 @@ bool FindBottomParameters(const std::vector<Com::CVector2D>& outline, bool symme
       upper = std::min(upper, top - min_thickness);
     }
     if (!(upper > found.base_y)) {
-      error = "--min-thickness leaves no room to cut at x = " +
+      error = "the least thickness leaves no room to cut at x = " +
               std::to_string(outline[static_cast<std::size_t>(group[0])].x);
       return false;
     }
