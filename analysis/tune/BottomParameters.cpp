@@ -67,6 +67,18 @@ bool FindBottomParameters(const std::vector<Com::CVector2D>& outline, bool symme
   return true;
 }
 
+bool MakeCounterClockwise(std::vector<Com::CVector2D>& outline) {
+  double area = 0.0;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Com::CVector2D& a = outline[i];
+    const Com::CVector2D& b = outline[(i + 1) % outline.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (!(area < 0.0)) return false;
+  std::reverse(outline.begin(), outline.end());
+  return true;
+}
+
 std::vector<double> ParameterValues(const std::vector<Com::CVector2D>& outline, const CBottomParameters& parameters) {
   std::vector<double> values;
   for (const std::vector<int>& group : parameters.groups)

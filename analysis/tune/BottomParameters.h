@@ -33,6 +33,10 @@ struct CBottomParameters {
 bool FindBottomParameters(const std::vector<Com::CVector2D>& outline, bool symmetric, double min_thickness,
                           double max_depth, CBottomParameters& parameters, std::string& error);
 
+// The tuner works on counter-clockwise profiles: outline reversed when it
+// runs clockwise (true then; its vertex k was vertex n - 1 - k).
+bool MakeCounterClockwise(std::vector<Com::CVector2D>& outline);
+
 // Each parameter's y in outline (of its group's first vertex).
 std::vector<double> ParameterValues(const std::vector<Com::CVector2D>& outline, const CBottomParameters& parameters);
 

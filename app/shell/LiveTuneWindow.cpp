@@ -55,16 +55,6 @@ std::string TargetNote() { return Tuning::NearestNote(TargetHz(), TunerA4()).nam
 
 bool IsRunning() { return Live.tune.IsStarted() && !Live.tune.IsOver(); }
 
-double SignedArea(const std::vector<Com::CVector2D>& outline) {
-  double area = 0.0;
-  for (std::size_t i = 0; i < outline.size(); ++i) {
-    const Com::CVector2D& a = outline[i];
-    const Com::CVector2D& b = outline[(i + 1) % outline.size()];
-    area += a.x * b.y - b.x * a.y;
-  }
-  return 0.5 * area;
-}
-
 std::string CentsText(const std::vector<double>& residuals) {
   std::string text;
   char part[64];
@@ -161,8 +151,7 @@ void StartRun() {
   Live.failure.clear();
   Live.is_run_shown = false;
   std::vector<Com::CVector2D> outline = Analysis->CurrentOutline();
-  Live.is_reversed = SignedArea(outline) < 0.0;
-  if (Live.is_reversed) std::reverse(outline.begin(), outline.end());
+  Live.is_reversed = Tune::MakeCounterClockwise(outline);
   const std::vector<double> ratios = CurrentTargetRatios();
   Tune::CProfileTuneBounds bounds;
   bounds.symmetric = IsSymmetricEditing();

@@ -34,16 +34,6 @@ std::string Format(const char* format, double value) {
   return text;
 }
 
-double SignedArea(const std::vector<Com::CVector2D>& outline) {
-  double area = 0.0;
-  for (std::size_t i = 0; i < outline.size(); ++i) {
-    const Com::CVector2D& a = outline[i];
-    const Com::CVector2D& b = outline[(i + 1) % outline.size()];
-    area += a.x * b.y - b.x * a.y;
-  }
-  return 0.5 * area;
-}
-
 std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::steady_clock::time_point start, double seconds) {
   if (!(seconds < 1e9)) return std::chrono::steady_clock::time_point::max();
   return start +
@@ -101,7 +91,7 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
     if (!Design::ReadDesignFile(options.design_file, design, error)) return Bad(err, error);
     if (!design.is_profile) return Bad(err, options.design_file + ": not a side profile (\"mode\": \"profile\")");
   }
-  if (SignedArea(design.outline) < 0.0) std::reverse(design.outline.begin(), design.outline.end());
+  MakeCounterClockwise(design.outline);
   const std::vector<double> ratios = !options.ratios.empty() ? options.ratios
                                      : !design.targets.empty()
                                          ? design.targets

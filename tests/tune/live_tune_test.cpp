@@ -1,62 +1,15 @@
 #include "analysis/tune/LiveTune.h"
 
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 
 #include <gtest/gtest.h>
 
 #include "analysis/tune/TuneStep.h"
+#include "tests/tune/FakeTuneModel.h"
 
 namespace {
 
-// The loop tests' small model: a fundamental falling with both parameters
-// and a ratio set by their difference, in cents. Optionally one evaluation
-// holds until the test lets it go (a solve in progress when a key is pressed).
-class CFakePoint : public Tune::CTunePoint {
- public:
-  std::vector<double> x;
-  bool Jacobian(std::vector<std::vector<double>>& jacobian, std::string&) override {
-    jacobian = {{-100.0 - 20.0 * x[0], -100.0 - 20.0 * x[1]}, {60.0, -60.0}};
-    return true;
-  }
-};
-
-class CFakeModel : public Tune::CTuneModel {
- public:
-  int hold_at = 0;  // 1-based evaluation that waits for Release; 0: none
-  std::unique_ptr<Tune::CTunePoint> Evaluate(const std::vector<double>& x, std::string&) override {
-    {
-      std::unique_lock<std::mutex> guard(lock);
-      if (++evaluations == hold_at) {
-        is_held = true;
-        changed.notify_all();
-        changed.wait(guard, [this] { return is_released; });
-      }
-    }
-    auto point = std::make_unique<CFakePoint>();
-    point->x = x;
-    const double fundamental = -100.0 * (x[0] + x[1]) - 10.0 * (x[0] * x[0] + x[1] * x[1]);
-    point->residuals = {fundamental + 400.0, 60.0 * (x[0] - x[1]) - 30.0};
-    return point;
-  }
-  void WaitUntilHeld() {
-    std::unique_lock<std::mutex> guard(lock);
-    changed.wait(guard, [this] { return is_held; });
-  }
-  void Release() {
-    const std::lock_guard<std::mutex> guard(lock);
-    is_released = true;
-    changed.notify_all();
-  }
-
- private:
-  std::mutex lock;
-  std::condition_variable changed;
-  int evaluations = 0;
-  bool is_held = false;
-  bool is_released = false;
-};
+using CFakeModel = TestSupport::CFakeTuneModel;
 
 Tune::CTuneLoopSettings Settings() {
   Tune::CTuneLoopSettings settings;

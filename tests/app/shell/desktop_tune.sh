@@ -19,8 +19,7 @@ command -v python3 >/dev/null || fail "python3 missing"
 WORK=$OUT/work
 mkdir -p "$WORK"
 LOG=$OUT/printed.log
-printf '#!/bin/bash\nexec "%s" --log "%s" "$@"\n' "$REAL_APP" "$LOG" >"$OUT/tarnwick"
-chmod +x "$OUT/tarnwick"
+logged_app tarnwick
 
 # f1's cents above HZ and the ratios' above R2, R3 for a saved design, by tarnwick-solve.
 solved_cents() {
@@ -68,8 +67,7 @@ o = [[-200 + 40 * i, 0] for i in range(11)] + [[200, 20], [100, 20], [0, 20], [-
 json.dump({"format": 1, "mode": "profile", "width": 50, "target": "F4", "a4": 436.944,
            "targets": [1, 2.8192, 5.3994], "outline": o}, open(sys.argv[1], "w"))
 PY
-printf '#!/bin/bash\nexec "%s" --log "%s" "%s"\n' "$REAL_APP" "$LOG" "$WORK/flat.tarnwick.json" >"$OUT/opened"
-chmod +x "$OUT/opened"
+logged_app opened "$WORK/flat.tarnwick.json"
 APP_DIR=$WORK start_app "$OUT/opened" TARNWICK_PCM=null
 wait_rest
 shoot flat
