@@ -14,18 +14,6 @@ namespace Solid {
 
 namespace {
 
-// The vertex move of the mesh-following differences, relative to the element
-// length (as OutlineSensitivities takes it).
-constexpr double kFollowStepRelative = 1e-4;
-
-unsigned VertexAt(const Cad::CCadObj2D_Move& cad, const Com::CVector2D& p) {
-  for (unsigned id : cad.ElementIds(Cad::CAD_VERTEX)) {
-    const Com::CVector2D& v = cad.VertexPosition(id);
-    if (v.x == p.x && v.y == p.y) return id;
-  }
-  return 0;
-}
-
 // The shape as a vector on every unknown of the pipeline's system, its
 // segments in the order the mode field's pattern gives them; empty when the
 // shape does not fit them.
@@ -49,10 +37,10 @@ std::vector<double> SystemVector(CSolidEigenPipeline& pipeline, const ModeShape&
 
 }  // namespace
 
-std::vector<std::vector<int>> CutMapPlaces(const std::vector<Com::CVector2D>& outline, bool symmetric) {
-  std::vector<std::vector<int>> places;
+std::vector<int> UndersideVertices(const std::vector<Com::CVector2D>& outline) {
+  std::vector<int> underside;
   const int n = static_cast<int>(outline.size());
-  if (n < 4) return places;
+  if (n < 4) return underside;
   int left = 0, right = 0;
   for (int i = 1; i < n; ++i) {
     const Com::CVector2D& p = outline[static_cast<std::size_t>(i)];
@@ -62,8 +50,31 @@ std::vector<std::vector<int>> CutMapPlaces(const std::vector<Com::CVector2D>& ou
     if (p.x > r.x || (p.x == r.x && p.y < r.y)) right = i;
   }
   // Counter-clockwise, the underside runs from the left corner to the right one.
-  std::vector<int> inner;
-  for (int i = (left + 1) % n; i != right; i = (i + 1) % n) inner.push_back(i);
+  for (int i = left;; i = (i + 1) % n) {
+    underside.push_back(i);
+    if (i == right) break;
+  }
+  return underside;
+}
+
+bool CutMoveOf(const Cad::CCadObj2D_Move& cad, const std::vector<Com::CVector2D>& outline,
+               const std::vector<int>& place, COutlineMove& move) {
+  move = COutlineMove();
+  for (int index : place) {
+    const unsigned id = CadVertexAt(cad, outline[static_cast<std::size_t>(index)]);
+    if (id == 0) return false;
+    move.vertex_ids.push_back(id);
+    move.directions.emplace_back(0.0, 1.0);  // up: material removed
+  }
+  return true;
+}
+
+std::vector<std::vector<int>> CutMapPlaces(const std::vector<Com::CVector2D>& outline, bool symmetric) {
+  std::vector<std::vector<int>> places;
+  const int n = static_cast<int>(outline.size());
+  const std::vector<int> underside = UndersideVertices(outline);
+  if (underside.size() < 2) return places;
+  const std::vector<int> inner(underside.begin() + 1, underside.end() - 1);
   std::vector<bool> taken(static_cast<std::size_t>(n), false);
   for (int index : inner) {
     if (taken[static_cast<std::size_t>(index)]) continue;
@@ -96,25 +107,15 @@ bool ComputeCutMap(CSolidEigenPipeline& pipeline, const std::vector<Com::CVector
     if (vectors.back().empty()) return false;
   }
   std::vector<CCutSite> found;
-  const double step = kFollowStepRelative * pipeline.settings.elem_length;
   for (const std::vector<int>& place : CutMapPlaces(outline, symmetric)) {
     COutlineMove move;
-    for (int index : place) {
-      const unsigned id = VertexAt(pipeline.cad, outline[static_cast<std::size_t>(index)]);
-      if (id == 0) return false;
-      move.vertex_ids.push_back(id);
-      move.directions.emplace_back(0.0, 1.0);  // up: material removed
-    }
+    if (!CutMoveOf(pipeline.cad, outline, place, move)) return false;
     CCutSite site;
     site.vertices = place;
     site.cents.assign(partial_modes.size(), std::numeric_limits<double>::quiet_NaN());
-    std::vector<Com::CVector3D> velocity;
-    std::vector<double> derivatives;
-    if (FollowVelocity(pipeline, move, step, velocity) &&
-        EigenvalueDerivatives(pipeline, eigenvalues, vectors, velocity, derivatives)) {
-      for (std::size_t k = 0; k < derivatives.size(); ++k)
-        site.cents[k] = kCutMapDepth * CentsPerUnit(eigenvalues[k], derivatives[k]);
-    }
+    std::vector<double> cents;
+    if (MoveCentsPerUnit(pipeline, move, eigenvalues, vectors, cents))
+      for (std::size_t k = 0; k < cents.size(); ++k) site.cents[k] = kCutMapDepth * cents[k];
     found.push_back(std::move(site));
   }
   sites = std::move(found);

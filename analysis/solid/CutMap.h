@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "analysis/solid/ModeSensitivity.h"
 #include "analysis/solid/ModeSolve.h"
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "com/Vector2D.h"
@@ -28,6 +29,12 @@ struct CCutSite {
   std::vector<double> cents;
 };
 
+// The underside of a counter-clockwise profile: the outline indices from its
+// bottom-left corner (least x, of those least y) round to its bottom-right
+// corner (largest x, least y), both included. Empty for an outline of fewer
+// than four vertices.
+std::vector<int> UndersideVertices(const std::vector<Com::CVector2D>& outline);
+
 // The places of a counter-clockwise profile's underside: the vertices
 // strictly between its bottom-left corner (least x, of those least y) and its
 // bottom-right corner (largest x, least y), left to right; with symmetric,
@@ -35,6 +42,11 @@ struct CCutSite {
 // as one place, ordered by its left vertex, a vertex without a mirror alone.
 // Empty for an outline of fewer than four vertices.
 std::vector<std::vector<int>> CutMapPlaces(const std::vector<Com::CVector2D>& outline, bool symmetric);
+
+// The move that cuts at a place: its vertices (outline indices) moved up, x
+// kept, as CAD vertices of cad. False when one is not a vertex of cad.
+bool CutMoveOf(const Cad::CCadObj2D_Move& cad, const std::vector<Com::CVector2D>& outline,
+               const std::vector<int>& place, COutlineMove& move);
 
 // The map of outline (the pipeline's CAD loop) from modes, solved on the
 // pipeline's mesh as it is now (the same nodes in the same order), for the

@@ -65,8 +65,9 @@ double MassForm(Fem::Ls::CLinearSystem_Eigen& ls) {
   return form;
 }
 
-// The CAD vertex at exactly position p; 0 when there is none.
-unsigned VertexAt(const Cad::CCadObj2D_Move& cad, const Com::CVector2D& p) {
+}  // namespace
+
+unsigned CadVertexAt(const Cad::CCadObj2D_Move& cad, const Com::CVector2D& p) {
   for (unsigned id : cad.ElementIds(Cad::CAD_VERTEX)) {
     const Com::CVector2D& v = cad.VertexPosition(id);
     if (v.x == p.x && v.y == p.y) return id;
@@ -74,7 +75,17 @@ unsigned VertexAt(const Cad::CCadObj2D_Move& cad, const Com::CVector2D& p) {
   return 0;
 }
 
-}  // namespace
+bool MoveCentsPerUnit(CSolidEigenPipeline& pipeline, const COutlineMove& move, const std::vector<double>& eigenvalues,
+                      const std::vector<std::vector<double>>& mode_vectors, std::vector<double>& cents) {
+  cents.clear();
+  std::vector<Com::CVector3D> velocity;
+  std::vector<double> derivatives;
+  if (!FollowVelocity(pipeline, move, kFollowStepRelative * pipeline.settings.elem_length, velocity) ||
+      !EigenvalueDerivatives(pipeline, eigenvalues, mode_vectors, velocity, derivatives))
+    return false;
+  for (std::size_t k = 0; k < derivatives.size(); ++k) cents.push_back(CentsPerUnit(eigenvalues[k], derivatives[k]));
+  return true;
+}
 
 bool ApplyOutlineMove(Cad::CCadObj2D_Move& cad, Msh::CMesher2D_Edit& mesher, const COutlineMove& move, double s,
                       Msh::FollowFlag& flags) {
@@ -231,7 +242,7 @@ bool OutlineSensitivities(const std::vector<Com::CVector2D>& outline, const CMod
   }
   std::vector<unsigned> vertex_ids;
   for (const Com::CVector2D& p : outline) {
-    vertex_ids.push_back(VertexAt(pipeline.cad, p));
+    vertex_ids.push_back(CadVertexAt(pipeline.cad, p));
     if (vertex_ids.back() == 0) {
       error = "an outline vertex is not a vertex of the CAD model";
       return false;
@@ -239,7 +250,6 @@ bool OutlineSensitivities(const std::vector<Com::CVector2D>& outline, const CMod
   }
   const auto start = std::chrono::steady_clock::now();
   result.normals = InwardNormals(outline);
-  const double follow_step = kFollowStepRelative * settings.pipeline.elem_length;
   const int total = static_cast<int>(outline.size());
   for (int i = 0; i < total; ++i) {
     if (std::chrono::steady_clock::now() >= settings.deadline) {
@@ -248,14 +258,9 @@ bool OutlineSensitivities(const std::vector<Com::CVector2D>& outline, const CMod
       return false;
     }
     const COutlineMove move{{vertex_ids[i]}, {result.normals[i]}};
-    std::vector<double> cents(result.modes.eigenvalues.size(), std::numeric_limits<double>::quiet_NaN());
-    std::vector<Com::CVector3D> velocity;
-    std::vector<double> derivatives;
-    if (FollowVelocity(pipeline, move, follow_step, velocity) &&
-        EigenvalueDerivatives(pipeline, result.modes.eigenvalues, vectors, velocity, derivatives)) {
-      for (std::size_t k = 0; k < derivatives.size(); ++k)
-        cents[k] = CentsPerUnit(result.modes.eigenvalues[k], derivatives[k]);
-    }
+    std::vector<double> cents;
+    if (!MoveCentsPerUnit(pipeline, move, result.modes.eigenvalues, vectors, cents))
+      cents.assign(result.modes.eigenvalues.size(), std::numeric_limits<double>::quiet_NaN());
     result.cents_per_unit.push_back(cents);
     if (progress) progress(i + 1, total);
   }

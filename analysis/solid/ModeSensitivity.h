@@ -75,6 +75,18 @@ bool EigenvalueDerivatives(CSolidEigenPipeline& pipeline, const std::vector<doub
 // is d_lambda: 1200 / ln 2 * (df / f), df / f = d_lambda / (2 lambda).
 double CentsPerUnit(double lambda, double d_lambda);
 
+// The CAD vertex at exactly position p; 0 when there is none.
+unsigned CadVertexAt(const Cad::CCadObj2D_Move& cad, const Com::CVector2D& p);
+
+// The cents per unit of s of each mode (eigenvalues[k] with mode_vectors[k],
+// as EigenvalueDerivatives takes them) when the outline moves by move, the
+// nodes following as the mesh follows a drag (FollowVelocity, its step a
+// small fraction of the pipeline's element length). False (cents empty) when
+// the mesh cannot follow the move without flipping edges, or the vectors do
+// not fit the pipeline; it is left as it was either way.
+bool MoveCentsPerUnit(CSolidEigenPipeline& pipeline, const COutlineMove& move, const std::vector<double>& eigenvalues,
+                      const std::vector<std::vector<double>>& mode_vectors, std::vector<double>& cents);
+
 // The unit inward normal at each vertex of a counter-clockwise outline: the
 // normalised sum of the inward unit normals of its two sides (the side's
 // normal on a straight side, the bisector at a corner). Material is removed

@@ -117,15 +117,23 @@ CProfilePartials FindProfilePartials(const std::vector<double>& frequencies, con
 
 bool SolveProfileModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings,
                        ModeSolveResult& result, std::vector<CModeType>& types, std::string& error) {
+  CSolidEigenPipeline pipeline(settings.pipeline);
+  if (!BuildBarFields(pipeline, outline, error)) return false;
+  return SolveProfilePipelineModes(pipeline, settings, kProfilePartialCount, result, types, error);
+}
+
+bool SolveProfilePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings& settings, int bending,
+                               ModeSolveResult& result, std::vector<CModeType>& types, std::string& error,
+                               std::vector<std::vector<double>>* mode_vectors) {
   CModeSolveSettings tried = settings;
   tried.modes = std::max(1, std::min(settings.modes, kProfileMaxModes));
   for (;;) {
     result = ModeSolveResult();
-    if (!SolveModes(outline, tried, result, error, false)) return false;
+    if (!SolvePipelineModes(pipeline, tried, result, error, false, mode_vectors)) return false;
     types = ClassifyModes(result.mesh, result.shapes);
-    if (VerticalBendingCount(types) >= kProfilePartialCount) return true;
+    if (VerticalBendingCount(types) >= bending) return true;
     if (tried.modes >= kProfileMaxModes) {
-      error = "vertical bending " + std::to_string(kProfilePartialCount) + " is not among the lowest " +
+      error = "vertical bending " + std::to_string(bending) + " is not among the lowest " +
               std::to_string(kProfileMaxModes) + " modes";
       return false;
     }
@@ -181,6 +189,16 @@ std::vector<double> NodalLinePositions(const SolidMesh& mesh, const std::vector<
   return lines;
 }
 
+CModeSolveSettings ProfileSolveSettings(const CPipelineSettings& pipeline) {
+  CModeSolveSettings solve;
+  solve.pipeline = pipeline;
+  solve.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
+  solve.pipeline.iteration = {1e-10, 5000};
+  solve.pipeline.exact_iteration = {1e-10, 100};
+  solve.modes = kProfileFirstModes;
+  return solve;
+}
+
 void CProfileModes::Clear() {
   is_done = false;
   frequencies.clear();
@@ -192,13 +210,7 @@ void CProfileModes::Clear() {
 void CProfileModes::Solve(const std::vector<Com::CVector2D>& outline, const CPipelineSettings& settings) {
   const auto start = std::chrono::steady_clock::now();
   Clear();
-  CModeSolveSettings solve;
-  solve.pipeline = settings;
-  solve.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
-  solve.pipeline.iteration = {1e-10, 5000};
-  solve.pipeline.exact_iteration = {1e-10, 100};
-  solve.modes = kProfileFirstModes;
-  if (SolveProfileModes(outline, solve, result, types, error)) {
+  if (SolveProfileModes(outline, ProfileSolveSettings(settings), result, types, error)) {
     for (double lambda : result.eigenvalues) frequencies.push_back(std::sqrt(lambda) * kFrequencyFactor);
   } else {
     types.clear();

@@ -91,6 +91,19 @@ constexpr int kProfileFirstModes = 6;
 constexpr int kProfileMaxModes = 16;
 bool SolveProfileModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings,
                        ModeSolveResult& result, std::vector<CModeType>& types, std::string& error);
+// The same on a pipeline whose fields are built (BuildBarFields), by
+// SolvePipelineModes (mode_vectors as it gives them), until `bending`
+// vertical-bending modes are among the modes; the modes it took are
+// result.eigenvalues.size().
+bool SolveProfilePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings& settings, int bending,
+                               ModeSolveResult& result, std::vector<CModeType>& types, std::string& error,
+                               std::vector<std::vector<double>>* mode_vectors = nullptr);
+
+// The solve of a settled profile on pipeline (its mesh and material): the
+// exact factor, tight solves, kProfileFirstModes first. tarnwick-solve
+// --profile, the window's partials and the tuner's points all solve so, and
+// agree digit for digit.
+CModeSolveSettings ProfileSolveSettings(const CPipelineSettings& pipeline);
 
 // Where the vertical displacement of a profile's mode changes sign along the
 // bar: the nodal lines across it (where a bar is supported, or drilled), x

@@ -7,6 +7,7 @@
 
 #include "app/shell/Clock.h"
 #include "app/shell/DesignSession.h"
+#include "app/shell/LiveTuneWindow.h"
 #include "app/shell/ProfileWindow.h"
 #include "app/shell/Readout.h"
 #include "app/shell/Shell.h"
@@ -79,6 +80,7 @@ void BuildStartModel() {
     Analysis->SetProfileWidth(Window.session.design.width);
     Analysis->SetProfileMode(true);
     SetProfileTargets(Window.session.design.targets);
+    SetLiveTuneTarget(Window.session.design.target);
   }
   if (!Window.is_opened || !Analysis->LoadOutline(Window.session.design.outline)) {
     if (Window.is_opened) {
@@ -115,6 +117,8 @@ void DrawDesignMessage(float x, float y) {
 }
 
 double ShownHz(double model_hz) { return DisplayHz(model_hz, Window.session.design.units); }
+
+const Tuning::Units& ShownUnits() { return Window.session.design.units; }
 
 std::string ShownMaterial() {
   const Design::BarDesign& design = Window.session.design;

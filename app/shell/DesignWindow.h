@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/shell/ShellOptions.h"
+#include "tuning/SolveUnits.h"
 
 // The window's bar as a file (DesignSession.h): the design opened at start,
 // keys 's' (save) and 'e' (export drawings), the line that says what was
@@ -28,6 +29,9 @@ void DrawDesignMessage(float x, float y);
 
 // A frequency of the analysis (model hertz) as the readout shows it.
 double ShownHz(double model_hz);
+
+// The opened design's length unit and material (the model's without one).
+const Tuning::Units& ShownUnits();
 
 // What the opened design's bar is made of, as the tool's report names it
 // (Tuning::MaterialDescription); empty in the model's units.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/shell/Clock.h"
+#include "app/shell/LiveTuneWindow.h"
 #include "app/shell/PanelLayout.h"
 #include "app/shell/ProfileWindow.h"
 #include "app/shell/Readout.h"
@@ -38,6 +39,8 @@ void PickAt(int x, int y) {
 void OnMouse(int button, int state, int x, int y) {
   WakeIdle();
   LastInteractionClock = ClockMs();
+  // A press while the live tuner runs stops it and does nothing else.
+  if (state == GLUT_DOWN && StopLiveTuneByPress()) return;
   if (IsOnResetPicture(x, y, WindowWidth, WindowHeight)) {
     Analysis->BuildInitialModel();
     FitCameras();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/solid/CutMap.h"
+#include "app/shell/LiveTuneWindow.h"
 #include "app/shell/Shell.h"
 #include "app/shell/ShellGlobals.h"
 #include "cad/BarProfile.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr unsigned char kProfileKey = 'p';
 constexpr unsigned char kSymmetryKey = 'm';
-constexpr unsigned char kPresetKey = 't';
+constexpr unsigned char kPresetKey = 'r';
 constexpr unsigned char kCutMapKey = 'c';
 // Labels sit this far from the outline, as a fraction of its length.
 constexpr double kLabelGap = 0.04;
@@ -64,13 +65,6 @@ bool IsSameOutline(const std::vector<Com::CVector2D>& a, const std::vector<Com::
 
 Tuning::PartialTargets CurrentTargets() { return Tuning::TargetsOf(Profile.preset, Profile.custom_ratios); }
 
-// The partials of the analysis' settled profile against the current targets.
-Solid::CProfilePartials CurrentPartials() {
-  const Solid::CProfileModes& modes = Analysis->ProfileModes();
-  if (!modes.IsDone()) return Solid::CProfilePartials();
-  return Solid::FindProfilePartials(modes.Frequencies(), modes.Types(), CurrentTargets().ratios);
-}
-
 void LabelAt(double x, double y, const std::string& text) {
   DrawBitmapString(static_cast<float>(x), static_cast<float>(y), GLUT_BITMAP_8_BY_13, text.c_str());
 }
@@ -78,7 +72,7 @@ void LabelAt(double x, double y, const std::string& text) {
 // The 1-based modes of the settled profile's partials (f1 first); empty while it moves.
 std::vector<int> CurrentPartialModes() {
   std::vector<int> modes;
-  for (const Solid::CPartial& partial : CurrentPartials().partials) modes.push_back(partial.mode);
+  for (const Solid::CPartial& partial : CurrentProfilePartials().partials) modes.push_back(partial.mode);
   return modes;
 }
 
@@ -144,6 +138,16 @@ void DrawCutMap(const std::vector<Com::CVector2D>& outline, double lo_x, double 
 }
 
 }  // namespace
+
+Solid::CProfilePartials CurrentProfilePartials() {
+  const Solid::CProfileModes& modes = Analysis->ProfileModes();
+  if (!modes.IsDone()) return Solid::CProfilePartials();
+  return Solid::FindProfilePartials(modes.Frequencies(), modes.Types(), CurrentTargets().ratios);
+}
+
+std::vector<double> CurrentTargetRatios() { return CurrentTargets().ratios; }
+
+bool IsSymmetricEditing() { return Profile.is_symmetric; }
 
 bool OnProfileKey(unsigned char key) {
   if (key == kProfileKey) {
@@ -222,7 +226,8 @@ ProfileReadoutInput CurrentProfileReadout() {
   in.targets = std::string(Tuning::PartialPresetName(targets.preset)) + " " + Tuning::TargetRatiosText(targets.ratios);
   in.shown_partial = Profile.shown_partial;
   in.is_symmetric = Profile.is_symmetric;
-  const Solid::CProfilePartials partials = CurrentPartials();
+  in.tune = CurrentTuneReadout();
+  const Solid::CProfilePartials partials = CurrentProfilePartials();
   for (std::size_t k = 1; k < partials.partials.size(); ++k) {
     in.ratios.push_back(partials.partials[k].ratio);
     in.target_ratios.push_back(partials.partials[k].target_ratio);
@@ -243,7 +248,7 @@ ProfileReadoutInput CurrentProfileReadout() {
 std::vector<double> ProfileOvertonesHz() {
   std::vector<double> hz;
   if (!Analysis->IsProfileMode()) return hz;
-  const Solid::CProfilePartials partials = CurrentPartials();
+  const Solid::CProfilePartials partials = CurrentProfilePartials();
   for (std::size_t k = 1; k < partials.partials.size(); ++k) hz.push_back(partials.partials[k].frequency);
   return hz;
 }
@@ -290,7 +295,7 @@ void DrawProfileOverlay() {
   std::snprintf(text, sizeof text, "height %.2f  arch %.2f", d.middle_height, d.arch_depth);
   LabelAt(d.middle_x + 0.01 * d.length, hi_y + gap, text);
   // The nodal lines of the shown partial, once the modes are solved.
-  const Solid::CProfilePartials partials = CurrentPartials();
+  const Solid::CProfilePartials partials = CurrentProfilePartials();
   const std::size_t shown = static_cast<std::size_t>(Profile.shown_partial - 1);
   if (shown < partials.partials.size()) {
     const Solid::ModeSolveResult& result = Analysis->ProfileModes().Result();

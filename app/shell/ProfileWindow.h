@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "analysis/solid/ProfilePartials.h"
 #include "app/shell/ReadoutText.h"
 #include "cad/Cad2D.h"
 #include "com/Vector2D.h"
@@ -15,10 +16,11 @@
 // shown) is this file's own; the analysis keeps each mode's shape.
 //
 // Keys: p switches between the plan and the profile (each keeps its shape),
-// m toggles symmetric editing (on at start), t steps through the target
-// presets (marimba, xylophone, vibraphone, and the design's own when it has
-// them), 1 2 3 choose the partial shown vibrating and whose nodal lines are
-// drawn, c toggles the cut map (in the profile mode).
+// m toggles symmetric editing (on at start), r steps through the target
+// ratios' presets (marimba, xylophone, vibraphone, and the design's own when
+// it has them), 1 2 3 choose the partial shown vibrating and whose nodal
+// lines are drawn, c toggles the cut map (in the profile mode); t, the live
+// tuner, is LiveTuneWindow.h's.
 
 // The keys above (true: handled).
 bool OnProfileKey(unsigned char key);
@@ -29,6 +31,14 @@ bool OnProfileKey(unsigned char key);
 // symmetric pair with symmetric editing) on the analysis' pipeline, which it
 // leaves as it was; once per shape, forgotten when the shape moves.
 void UpdateCutMap();
+
+// The partials of the analysis' settled profile against the current
+// targets (in the analysis' hertz); none while it moves.
+Solid::CProfilePartials CurrentProfilePartials();
+// The current preset's ratios (1, then one or two overtones).
+std::vector<double> CurrentTargetRatios();
+// Symmetric editing is on (key m).
+bool IsSymmetricEditing();
 
 // The design's own target ratios ({1, 4, 10}); they become the preset.
 void SetProfileTargets(const std::vector<double>& ratios);

@@ -10,6 +10,7 @@
 
 #include "app/shell/Clock.h"
 #include "app/shell/DesignWindow.h"
+#include "app/shell/LiveTuneWindow.h"
 #include "app/shell/ProfileWindow.h"
 #include "app/shell/ReadoutText.h"
 #include "app/shell/Shell.h"
@@ -225,6 +226,7 @@ void OnFrameTimer(int) {
   // main loop returns: a redisplay then would end the program with an error.
   if (glutGetWindow() == 0) return;
   glutPostRedisplay();
+  UpdateLiveTune();  // a step may have come in while the analysis rests
   AdaptFrameInterval();
   glutTimerFunc(Tuner.is_idle_on ? kFastestFrameMs : Tuner.frame_interval_ms, OnFrameTimer, 0);
 }
@@ -232,6 +234,8 @@ void OnFrameTimer(int) {
 }  // namespace
 
 void SetTunerA4(double a4_hz) { Tuner.a4_hz = a4_hz; }
+
+double TunerA4() { return Tuner.a4_hz; }
 
 void DrawTuner(const PanelLayout& layout) {
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT);

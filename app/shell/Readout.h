@@ -19,6 +19,7 @@
 
 // Pitch reference of the note names, hertz (--a4).
 void SetTunerA4(double a4_hz);
+double TunerA4();
 
 // Draws the readout, the key labels and the cents bar over the panels of
 // layout (after the keyboard, before the picture). Also sounds the new pitch

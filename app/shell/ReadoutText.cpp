@@ -40,6 +40,35 @@ std::string RatioText(int partial, double ratio, double target_ratio) {
   return text;
 }
 
+std::vector<std::string> TuneReadoutLines(const TuneReadoutInput& in) {
+  std::vector<std::string> lines;
+  if (!in.has_target) {
+    lines.push_back("tune (t): once f1 has settled");
+    return lines;
+  }
+  const std::string target = in.target_note + Printf(" %.4f", in.target_hz);
+  const std::string steps = Printf("%.0f steps, %.0f solves", in.iteration, in.solves);
+  switch (in.state) {
+    case TuneRunState::kNone: lines.push_back("t tunes to " + target + " (- +)"); break;
+    case TuneRunState::kRunning:
+      lines.push_back("tuning to " + in.target_note + Printf(": step %.0f, %.0f solves", in.iteration, in.solves));
+      break;
+    case TuneRunState::kReached: lines.push_back("reached " + in.target_note + ": " + steps); break;
+    case TuneRunState::kNotReachable: lines.push_back(Printf("not reachable: best of %.0f steps", in.iteration)); break;
+    case TuneRunState::kStopped: lines.push_back("stopped: kept " + Printf("step %.0f", in.iteration)); break;
+    case TuneRunState::kFailed:
+      for (const std::string& line : WrapText("tune failed: " + in.error, kReadoutColumns)) lines.push_back(line);
+      break;
+  }
+  if (in.state != TuneRunState::kNone && !in.residuals.empty()) {
+    std::string deviations = Printf("f1 %+.2f", in.residuals[0]);
+    for (std::size_t k = 1; k < in.residuals.size(); ++k)
+      deviations += Printf(" r%.0f %+.1f", static_cast<double>(k + 1), in.residuals[k]);
+    lines.push_back(deviations + " c");
+  }
+  return lines;
+}
+
 std::vector<std::string> WrapText(const std::string& text, std::size_t columns) {
   std::vector<std::string> lines;
   std::string line;
@@ -85,6 +114,8 @@ Readout FormatReadout(const ReadoutInput& in) {
     out.top.push_back({Printf("partial %.0f shown; ", in.profile.shown_partial) +
                            (in.profile.is_symmetric ? "symmetric" : "one-vertex") + " edit",
                        LineStyle::kText});
+  if (in.profile.is_on)
+    for (const std::string& line : TuneReadoutLines(in.profile.tune)) out.top.push_back({line, LineStyle::kText});
   if (!in.material.empty())
     for (const std::string& line : WrapText("material: " + in.material, kReadoutColumns))
       out.top.push_back({line, LineStyle::kText});

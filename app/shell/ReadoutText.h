@@ -17,6 +17,32 @@ enum class ReadoutState {
 
 enum class PickedKind { kNone, kVertex, kEdge, kLoop };
 
+// The live tuner of the profile mode (key t): its target and how its run
+// goes or ended.
+enum class TuneRunState {
+  kNone,          // no run yet
+  kRunning,       // steps come in
+  kReached,       // every figure within its tolerance
+  kNotReachable,  // the fit stalled within the bounds (or ran out of iterations)
+  kStopped,       // a key or a press stopped it: the best step so far kept
+  kFailed,        // the profile could not be tuned (error)
+};
+
+struct TuneReadoutInput {
+  bool has_target = false;  // none until f1 has settled once (without a design's target)
+  std::string target_note;  // "C3"
+  double target_hz = 0.0;
+  TuneRunState state = TuneRunState::kNone;
+  int iteration = 0;              // of the step shown
+  int solves = 0;                 // of the run so far
+  std::vector<double> residuals;  // cents of the step shown: f1 above the target, then each ratio's
+  std::string error;              // kFailed: why
+};
+
+// The tuner's lines: the target and the keys, or the run's state, then the
+// deviations of the step shown ("f1 +12.34 r2 -4.1 r3 +2.0 c").
+std::vector<std::string> TuneReadoutLines(const TuneReadoutInput& input);
+
 // A profiled bar's tuning (the window's profile mode), once its modes are
 // solved for the settled shape.
 struct ProfileReadoutInput {
@@ -29,6 +55,7 @@ struct ProfileReadoutInput {
   int side_modes = 0;                 // torsional and lateral modes below f3
   int shown_partial = 1;              // the partial drawn vibrating (keys 1, 2, 3)
   bool is_symmetric = true;           // symmetric editing (key m)
+  TuneReadoutInput tune;              // the live tuner
 };
 
 struct ReadoutInput {
@@ -73,7 +100,8 @@ std::string RatioText(int partial, double ratio, double target_ratio);
 // The whole readout for input; no line longer than kReadoutColumns. In the
 // profile mode the model line names the profile and its width, and the
 // partials replace the overtones: the ratios with their deviations, the
-// targets, the flagged side modes and the editing state.
+// targets, the flagged side modes and the editing state, and the live
+// tuner's lines follow the editing state.
 Readout FormatReadout(const ReadoutInput& input);
 // text broken at spaces into lines of at most columns characters (a longer
 // word stands alone on its line).

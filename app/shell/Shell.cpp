@@ -12,6 +12,7 @@
 #include "app/shell/DataPath.h"
 #include "app/shell/DesignWindow.h"
 #include "app/shell/KeyboardPanel.h"
+#include "app/shell/LiveTuneWindow.h"
 #include "app/shell/PanelLayout.h"
 #include "app/shell/PpmReader.h"
 #include "app/shell/ProfileWindow.h"
@@ -297,6 +298,7 @@ void OnIdle() {
   if (glutGetWindow() == 0) return;  // closed: the main loop is about to return
   Analysis->FollowMshToCad_ifNeeded();
   Analysis->IdleStep();
+  UpdateLiveTune();
   UpdateCutMap();
   glutPostRedisplay();
   AfterIdlePass();
@@ -307,6 +309,8 @@ void OnKeyboard(unsigned char key, int, int) {
     glutLeaveMainLoop();  // RunShell releases everything once the loop has returned
     return;
   }
+  // While the live tuner runs, a key stops it and does nothing else.
+  if (OnLiveTuneKey(key)) return;
   // The profile mode has its own elements: the accuracy key is the plan's.
   if (key == kAccuracyKey && Analysis->IsProfileMode()) return;
   if (OnTunerKey(key) || OnDesignKey(key) || OnProfileKey(key)) return;
@@ -359,6 +363,7 @@ void RunShell(int argc, char** argv) {
   // the toolkit has already destroyed it), the analysis and its drawers, the
   // sound device, the toolkit's own state and its display connection.
   if (glutGetWindow() == window) glutDestroyWindow(window);
+  EndLiveTune();
   Analysis.reset();
   CloseTone();
   glutExit();

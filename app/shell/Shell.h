@@ -18,8 +18,10 @@ void OnMotion(int x, int y);
 // Key 'a' switches the analysis between linear elements and the accuracy mode
 // (a full rebuild; nothing in the profile mode); space plays the struck bar
 // (Readout.h); 's' saves the design and 'e' writes its drawings
-// (DesignWindow.h); 'p', 'm', 't', '1'-'3' are the profile mode's
-// (ProfileWindow.h); 'q' and Escape end the main loop; other keys do nothing.
+// (DesignWindow.h); 'p', 'm', 'r', 'c', '1'-'3' are the profile mode's
+// (ProfileWindow.h), 't', '-', '+' its live tuner's, and while the tuner runs
+// every other key only stops it (LiveTuneWindow.h); 'q' and Escape end the
+// main loop; other keys do nothing.
 void OnKeyboard(unsigned char key, int x, int y);
 // The window is being destroyed (close button or quit), its context current:
 // deletes the picture's texture.

@@ -33,10 +33,6 @@ struct TuneOptions {
   bool version = false;
 };
 
-// Tolerances of the tuned figures, cents.
-constexpr double kFundamentalToleranceCents = 0.5;
-constexpr double kRatioToleranceCents = 3.0;
-
 // Reads args (after the program name). False with error, one line, for an
 // unknown option, a missing or bad value, two designs, or no --target.
 bool ParseTuneOptions(const std::vector<std::string>& args, TuneOptions& options, std::string& error);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tune/BottomParameters.h"
+#include "analysis/tune/BottomParameters.h"
 #include "com/Vector2D.h"
 #include "design/DesignFile.h"
 

@@ -8,9 +8,10 @@
 
 #include "analysis/solid/DiscretisationError.h"
 #include "analysis/solid/ProfilePartials.h"
+#include "analysis/tune/ProfileTuneModel.h"
+#include "analysis/tune/ProfileTuneSetup.h"
 #include "app/Version.h"
 #include "app/solve/QuietStdout.h"
-#include "app/tune/ProfileTuneModel.h"
 #include "app/tune/TuneOptions.h"
 #include "app/tune/TuneOutput.h"
 #include "cad/BarProfile.h"
@@ -24,12 +25,6 @@ namespace Tune {
 namespace {
 
 constexpr const char* kProgram = "tarnwick-tune";
-// The largest move of a bottom vertex in one step, relative to the bar's
-// height at the middle: the sensitivities are linear only over a few units.
-constexpr double kMaxStepRelative = 0.15;
-// The bar kept at least this fraction of its middle height by default.
-constexpr double kDefaultMinThicknessRelative = 0.1;
-constexpr int kMaxIterations = 60;
 // The fine mesh (--fine, --check-fine) against the fit's: every length halved.
 constexpr double kFineLengthRatio = 0.5;
 
@@ -37,16 +32,6 @@ std::string Format(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
-}
-
-double SignedArea(const std::vector<Com::CVector2D>& outline) {
-  double area = 0.0;
-  for (std::size_t i = 0; i < outline.size(); ++i) {
-    const Com::CVector2D& a = outline[i];
-    const Com::CVector2D& b = outline[(i + 1) % outline.size()];
-    area += a.x * b.y - b.x * a.y;
-  }
-  return 0.5 * area;
 }
 
 std::chrono::steady_clock::time_point DeadlineAfter(std::chrono::steady_clock::time_point start, double seconds) {
@@ -68,6 +53,7 @@ const char* OutcomeText(ETuneOutcome outcome) {
     case ETuneOutcome::kStalled: return "not reachable within the bounds";
     case ETuneOutcome::kIterations: return "not reached within the iterations";
     case ETuneOutcome::kOutOfTime: return "not reached within --max-seconds";
+    case ETuneOutcome::kStopped:
     case ETuneOutcome::kFailed: break;
   }
   return "failed";
@@ -105,7 +91,7 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
     if (!Design::ReadDesignFile(options.design_file, design, error)) return Bad(err, error);
     if (!design.is_profile) return Bad(err, options.design_file + ": not a side profile (\"mode\": \"profile\")");
   }
-  if (SignedArea(design.outline) < 0.0) std::reverse(design.outline.begin(), design.outline.end());
+  MakeCounterClockwise(design.outline);
   const std::vector<double> ratios = !options.ratios.empty() ? options.ratios
                                      : !design.targets.empty()
                                          ? design.targets
@@ -113,42 +99,33 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
   const double a4 = options.a4_given ? options.a4 : design.a4;
   double target_hz = 0.0;
   if (!TargetFrequency(options.target, a4, target_hz, error)) return Bad(err, error);
-  const Cad::CProfileDimensions dimensions = Cad::ProfileDimensions(design.outline);
-  const double min_thickness =
-      options.min_thickness > 0.0 ? options.min_thickness : kDefaultMinThicknessRelative * dimensions.middle_height;
-  const double max_depth = options.max_depth > 0.0 ? options.max_depth : HUGE_VAL;
-  CBottomParameters parameters;
-  if (!FindBottomParameters(design.outline, options.symmetric, min_thickness, max_depth, parameters, error))
+  CProfileTuneBounds bounds;
+  bounds.min_thickness = options.min_thickness;
+  bounds.max_depth = options.max_depth;
+  bounds.symmetric = options.symmetric;
+  CProfileTuneSetup setup;
+  if (!SetUpProfileTune(design.outline, ratios.size(), bounds, setup, error))
     return Bad(err,
                (options.design_file.empty() ? std::string("initial profile") : options.design_file) + ": " + error);
-  std::vector<double> x0 = ParameterValues(design.outline, parameters);
-  for (std::size_t k = 0; k < x0.size(); ++k)
-    x0[k] = std::min(std::max(x0[k], parameters.lower[k]), parameters.upper[k]);
+  const CBottomParameters& parameters = setup.parameters;
+  const double min_thickness = setup.min_thickness;
+  const double max_depth = setup.max_depth;
 
   // The profile analysis's own mesh and solves (as tarnwick-solve --profile).
-  Solid::CModeSolveSettings settings;
-  settings.pipeline = Solid::ProfileSettings(design.width);
-  Tuning::AssemblyLame(design.units, settings.pipeline.lame_lambda, settings.pipeline.lame_mu);
-  settings.pipeline.density = Tuning::AssemblyDensity(design.units);
+  Solid::CPipelineSettings pipeline = Solid::ProfileSettings(design.width);
+  Tuning::AssemblyLame(design.units, pipeline.lame_lambda, pipeline.lame_mu);
+  pipeline.density = Tuning::AssemblyDensity(design.units);
   // A wood assembles with its grain along the bar, as tarnwick-solve does.
   double grain_x = 1.0, grain_y = 0.0;
   Tuning::GrainDirection(design.outline, grain_x, grain_y);
   Tuning::Elasticity elasticity{};
   if (Tuning::AssemblyElasticity(design.units, grain_x, grain_y, elasticity, true))
-    settings.pipeline.elasticity.assign(elasticity.begin(), elasticity.end());
-  settings.pipeline.iteration = {1e-10, 5000};
-  settings.pipeline.exact_iteration = {1e-10, 100};
-  settings.modes = Solid::kProfileFirstModes;
+    pipeline.elasticity.assign(elasticity.begin(), elasticity.end());
+  Solid::CModeSolveSettings settings = Solid::ProfileSolveSettings(pipeline);
   settings.deadline = DeadlineAfter(start, options.max_seconds);
 
   CProfileTuneModel model(design.outline, parameters, settings, design.units, target_hz, ratios);
-  CTuneLoopSettings loop;
-  loop.tolerances.push_back(kFundamentalToleranceCents);
-  for (std::size_t k = 1; k < ratios.size(); ++k) loop.tolerances.push_back(kRatioToleranceCents);
-  loop.lower = parameters.lower;
-  loop.upper = parameters.upper;
-  loop.max_step = kMaxStepRelative * dimensions.middle_height;
-  loop.max_iterations = kMaxIterations;
+  CTuneLoopSettings loop = setup.loop;
   loop.deadline = settings.deadline;
   const auto seconds_since = [&](std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
@@ -158,12 +135,12 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
   int solves = 0;
   const auto progress_of = [&](const char* prefix, const CProfileTuneModel& of) {
     const CProfileTuneModel* counted = &of;
-    return [&, prefix, counted](int iteration, const std::vector<double>& r, int) {
+    return [&, prefix, counted](int iteration, const std::vector<double>& r, int, const std::vector<double>&) {
       err << prefix << "iteration " << iteration << ": " << ResidualsText(r) << " (" << solves + counted->Solves()
           << " solves, " << Format("%.1f", seconds_since(start)) << " s)\n";
     };
   };
-  CTuneLoopResult tuned = RunTuneLoop(model, x0, loop, progress_of("", model));
+  CTuneLoopResult tuned = RunTuneLoop(model, setup.x0, loop, progress_of("", model));
   solves += model.Solves();
   if (tuned.outcome == ETuneOutcome::kFailed) {
     quiet.reset();

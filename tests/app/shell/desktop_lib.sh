@@ -53,6 +53,15 @@ start_app() {
   [ "$geometry" = 1000x700 ] || fail "window geometry $geometry, expected 1000x700"
 }
 
+# logged_app NAME [ARG...]: writes $OUT/NAME, a script that starts $REAL_APP
+# with its printed lines going to $LOG (--log), then ARG... and its own arguments.
+logged_app() {
+  local name=$1
+  shift
+  { printf '#!/bin/bash\nexec "%s" --log "%s"' "$REAL_APP" "$LOG"; printf ' "%s"' "$@"; printf ' "$@"\n'; } >"$OUT/$name"
+  chmod +x "$OUT/$name"
+}
+
 # shoot NAME: screenshot of the window into $OUT/NAME.png
 shoot() { import -window "$WID" "$OUT/$1.png" 2>/dev/null || fail "screenshot failed"; }
 

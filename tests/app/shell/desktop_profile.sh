@@ -25,8 +25,7 @@ command -v python3 >/dev/null || fail "python3 missing"
 WORK=$OUT/work
 mkdir -p "$WORK"
 LOG=$OUT/printed.log
-printf '#!/bin/bash\nexec "%s" --log "%s" "$@"\n' "$REAL_APP" "$LOG" >"$OUT/tarnwick"
-chmod +x "$OUT/tarnwick"
+logged_app tarnwick
 
 fields() { echo "$1" | tr ',A-Z' '.a-z' | tr -s '.' | awk -v n="${2:-3}" '{ for (i = 1; i <= n; ++i) printf "%s%s", $i, i < n ? " " : "\n" }'; }
 # ocr NAME WxH+X+Y WANT [N]: as desktop_readout.sh reads a readout line (a
@@ -168,8 +167,7 @@ ok "p and p again: the plan bar, then the profile as it was cut"
 quit_by q
 wait "$APP_PID"
 trap - EXIT
-printf '#!/bin/bash\nexec "%s" --log "%s" "%s"\n' "$REAL_APP" "$LOG" "$WORK/profile.tarnwick.json" >"$OUT/reopened"
-chmod +x "$OUT/reopened"
+logged_app reopened "$WORK/profile.tarnwick.json"
 APP_DIR=$WORK start_app "$OUT/reopened" TARNWICK_PCM=null
 wait_rest
 expect_pixel "$(px -40)" "$(py 2)" FFFFFF

@@ -95,7 +95,8 @@ TEST(ReadoutText, ProfileShowsRatiosAgainstTheTargets) {
   in.profile.shown_partial = 2;
   Readout r = FormatReadout(in);
   EXPECT_EQ((std::vector<std::string>{"300.0000  D4 +37.0 c", "settled   A4 = 440 Hz",
-                                      "profile 50 wide, 10-node elements", "partial 2 shown; symmetric edit"}),
+                                      "profile 50 wide, 10-node elements", "partial 2 shown; symmetric edit",
+                                      "tune (t): once f1 has settled"}),
             Texts(r.top));
   EXPECT_EQ((std::vector<std::string>{"f2/f1 3.9000 -43.8 c", "f3/f1 10.2000 +34.3 c", "2 side modes, none within 3 %",
                                       "targets marimba 1:4:10"}),
@@ -113,6 +114,42 @@ TEST(ReadoutText, ProfileShowsRatiosAgainstTheTargets) {
   for (const ReadoutLine& line : r.top) EXPECT_LE(line.text.size(), kReadoutColumns) << line.text;
   in.state = ReadoutState::kSettling;
   EXPECT_EQ((std::vector<std::string>{"targets marimba 1:4:10"}), Texts(FormatReadout(in).bottom));
+}
+
+// The live tuner's lines: the target and its keys before a run, then the
+// run's state with the shown step's deviations, every line in the column.
+TEST(ReadoutText, TunerLines) {
+  TuneReadoutInput in;
+  in.has_target = true;
+  in.target_note = "C#3";
+  in.target_hz = 138.59131;
+  in.iteration = 3;
+  in.solves = 5;
+  in.residuals = {12.345, -4.12, -1126.55};
+  struct Case {
+    TuneRunState state;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {TuneRunState::kNone, {"t tunes to C#3 138.5913 (- +)"}},
+      {TuneRunState::kRunning, {"tuning to C#3: step 3, 5 solves", "f1 +12.35 r2 -4.1 r3 -1126.5 c"}},
+      {TuneRunState::kReached, {"reached C#3: 3 steps, 5 solves", "f1 +12.35 r2 -4.1 r3 -1126.5 c"}},
+      {TuneRunState::kNotReachable, {"not reachable: best of 3 steps", "f1 +12.35 r2 -4.1 r3 -1126.5 c"}},
+      {TuneRunState::kStopped, {"stopped: kept step 3", "f1 +12.35 r2 -4.1 r3 -1126.5 c"}},
+  };
+  for (const Case& c : cases) {
+    in.state = c.state;
+    EXPECT_EQ(c.lines, TuneReadoutLines(in)) << static_cast<int>(c.state);
+    for (const std::string& line : TuneReadoutLines(in)) EXPECT_LE(line.size(), kReadoutColumns) << line;
+  }
+  in.state = TuneRunState::kFailed;
+  in.residuals.clear();
+  in.error = "the underside is not symmetric about the middle";
+  const std::vector<std::string> failed = TuneReadoutLines(in);
+  ASSERT_EQ(2u, failed.size());
+  EXPECT_EQ("tune failed: the underside is not", failed[0]);
+  in.has_target = false;
+  EXPECT_EQ((std::vector<std::string>{"tune (t): once f1 has settled"}), TuneReadoutLines(in));
 }
 
 // A design with a material names it below the model, wrapped to the column.

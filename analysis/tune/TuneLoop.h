@@ -1,5 +1,5 @@
-#ifndef TARNWICK_APP_TUNE_TUNELOOP_H
-#define TARNWICK_APP_TUNE_TUNELOOP_H
+#ifndef TARNWICK_ANALYSIS_TUNE_TUNELOOP_H
+#define TARNWICK_ANALYSIS_TUNE_TUNELOOP_H
 
 #include <chrono>
 #include <functional>
@@ -41,6 +41,10 @@ struct CTuneLoopSettings {
   double max_step = 1.0;  // largest move of a parameter in one step
   int max_iterations = 60;
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // Asked before the Jacobian and before and after each evaluation (when
+  // set): true ends the loop at the last accepted point (kStopped), a trial
+  // evaluated meanwhile thrown away. Called on the loop's thread.
+  std::function<bool()> should_stop;
 };
 
 enum class ETuneOutcome {
@@ -48,6 +52,7 @@ enum class ETuneOutcome {
   kStalled,     // no step improves the fit: the best within the bounds
   kIterations,  // max_iterations taken
   kOutOfTime,   // the deadline passed
+  kStopped,     // should_stop said so
   kFailed,      // the start could not be evaluated, or a Jacobian failed at the start
 };
 
@@ -62,8 +67,9 @@ struct CTuneLoopResult {
 };
 
 // Progress after each accepted point (and the start): iteration, residuals,
-// evaluations so far.
-using TuneProgress = std::function<void(int iteration, const std::vector<double>& residuals, int evaluations)>;
+// evaluations so far, and the point's parameters.
+using TuneProgress = std::function<void(int iteration, const std::vector<double>& residuals, int evaluations,
+                                        const std::vector<double>& x)>;
 
 bool WithinTolerances(const std::vector<double>& residuals, const std::vector<double>& tolerances);
 

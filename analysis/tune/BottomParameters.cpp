@@ -1,9 +1,10 @@
-#include "app/tune/BottomParameters.h"
+#include "analysis/tune/BottomParameters.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "analysis/solid/CutMap.h"
 #include "cad/BarProfile.h"
 
 namespace Tune {
@@ -28,44 +29,25 @@ double TopAt(const std::vector<Com::CVector2D>& outline, const CBottomParameters
 bool FindBottomParameters(const std::vector<Com::CVector2D>& outline, bool symmetric, double min_thickness,
                           double max_depth, CBottomParameters& parameters, std::string& error) {
   CBottomParameters found;
-  const int n = static_cast<int>(outline.size());
-  if (n < 4) {
+  if (outline.size() < 4) {
     error = "the profile has fewer than four vertices";
     return false;
   }
-  int left = 0, right = 0;
-  for (int i = 1; i < n; ++i) {
-    const Com::CVector2D& p = outline[static_cast<std::size_t>(i)];
-    const Com::CVector2D& l = outline[static_cast<std::size_t>(left)];
-    const Com::CVector2D& r = outline[static_cast<std::size_t>(right)];
-    if (p.x < l.x || (p.x == l.x && p.y < l.y)) left = i;
-    if (p.x > r.x || (p.x == r.x && p.y < r.y)) right = i;
-  }
-  // Counter-clockwise, the underside runs from the left corner to the right one.
-  for (int i = left;; i = (i + 1) % n) {
-    found.bottom.push_back(i);
-    if (i == right) break;
-  }
+  // The underside and its places are the cut map's (one rule for both).
+  found.bottom = Solid::UndersideVertices(outline);
   if (found.bottom.size() < 3) {
     error = "the profile has no vertices on its underside between the bottom corners";
     return false;
   }
-  found.base_y = std::min(outline[static_cast<std::size_t>(left)].y, outline[static_cast<std::size_t>(right)].y);
-  const std::vector<int> inner(found.bottom.begin() + 1, found.bottom.end() - 1);
-  if (symmetric) {
-    std::vector<bool> taken(static_cast<std::size_t>(n), false);
-    for (int index : inner) {
-      if (taken[static_cast<std::size_t>(index)]) continue;
-      const int mirror = Cad::MirrorVertexIndex(outline, index);
-      if (mirror < 0 || std::find(inner.begin(), inner.end(), mirror) == inner.end()) {
-        error = "the underside is not symmetric about the middle: give --no-symmetric";
-        return false;
-      }
-      taken[static_cast<std::size_t>(index)] = taken[static_cast<std::size_t>(mirror)] = true;
-      found.groups.push_back(mirror == index ? std::vector<int>{index} : std::vector<int>{index, mirror});
+  found.base_y = std::min(outline[static_cast<std::size_t>(found.bottom.front())].y,
+                          outline[static_cast<std::size_t>(found.bottom.back())].y);
+  found.groups = Solid::CutMapPlaces(outline, symmetric);
+  // Symmetric: a vertex alone must lie on the middle line.
+  for (const std::vector<int>& group : found.groups) {
+    if (symmetric && group.size() == 1 && Cad::MirrorVertexIndex(outline, group[0]) != group[0]) {
+      error = "the underside is not symmetric about the middle (tune each vertex alone)";
+      return false;
     }
-  } else {
-    for (int index : inner) found.groups.push_back({index});
   }
   for (const std::vector<int>& group : found.groups) {
     double upper = found.base_y + max_depth;
@@ -74,7 +56,7 @@ bool FindBottomParameters(const std::vector<Com::CVector2D>& outline, bool symme
       upper = std::min(upper, top - min_thickness);
     }
     if (!(upper > found.base_y)) {
-      error = "--min-thickness leaves no room to cut at x = " +
+      error = "the least thickness leaves no room to cut at x = " +
               std::to_string(outline[static_cast<std::size_t>(group[0])].x);
       return false;
     }
@@ -82,6 +64,18 @@ bool FindBottomParameters(const std::vector<Com::CVector2D>& outline, bool symme
     found.upper.push_back(upper);
   }
   parameters = found;
+  return true;
+}
+
+bool MakeCounterClockwise(std::vector<Com::CVector2D>& outline) {
+  double area = 0.0;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Com::CVector2D& a = outline[i];
+    const Com::CVector2D& b = outline[(i + 1) % outline.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (!(area < 0.0)) return false;
+  std::reverse(outline.begin(), outline.end());
   return true;
 }
 

@@ -1,5 +1,5 @@
-#ifndef TARNWICK_APP_TUNE_BOTTOMPARAMETERS_H
-#define TARNWICK_APP_TUNE_BOTTOMPARAMETERS_H
+#ifndef TARNWICK_ANALYSIS_TUNE_BOTTOMPARAMETERS_H
+#define TARNWICK_ANALYSIS_TUNE_BOTTOMPARAMETERS_H
 
 #include <string>
 #include <vector>
@@ -32,6 +32,10 @@ struct CBottomParameters {
 // vertex no room (min_thickness above the bar's height there).
 bool FindBottomParameters(const std::vector<Com::CVector2D>& outline, bool symmetric, double min_thickness,
                           double max_depth, CBottomParameters& parameters, std::string& error);
+
+// The tuner works on counter-clockwise profiles: outline reversed when it
+// runs clockwise (true then; its vertex k was vertex n - 1 - k).
+bool MakeCounterClockwise(std::vector<Com::CVector2D>& outline);
 
 // Each parameter's y in outline (of its group's first vertex).
 std::vector<double> ParameterValues(const std::vector<Com::CVector2D>& outline, const CBottomParameters& parameters);

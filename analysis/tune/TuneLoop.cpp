@@ -1,9 +1,9 @@
-#include "app/tune/TuneLoop.h"
+#include "analysis/tune/TuneLoop.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/tune/TuneStep.h"
+#include "analysis/tune/TuneStep.h"
 
 namespace Tune {
 
@@ -49,7 +49,8 @@ CTuneLoopResult RunTuneLoop(CTuneModel& model, const std::vector<double>& x0, co
     return result;
   }
   result.residuals = result.point->residuals;
-  if (progress) progress(0, result.residuals, result.evaluations);
+  if (progress) progress(0, result.residuals, result.evaluations, result.x);
+  const auto is_stopped = [&] { return settings.should_stop && settings.should_stop(); };
   double cost = SquaredNorm(Scaled(result.residuals, settings.tolerances));
   double damping = kFirstDamping;
   for (;;) {
@@ -63,6 +64,10 @@ CTuneLoopResult RunTuneLoop(CTuneModel& model, const std::vector<double>& x0, co
     }
     if (std::chrono::steady_clock::now() >= settings.deadline) {
       result.outcome = ETuneOutcome::kOutOfTime;
+      return result;
+    }
+    if (is_stopped()) {
+      result.outcome = ETuneOutcome::kStopped;
       return result;
     }
     CStepInput input;
@@ -81,8 +86,10 @@ CTuneLoopResult RunTuneLoop(CTuneModel& model, const std::vector<double>& x0, co
     input.max_step = settings.max_step;
     bool accepted = false;
     bool is_last = false;
+    bool stopped = false;
     while (!accepted) {
       if (damping > kMostDamping || std::chrono::steady_clock::now() >= settings.deadline) break;
+      if ((stopped = is_stopped())) break;
       input.damping = damping;
       const std::vector<double> step = LevenbergMarquardtStep(input);
       double largest = 0.0;
@@ -93,6 +100,7 @@ CTuneLoopResult RunTuneLoop(CTuneModel& model, const std::vector<double>& x0, co
       std::string trial_error;
       std::unique_ptr<CTunePoint> trial = model.Evaluate(x, trial_error);
       ++result.evaluations;
+      if ((stopped = is_stopped())) break;
       if (trial && trial->residuals.size() == settings.tolerances.size()) {
         const double trial_cost = SquaredNorm(Scaled(trial->residuals, settings.tolerances));
         if (trial_cost < cost) {
@@ -109,12 +117,13 @@ CTuneLoopResult RunTuneLoop(CTuneModel& model, const std::vector<double>& x0, co
       damping *= kDampingUp;
     }
     if (!accepted) {
-      result.outcome =
-          std::chrono::steady_clock::now() >= settings.deadline ? ETuneOutcome::kOutOfTime : ETuneOutcome::kStalled;
+      result.outcome = stopped                                                 ? ETuneOutcome::kStopped
+                       : std::chrono::steady_clock::now() >= settings.deadline ? ETuneOutcome::kOutOfTime
+                                                                               : ETuneOutcome::kStalled;
       return result;
     }
     ++result.iterations;
-    if (progress) progress(result.iterations, result.residuals, result.evaluations);
+    if (progress) progress(result.iterations, result.residuals, result.evaluations, result.x);
     if (is_last && !WithinTolerances(result.residuals, settings.tolerances)) {
       result.outcome = ETuneOutcome::kStalled;
       return result;

@@ -1,5 +1,5 @@
-#ifndef TARNWICK_APP_TUNE_PROFILETUNEMODEL_H
-#define TARNWICK_APP_TUNE_PROFILETUNEMODEL_H
+#ifndef TARNWICK_ANALYSIS_TUNE_PROFILETUNEMODEL_H
+#define TARNWICK_ANALYSIS_TUNE_PROFILETUNEMODEL_H
 
 #include <memory>
 #include <string>
@@ -8,8 +8,8 @@
 #include "analysis/solid/ModeSolve.h"
 #include "analysis/solid/ModeType.h"
 #include "analysis/solid/SolidEigenPipeline.h"
-#include "app/tune/BottomParameters.h"
-#include "app/tune/TuneLoop.h"
+#include "analysis/tune/BottomParameters.h"
+#include "analysis/tune/TuneLoop.h"
 #include "com/Vector2D.h"
 #include "tuning/SolveUnits.h"
 

@@ -1,41 +1,14 @@
-#include "app/tune/TuneLoop.h"
+#include "analysis/tune/TuneLoop.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
+#include "tests/tune/FakeTuneModel.h"
+
 namespace {
 
-// A small model with the shape of the tuner's: a fundamental that falls
-// smoothly with both parameters and a ratio that depends on their
-// difference, in cents; unevaluable beyond x = 5 (as a profile the CAD
-// refuses).
-class CFakePoint : public Tune::CTunePoint {
- public:
-  std::vector<double> x;
-  bool Jacobian(std::vector<std::vector<double>>& jacobian, std::string&) override {
-    jacobian = {{-100.0 - 20.0 * x[0], -100.0 - 20.0 * x[1]}, {60.0, -60.0}};
-    return true;
-  }
-};
-
-class CFakeModel : public Tune::CTuneModel {
- public:
-  double target = 0.0;  // the fundamental's target, its cents at x = 0
-  int evaluations = 0;
-  std::unique_ptr<Tune::CTunePoint> Evaluate(const std::vector<double>& x, std::string& error) override {
-    ++evaluations;
-    if (x[0] > 5.0 || x[1] > 5.0) {
-      error = "refused";
-      return nullptr;
-    }
-    auto point = std::make_unique<CFakePoint>();
-    point->x = x;
-    const double fundamental = -100.0 * (x[0] + x[1]) - 10.0 * (x[0] * x[0] + x[1] * x[1]);
-    point->residuals = {fundamental - target, 60.0 * (x[0] - x[1]) - 30.0};
-    return point;
-  }
-};
+using CFakeModel = TestSupport::CFakeTuneModel;
 
 Tune::CTuneLoopSettings Settings(double upper) {
   Tune::CTuneLoopSettings settings;
@@ -51,12 +24,13 @@ TEST(TuneLoop, ReachesReachableTargetsWithinTolerances) {
   model.target = -400.0;
   int reports = 0;
   const Tune::CTuneLoopResult result =
-      Tune::RunTuneLoop(model, {0.0, 0.0}, Settings(4.0), [&](int, const std::vector<double>&, int) { ++reports; });
+      Tune::RunTuneLoop(model, {0.0, 0.0}, Settings(4.0),
+                        [&](int, const std::vector<double>&, int, const std::vector<double>&) { ++reports; });
   EXPECT_EQ(result.outcome, Tune::ETuneOutcome::kReached);
   EXPECT_LE(std::fabs(result.residuals[0]), 0.5);
   EXPECT_LE(std::fabs(result.residuals[1]), 3.0);
   EXPECT_EQ(reports, result.iterations + 1);
-  EXPECT_EQ(result.evaluations, model.evaluations);
+  EXPECT_EQ(result.evaluations, model.Evaluations());
   EXPECT_LT(result.iterations, 20);
 }
 

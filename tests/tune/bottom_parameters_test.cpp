@@ -1,4 +1,4 @@
-#include "app/tune/BottomParameters.h"
+#include "analysis/tune/BottomParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,7 @@ TEST(BottomParameters, Refusals) {
   EXPECT_TRUE(Tune::FindBottomParameters(unsymmetric, false, 2.0, HUGE_VAL, parameters, error));
 
   EXPECT_FALSE(Tune::FindBottomParameters(Cad::InitialProfileOutline(), true, 25.0, HUGE_VAL, parameters, error));
-  EXPECT_NE(error.find("--min-thickness"), std::string::npos) << error;
+  EXPECT_NE(error.find("least thickness leaves no room"), std::string::npos) << error;
 
   const std::vector<Com::CVector2D> box = {{0, 0}, {10, 0}, {10, 2}, {0, 2}};
   EXPECT_FALSE(Tune::FindBottomParameters(box, true, 0.2, HUGE_VAL, parameters, error));

@@ -1,4 +1,4 @@
-#include "app/tune/TuneStep.h"
+#include "analysis/tune/TuneStep.h"
 
 #include <cmath>
 
