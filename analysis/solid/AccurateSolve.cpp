@@ -1,0 +1,116 @@
+#include "analysis/solid/AccurateSolve.h"
+
+#include <cmath>
+#include <utility>
+
+#include "analysis/solid/DiscretisationError.h"
+#include "analysis/solid/ModeType.h"
+
+namespace Solid {
+
+CModeSolveSettings SettledSolveSettings(const CPipelineSettings& material) {
+  CModeSolveSettings settings;
+  settings.pipeline = GradedAccuracySettings();
+  settings.pipeline.lame_lambda = material.lame_lambda;
+  settings.pipeline.lame_mu = material.lame_mu;
+  settings.pipeline.density = material.density;
+  settings.pipeline.elasticity = material.elasticity;
+  // As tarnwick-solve: the exact factor and tight solves, so that the
+  // partials agree with its table digit for digit.
+  settings.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
+  settings.pipeline.iteration = {1e-10, 5000};
+  settings.pipeline.exact_iteration = {1e-10, 100};
+  settings.modes = kSettledModes;
+  return settings;
+}
+
+CAccurateSolve::~CAccurateSolve() {
+  Cancel();
+  JoinEnded(true);
+}
+
+void CAccurateSolve::Start(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings) {
+  Cancel();
+  job = std::make_shared<CJob>();
+  taken_version = 0;
+  modes.stage = ACCURATE_RUNNING;
+  workers.push_back({job, std::thread(Run, job, outline, settings)});
+}
+
+void CAccurateSolve::Cancel() {
+  if (job != nullptr) job->cancel = true;
+  job.reset();
+  modes = CAccurateModes();
+  JoinEnded(false);
+}
+
+bool CAccurateSolve::Poll() {
+  JoinEnded(false);
+  if (job == nullptr) return false;
+  std::lock_guard<std::mutex> lock(job->mutex);
+  if (job->version == taken_version) return false;
+  taken_version = job->version;
+  modes = job->published;
+  return true;
+}
+
+void CAccurateSolve::JoinEnded(bool all) {
+  for (std::size_t i = 0; i < workers.size();) {
+    if (all || workers[i].job->ended) {
+      workers[i].thread.join();
+      workers.erase(workers.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+void CAccurateSolve::Run(std::shared_ptr<CJob> job, std::vector<Com::CVector2D> outline, CModeSolveSettings settings) {
+  settings.cancel = &job->cancel;
+  CAccurateModes found;
+  found.stage = ACCURATE_RUNNING;
+  const auto publish = [&] {
+    std::lock_guard<std::mutex> lock(job->mutex);
+    job->published = found;
+    ++job->version;
+  };
+  const auto fail = [&](const std::string& reason) {
+    found.stage = ACCURATE_FAILED;
+    found.error = reason;
+    found.is_finished = true;
+    publish();
+    job->ended = true;
+  };
+  std::string error;
+  // 1. The early pitch: the companion mesh's lowest mode.
+  CModeSolveSettings companion = settings;
+  companion.pipeline = CompanionMeshSettings(settings.pipeline);
+  CModeSolveSettings early = companion;
+  early.modes = 1;
+  ModeSolveResult early_result;
+  if (!SolveModes(outline, early, early_result, error, false)) return fail(error);
+  found.stage = ACCURATE_EARLY;
+  found.early_hz = std::sqrt(early_result.eigenvalues[0]) * kFrequencyFactor;
+  publish();
+  // 2. The settled partials on the graded mesh.
+  ModeSolveResult solved;
+  if (!SolveModes(outline, settings, solved, error, false)) return fail(error);
+  found.stage = ACCURATE_SETTLED;
+  for (double lambda : solved.eigenvalues) found.frequencies.push_back(std::sqrt(lambda) * kFrequencyFactor);
+  for (const CModeType& type : ClassifyModes(solved.mesh, solved.shapes)) found.types.push_back(type.label);
+  publish();
+  // 3. Their error bars from the companion's modes, as the tool's.
+  companion.modes = static_cast<int>(solved.eigenvalues.size());
+  ModeSolveResult coarse;
+  if (!SolveModes(outline, companion, coarse, error, false)) {
+    found.error = "the companion mesh's solve failed: " + error;
+    found.error_cents.assign(solved.eigenvalues.size(), std::nan(""));
+  } else {
+    found.error_cents = ErrorBarsAgainst(solved, coarse);
+  }
+  found.is_finished = true;
+  publish();
+  job->ended = true;
+}
+
+}  // namespace Solid
