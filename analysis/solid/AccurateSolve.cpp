@@ -5,6 +5,7 @@
 
 #include "analysis/solid/DiscretisationError.h"
 #include "analysis/solid/ModeType.h"
+#include "analysis/solid/PitchSettling.h"
 
 namespace Solid {
 
@@ -22,6 +23,20 @@ CModeSolveSettings SettledSolveSettings(const CPipelineSettings& material) {
   settings.pipeline.exact_iteration = {1e-10, 100};
   settings.modes = kSettledModes;
   return settings;
+}
+
+double EarlyPitch(const std::vector<Com::CVector2D>& outline, const CPipelineSettings& settings,
+                  const std::atomic<bool>& cancel) {
+  CSolidEigenPipeline pipeline(settings);
+  if (!pipeline.BuildFromOutline(outline) || !pipeline.HasSolid()) return std::nan("");
+  CPitchSettling settling;
+  settling.Observe(pipeline.frequency, pipeline.LastStep());
+  for (int step = 0; step < kEarlyPitchMaxSteps && !cancel; ++step) {
+    pipeline.n_iter = 1;
+    pipeline.SolveEigenStep();
+    if (settling.Observe(pipeline.frequency, pipeline.LastStep()) == PITCH_SETTLED) return pipeline.frequency;
+  }
+  return std::nan("");
 }
 
 CAccurateSolve::~CAccurateSolve() {
@@ -82,16 +97,16 @@ void CAccurateSolve::Run(std::shared_ptr<CJob> job, std::vector<Com::CVector2D> 
     job->ended = true;
   };
   std::string error;
-  // 1. The early pitch: the companion mesh's lowest mode.
+  // 1. The early pitch: the companion mesh's lowest mode by the window's own
+  //    single-mode iteration (a fraction of the block iteration's steps).
   CModeSolveSettings companion = settings;
   companion.pipeline = CompanionMeshSettings(settings.pipeline);
-  CModeSolveSettings early = companion;
-  early.modes = 1;
-  ModeSolveResult early_result;
-  if (!SolveModes(outline, early, early_result, error, false)) return fail(error);
-  found.stage = ACCURATE_EARLY;
-  found.early_hz = std::sqrt(early_result.eigenvalues[0]) * kFrequencyFactor;
-  publish();
+  found.early_hz = EarlyPitch(outline, companion.pipeline, job->cancel);
+  if (job->cancel) return fail("cancelled");
+  if (std::isfinite(found.early_hz)) {
+    found.stage = ACCURATE_EARLY;
+    publish();
+  }
   // 2. The settled partials on the graded mesh.
   ModeSolveResult solved;
   if (!SolveModes(outline, settings, solved, error, false)) return fail(error);

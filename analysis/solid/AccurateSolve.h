@@ -18,9 +18,10 @@
 // settings (every mesh, field and factor it makes is its own).
 //
 // The worker runs three solves in turn and publishes after each:
-//   1. the lowest mode on the companion mesh (CompanionMeshSettings; about a
-//      tenth of the cost): an early pitch, within about half a cent of the
-//      graded one on the initial bar, marked as not settled;
+//   1. the lowest mode on the companion mesh (CompanionMeshSettings) by the
+//      window's single-mode iteration (EarlyPitch; a few percent of the
+//      cost): an early pitch, within about half a cent of the graded one on
+//      the initial bar, marked as not settled;
 //   2. the graded mesh's kSettledModes modes and their types: the settled
 //      partials, the tool's digit for digit;
 //   3. the companion's kSettledModes modes: the error bars (ErrorBarsAgainst),
@@ -40,6 +41,14 @@ constexpr int kSettledModes = 3;  // the partials the readout shows
 // elasticity): GradedAccuracySettings, the exact Cholesky factor, the tool's
 // tight solves, kSettledModes modes.
 CModeSolveSettings SettledSolveSettings(const CPipelineSettings& material);
+
+// The lowest mode of the outline at settings by the window's pipeline (its
+// rebuild, then one inverse-iteration step at a time until the settled rule,
+// Solid::CPitchSettling, holds, at most kEarlyPitchMaxSteps), pipeline hertz;
+// NaN when there is no solid, it did not settle or cancel became true.
+constexpr int kEarlyPitchMaxSteps = 60;
+double EarlyPitch(const std::vector<Com::CVector2D>& outline, const CPipelineSettings& settings,
+                  const std::atomic<bool>& cancel);
 
 enum EAccurateStage {
   ACCURATE_NONE,     // nothing asked for (or cancelled)
