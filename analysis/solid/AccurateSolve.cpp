@@ -1,6 +1,7 @@
 #include "analysis/solid/AccurateSolve.h"
 
 #include <cmath>
+#include <future>
 #include <utility>
 
 #include "analysis/solid/DiscretisationError.h"
@@ -81,51 +82,57 @@ void CAccurateSolve::JoinEnded(bool all) {
 }
 
 void CAccurateSolve::Run(std::shared_ptr<CJob> job, std::vector<Com::CVector2D> outline, CModeSolveSettings settings) {
-  settings.cancel = &job->cancel;
+  RunSolves(*job, outline, settings);
+  job->ended = true;  // the last touch: the main thread may join from here on
+}
+
+void CAccurateSolve::RunSolves(CJob& job, const std::vector<Com::CVector2D>& outline, CModeSolveSettings settings) {
+  settings.cancel = &job.cancel;
   CAccurateModes found;
   found.stage = ACCURATE_RUNNING;
   const auto publish = [&] {
-    std::lock_guard<std::mutex> lock(job->mutex);
-    job->published = found;
-    ++job->version;
+    std::lock_guard<std::mutex> lock(job.mutex);
+    job.published = found;
+    ++job.version;
   };
-  const auto fail = [&](const std::string& reason) {
-    found.stage = ACCURATE_FAILED;
-    found.error = reason;
-    found.is_finished = true;
-    publish();
-    job->ended = true;
-  };
-  std::string error;
   // 1. The early pitch: the companion mesh's lowest mode by the window's own
   //    single-mode iteration (a fraction of the block iteration's steps).
   CModeSolveSettings companion = settings;
   companion.pipeline = CompanionMeshSettings(settings.pipeline);
-  found.early_hz = EarlyPitch(outline, companion.pipeline, job->cancel);
-  if (job->cancel) return fail("cancelled");
-  if (std::isfinite(found.early_hz)) {
+  found.early_hz = EarlyPitch(outline, companion.pipeline, job.cancel);
+  if (std::isfinite(found.early_hz) && !job.cancel) {
     found.stage = ACCURATE_EARLY;
     publish();
   }
-  // 2. The settled partials on the graded mesh.
-  ModeSolveResult solved;
-  if (!SolveModes(outline, settings, solved, error, false)) return fail(error);
-  found.stage = ACCURATE_SETTLED;
-  for (double lambda : solved.eigenvalues) found.frequencies.push_back(std::sqrt(lambda) * kFrequencyFactor);
-  for (const CModeType& type : ClassifyModes(solved.mesh, solved.shapes)) found.types.push_back(type.label);
-  publish();
-  // 3. Their error bars from the companion's modes, as the tool's.
-  companion.modes = static_cast<int>(solved.eigenvalues.size());
+  // 2. The settled partials on the graded mesh, and beside them, on a thread
+  //    of their own, the companion's modes for the error bars (as many as the
+  //    tool's companion solves: settings.modes).
   ModeSolveResult coarse;
-  if (!SolveModes(outline, companion, coarse, error, false)) {
-    found.error = "the companion mesh's solve failed: " + error;
+  std::string coarse_error;
+  std::future<bool> coarse_solved =
+      std::async(std::launch::async, [&] { return SolveModes(outline, companion, coarse, coarse_error, false); });
+  ModeSolveResult solved;
+  std::string error;
+  const bool is_solved = SolveModes(outline, settings, solved, error, false);
+  if (is_solved) {
+    found.stage = ACCURATE_SETTLED;
+    for (double lambda : solved.eigenvalues) found.frequencies.push_back(std::sqrt(lambda) * kFrequencyFactor);
+    for (const CModeType& type : ClassifyModes(solved.mesh, solved.shapes)) found.types.push_back(type.label);
+    publish();
+  }
+  // 3. Their error bars, as the tool's (ErrorBarsAgainst).
+  const bool is_coarse_solved = coarse_solved.get();
+  if (!is_solved) {
+    found.stage = ACCURATE_FAILED;
+    found.error = error;
+  } else if (!is_coarse_solved) {
+    found.error = "the companion mesh's solve failed: " + coarse_error;
     found.error_cents.assign(solved.eigenvalues.size(), std::nan(""));
   } else {
     found.error_cents = ErrorBarsAgainst(solved, coarse);
   }
   found.is_finished = true;
   publish();
-  job->ended = true;
 }
 
 }  // namespace Solid

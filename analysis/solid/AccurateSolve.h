@@ -17,15 +17,15 @@
 // bars, on a worker thread that works on its own copies of the outline and the
 // settings (every mesh, field and factor it makes is its own).
 //
-// The worker runs three solves in turn and publishes after each:
+// The worker runs three solves and publishes after each:
 //   1. the lowest mode on the companion mesh (CompanionMeshSettings) by the
 //      window's single-mode iteration (EarlyPitch; a few percent of the
 //      cost): an early pitch, within about half a cent of the graded one on
 //      the initial bar, marked as not settled;
 //   2. the graded mesh's kSettledModes modes and their types: the settled
 //      partials, the tool's digit for digit;
-//   3. the companion's kSettledModes modes: the error bars (ErrorBarsAgainst),
-//      the tool's.
+//   3. beside 2, on a second thread, the companion's kSettledModes modes: the
+//      error bars (ErrorBarsAgainst), the tool's.
 // Determinism: each figure is a function of the outline and the settings
 // alone (the same sequential solves the tool runs); the window takes what a
 // worker published only at the start of an idle pass (Poll) and only from the
@@ -99,7 +99,9 @@ class CAccurateSolve {
     CAccurateModes published;  // under mutex
     long version = 0;          // under mutex: publications so far
   };
+  // The worker thread's function: RunSolves, then job->ended.
   static void Run(std::shared_ptr<CJob> job, std::vector<Com::CVector2D> outline, CModeSolveSettings settings);
+  static void RunSolves(CJob& job, const std::vector<Com::CVector2D>& outline, CModeSolveSettings settings);
   void JoinEnded(bool all);
 
   std::shared_ptr<CJob> job;  // of the latest Start; null after Cancel
