@@ -75,14 +75,17 @@ void SetStyleColour(LineStyle style) {
 void AddAccurateModes(ReadoutInput& in) {
   const Solid::CAccurateModes& modes = Analysis->AccurateModes();
   switch (modes.stage) {
-    case Solid::ACCURATE_NONE:
-    case Solid::ACCURATE_FAILED: return;
+    case Solid::ACCURATE_NONE: return;
     case Solid::ACCURATE_RUNNING:
     case Solid::ACCURATE_EARLY:
+    case Solid::ACCURATE_FAILED:
+      // The drag mesh's value (or the early one) is never shown as settled.
       in.state = ReadoutState::kSettling;
       if (modes.stage == Solid::ACCURATE_EARLY) in.live_hz = ShownHz(modes.early_hz);
       in.settled_hz = in.live_hz;  // shown dimmed: not the settled pitch
-      in.settling_note = modes.stage == Solid::ACCURATE_EARLY ? "coarse mesh" : "drag mesh";
+      in.settling_note = modes.stage == Solid::ACCURATE_EARLY    ? "coarse mesh"
+                         : modes.stage == Solid::ACCURATE_FAILED ? "graded failed"
+                                                                 : "drag mesh";
       return;
     case Solid::ACCURATE_SETTLED: break;
   }
