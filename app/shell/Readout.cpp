@@ -168,7 +168,7 @@ void DrawKeyLabels(const Viewport& keyboard) {
   glLoadIdentity();
   glColor3d(0.0, 0.0, 0.0);
   for (int k = 0; k < 7; ++k) LabelAt(0.1 * k + 0.05, kWhiteLabelY, KeyNoteName(Tuning::kWhiteKeySemitones[k]));
-  const int lit = Tuning::SemitoneIndex(ShownHz(Analysis->Frequency()));
+  const int lit = Tuning::SemitoneIndex(LitPitch());
   for (const Tuning::BlackKey& key : Tuning::kBlackKeys) {
     // White on the black keys, black on the lit one (yellow).
     if (key.semitone == lit)
@@ -301,6 +301,11 @@ void DrawTuner(const PanelLayout& layout) {
 }
 
 double TonePitch() { return ShownHz(Analysis->SoundedPitch()); }
+
+double LitPitch() {
+  const double settled = Analysis->SettledPitch();
+  return ShownHz(std::isfinite(settled) ? settled : Analysis->Frequency());
+}
 
 bool OnTunerKey(unsigned char key) {
   WakeIdle();
