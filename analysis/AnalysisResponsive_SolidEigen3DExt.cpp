@@ -1,6 +1,8 @@
 #include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
 
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "analysis/solid/MatrixGather.h"
 #include "cad/BarProfile.h"
@@ -128,6 +130,12 @@ void CAnalysisResponsive_SolidEigen3DExt::SetAccuracyMode(bool on, const Solid::
   RebuildAll();
 }
 
+void CAnalysisResponsive_SolidEigen3DExt::SetAccurateSettle(bool on) {
+  if (on == is_accurate_graded) return;
+  is_accurate_graded = on;
+  ForgetSettledModes();  // the settled modes are due again, of the new kind
+}
+
 void CAnalysisResponsive_SolidEigen3DExt::SetPreconditionerChoice(Solid::EPreconditionerChoice choice) {
   if (choice == linear_preconditioner) return;
   linear_preconditioner = choice;
@@ -143,23 +151,49 @@ void CAnalysisResponsive_SolidEigen3DExt::RebuildAll() {
   // A new system: its first estimate starts from the pseudo-random vector.
   settling.Restart();
   settling.Observe(pipeline.frequency, pipeline.LastStep());
-  overtones.Clear();
-  profile_modes.Clear();
+  ForgetSettledModes();
+  held_accurate_pitch = std::numeric_limits<double>::quiet_NaN();  // silent until the new shape settles
   BuildDrawers();
 }
 
-double CAnalysisResponsive_SolidEigen3DExt::SoundedPitch() const {
-  return is_remesh_requested ? std::numeric_limits<double>::quiet_NaN() : settling.Sounded();
+void CAnalysisResponsive_SolidEigen3DExt::ForgetSettledModes() {
+  overtones.Clear();
+  profile_modes.Clear();
+  accurate.Cancel();
 }
 
-bool CAnalysisResponsive_SolidEigen3DExt::IsAtRest() const {
+double CAnalysisResponsive_SolidEigen3DExt::SettledPitch() const {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  if (UsesAccurateSolve())
+    return accurate.IsSettled() && !accurate.Modes().frequencies.empty() ? accurate.Modes().frequencies[0] : none;
+  return settling.IsSettled() ? settling.Live() : none;
+}
+
+double CAnalysisResponsive_SolidEigen3DExt::SoundedPitch() const {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  if (is_remesh_requested) return none;
+  // The accuracy mode sounds its graded pitch once known, and while a drag
+  // moves the estimate, the pitch the drag began from.
+  if (UsesAccurateSolve()) {
+    if (accurate.IsSettled()) return SettledPitch();
+    if (accurate.IsRunning() || settling.IsSettled()) return none;
+    return held_accurate_pitch;
+  }
+  return settling.Sounded();
+}
+
+bool CAnalysisResponsive_SolidEigen3DExt::IsAtRest() const { return IsQuiet() && !accurate.IsRunning(); }
+
+bool CAnalysisResponsive_SolidEigen3DExt::IsQuiet() const {
   const bool is_done = settling.IsSettled() || !HasSolid();
   return is_done && !is_cad_moved && !is_mesh_moved && !is_mesh_remeshed && pending_vertex_ids.empty() &&
          !is_remesh_requested && pipeline.UpdatesSinceFactor() == 0 && !IsOvertoneSolveDue();
 }
 
 bool CAnalysisResponsive_SolidEigen3DExt::IsOvertoneSolveDue() const {
-  const bool is_done = is_profile_mode ? profile_modes.IsDone() || is_profile_dragging : overtones.IsDone();
+  const bool is_done = is_profile_mode       ? profile_modes.IsDone() || is_profile_dragging
+                       : UsesAccurateSolve() ? accurate.Modes().stage != Solid::ACCURATE_NONE
+                                             : overtones.IsDone();
   return settling.IsSettled() && HasSolid() && !is_done && !is_mesh_followed && loop_ids.size() == 1 && !is_cad_moved &&
          !is_mesh_moved && !is_mesh_remeshed && pending_vertex_ids.empty() && !is_remesh_requested;
 }
@@ -202,13 +236,22 @@ void CAnalysisResponsive_SolidEigen3DExt::SolveEigenStep() { pipeline.SolveEigen
 // ---- the idle pass ----
 
 void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
+  // What the worker published, taken at the pass boundary.
+  if (accurate.Poll() && accurate.IsSettled()) held_accurate_pitch = SettledPitch();
   if (IsAtRest()) return;
+  if (IsQuiet()) {
+    // Only the worker is busy: the pass waits a little instead of spinning.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWorkerPollMs));
+    return;
+  }
   if (IsOvertoneSolveDue()) {
     // The outline's vertices in the order they were made: its polygon, hence its mesh.
     const std::vector<Com::CVector2D> outline = CurrentOutline();
     Solid::CPipelineSettings settings = ModeSettings();
     settings.elem_length = elem_length;
-    if (is_profile_mode)
+    if (UsesAccurateSolve())
+      accurate.Start(outline, Solid::SettledSolveSettings(settings));
+    else if (is_profile_mode)
       profile_modes.Solve(outline, settings);
     else
       overtones.Solve(outline, settings);
@@ -254,10 +297,7 @@ void CAnalysisResponsive_SolidEigen3DExt::IdleStep() {
     return;
   }
   // The overtones belong to a settled shape: gone while it moves.
-  if (settling.Observe(report.frequency, pipeline.LastStep()) != Solid::PITCH_SETTLED) {
-    overtones.Clear();
-    profile_modes.Clear();
-  }
+  if (settling.Observe(report.frequency, pipeline.LastStep()) != Solid::PITCH_SETTLED) ForgetSettledModes();
   // Moved points only: the drawers keep their element lists and take the new
   // geometry (the field drawers below); new connectivity: new drawers.
   if (report.is_reconnected) {

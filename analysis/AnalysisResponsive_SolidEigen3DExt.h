@@ -1,7 +1,10 @@
 #ifndef TARNWICK_ANALYSIS_ANALYSISRESPONSIVE_SOLIDEIGEN3DEXT_H
 #define TARNWICK_ANALYSIS_ANALYSISRESPONSIVE_SOLIDEIGEN3DEXT_H
 
+#include <limits>
+
 #include "analysis/AnalysisResponsive.h"
+#include "analysis/solid/AccurateSolve.h"
 #include "analysis/solid/Overtones.h"
 #include "analysis/solid/PitchSettling.h"
 #include "analysis/solid/ProfilePartials.h"
@@ -34,6 +37,7 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   static constexpr double kLayerLength = 2.0;
   static constexpr int kFillLevel = 2;                       // ILU fill, every segment
   static constexpr double kPhaseStep = 0.08722222222222223;  // 3.14 / 36 rad per drawn view
+  static constexpr int kWorkerPollMs = 4;                    // an idle pass's wait while only the worker runs
 
   CAnalysisResponsive_SolidEigen3DExt();
   // Deletes the field drawers, then the members in reverse order, then the base.
@@ -148,6 +152,25 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   // mode again changes nothing. The reset (BuildInitialModel) keeps the mode.
   void SetAccuracyMode(bool on, const Solid::CPipelineSettings& settings = Solid::AccuracySettings());
   bool IsAccuracyMode() const { return is_accuracy_mode; }
+  // The accurate settled solve of the accuracy mode (Solid::CAccurateSolve):
+  // the window's pipeline follows the outline on the mode's drag mesh
+  // (settings above: HRZ-lumped mass, element length 8, one layer, within a
+  // frame); once its pitch has settled on the outline's own mesh, a worker
+  // thread solves what `tarnwick-solve --order 2` solves (consistent mass on
+  // the graded mesh, Solid::SettledSolveSettings) with its error bars, and
+  // any edit cancels it. Until AccurateModes().stage is ACCURATE_SETTLED the
+  // accuracy mode's pitch is not the settled one (SettledPitch is NaN), and
+  // the analysis is not at rest. Empty (ACCURATE_NONE) outside the accuracy
+  // mode and with SetAccurateSettle(false).
+  const Solid::CAccurateModes& AccurateModes() const { return accurate.Modes(); }
+  // On (the default): the accuracy mode settles on the graded mesh as above.
+  // Off: it settles on its own mesh with that mesh's overtones (Overtones()),
+  // as the linear elements do; for tests and benchmarks of the drag mesh.
+  void SetAccurateSettle(bool on);
+  // The pitch shown and sounded as settled: the accuracy mode's graded
+  // partial 1 once known (NaN before), else the settled estimate
+  // (Settling()), NaN while it moves.
+  double SettledPitch() const;
   // The mesh (element length, thickness, layers), element order and fill level
   // of the current mode, with the assembly material (SetAssemblyMaterial).
   Solid::CPipelineSettings ModeSettings() const;
@@ -230,9 +253,19 @@ class CAnalysisResponsive_SolidEigen3DExt : public CAnalysisResponsive {
   std::vector<double> assembly_profile_elasticity;  // of the profile; empty: the Lame constants above
   Solid::CPitchSettling settling;                   // of the pipeline's estimates
   Solid::COvertones overtones;                      // see Overtones()
+  Solid::CAccurateSolve accurate;                   // see AccurateModes()
+  bool is_accurate_graded = true;                   // the accuracy mode settles on the graded mesh
+  double held_accurate_pitch = std::numeric_limits<double>::quiet_NaN();  // sounded while a drag moves it
 
   // The overtones are due: the pitch settled on the outline's own mesh.
   bool IsOvertoneSolveDue() const;
+  // IsAtRest but for a running accurate solve.
+  bool IsQuiet() const;
+  // The accuracy mode's settled solve runs on the worker (not the overtones).
+  bool UsesAccurateSolve() const { return is_accuracy_mode && is_accurate_graded && !is_profile_mode; }
+  // What the shape's change makes void: the overtones, the profile's modes,
+  // the accurate solve (cancelled).
+  void ForgetSettledModes();
 };
 
 #endif

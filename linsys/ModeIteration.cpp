@@ -169,7 +169,8 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
     bool independent = false;
     for (int attempt = 0; attempt <= kMaxRestarts && !independent; ++attempt) {
       for (int j = 0; j < p; ++j) {
-        if (std::chrono::steady_clock::now() >= settings.deadline) {
+        if (std::chrono::steady_clock::now() >= settings.deadline ||
+            (settings.cancel != nullptr && settings.cancel->load())) {
           int open = 0;
           while (open + 1 < modes && tracks[open].converged) ++open;
           error = "stopped in block step " + std::to_string(step + 1) + ", mode " + std::to_string(open + 1) +

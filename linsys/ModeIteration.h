@@ -1,6 +1,7 @@
 #ifndef TARNWICK_LINSYS_MODEITERATION_H
 #define TARNWICK_LINSYS_MODEITERATION_H
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct ModeIterationSettings {
   LsSol::CInverseIterationSettings solve;  // tolerance and limit of each solve
   // Checked before each solve: once it has passed, the iteration stops.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // Checked with the deadline: once it is true, the iteration stops as at the
+  // deadline (another thread's request; not owned, may be null).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Vectors beyond the wanted modes in the block: they speed up the last wanted

@@ -30,22 +30,8 @@ double ErrorBarCents(double lambda_solved, double lambda_companion, double rate)
   return kErrorBarFactor * 600.0 * std::log2(lambda_solved / converged);
 }
 
-bool EstimateErrorBars(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings,
-                       const ModeSolveResult& solved, std::vector<double>& error_cents, std::string& error,
-                       double rate) {
-  error_cents.clear();
-  if (!UsesConsistentMass(settings.pipeline)) {
-    error = "the error bar is for 10-node tetrahedra with consistent mass";
-    return false;
-  }
-  CModeSolveSettings companion = settings;
-  companion.pipeline = CompanionMeshSettings(settings.pipeline);
-  ModeSolveResult coarse;
-  std::string reason;
-  if (!SolveModes(outline, companion, coarse, reason, false)) {
-    error = "the companion mesh's solve failed: " + reason;
-    return false;
-  }
+std::vector<double> ErrorBarsAgainst(const ModeSolveResult& solved, const ModeSolveResult& coarse, double rate) {
+  std::vector<double> error_cents;
   const std::vector<CModeType> solved_types = ClassifyModes(solved.mesh, solved.shapes);
   const std::vector<CModeType> coarse_types = ClassifyModes(coarse.mesh, coarse.shapes);
   for (std::size_t i = 0; i < solved.eigenvalues.size(); ++i) {
@@ -62,6 +48,26 @@ bool EstimateErrorBars(const std::vector<Com::CVector2D>& outline, const CModeSo
                               ? ErrorBarCents(solved.eigenvalues[i], coarse.eigenvalues[match], rate)
                               : std::numeric_limits<double>::quiet_NaN());
   }
+  return error_cents;
+}
+
+bool EstimateErrorBars(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings,
+                       const ModeSolveResult& solved, std::vector<double>& error_cents, std::string& error,
+                       double rate) {
+  error_cents.clear();
+  if (!UsesConsistentMass(settings.pipeline)) {
+    error = "the error bar is for 10-node tetrahedra with consistent mass";
+    return false;
+  }
+  CModeSolveSettings companion = settings;
+  companion.pipeline = CompanionMeshSettings(settings.pipeline);
+  ModeSolveResult coarse;
+  std::string reason;
+  if (!SolveModes(outline, companion, coarse, reason, false)) {
+    error = "the companion mesh's solve failed: " + reason;
+    return false;
+  }
+  error_cents = ErrorBarsAgainst(solved, coarse, rate);
   return true;
 }
 

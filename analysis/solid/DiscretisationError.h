@@ -63,6 +63,13 @@ double ErrorBarCents(double lambda_solved, double lambda_companion, double rate 
 // settings are not consistent mass), and error_cents empty otherwise.
 // rate: the mesh family's (kConvergenceRate, or kProfileConvergenceRate for
 // a side profile).
+// The error bars of solved against coarse, the solve of the same outline on
+// the companion mesh (CompanionMeshSettings) with as many modes: the matching
+// and ErrorBarCents of EstimateErrorBars, one per mode of solved (NaN where
+// no companion mode matches).
+std::vector<double> ErrorBarsAgainst(const ModeSolveResult& solved, const ModeSolveResult& coarse,
+                                     double rate = kConvergenceRate);
+
 bool EstimateErrorBars(const std::vector<Com::CVector2D>& outline, const CModeSolveSettings& settings,
                        const ModeSolveResult& solved, std::vector<double>& error_cents, std::string& error,
                        double rate = kConvergenceRate);

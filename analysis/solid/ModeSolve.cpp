@@ -154,7 +154,8 @@ bool SolveModes(const std::vector<Com::CVector2D>& outline, const CModeSolveSett
 bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings& settings, ModeSolveResult& result,
                         std::string& error, bool with_matrices, std::vector<std::vector<double>>* mode_vectors) {
   const auto out_of_time = [&](const char* before) {
-    if (std::chrono::steady_clock::now() < settings.deadline) return false;
+    const bool is_cancelled = settings.cancel != nullptr && settings.cancel->load();
+    if (std::chrono::steady_clock::now() < settings.deadline && !is_cancelled) return false;
     error = "stopped after the mesh (" + std::to_string(pipeline.mesh3d.tet_arrays[0].elems.size()) +
             " tetrahedra), before " + before;
     result.out_of_time = true;
@@ -189,6 +190,7 @@ bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings&
   LsSol::ModeIterationSettings iteration;
   iteration.solve = pipeline.IterationSettings();
   iteration.deadline = settings.deadline;
+  iteration.cancel = settings.cancel;
   LsSol::ModeIterationResult modes;
   // The block goes after every temporary the pipeline uses.
   const int first_mode_id = static_cast<int>(ls.SolverSystem().GetTmpVectorCount());

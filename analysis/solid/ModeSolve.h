@@ -1,6 +1,7 @@
 #ifndef TARNWICK_ANALYSIS_SOLID_MODESOLVE_H
 #define TARNWICK_ANALYSIS_SOLID_MODESOLVE_H
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ struct CModeSolveSettings {
   // Checked after the mesh, before the factorisation and before each solve of
   // the iteration: once it has passed, the solve stops (result.out_of_time).
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // Checked where the deadline is: once true, the solve stops as at the
+  // deadline (result.out_of_time). Set by another thread to drop a solve
+  // whose shape has changed; not owned, may be null.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct ModeSolveResult {

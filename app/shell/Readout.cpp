@@ -70,6 +70,34 @@ void SetStyleColour(LineStyle style) {
   }
 }
 
+// The accuracy mode's settled solve into in: once settled, its partials with
+// their kinds and error bars in place of the drag mesh's; before, the drag
+// mesh's (or the coarse mesh's early) estimate, marked as settling.
+void AddAccurateModes(ReadoutInput& in) {
+  const Solid::CAccurateModes& modes = Analysis->AccurateModes();
+  switch (modes.stage) {
+    case Solid::ACCURATE_NONE: return;
+    case Solid::ACCURATE_RUNNING:
+    case Solid::ACCURATE_EARLY:
+    case Solid::ACCURATE_FAILED:
+      // The drag mesh's value (or the early one) is never shown as settled.
+      in.state = ReadoutState::kSettling;
+      if (modes.stage == Solid::ACCURATE_EARLY) in.live_hz = ShownHz(modes.early_hz);
+      in.settled_hz = in.live_hz;  // shown dimmed: not the settled pitch
+      in.settling_note = modes.stage == Solid::ACCURATE_EARLY    ? "coarse mesh"
+                         : modes.stage == Solid::ACCURATE_FAILED ? "graded failed"
+                                                                 : "drag mesh";
+      return;
+    case Solid::ACCURATE_SETTLED: break;
+  }
+  in.state = ReadoutState::kSettled;
+  in.settled_hz = in.live_hz = ShownHz(modes.frequencies[0]);
+  in.overtones_hz.clear();
+  for (std::size_t i = 1; i < modes.frequencies.size(); ++i) in.overtones_hz.push_back(ShownHz(modes.frequencies[i]));
+  in.mode_types = modes.types;
+  in.error_cents = modes.error_cents;
+}
+
 ReadoutInput CurrentInput() {
   const Solid::CPitchSettling& s = Analysis->Settling();
   ReadoutInput in;
@@ -82,6 +110,7 @@ ReadoutInput CurrentInput() {
   in.accuracy_mode = Analysis->IsAccuracyMode();
   in.material = ShownMaterial();
   for (double hz : Analysis->Overtones()) in.overtones_hz.push_back(ShownHz(hz));
+  AddAccurateModes(in);
   Cad::CadElemKind kind = Cad::CAD_NONE;
   unsigned id = 0;
   double x = 0.0, y = 0.0;
@@ -140,7 +169,7 @@ void DrawKeyLabels(const Viewport& keyboard) {
   glLoadIdentity();
   glColor3d(0.0, 0.0, 0.0);
   for (int k = 0; k < 7; ++k) LabelAt(0.1 * k + 0.05, kWhiteLabelY, KeyNoteName(Tuning::kWhiteKeySemitones[k]));
-  const int lit = Tuning::SemitoneIndex(ShownHz(Analysis->Frequency()));
+  const int lit = Tuning::SemitoneIndex(LitPitch());
   for (const Tuning::BlackKey& key : Tuning::kBlackKeys) {
     // White on the black keys, black on the lit one (yellow).
     if (key.semitone == lit)
@@ -180,8 +209,9 @@ void DrawCentsBar(const Viewport& keyboard, int window_height) {
     const double x = std::floor(x_of(c)) + 0.5;
     FilledRect(x - 0.5, c == 0 ? y_top : y_mid - 2.0, x + 0.5, c == 0 ? y_bottom : y_mid + 2.0);
   }
-  const bool is_settled = s.IsSettled();
-  const Tuning::Note note = Tuning::NearestNote(ShownHz(s.Live()), Tuner.a4_hz);
+  const double settled = Analysis->SettledPitch();
+  const bool is_settled = std::isfinite(settled);
+  const Tuning::Note note = Tuning::NearestNote(ShownHz(is_settled ? settled : s.Live()), Tuner.a4_hz);
   if (note.name.empty()) return;
   const double x = x_of(note.cents);
   if (is_settled)
@@ -193,16 +223,19 @@ void DrawCentsBar(const Viewport& keyboard, int window_height) {
 
 // The strike: the settled pitch with the overtones known for it.
 void Strike() {
-  const Solid::CPitchSettling& s = Analysis->Settling();
-  if (!s.IsSettled()) return;
+  const double pitch = Analysis->SettledPitch();
+  if (!std::isfinite(pitch)) return;
   std::vector<double> overtones;
+  const std::vector<double>& accurate = Analysis->AccurateModes().frequencies;
   if (Analysis->IsProfileMode()) {
     for (double hz : ProfileOvertonesHz()) overtones.push_back(ShownHz(hz));  // the bar's own partials
+  } else if (!accurate.empty()) {
+    for (std::size_t i = 1; i < accurate.size(); ++i) overtones.push_back(ShownHz(accurate[i]));
   } else if (Analysis->IsAccuracyMode()) {
     for (double hz : Analysis->Overtones()) overtones.push_back(ShownHz(hz));
   }
   StrikeInBackground(
-      SynthesizeStruckBar(StruckBarPartials(ShownHz(s.Live()), overtones), kStruckBarSeconds, kToneSampleRate));
+      SynthesizeStruckBar(StruckBarPartials(ShownHz(pitch), overtones), kStruckBarSeconds, kToneSampleRate));
 }
 
 // The timer's next interval from the CPU the process used since the last
@@ -263,14 +296,20 @@ void DrawTuner(const PanelLayout& layout) {
   glPopAttrib();
 
   // The 'a' key asked to hear the new model's pitch: once it has settled.
-  if (Tuner.is_announce_pending && Analysis->Settling().SettledCount() > Tuner.settled_count_at_key &&
-      Analysis->Settling().IsSettled()) {
+  const bool is_new = Analysis->Settling().SettledCount() > Tuner.settled_count_at_key ||
+                      Analysis->AccurateModes().stage != Solid::ACCURATE_NONE;
+  if (Tuner.is_announce_pending && is_new && std::isfinite(Analysis->SettledPitch())) {
     Tuner.is_announce_pending = false;
     Strike();
   }
 }
 
 double TonePitch() { return ShownHz(Analysis->SoundedPitch()); }
+
+double LitPitch() {
+  const double settled = Analysis->SettledPitch();
+  return ShownHz(std::isfinite(settled) ? settled : Analysis->Frequency());
+}
 
 bool OnTunerKey(unsigned char key) {
   WakeIdle();

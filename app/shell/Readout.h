@@ -29,6 +29,9 @@ void DrawTuner(const PanelLayout& layout);
 // The pitch the interaction beep may sound: the last settled one since the
 // last rebuild, held while a drag moves the estimate; NaN while none.
 double TonePitch();
+// The pitch the keyboard lights, shown hertz: the settled one once known (the
+// accuracy mode's graded partial 1), else the live estimate; NaN: no pitch.
+double LitPitch();
 
 // Key space: the struck bar at the current settled pitch (true: handled).
 // Key 'a' is noted (false: the shell switches the mode), so that the new

@@ -34,6 +34,8 @@ std::string PitchText(double hz, double a4_hz) {
   return Printf("%.4f  ", hz) + NoteText(hz, a4_hz);
 }
 
+std::string ErrorBarText(double cents) { return std::isfinite(cents) ? Printf(" +-%.2f c", cents) : ""; }
+
 std::string RatioText(int partial, double ratio, double target_ratio) {
   std::string text = Printf("f%.0f/f1 %.4f", partial, ratio);
   if (target_ratio > 0.0) text += Printf(" %+.1f c", Tuning::RatioCents(ratio, target_ratio));
@@ -99,12 +101,16 @@ Readout FormatReadout(const ReadoutInput& in) {
       break;
     case ReadoutState::kSettling:
       out.top.push_back({PitchText(in.settled_hz, in.a4_hz), LineStyle::kDimmed});
-      out.top.push_back({"settling: " + Printf("%.4f ?", in.live_hz), LineStyle::kProvisional});
+      out.top.push_back(
+          {"settling: " + Printf("%.4f ?", in.live_hz) + (in.settling_note.empty() ? "" : " ") + in.settling_note,
+           LineStyle::kProvisional});
       break;
-    case ReadoutState::kSettled:
+    case ReadoutState::kSettled: {
       out.top.push_back({PitchText(in.settled_hz, in.a4_hz), LineStyle::kPitch});
-      out.top.push_back({"settled   " + a4, LineStyle::kText});
+      const std::string bar = in.error_cents.empty() ? "" : ErrorBarText(in.error_cents[0]);
+      out.top.push_back({"settled" + (bar.empty() ? std::string("   ") : bar + "  ") + a4, LineStyle::kText});
       break;
+    }
   }
   const std::string model = in.profile.is_on   ? Printf("profile %g wide, 10-node elements", in.profile.width)
                             : in.accuracy_mode ? kAccurateModel
@@ -152,10 +158,16 @@ Readout FormatReadout(const ReadoutInput& in) {
       const double f = in.overtones_hz[i];
       if (!IsPitch(f)) continue;
       const double mode = static_cast<double>(i + 2);
-      out.bottom.push_back({Printf("f%.0f %.4f  ", mode, f) + NoteText(f, in.a4_hz), LineStyle::kText});
+      const std::string bar = i + 1 < in.error_cents.size() ? ErrorBarText(in.error_cents[i + 1]) : "";
+      out.bottom.push_back({Printf("f%.0f %.4f  ", mode, f) + NoteText(f, in.a4_hz) + bar, LineStyle::kText});
       ratios += std::string(ratios.empty() ? "" : "  ") + Printf("f%.0f/f1 %.4f", mode, f / in.settled_hz);
     }
     if (!ratios.empty()) out.bottom.push_back({ratios, LineStyle::kText});
+    std::string types;
+    for (const std::string& type : in.mode_types) types += (types.empty() ? "" : ", ") + type;
+    if (!types.empty()) out.bottom.push_back({types, LineStyle::kText});
+    if (!in.mode_types.empty() && in.error_cents.empty())
+      out.bottom.push_back({"error bars: solving", LineStyle::kProvisional});
   }
   return out;
 }

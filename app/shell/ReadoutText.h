@@ -65,6 +65,14 @@ struct ReadoutInput {
   double a4_hz = 440.0;
   bool accuracy_mode = false;
   std::vector<double> overtones_hz;  // modes 2, 3, ... once known, else empty
+  // The accuracy mode's settled solve (consistent mass on the graded mesh):
+  // the kinds of modes 1, 2, 3 ("bending 1") and their error bars in cents
+  // (NaN: no estimate), each empty until known.
+  std::vector<std::string> mode_types;
+  std::vector<double> error_cents;
+  // While settling: what the live estimate is (the accuracy mode's "drag
+  // mesh", "coarse mesh"); empty: nothing said.
+  std::string settling_note;
   PickedKind picked = PickedKind::kNone;
   double picked_x = 0.0, picked_y = 0.0;  // a picked vertex
   double picked_length = 0.0;             // a picked edge
@@ -97,7 +105,13 @@ std::string PitchText(double hz, double a4_hz);
 // "f2/f1 2.7221 -666.3 c" (the deviation from target in cents) or, without a
 // target, "f2/f1 2.7221".
 std::string RatioText(int partial, double ratio, double target_ratio);
-// The whole readout for input; no line longer than kReadoutColumns. In the
+// " +-0.23 c": an error bar; "" without one (NaN).
+std::string ErrorBarText(double cents);
+// The whole readout for input; no line longer than kReadoutColumns. Once
+// settled, the error bar of mode 1 follows "settled", those of modes 2 and 3
+// their lines, and the modes' kinds come on a line of their own ("bending 1,
+// bending 2, torsion 1"); while they are not known the accuracy mode says
+// "error bars: solving". In the
 // profile mode the model line names the profile and its width, and the
 // partials replace the overtones: the ratios with their deviations, the
 // targets, the flagged side modes and the editing state, and the live

@@ -278,7 +278,7 @@ void OnDisplay() {
   DrawMainView(layout);
   DrawMiddlePanel(layout);
   SetViewport(layout.bottom_panel);
-  DrawKeyboardPanel(Tuning::SemitoneIndex(ShownHz(Analysis->Frequency())));
+  DrawKeyboardPanel(Tuning::SemitoneIndex(LitPitch()));
   DrawTuner(layout);
   DrawPicturePanel(layout);
   DrawSeparators(layout);

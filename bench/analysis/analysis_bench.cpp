@@ -43,6 +43,7 @@ std::string Name(const char* what, double elen) {
 void StartBar(CAnalysisResponsive_SolidEigen3DExt& analysis, double elen) {
   analysis.BuildInitialModel();
   if (elen == kAccuracyMode) {
+    analysis.SetAccurateSettle(false);  // the drag mesh alone: no worker beside the timed passes
     analysis.SetAccuracyMode(true);
   } else {
     analysis.elem_length = elen;
@@ -152,6 +153,7 @@ void BM_OvertonePass(benchmark::State& state, bool accuracy) {
   TestSupport::CSilenceStdout quiet;
   CAnalysisResponsive_SolidEigen3DExt analysis;
   analysis.BuildInitialModel();
+  analysis.SetAccurateSettle(false);  // the drag mesh alone: no worker beside the timed passes
   if (accuracy) analysis.SetAccuracyMode(true);
   Solid::CPipelineSettings settings = analysis.ModeSettings();
   settings.elem_length = analysis.elem_length;

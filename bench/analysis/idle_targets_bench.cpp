@@ -290,6 +290,7 @@ Solid::CPipelineSettings ProgramSettings(double elen) {
 void StartBar(CAnalysisResponsive_SolidEigen3DExt& analysis, double elen) {
   analysis.BuildInitialModel();
   if (elen == kAccuracy) {
+    analysis.SetAccurateSettle(false);  // the drag mesh alone: no worker beside the timed passes
     analysis.SetAccuracyMode(true);
   } else if (elen != analysis.elem_length) {
     analysis.elem_length = elen;

@@ -4,8 +4,10 @@
 // rebuild.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -14,15 +16,20 @@
 
 #include "analysis/AnalysisResponsive_SolidEigen3DExt.h"
 #include "analysis/solid/SolidEigenPipeline.h"
+#include "app/solve/BarInput.h"
+#include "app/solve/BarSolve.h"
+#include "app/solve/SolveOptions.h"
 #include "cad/BarProfile.h"
 #include "cad/InitialBar.h"
 #include "fem/field/ElemAry.h"
 #include "fem/field/Field.h"
 #include "linsys/LinearSystem.h"
 #include "tests/analysis/AnalysisDriver.h"
+#include "tests/support/ReferenceBars.h"
 #include "tests/support/SilenceStdout.h"
 #include "tests/support/TestOutlines.h"
 #include "tests/support/Valid.h"
+#include "tuning/SolveUnits.h"
 #include "view/DrawerCad2D.h"
 
 namespace {
@@ -620,6 +627,7 @@ TEST(AnalysisRestTest, SettlesRestsAndWakesOnEdits) {
     CAnalysisResponsive_SolidEigen3DExt a;
     a.BuildInitialModel();
     if (mode == kLinearIlu) a.SetPreconditionerChoice(Solid::PRECONDITIONER_ILU);
+    a.SetAccurateSettle(false);  // the drag mesh's own rest (the graded settle: AnalysisAccurateSettleTest)
     if (accuracy) a.SetAccuracyMode(true);
     EXPECT_FALSE(a.IsAtRest());
     EXPECT_EQ(Solid::PITCH_SETTLING, a.Settling().State());
@@ -730,6 +738,7 @@ TEST(AnalysisRestTest, EveryFamilyBarSettles) {
   for (const bool accuracy : {false, true}) {
     CAnalysisResponsive_SolidEigen3DExt a;
     a.BuildInitialModel();
+    a.SetAccurateSettle(false);  // the drag mesh's quiet passes
     if (accuracy) a.SetAccuracyMode(true);
     for (const TestSupport::CTestOutline& bar : TestSupport::OutlineFamily()) {
       if (!bar.holes.empty()) continue;  // the window edits one loop
@@ -807,3 +816,89 @@ TEST_F(AnalysisTest, ProfileModeKeepsEachShapeAndMovesMirrorPairsWhole) {
   analysis.BuildInitialModel();
   EXPECT_EQ(AnalysisDriver::OutlinePoints(analysis)[4].y, 0.0);
 }
+
+namespace {
+
+// Idle passes until the analysis rests (the accurate solve's worker done
+// included), at most max_seconds of wall-clock time; false when it did not.
+bool RestsWithin(CAnalysisResponsive_SolidEigen3DExt& a, double max_seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < max_seconds) {
+    IdlePass(a);
+    if (a.IsAtRest()) return true;
+  }
+  return false;
+}
+
+// The accuracy mode settles on what `tarnwick-solve --order 2` solves: the
+// window's partials, kinds and error bars equal the tool's for the same
+// outline (the initial bar; a dragged and released outline, whose drag began
+// while the worker ran on the shape before and so cancelled it; the aluminium
+// bar in millimetres), and each error bar covers the true error against the
+// converged references. Until then nothing is settled: no settled pitch, no
+// tone, no rest.
+TEST(AnalysisAccurateSettleTest, SettlesOnTheToolsGradedSolve) {
+  struct CCase {
+    const char* name;
+    int reference;  // index in TestSupport::ReferenceBars(); -1: none (a dragged outline)
+  };
+  const std::vector<TestSupport::CReferenceBar> references = TestSupport::ReferenceBars();
+  for (const CCase& c : {CCase{"initial bar", 0}, CCase{"dragged", -1}, CCase{"aluminium", 1}}) {
+    SCOPED_TRACE(c.name);
+    const TestSupport::CReferenceBar& bar = references[c.reference < 0 ? 0 : c.reference];
+    TestSupport::CSilenceStdout quiet;
+    CAnalysisResponsive_SolidEigen3DExt a;
+    const Solid::CPipelineSettings material = TestSupport::WithMaterialOf(bar, Solid::CPipelineSettings());
+    a.SetAssemblyMaterial(material.lame_lambda, material.lame_mu, material.density);
+    ASSERT_TRUE(AnalysisDriver::SetOutline(a, bar.outline));
+    a.SetAccuracyMode(true);
+    // The drag mesh settles first; the worker starts from there.
+    for (int pass = 0; pass < 60 && a.AccurateModes().stage == Solid::ACCURATE_NONE; ++pass) IdlePass(a);
+    ASSERT_NE(Solid::ACCURATE_NONE, a.AccurateModes().stage);
+    EXPECT_FALSE(a.IsAtRest());
+    EXPECT_TRUE(std::isnan(a.SettledPitch())) << "the drag mesh's pitch shown as settled";
+    EXPECT_TRUE(std::isnan(a.SoundedPitch()));
+    if (c.reference < 0) {
+      const unsigned id_v = VertexAt(a, CVector2D(15, 0));
+      ASSERT_TRUE(AnalysisDriver::Drag(a, Cad::CAD_VERTEX, id_v, CVector2D(15, 0), CVector2D(19, 3), 4));
+      EXPECT_EQ(Solid::ACCURATE_NONE, a.AccurateModes().stage) << "the drag did not cancel the solve";
+      a.RequestRemesh();
+    }
+    // The tool on the same outline, in its units, beside the window's worker.
+    std::vector<std::string> args = {"--order", "2"};
+    if (c.reference == 1) args.insert(args.end(), {"--unit", "mm", "--material", "aluminium"});
+    Solve::SolveOptions options;
+    std::string error;
+    ASSERT_TRUE(Solve::ParseSolveOptions(args, options, error)) << error;
+    options.element_length = Solve::OrderTwoSettings(options).elem_length;
+    Solve::LoadedBar loaded;
+    loaded.outline = AnalysisDriver::OutlinePoints(a);
+    Solve::BarSolution tool;
+    std::future<bool> tool_solved = std::async(std::launch::async, [&] {
+      return Solve::SolveBar(options, loaded, std::chrono::steady_clock::now(), false, tool, error);
+    });
+    ASSERT_TRUE(RestsWithin(a, 240.0));
+    const Solid::CAccurateModes& modes = a.AccurateModes();
+    ASSERT_EQ(Solid::ACCURATE_SETTLED, modes.stage) << modes.error;
+    ASSERT_EQ(3u, modes.frequencies.size());
+    EXPECT_EQ(modes.frequencies[0], a.SettledPitch());
+    EXPECT_EQ(modes.frequencies[0], a.SoundedPitch());
+    EXPECT_EQ((std::vector<std::string>{"bending 1", "bending 2", "torsion 1"}), modes.types);
+
+    ASSERT_TRUE(tool_solved.get()) << error;
+    ASSERT_EQ(3u, tool.result.eigenvalues.size());
+    ASSERT_EQ(3u, tool.error_cents.size());
+    ASSERT_EQ(3u, modes.error_cents.size());
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double window_lambda = std::pow(modes.frequencies[k] / Solid::kFrequencyFactor, 2);
+      EXPECT_NEAR(window_lambda / tool.result.eigenvalues[k], 1.0, 1e-8) << "mode " << k + 1;
+      EXPECT_NEAR(modes.error_cents[k], tool.error_cents[k], 1e-6) << "mode " << k + 1;
+      if (c.reference < 0) continue;
+      const double hz = Tuning::FrequencyOfEigenvalue(window_lambda, bar.units);
+      const double cents = TestSupport::CentsAbove(hz, bar.reference_hz[k]);
+      EXPECT_LE(std::fabs(cents), modes.error_cents[k]) << "mode " << k + 1 << ": " << hz << " Hz";
+    }
+  }
+}
+
+}  // namespace

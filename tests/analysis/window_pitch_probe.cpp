@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     TestSupport::CSilenceStdout quiet;  // the analysis' progress lines
     CAnalysisResponsive_SolidEigen3DExt analysis;
     analysis.BuildInitialModel();
+    analysis.SetAccurateSettle(false);  // the drag mesh alone: its pitch, digit for digit
     if (accuracy) analysis.SetAccuracyMode(true);
     Print("initial", 0, analysis);
     IdlePasses("initial", kSettlePasses, analysis);

@@ -11,8 +11,9 @@
 #    the --log file);
 #  - key space: a sound that dies away, whose strongest peak is the exact
 #    pitch within 0.1 cent;
-#  - key a: the accuracy mode's pitch, overtones and ratios as tarnwick-solve
-#    --order 2 --mass lumped prints them, and its pitch sounded once it settles.
+#  - key a: the accuracy mode settles (off the frame) on the partials, error
+#    bars, ratios and mode types tarnwick-solve --order 2 prints, and its pitch
+#    is sounded once it settles.
 set -u
 REAL_APP=$1
 SOUND=$2
@@ -39,12 +40,13 @@ fields() { echo "$1" | tr ',A-Z' '.a-z' | awk -v n="${2:-3}" '{ for (i = 1; i <=
 # glyph, never invent the right line). Without WANT: every reading, one a line.
 ocr() {
   local shot=$1 crop=$2 want=${3:-} n=${4:-3} text opt i=0
+  local letters=${OCR_LETTERS:-0123456789.,+-#()/ABCDEFGcefrtvx }
   for opt in "-filter point -resize 500% -blur 0x2 -threshold 50%" "-scale 300% -blur 0x1.5 -resize 200%" \
              "-filter point -resize 600% -blur 0x2.5 -threshold 45%"; do
     i=$((i + 1))
     # shellcheck disable=SC2086
     "$CONVERT" "$OUT/$shot.png" -crop "$crop" +repage -bordercolor white -border 10 $opt "$OUT/ocr-$shot-$i.png"
-    text=$(tesseract "$OUT/ocr-$shot-$i.png" - --psm 7 -c tessedit_char_whitelist='0123456789.,+-#()/ABCDEFGcefrtvx ' 2>/dev/null |
+    text=$(tesseract "$OUT/ocr-$shot-$i.png" - --psm 7 -c tessedit_char_whitelist="$letters" 2>/dev/null |
            tr -s ' ' | sed 's/^ //; s/ $//')
     [ -z "$want" ] && echo "$text"
     [ -n "$want" ] && [ "$(fields "$text" "$n")" = "$(fields "$want" "$n")" ] && break
@@ -60,7 +62,11 @@ px() { awk -v x="$1" 'BEGIN { printf "%d", 350 + x * 350 / 150 }'; }
 py() { awk -v y="$1" 'BEGIN { printf "%d", 350 - y * 350 / 150 }'; }
 wx() { awk -v p="$1" 'BEGIN { printf "%.17g", 150 * (2 * p - 700) / 700 }'; }
 
-APP_DIR=$(dirname "$REAL_APP") start_app "$OUT/tarnwick" TARNWICK_PCM=tonecapture TONE_CAPTURE_FILE="$CAPTURE"
+# Its working folder, where key s saves the bar, with the program's picture.
+WORK=$OUT/work
+mkdir -p "$WORK"
+cp "$(dirname "$REAL_APP")/cancel.ppm" "$WORK/" 2>/dev/null
+APP_DIR=$WORK start_app "$OUT/tarnwick" TARNWICK_PCM=tonecapture TONE_CAPTURE_FILE="$CAPTURE"
 wait_rest
 ok "window $WID; the analysis rests"
 
@@ -144,23 +150,39 @@ awk -v e="$err" 'BEGIN { exit !(e < 0.1) }' || fail "struck bar at $peak Hz, $er
 awk -v d="$decay" 'BEGIN { exit !(d < 0.3) }' || fail "struck bar does not die away (last/first quarter $decay)"
 ok "space: $peak Hz ($err cents from the pitch), dying away"
 
-# 5. Key a: the accuracy mode, its overtones, and its pitch sounded once settled.
+# 5. Key a: the accuracy mode, its graded partials with their error bars and
+#    types, and its pitch sounded once settled. The tool solves the outline
+#    the window saved (key s: its corners to the last bit; the graded mesh
+#    tells a vertex moved by a rounding apart) meanwhile.
+xdotool mousemove --window "$WID" 600 650 key s
+for ((i = 0; i < 50; i++)); do [ -f "$WORK/bar.tarnwick.json" ] && break; sleep 0.1; done
+[ -f "$WORK/bar.tarnwick.json" ] || fail "key s wrote no bar.tarnwick.json"
 mark=$(size)
-xdotool mousemove --window "$WID" 600 650 key a
+xdotool key --window "$WID" a
+"$SOLVE" --order 2 "$WORK/bar.tarnwick.json" >"$OUT/solve2.txt" 2>&1 &
+solve_pid=$!
 sleep 0.5
 wait_rest
-"$SOLVE" --order 2 --mass lumped "$OUT/outline.txt" >"$OUT/solve2.txt" 2>&1 || fail "tarnwick-solve --order 2 --mass lumped failed"
-read -r f1 note1 cents1 < <(awk '$1 == 1 && NF >= 5 {print $2, $3, $4}' "$OUT/solve2.txt")
+wait "$solve_pid" || fail "tarnwick-solve --order 2 failed: $(tail -n 2 "$OUT/solve2.txt")"
+# Its table: mode, frequency, error bar, note, cents, ratio, type.
+row() { awk -v m="$1" '$1 == m && NF >= 8 {sub(/^[^0-9]*/, "", $3); print $2, $3, $4, $5, $6, $7, $8}' "$OUT/solve2.txt"; }
+read -r f1 err1 note1 cents1 _ type1 n1 < <(row 1)
+[ -n "${f1:-}" ] || fail "no mode 1 in tarnwick-solve --order 2's table"
 shoot accurate
 got=$(ocr accurate $PITCH_ROW "$f1 $note1 $cents1 c")
-[ "$(fields "$got")" = "$(fields "$f1 $note1 $cents1")" ] || fail "accuracy readout '$got', tarnwick-solve --order 2 --mass lumped '$f1 $note1 $cents1'"
+[ "$(fields "$got")" = "$(fields "$f1 $note1 $cents1")" ] || fail "accuracy readout '$got', tarnwick-solve --order 2 '$f1 $note1 $cents1'"
+want="settled +-$err1 c"
+got=$(OCR_LETTERS='0123456789.+-Hzcdelst= ' ocr accurate 300x14+701+251 "$want" 3)
+[ "$(fields "$got")" = "$(fields "$want")" ] || fail "state line reads '$got', expected '$want'"
 ratios=
+types="$type1 $n1"
 for m in 2 3; do
-  read -r fm notem centsm ratiom < <(awk -v m=$m '$1 == m && NF >= 5 {print $2, $3, $4, $5}' "$OUT/solve2.txt")
-  want="f$m $fm $notem $centsm"
-  got=$(ocr accurate "300x14+701+$((387 + 14 * (m - 1)))" "$want c" 4)
-  [ "$(fields "$got" 4)" = "$(fields "$want" 4)" ] || fail "overtone $m reads '$got', tarnwick-solve '$want'"
+  read -r fm errm notem centsm ratiom typem nm < <(row $m)
+  want="f$m $fm $notem $centsm c +-$errm"
+  got=$(ocr accurate "300x14+701+$((387 + 14 * (m - 1)))" "$want" 6)
+  [ "$(fields "$got" 6)" = "$(fields "$want" 6)" ] || fail "mode $m reads '$got', tarnwick-solve '$want'"
   ratios="$ratios${ratios:+ }f$m/f1 $ratiom"
+  types="$types, $typem $nm"
 done
 # The ratios' numbers (the labels between them are read less surely).
 numbers() { echo "$1" | tr ',' '.' | grep -oE '[0-9]+[.][0-9]{4}' | tr '\n' ' '; }
@@ -168,7 +190,9 @@ readings=$(ocr accurate 300x14+701+429)
 found=
 while read -r got; do [ "$(numbers "$got")" = "$(numbers "$ratios")" ] && found=1; done <<<"$readings"
 [ -n "$found" ] || fail "ratios read '$(echo "$readings" | tr '\n' '|')', tarnwick-solve '$ratios'"
-ok "a: $f1 $note1 $cents1; overtones and ratios as tarnwick-solve ($ratios)"
+got=$(OCR_LETTERS='0123456789abdeginorst, ' ocr accurate 300x14+701+443 "$types" 6)
+[ "$(fields "$got" 6)" = "$(fields "$types" 6)" ] || fail "mode types read '$got', tarnwick-solve '$types'"
+ok "a: $f1 $note1 $cents1 +-$err1; overtones, error bars, ratios and types as tarnwick-solve --order 2 ($ratios; $types)"
 read -r _ samples peak decay < <("$SOUND" strike "$CAPTURE" $((mark / 2)))
 err=$(awk -v p="$peak" -v f="$f1" 'BEGIN { c = 1200 * log(p / f) / log(2); printf "%.4f", c < 0 ? -c : c }')
 awk -v e="$err" -v n="$samples" 'BEGIN { exit !(n >= 72000 && e < 0.1) }' ||

@@ -79,6 +79,41 @@ TEST(ReadoutText, StatesModelsOvertonesAndPicks) {
   EXPECT_EQ("no pitch (no solid)   A4 = 440 Hz", FormatReadout(in).top[1].text);
 }
 
+// The accuracy mode's graded partials: each with its error bar once known,
+// their kinds on a line of their own, "error bars: solving" before; while the
+// graded solve runs, the drag or coarse mesh's value is marked as settling.
+TEST(ReadoutText, AccurateModesWithKindsAndErrorBars) {
+  ReadoutInput in;
+  in.state = ReadoutState::kSettled;
+  in.live_hz = in.settled_hz = 294.3319;
+  in.overtones_hz = {811.9786, 1108.8784};
+  in.accuracy_mode = true;
+  in.mode_types = {"bending 1", "bending 2", "torsion 1"};
+  in.error_cents = {0.23, 0.871, std::nan("")};
+  Readout r = FormatReadout(in);
+  EXPECT_EQ((std::vector<std::string>{"294.3319  D4 +3.9 c", "settled +-0.23 c  A4 = 440 Hz", "10-node elements"}),
+            Texts(r.top));
+  EXPECT_EQ((std::vector<std::string>{"f2 811.9786  G#5 -39.3 c +-0.87 c", "f3 1108.8784  C#6 +0.2 c",
+                                      "f2/f1 2.7587  f3/f1 3.7674", "bending 1, bending 2, torsion 1"}),
+            Texts(r.bottom));
+  for (const ReadoutLine& line : r.top) EXPECT_LE(line.text.size(), kReadoutColumns) << line.text;
+  for (const ReadoutLine& line : r.bottom) EXPECT_LE(line.text.size(), kReadoutColumns) << line.text;
+
+  in.error_cents.clear();
+  r = FormatReadout(in);
+  EXPECT_EQ("settled   A4 = 440 Hz", r.top[1].text);
+  EXPECT_EQ("error bars: solving", r.bottom.back().text);
+  EXPECT_EQ(LineStyle::kProvisional, r.bottom.back().style);
+
+  in.state = ReadoutState::kSettling;
+  in.live_hz = in.settled_hz = 294.4108;
+  in.settling_note = "coarse mesh";
+  r = FormatReadout(in);
+  EXPECT_EQ(LineStyle::kDimmed, r.top[0].style);
+  EXPECT_EQ("settling: 294.4108 ? coarse mesh", r.top[1].text);
+  EXPECT_TRUE(r.bottom.empty()) << "partials shown while they settle";
+}
+
 // A profile: the ratios against the targets in cents, the flags, the
 // targets and the editing state; while it settles, no ratios.
 TEST(ReadoutText, ProfileShowsRatiosAgainstTheTargets) {
