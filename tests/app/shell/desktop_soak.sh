@@ -9,11 +9,15 @@
 # where it runs), a line beginning with "Error!" or an exit status other than 0.
 # It samples the resident memory every 2 s (printed every 10 s); with SECONDS of
 # 90 or more it fails when the memory still grows once the session has settled
-# (after a third of the run, at most the first minute): the last sample within
-# 5 MB of the first of the later samples, and their least-squares slope within
-# 2 MB a minute. The slope catches a leak in a short run (6 MB a minute fails a
-# 90 s run three times over), while the allocator's steps of a few hundred kB,
-# seen in flat runs, stay well below it.
+# (after half the run, at most the first minute: the heap takes about a minute
+# to reach its working set): the last sample within
+# 5 MB of the first of the later samples, and their slope within 2 MB a minute.
+# The slope is the median of the slopes between every two later samples
+# (Theil-Sen): a leak grows between most pairs, so 6 MB a minute fails a 120 s
+# run three times over, while the allocator's steps of 1-2 MB up and down, seen
+# in flat runs of four minutes, move only the pairs across one step. (A
+# least-squares slope read one such step in the last seconds of a short run as
+# 2 MB a minute.)
 # The same SEED gives the same sequence of mouse events.
 set -u
 APP=$1
@@ -32,7 +36,7 @@ vertex_x=(315 385 385 385 385 385 315 315 315 315)
 vertex_y=(583 583 467 350 233 117 117 233 350 467)
 
 SAMPLE_MS=2000
-settle_s=$((SECONDS_WANTED / 3 < 60 ? SECONDS_WANTED / 3 : 60))
+settle_s=$((SECONDS_WANTED / 2 < 60 ? SECONDS_WANTED / 2 : 60))
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null || echo 0; }
 alive() { kill -0 "$APP_PID" 2>/dev/null || fail "the program died (seed $SEED, after $1 actions)"; }
 
@@ -91,11 +95,17 @@ grep -q '^Error!' "$OUT/app.log" && fail "error line: $(grep -m1 '^Error!' "$OUT
 ok "no sanitizer report, no error line ($(grep -c '^Cad false$' "$OUT/app.log") refused moves)"
 
 if ((SECONDS_WANTED >= 90)); then
-  # Samples after the settling time: least-squares slope (kB/min), first and last.
-  read -r n slope first last < <(awk -v from="$settle_s" '$1 >= from {
-      n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2; if (n == 1) first = $2; last = $2 }
-    END { d = n * sxx - sx * sx; printf "%d %.0f %d %d\n", n, (d > 0 ? 60 * (n * sxy - sx * sy) / d : 0), first, last }' \
-    "$OUT/rss.txt")
+  # Samples after the settling time: median pairwise slope (kB/min), first and last.
+  read -r n slope first last < <(python3 - "$settle_s" "$OUT/rss.txt" <<'PY'
+import statistics, sys
+start = float(sys.argv[1])
+samples = [tuple(map(float, line.split())) for line in open(sys.argv[2]) if line.strip()]
+later = [(t, kb) for t, kb in samples if t >= start]
+slopes = [60 * (b[1] - a[1]) / (b[0] - a[0]) for i, a in enumerate(later) for b in later[i + 1:] if b[0] > a[0]]
+slope = statistics.median(slopes) if slopes else 0.0
+print(len(later), round(slope), int(later[0][1]) if later else 0, int(later[-1][1]) if later else 0)
+PY
+  )
   ((n >= 10)) || fail "only $n memory samples after ${settle_s} s"
   ((slope <= 2048)) || fail "resident memory grows by $slope kB a minute after ${settle_s} s ($first -> $last kB)"
   ((last - first <= 5120)) || fail "resident memory grew from $first kB at ${settle_s} s to $last kB"
