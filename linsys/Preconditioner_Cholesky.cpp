@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "linsys/CholmodLibrary.h"
 #include "linsys/LinearSystem.h"
 #include "matvec/MatDia_BlkCrs.h"
 #include "matvec/Mat_BlkCrs.h"
@@ -98,6 +99,7 @@ struct CPreconditioner_Cholesky::CCholmod {
   cholmod_dense* work_e = nullptr;
 
   CCholmod() {
+    LoadCholmodLibrary();  // the library and its kernels, before their thread settings
     KeepSingleThreaded();
     cholmod_start(&common);
     // Library code prints nothing of its own: failures are results.

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "linsys/CholmodLibrary.h"
 #include "linsys/LinearSystem.h"
 #include "linsys/LinearSystemPreconditioner.h"
 #include "linsys/Solver.h"
@@ -369,6 +370,7 @@ TEST(PreconditionerCholesky, RunsOnTheCallingThreadOnly) {
 // several threads at once give what one thread gives, bit for bit, and leave
 // no threads behind.
 TEST(PreconditionerCholesky, ThreadsFactorAndSolveAtOnceAsOneThreadDoes) {
+  ASSERT_TRUE(LsSol::LoadCholmodLibrary());  // the kernels come with the library
   using GetParallel = int (*)();
   void* get_parallel = dlsym(RTLD_DEFAULT, "openblas_get_parallel");
   ASSERT_NE(get_parallel, nullptr) << "CHOLMOD's kernels are not OpenBLAS";

@@ -114,5 +114,27 @@ status=$?
 [ "$(cat "$work/err")" = "tarnwick-solve: $work/many.txt:$((limit + 1)): the outline has $((limit + 1)) points, more than the $limit the CAD model takes" ] \
   || fail "too many points: $(cat "$work/err")"
 
+# CHOLMOD is loaded only for a solve that factors, on the OpenMP OpenBLAS
+# whatever the system's BLAS alternative; when it cannot be loaded, the solve
+# fails with one line, and the ILU, which needs none of it, still solves.
+loaded() { LD_DEBUG=files "$@" 2>&1 >/dev/null | grep -o 'file=[^ ]*' | sort -u; }
+for args in --help --no-such-option; do
+  loaded "$solve" $args | grep -q -e cholmod -e blas -e gomp && fail "$args loads $(loaded "$solve" $args | tr '\n' ' ')"
+done
+solve_loads=$(loaded "$solve")
+grep -q 'libcholmod' <<<"$solve_loads" || fail "a solve does not load CHOLMOD: $solve_loads"
+grep -q 'openblas-openmp/libblas.so.3' <<<"$solve_loads" || fail "CHOLMOD not on the OpenMP OpenBLAS: $solve_loads"
+TARNWICK_CHOLMOD_LIBRARY=$work/no-such-library.so "$solve" >"$work/out" 2>"$work/err"
+status=$?
+[ $status -eq 1 ] || fail "missing CHOLMOD: status $status"
+case "$(cat "$work/err")" in
+  "tarnwick-solve: solve failed: cannot load the sparse Cholesky library: $work/no-such-library.so: "*) ;;
+  *) fail "missing CHOLMOD: $(cat "$work/err")" ;;
+esac
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "missing CHOLMOD: more than one line"
+[ -s "$work/out" ] && fail "missing CHOLMOD: standard output not empty"
+TARNWICK_CHOLMOD_LIBRARY=$work/no-such-library.so "$solve" --solver ilu >"$work/out" 2>"$work/err" \
+  || fail "missing CHOLMOD, --solver ilu: status $? $(cat "$work/err")"
+
 [ $failures -eq 0 ] && echo "all solve_cli checks passed"
 exit $failures
