@@ -209,25 +209,47 @@ bool CLinearSystem::AddScaled(double alpha, int iv_x, int iv_y) {
   return true;
 }
 
-bool CLinearSystem::ProjectOut(const std::vector<int>& ids, int iv) {
+bool CLinearSystem::ProjectOut(const std::vector<int>& ids, int iv) { return ProjectOutAlong(ids, ids, iv); }
+
+bool CLinearSystem::ProjectOutAlong(const std::vector<int>& along, const std::vector<int>& against, int iv) {
+  assert(along.size() == against.size() && "one vector to project against per direction");
   std::vector<MatVec::CVector_Blk*>& v = VectorList(iv);
   const int nseg = SegmentCount();
-  for (size_t first = 0; first < ids.size(); first += MatVec::kMaxProjectionVectors) {
-    const int nq = static_cast<int>(std::min<size_t>(MatVec::kMaxProjectionVectors, ids.size() - first));
+  for (size_t first = 0; first < along.size(); first += MatVec::kMaxProjectionVectors) {
+    const int nq = static_cast<int>(std::min<size_t>(MatVec::kMaxProjectionVectors, along.size() - first));
     double c[MatVec::kMaxProjectionVectors] = {};
     double dots[MatVec::kMaxProjectionVectors];
     const MatVec::CVector_Blk* q[MatVec::kMaxProjectionVectors];
     for (int iseg = 0; iseg < nseg; ++iseg) {
       for (int j = 0; j < nq; ++j) {
-        assert(ids[first + j] != iv && "the projected vector is not one of the directions");
-        q[j] = VectorList(ids[first + j])[iseg];
+        assert(against[first + j] != iv && along[first + j] != iv && "the projected vector is not one of the directions");
+        q[j] = VectorList(against[first + j])[iseg];
       }
       MatVec::Dots(q, nq, *v[iseg], dots);
       for (int j = 0; j < nq; ++j) c[j] += dots[j];
     }
     for (int iseg = 0; iseg < nseg; ++iseg) {
-      for (int j = 0; j < nq; ++j) q[j] = VectorList(ids[first + j])[iseg];
+      for (int j = 0; j < nq; ++j) q[j] = VectorList(along[first + j])[iseg];
       MatVec::SubtractCombination(q, nq, c, *v[iseg]);
+    }
+  }
+  return true;
+}
+
+bool CLinearSystem::AddCombination(const std::vector<int>& ids, const double* c, int iv) {
+  std::vector<MatVec::CVector_Blk*>& v = VectorList(iv);
+  const int nseg = SegmentCount();
+  for (size_t first = 0; first < ids.size(); first += MatVec::kMaxProjectionVectors) {
+    const int nq = static_cast<int>(std::min<size_t>(MatVec::kMaxProjectionVectors, ids.size() - first));
+    double minus_c[MatVec::kMaxProjectionVectors];
+    for (int j = 0; j < nq; ++j) minus_c[j] = -c[first + j];
+    const MatVec::CVector_Blk* q[MatVec::kMaxProjectionVectors];
+    for (int iseg = 0; iseg < nseg; ++iseg) {
+      for (int j = 0; j < nq; ++j) {
+        assert(ids[first + j] != iv && "the combined vector is not one of the terms");
+        q[j] = VectorList(ids[first + j])[iseg];
+      }
+      MatVec::SubtractCombination(q, nq, minus_c, *v[iseg]);
     }
   }
   return true;

@@ -60,6 +60,14 @@ class CLinearSystem : public ILinearSystem_Sol {
   // Up to MatVec::kMaxProjectionVectors ids at a time (more are taken in
   // groups). iv must not be among ids. True.
   bool ProjectOut(const std::vector<int>& ids, int iv);
+  // v <- v - sum_k (against_k, v) along_k, the same as a block (as many ids in
+  // both lists): with against_k = B along_k the B-orthogonal projection off
+  // B-orthonormal vectors along. iv must not be in either list. True.
+  bool ProjectOutAlong(const std::vector<int>& along, const std::vector<int>& against, int iv);
+  // v <- v + sum_k c[k] x_k over the vectors ids (iv not among them) in one
+  // pass over v per kMaxProjectionVectors of them (the terms added in k
+  // order). True.
+  bool AddCombination(const std::vector<int>& ids, const double* c, int iv);
   // y <- alpha*A*x + beta*y, A made of the diagonal matrices and the coupling
   // matrices. alpha == 0 is Scale(beta, y). With iv_x == iv_y prints the
   // "not implemented" message and returns false with y unchanged (the product

@@ -47,27 +47,18 @@ void FillPseudoRandom(LsSol::CLinearSystem& ls, int iv, unsigned seed) {
   }
 }
 
-// Vector iv <- iv minus its parts along the orthonormal vectors ids, twice (the
-// second pass removes what rounding left of the first).
-void ProjectOut(LsSol::CLinearSystem& ls, int iv, const std::vector<int>& ids) {
-  for (int pass = 0; pass < 2; ++pass)
-    for (int id : ids) ls.AddScaled(-ls.Dot(id, iv), id, iv);  // x = x - (q, x) q
-}
-
 // The deflation space of the iteration: orthonormal vectors, or with a mass B
 // B-orthonormal ones with their images B q.
 struct CDeflationSpace {
   LsSol::IMassOperator* mass = nullptr;
   std::vector<int> ids;
   std::vector<int> mass_ids;
-  // Vector iv off the space, twice: x = x - q (q, x), or x = x - q (B q, x).
+  // Vector iv off the space, twice (the second pass removes what rounding
+  // left of the first), each pass one block operation: x = x - Q (Q^T x), or
+  // x = x - Q ((B Q)^T x).
   void ProjectOff(LsSol::CLinearSystem& ls, int iv) const {
-    if (mass == nullptr) {
-      ProjectOut(ls, iv, ids);
-      return;
-    }
-    for (int pass = 0; pass < 2; ++pass)
-      for (size_t k = 0; k < ids.size(); ++k) ls.AddScaled(-ls.Dot(mass_ids[k], iv), ids[k], iv);
+    const std::vector<int>& against = mass == nullptr ? ids : mass_ids;
+    for (int pass = 0; pass < 2; ++pass) ls.ProjectOutAlong(ids, against, iv);
   }
 };
 
@@ -162,21 +153,46 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
   LsSol::CLinearSystemPreconditioner lsp(ls, prec);
   std::vector<CModeTrack> tracks(modes);
   std::vector<double> h(p * p), g(p * p), mu, s;
+  std::vector<double> column(p);
+  std::vector<int> block_ids(p);
+  for (int j = 0; j < p; ++j) block_ids[j] = y0 + j;
+  // Checked before each solve: once the deadline has passed, says where the
+  // iteration stopped.
+  const auto PastDeadline = [&](unsigned step) {
+    if (std::chrono::steady_clock::now() < settings.deadline) return false;
+    int open = 0;
+    while (open + 1 < modes && tracks[open].converged) ++open;
+    error = "stopped in block step " + std::to_string(step + 1) + ", mode " + std::to_string(open + 1) +
+            " not converged yet";
+    result.out_of_time = true;
+    return true;
+  };
   for (unsigned step = 0; step < settings.max_steps; ++step) {
     // 2a. Y = A^-1 X, kept out of the deflation space; a vector that lost its
     //     independence (its image has no part outside the others) restarts
     //     pseudo-random.
     bool independent = false;
     for (int attempt = 0; attempt <= kMaxRestarts && !independent; ++attempt) {
-      for (int j = 0; j < p; ++j) {
-        if (std::chrono::steady_clock::now() >= settings.deadline) {
-          int open = 0;
-          while (open + 1 < modes && tracks[open].converged) ++open;
-          error = "stopped in block step " + std::to_string(step + 1) + ", mode " + std::to_string(open + 1) +
-                  " not converged yet";
-          result.out_of_time = true;
+      if (PastDeadline(step)) return false;
+      if (settings.exact_solves) {
+        // Y = A^-1 X (A^-1 B X) by the factor, all of the block in one pass.
+        for (int j = 0; j < p; ++j) {
+          if (mass != nullptr) {
+            mass->MultiplyMass(x0 + j, y0 + j);
+          } else {
+            ls.Copy(x0 + j, y0 + j);
+          }
+        }
+        result.steps += p;
+        if (!prec.ApplyPreconditionerBlock(ls, block_ids.data(), p)) {
+          result.outcome = MODES_SOLVE_BROKE_DOWN;
+          error = "the factor's solve failed";
           return false;
         }
+        for (int j = 0; j < p; ++j) rigid.ProjectOff(ls, y0 + j);
+      }
+      for (int j = 0; j < p && !settings.exact_solves; ++j) {
+        if (j > 0 && PastDeadline(step)) return false;
         if (mass != nullptr) {
           mass->MultiplyMass(x0 + j, kIdResidual);  // A y = B x
         } else {
@@ -232,8 +248,9 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
     }
     // 2c. X = Y S: the Ritz vectors, orthonormal (B-orthonormal), lowest first.
     for (int j = 0; j < p; ++j) {
+      for (int i = 0; i < p; ++i) column[i] = s[i * p + j];
       ls.Scale(0.0, x0 + j);
-      for (int i = 0; i < p; ++i) ls.AddScaled(s[i * p + j], y0 + i, x0 + j);
+      ls.AddCombination(block_ids, column.data(), x0 + j);
     }
     bool all_converged = true;
     for (int k = 0; k < modes; ++k) {

@@ -97,6 +97,12 @@ struct CPreconditioner_Cholesky::CCholmod {
   cholmod_dense* solution = nullptr;
   cholmod_dense* work_y = nullptr;
   cholmod_dense* work_e = nullptr;
+  // The same for a block of right-hand sides (ApplyPreconditionerBlock),
+  // kept while the block keeps its width.
+  cholmod_dense* block_rhs = nullptr;
+  cholmod_dense* block_solution = nullptr;
+  cholmod_dense* block_work_y = nullptr;
+  cholmod_dense* block_work_e = nullptr;
 
   CCholmod() {
     LoadCholmodLibrary();  // the library and its kernels, before their thread settings
@@ -111,6 +117,10 @@ struct CPreconditioner_Cholesky::CCholmod {
     common.quick_return_if_not_posdef = 1;
   }
   ~CCholmod() {
+    cholmod_free_dense(&block_work_e, &common);
+    cholmod_free_dense(&block_work_y, &common);
+    cholmod_free_dense(&block_solution, &common);
+    cholmod_free_dense(&block_rhs, &common);
     cholmod_free_dense(&work_e, &common);
     cholmod_free_dense(&work_y, &common);
     cholmod_free_dense(&solution, &common);
@@ -516,6 +526,47 @@ bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {
   for (int s = 0; s < nseg; ++s) {
     MatVec::CVector_Blk& v = ls.Vector(iv, s);
     std::copy(x + segment_offset[s], x + segment_offset[s + 1], v.Data());
+  }
+  return true;
+}
+
+bool CPreconditioner_Cholesky::ApplyPreconditionerBlock(CLinearSystem& ls, const int* ivs, int count) {
+  if (count == 1) return ApplyPreconditioner(ls, ivs[0]);
+  if (!has_factor) return false;
+  if (size == 0 || count == 0) return true;
+  const int nseg = ls.SegmentCount();
+  assert(nseg + 1 == static_cast<int>(segment_offset.size()) && "the system's pattern changed since SetupPattern");
+  cholmod_common& common = cholmod->common;
+  cholmod_dense*& rhs = cholmod->block_rhs;
+  if (rhs == nullptr || rhs->ncol != static_cast<size_t>(count)) {
+    cholmod_free_dense(&rhs, &common);
+    rhs = cholmod_allocate_dense(size, count, size, CHOLMOD_REAL, &common);
+    if (rhs == nullptr) return false;
+  }
+  // 1. Gather: vector k into column k of the dense block (column-major).
+  double* b = static_cast<double*>(rhs->x);
+  for (int k = 0; k < count; ++k) {
+    for (int s = 0; s < nseg; ++s) {
+      const MatVec::CVector_Blk& v = ls.Vector(ivs[k], s);
+      assert(v.Size() == segment_offset[s + 1] - segment_offset[s]);
+      std::copy(v.Data(), v.Data() + v.Size(), b + static_cast<size_t>(k) * size + segment_offset[s]);
+    }
+  }
+  // 2. X = A^-1 B, one pass through the factor for all columns.
+  const std::unique_lock<std::mutex> blas_lock = EnterBlas();
+  if (!cholmod_solve2(CHOLMOD_A, cholmod->factor, rhs, nullptr, &cholmod->block_solution, nullptr,
+                      &cholmod->block_work_y, &cholmod->block_work_e, &common)) {
+    return false;
+  }
+  // 3. Scatter back.
+  const double* x = static_cast<const double*>(cholmod->block_solution->x);
+  const size_t ld = cholmod->block_solution->d;
+  for (int k = 0; k < count; ++k) {
+    for (int s = 0; s < nseg; ++s) {
+      MatVec::CVector_Blk& v = ls.Vector(ivs[k], s);
+      const double* column = x + k * ld;
+      std::copy(column + segment_offset[s], column + segment_offset[s + 1], v.Data());
+    }
   }
   return true;
 }

@@ -53,6 +53,10 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   // successful SetValue. False, with the vector unchanged, when there is no
   // valid factor (no SetValue yet, or the last one failed) or the solve fails.
   bool ApplyPreconditioner(CLinearSystem& ls, int iv) override;
+  // The same for several vectors in one pass through the factor (the
+  // library's solve with as many right-hand sides), the same values as one
+  // by one to rounding. False, the vectors unchanged, as above.
+  bool ApplyPreconditionerBlock(CLinearSystem& ls, const int* ivs, int count) override;
 
   // ---- inspection ----
   // Scalar unknowns of the set-up pattern (0 before SetupPattern).

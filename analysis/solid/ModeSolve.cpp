@@ -194,6 +194,7 @@ bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings&
   ls.DivideByMassDiagonal(kIdUpdate);
   LsSol::ModeIterationSettings iteration;
   iteration.solve = pipeline.IterationSettings();
+  iteration.exact_solves = pipeline.AppliesExactInverse();
   iteration.deadline = settings.deadline;
   LsSol::ModeIterationResult modes;
   // The block goes after every temporary the pipeline uses.
