@@ -154,8 +154,11 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
   std::vector<CModeTrack> tracks(modes);
   std::vector<double> h(p * p), g(p * p), mu, s;
   std::vector<double> column(p);
-  std::vector<int> block_ids(p);
-  for (int j = 0; j < p; ++j) block_ids[j] = y0 + j;
+  std::vector<int> block_ids(p), x_ids(p);
+  for (int j = 0; j < p; ++j) {
+    block_ids[j] = y0 + j;
+    x_ids[j] = x0 + j;
+  }
   // Checked before each solve: once the deadline has passed, says where the
   // iteration stopped.
   const auto PastDeadline = [&](unsigned step) {
@@ -189,7 +192,6 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
           error = "the factor's solve failed";
           return false;
         }
-        for (int j = 0; j < p; ++j) rigid.ProjectOff(ls, y0 + j);
       }
       for (int j = 0; j < p && !settings.exact_solves; ++j) {
         if (j > 0 && PastDeadline(step)) return false;
@@ -213,26 +215,20 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
       }
       // 2b. Rayleigh-Ritz in span(Y): A Y = X, so h = Y^T X and g = Y^T Y;
       //     with a mass A Y = B X, so h = Y^T B X = (B Y)^T X and g = (B Y)^T Y.
-      if (mass == nullptr) {
-        for (int i = 0; i < p; ++i)
-          for (int j = 0; j <= i; ++j) {
-            h[i * p + j] = h[j * p + i] = 0.5 * (ls.Dot(y0 + i, x0 + j) + ls.Dot(y0 + j, x0 + i));
-            g[i * p + j] = g[j * p + i] = ls.Dot(y0 + i, y0 + j);
-          }
-      } else {
-        for (int i = 0; i < p; ++i) {
-          mass->MultiplyMass(y0 + i, scratch);
-          for (int j = 0; j < p; ++j) {
-            h[i * p + j] = ls.Dot(scratch, x0 + j);
-            g[i * p + j] = ls.Dot(scratch, y0 + j);
-          }
-        }
-        for (int i = 0; i < p; ++i)
-          for (int j = 0; j < i; ++j) {
-            h[i * p + j] = h[j * p + i] = 0.5 * (h[i * p + j] + h[j * p + i]);
-            g[i * p + j] = g[j * p + i] = 0.5 * (g[i * p + j] + g[j * p + i]);
-          }
+      //     Each row of products in one pass (CLinearSystem::Dots), then made
+      //     symmetric. (The exact solves left Y projected off the deflation
+      //     space already: the projected factor's last step.)
+      for (int i = 0; i < p; ++i) {
+        const int left = mass == nullptr ? x0 + i : scratch;
+        if (mass != nullptr) mass->MultiplyMass(y0 + i, scratch);
+        ls.Dots(mass == nullptr ? block_ids : x_ids, left, &h[i * p]);  // (Y^T X) or ((B Y)^T X)
+        ls.Dots(block_ids, mass == nullptr ? y0 + i : scratch, &g[i * p]);
       }
+      for (int i = 0; i < p; ++i)
+        for (int j = 0; j < i; ++j) {
+          h[i * p + j] = h[j * p + i] = 0.5 * (h[i * p + j] + h[j * p + i]);
+          g[i * p + j] = g[j * p + i] = 0.5 * (g[i * p + j] + g[j * p + i]);
+        }
       independent = GeneralizedSymmetricEigen(p, h, g, mu, s);
       if (!independent) {
         for (int j = 0; j < p; ++j) {

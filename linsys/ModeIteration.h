@@ -32,8 +32,10 @@ struct ModeIterationSettings {
   double relative_change = 1e-9;           // a mode is converged when its estimate moves less
   unsigned max_steps = 500;                // block steps; beyond them the solve fails
   LsSol::CInverseIterationSettings solve;  // tolerance and limit of each solve
-  // The preconditioner applies A^-1 itself (an exact factor of the current
-  // matrix, projected off the deflation space): each solve is then that one
+  // The preconditioner applies A^-1 itself on the complement of the
+  // deflation space and leaves its results projected off that space (an
+  // exact factor of the current matrix inside CPreconditioner_Projected with
+  // the deflation vectors as the outer ones): each solve is then that one
   // application, made for the whole block at once (ApplyPreconditionerBlock),
   // with no conjugate-gradient iteration around it, whose first step would
   // give the same vector to rounding. `solve` is not used then.

@@ -141,6 +141,7 @@ void CPreconditioner_Cholesky::Clear() {
   cholmod.reset();
   size = 0;
   value_source.clear();
+  factor_position.clear();
   segment_offset.clear();
   signature.clear();
   factor_nonzeros = 0.0;
@@ -378,6 +379,66 @@ std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::An
   return state;
 }
 
+bool CPreconditioner_Cholesky::RenumberInFactorOrder(CCholmod& state, std::vector<int>& column_start,
+                                                     std::vector<int>& rows, std::vector<CValueSource>& sources,
+                                                     std::vector<int>& position) {
+  // 1. The analysis' ordering (the fill-reducing one, postordered), as the
+  //    new number of each unknown.
+  const int n = static_cast<int>(state.matrix->nrow);
+  const int* perm = static_cast<const int*>(state.factor->Perm);
+  position.assign(n, 0);
+  for (int k = 0; k < n; ++k) position[perm[k]] = k;
+  // 2. Entry (r, c), r <= c, moves to (min, max) of (position[r], position[c]):
+  //    counted per new row, then scattered by new columns in row order, so
+  //    that every new column comes out with its rows ascending (the diagonal
+  //    last).
+  const size_t nnz = rows.size();
+  std::vector<int> new_row(nnz), new_col(nnz);
+  std::vector<int> row_start(n + 1, 0), col_start(n + 1, 0);
+  for (int c = 0; c < n; ++c) {
+    for (int k = column_start[c]; k < column_start[c + 1]; ++k) {
+      const int a = position[rows[k]], b = position[c];
+      new_row[k] = std::min(a, b);
+      new_col[k] = std::max(a, b);
+      ++row_start[new_row[k] + 1];
+      ++col_start[new_col[k] + 1];
+    }
+  }
+  for (int r = 0; r < n; ++r) row_start[r + 1] += row_start[r];
+  for (int c = 0; c < n; ++c) col_start[c + 1] += col_start[c];
+  std::vector<size_t> by_row(nnz);
+  std::vector<int> fill(row_start.begin(), row_start.end() - 1);
+  for (size_t k = 0; k < nnz; ++k) by_row[fill[new_row[k]]++] = k;
+  fill.assign(col_start.begin(), col_start.end() - 1);
+  std::vector<int> permuted_rows(nnz);
+  std::vector<CValueSource> permuted_sources(nnz);
+  for (size_t k : by_row) {
+    const int at = fill[new_col[k]]++;
+    permuted_rows[at] = new_row[k];
+    permuted_sources[at] = sources[k];
+  }
+  column_start = std::move(col_start);
+  rows = std::move(permuted_rows);
+  sources = std::move(permuted_sources);
+  // 3. The library's matrix in that order and its symbolic factor without
+  //    any further ordering: the factorisation then reads the matrix as it
+  //    is, where with an ordering it makes a permuted transposed copy each
+  //    time.
+  cholmod_common& common = state.common;
+  cholmod_free_factor(&state.factor, &common);
+  cholmod_free_sparse(&state.matrix, &common);
+  state.matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, 1, CHOLMOD_REAL, &common);
+  if (state.matrix == nullptr) return false;
+  std::memcpy(state.matrix->p, column_start.data(), sizeof(int) * (n + 1));
+  std::memcpy(state.matrix->i, rows.data(), sizeof(int) * nnz);
+  std::fill_n(static_cast<double*>(state.matrix->x), nnz, 0.0);
+  common.nmethods = 1;
+  common.method[0].ordering = CHOLMOD_NATURAL;
+  common.postorder = 0;  // postordered already
+  state.factor = cholmod_analyze(state.matrix, &common);
+  return state.factor != nullptr;
+}
+
 bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   Clear();
   // 1. Check first: every segment has its square matrix, every coupling its
@@ -411,6 +472,8 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   }
   std::unique_ptr<CCholmod> state = AnalysePattern(n, column_start, rows, node_of);
   if (state == nullptr) return false;
+  std::vector<int> position;
+  if (n > 0 && !RenumberInFactorOrder(*state, column_start, rows, sources, position)) return false;
 
   // 5. Keep the set-up: from here on nothing can fail.
   if (n > 0) {
@@ -418,6 +481,7 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
     factor_flops = state->common.fl;
   }
   value_source = std::move(sources);
+  factor_position = std::move(position);
   size = n;
   segment_offset = offsets;
   signature = PatternSignature(ls);
@@ -438,7 +502,8 @@ int CPreconditioner_Cholesky::ScanPivots() {
   // triangle, rows ascending, the diagonal always stored); L_jj is found
   // where the factor keeps it.
   auto check = [&](int j, double l_jj) {
-    const double ratio = l_jj * l_jj / a_val[a_start[perm[j] + 1] - 1];
+    const int column = perm != nullptr ? perm[j] : j;
+    const double ratio = l_jj * l_jj / a_val[a_start[column + 1] - 1];
     smallest = std::min(smallest, ratio);
     if (first_small < 0 && !(ratio > kMinPivotRatio)) first_small = j;
   };
@@ -503,18 +568,32 @@ bool CPreconditioner_Cholesky::SetValue(const CLinearSystem& ls) {
   return true;
 }
 
-bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {
-  if (!has_factor) return false;
-  if (size == 0) return true;
+void CPreconditioner_Cholesky::Gather(const CLinearSystem& ls, int iv, double* column) const {
   const int nseg = ls.SegmentCount();
   assert(nseg + 1 == static_cast<int>(segment_offset.size()) && "the system's pattern changed since SetupPattern");
-  // 1. Gather the segments' blocks into one scalar vector.
-  double* b = static_cast<double*>(cholmod->rhs->x);
   for (int s = 0; s < nseg; ++s) {
     const MatVec::CVector_Blk& v = ls.Vector(iv, s);
     assert(v.Size() == segment_offset[s + 1] - segment_offset[s]);
-    std::copy(v.Data(), v.Data() + v.Size(), b + segment_offset[s]);
+    const int* at = factor_position.data() + segment_offset[s];
+    const double* value = v.Data();
+    for (int i = 0; i < v.Size(); ++i) column[at[i]] = value[i];
   }
+}
+
+void CPreconditioner_Cholesky::Scatter(const double* column, CLinearSystem& ls, int iv) const {
+  for (int s = 0; s < ls.SegmentCount(); ++s) {
+    MatVec::CVector_Blk& v = ls.Vector(iv, s);
+    const int* at = factor_position.data() + segment_offset[s];
+    double* value = v.Data();
+    for (int i = 0; i < v.Size(); ++i) value[i] = column[at[i]];
+  }
+}
+
+bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {
+  if (!has_factor) return false;
+  if (size == 0) return true;
+  // 1. Gather the segments' blocks into one scalar vector, in the factor's order.
+  Gather(ls, iv, static_cast<double*>(cholmod->rhs->x));
   // 2. x = A^-1 b, reusing the solution and work vectors of earlier solves.
   const std::unique_lock<std::mutex> blas_lock = EnterBlas();
   if (!cholmod_solve2(CHOLMOD_A, cholmod->factor, cholmod->rhs, nullptr, &cholmod->solution, nullptr, &cholmod->work_y,
@@ -522,11 +601,7 @@ bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {
     return false;
   }
   // 3. Scatter back.
-  const double* x = static_cast<const double*>(cholmod->solution->x);
-  for (int s = 0; s < nseg; ++s) {
-    MatVec::CVector_Blk& v = ls.Vector(iv, s);
-    std::copy(x + segment_offset[s], x + segment_offset[s + 1], v.Data());
-  }
+  Scatter(static_cast<const double*>(cholmod->solution->x), ls, iv);
   return true;
 }
 
@@ -534,8 +609,6 @@ bool CPreconditioner_Cholesky::ApplyPreconditionerBlock(CLinearSystem& ls, const
   if (count == 1) return ApplyPreconditioner(ls, ivs[0]);
   if (!has_factor) return false;
   if (size == 0 || count == 0) return true;
-  const int nseg = ls.SegmentCount();
-  assert(nseg + 1 == static_cast<int>(segment_offset.size()) && "the system's pattern changed since SetupPattern");
   cholmod_common& common = cholmod->common;
   cholmod_dense*& rhs = cholmod->block_rhs;
   if (rhs == nullptr || rhs->ncol != static_cast<size_t>(count)) {
@@ -544,14 +617,7 @@ bool CPreconditioner_Cholesky::ApplyPreconditionerBlock(CLinearSystem& ls, const
     if (rhs == nullptr) return false;
   }
   // 1. Gather: vector k into column k of the dense block (column-major).
-  double* b = static_cast<double*>(rhs->x);
-  for (int k = 0; k < count; ++k) {
-    for (int s = 0; s < nseg; ++s) {
-      const MatVec::CVector_Blk& v = ls.Vector(ivs[k], s);
-      assert(v.Size() == segment_offset[s + 1] - segment_offset[s]);
-      std::copy(v.Data(), v.Data() + v.Size(), b + static_cast<size_t>(k) * size + segment_offset[s]);
-    }
-  }
+  for (int k = 0; k < count; ++k) Gather(ls, ivs[k], static_cast<double*>(rhs->x) + static_cast<size_t>(k) * size);
   // 2. X = A^-1 B, one pass through the factor for all columns.
   const std::unique_lock<std::mutex> blas_lock = EnterBlas();
   if (!cholmod_solve2(CHOLMOD_A, cholmod->factor, rhs, nullptr, &cholmod->block_solution, nullptr,
@@ -560,14 +626,7 @@ bool CPreconditioner_Cholesky::ApplyPreconditionerBlock(CLinearSystem& ls, const
   }
   // 3. Scatter back.
   const double* x = static_cast<const double*>(cholmod->block_solution->x);
-  const size_t ld = cholmod->block_solution->d;
-  for (int k = 0; k < count; ++k) {
-    for (int s = 0; s < nseg; ++s) {
-      MatVec::CVector_Blk& v = ls.Vector(ivs[k], s);
-      const double* column = x + k * ld;
-      std::copy(column + segment_offset[s], column + segment_offset[s + 1], v.Data());
-    }
-  }
+  for (int k = 0; k < count; ++k) Scatter(x + k * cholmod->block_solution->d, ls, ivs[k]);
   return true;
 }
 

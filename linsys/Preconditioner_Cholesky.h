@@ -119,6 +119,17 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   static std::unique_ptr<CCholmod> AnalysePattern(int n, const std::vector<int>& column_start,
                                                   const std::vector<int>& rows, const std::vector<int>& node_of);
 
+  // After AnalysePattern: the unknowns renumbered in the analysis' ordering
+  // (position[r]: the row of unknown r in the factored matrix), the pattern
+  // and its sources moved with them, and state's matrix and symbolic factor
+  // made anew for that order with no ordering of their own. False when the
+  // library fails (out of memory).
+  static bool RenumberInFactorOrder(CCholmod& state, std::vector<int>& column_start, std::vector<int>& rows,
+                                    std::vector<CValueSource>& sources, std::vector<int>& position);
+  // Vector iv of ls into the factor's order (column: Size() entries), and back.
+  void Gather(const CLinearSystem& ls, int iv, double* column) const;
+  void Scatter(const double* column, CLinearSystem& ls, int iv) const;
+
   // After a completed factorisation: the smallest relative pivot and the
   // first column whose pivot is below kMinPivotRatio (-1 if none).
   int ScanPivots();
@@ -134,8 +145,10 @@ class CPreconditioner_Cholesky : public CPreconditioner {
 
   int size = 0;
   // Source of each stored entry of the triangle, in the order of the
-  // library's compressed columns of the upper triangle (rows ascending).
+  // library's compressed columns of the upper triangle (rows ascending), in
+  // the factor's order.
   std::vector<CValueSource> value_source;
+  std::vector<int> factor_position;          // row of each scalar unknown in the factored matrix
   std::vector<int> segment_offset;           // first scalar unknown of each segment, +1 entry
   std::vector<int> signature;                // PatternSignature at SetupPattern
   std::vector<const double*> source_arrays;  // SetValue's SourceArrays, kept from call to call
