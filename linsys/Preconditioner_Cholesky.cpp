@@ -318,21 +318,11 @@ void CPreconditioner_Cholesky::TransposeToUpperColumns(int n, std::vector<int>& 
   sources = std::move(new_sources);
 }
 
-std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::AnalysePattern(
-    int n, const std::vector<int>& column_start, const std::vector<int>& rows, const std::vector<int>& node_of) {
-  auto state = std::make_unique<CCholmod>();
-  if (n == 0) return state;
-  const size_t nnz = rows.size();
-  // The upper form (stype 1): see TransposeToUpperColumns.
-  state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, 1, CHOLMOD_REAL, &state->common);
-  if (state->matrix == nullptr) return nullptr;
-  std::memcpy(state->matrix->p, column_start.data(), sizeof(int) * (n + 1));
-  std::memcpy(state->matrix->i, rows.data(), sizeof(int) * nnz);
-  std::fill_n(static_cast<double*>(state->matrix->x), nnz, 0.0);
-
-  // The ordering on the node graph: its upper triangle by columns (each
-  // node pair once), the library's minimum degree on it, then every node's
-  // unknowns in their order.
+std::vector<int> CPreconditioner_Cholesky::NodeOrdering(CCholmod& state, int n, const std::vector<int>& column_start,
+                                                        const std::vector<int>& rows, const std::vector<int>& node_of) {
+  // The node graph's upper triangle by columns (each node pair once), the
+  // library's minimum degree on it, then every node's unknowns in their order.
+  cholmod_common& common = state.common;
   const int nnode = node_of.empty() ? 0 : node_of.back() + 1;
   std::vector<int> node_start(nnode + 1, 0), node_rows, marker(nnode, -1);
   for (int c = 0; c < n; ++c) {
@@ -349,49 +339,33 @@ std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::An
     std::sort(node_rows.begin() + node_start[nc], node_rows.end());
     node_start[nc + 1] = static_cast<int>(node_rows.size());
   }
-  cholmod_sparse* graph =
-      cholmod_allocate_sparse(nnode, nnode, node_rows.size(), 1, 1, 1, CHOLMOD_PATTERN, &state->common);
-  if (graph == nullptr) return nullptr;
+  cholmod_sparse* graph = cholmod_allocate_sparse(nnode, nnode, node_rows.size(), 1, 1, 1, CHOLMOD_PATTERN, &common);
+  if (graph == nullptr) return {};
   std::memcpy(graph->p, node_start.data(), sizeof(int) * (nnode + 1));
   std::memcpy(graph->i, node_rows.data(), sizeof(int) * node_rows.size());
   std::vector<int> node_perm(nnode);
-  const int ordered = cholmod_amd(graph, nullptr, 0, node_perm.data(), &state->common);
-  cholmod_free_sparse(&graph, &state->common);
+  const int ordered = cholmod_amd(graph, nullptr, 0, node_perm.data(), &common);
+  cholmod_free_sparse(&graph, &common);
+  if (!ordered) return {};
   std::vector<int> first_of(nnode + 1, 0);
   for (int c = 0; c < n; ++c) ++first_of[node_of[c] + 1];
   for (int v = 0; v < nnode; ++v) first_of[v + 1] += first_of[v];
   std::vector<int> perm;
   perm.reserve(n);
-  if (ordered) {
-    for (int v : node_perm)
-      for (int c = first_of[v]; c < first_of[v + 1]; ++c) perm.push_back(c);
-  }
-  if (static_cast<int>(perm.size()) == n) {
-    state->common.nmethods = 1;
-    state->common.method[0].ordering = CHOLMOD_GIVEN;
-    state->factor = cholmod_analyze_p(state->matrix, perm.data(), nullptr, 0, &state->common);
-  } else {
-    state->factor = cholmod_analyze(state->matrix, &state->common);  // the library's own ordering
-  }
-  if (state->factor == nullptr) return nullptr;
-  state->rhs = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &state->common);
-  if (state->rhs == nullptr) return nullptr;
-  return state;
+  for (int v : node_perm)
+    for (int c = first_of[v]; c < first_of[v + 1]; ++c) perm.push_back(c);
+  return perm;
 }
 
-bool CPreconditioner_Cholesky::RenumberInFactorOrder(CCholmod& state, std::vector<int>& column_start,
-                                                     std::vector<int>& rows, std::vector<CValueSource>& sources,
-                                                     std::vector<int>& position) {
-  // 1. The analysis' ordering (the fill-reducing one, postordered), as the
-  //    new number of each unknown.
-  const int n = static_cast<int>(state.matrix->nrow);
-  const int* perm = static_cast<const int*>(state.factor->Perm);
+void CPreconditioner_Cholesky::RenumberInOrder(const std::vector<int>& perm, std::vector<int>& column_start,
+                                               std::vector<int>& rows, std::vector<CValueSource>& sources,
+                                               std::vector<int>& position) {
+  const int n = static_cast<int>(perm.size());
   position.assign(n, 0);
   for (int k = 0; k < n; ++k) position[perm[k]] = k;
-  // 2. Entry (r, c), r <= c, moves to (min, max) of (position[r], position[c]):
-  //    counted per new row, then scattered by new columns in row order, so
-  //    that every new column comes out with its rows ascending (the diagonal
-  //    last).
+  // Entry (r, c), r <= c, moves to (min, max) of (position[r], position[c]):
+  // counted per new row, then scattered by new columns in row order, so that
+  // every new column comes out with its rows ascending (the diagonal last).
   const size_t nnz = rows.size();
   std::vector<int> new_row(nnz), new_col(nnz);
   std::vector<int> row_start(n + 1, 0), col_start(n + 1, 0);
@@ -406,13 +380,13 @@ bool CPreconditioner_Cholesky::RenumberInFactorOrder(CCholmod& state, std::vecto
   }
   for (int r = 0; r < n; ++r) row_start[r + 1] += row_start[r];
   for (int c = 0; c < n; ++c) col_start[c + 1] += col_start[c];
-  std::vector<size_t> by_row(nnz);
+  std::vector<int> by_row(nnz);
   std::vector<int> fill(row_start.begin(), row_start.end() - 1);
-  for (size_t k = 0; k < nnz; ++k) by_row[fill[new_row[k]]++] = k;
+  for (size_t k = 0; k < nnz; ++k) by_row[fill[new_row[k]]++] = static_cast<int>(k);
   fill.assign(col_start.begin(), col_start.end() - 1);
   std::vector<int> permuted_rows(nnz);
   std::vector<CValueSource> permuted_sources(nnz);
-  for (size_t k : by_row) {
+  for (int k : by_row) {
     const int at = fill[new_col[k]]++;
     permuted_rows[at] = new_row[k];
     permuted_sources[at] = sources[k];
@@ -420,23 +394,33 @@ bool CPreconditioner_Cholesky::RenumberInFactorOrder(CCholmod& state, std::vecto
   column_start = std::move(col_start);
   rows = std::move(permuted_rows);
   sources = std::move(permuted_sources);
-  // 3. The library's matrix in that order and its symbolic factor without
-  //    any further ordering: the factorisation then reads the matrix as it
-  //    is, where with an ordering it makes a permuted transposed copy each
-  //    time.
-  cholmod_common& common = state.common;
-  cholmod_free_factor(&state.factor, &common);
-  cholmod_free_sparse(&state.matrix, &common);
-  state.matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, 1, CHOLMOD_REAL, &common);
-  if (state.matrix == nullptr) return false;
-  std::memcpy(state.matrix->p, column_start.data(), sizeof(int) * (n + 1));
-  std::memcpy(state.matrix->i, rows.data(), sizeof(int) * nnz);
-  std::fill_n(static_cast<double*>(state.matrix->x), nnz, 0.0);
-  common.nmethods = 1;
-  common.method[0].ordering = CHOLMOD_NATURAL;
-  common.postorder = 0;  // postordered already
-  state.factor = cholmod_analyze(state.matrix, &common);
-  return state.factor != nullptr;
+}
+
+std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::AnalysePattern(
+    std::unique_ptr<CCholmod> state, int n, const std::vector<int>& column_start, const std::vector<int>& rows,
+    bool in_order) {
+  if (n == 0) return state;
+  const size_t nnz = rows.size();
+  // The upper form (stype 1): see TransposeToUpperColumns.
+  state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, 1, CHOLMOD_REAL, &state->common);
+  if (state->matrix == nullptr) return nullptr;
+  std::memcpy(state->matrix->p, column_start.data(), sizeof(int) * (n + 1));
+  std::memcpy(state->matrix->i, rows.data(), sizeof(int) * nnz);
+  std::fill_n(static_cast<double*>(state->matrix->x), nnz, 0.0);
+  if (in_order) {
+    // No ordering of the library's own, nor its postorder of the
+    // elimination tree (the minimum degree's order is postordered already):
+    // the factorisation then reads the matrix as it is, where with an
+    // ordering it makes a permuted transposed copy each time.
+    state->common.nmethods = 1;
+    state->common.method[0].ordering = CHOLMOD_NATURAL;
+    state->common.postorder = 0;
+  }
+  state->factor = cholmod_analyze(state->matrix, &state->common);  // else the library's own ordering
+  if (state->factor == nullptr) return nullptr;
+  state->rhs = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &state->common);
+  if (state->rhs == nullptr) return nullptr;
+  return state;
 }
 
 bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
@@ -470,10 +454,17 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   for (int s = 0, first_node = 0; s < ls.SegmentCount(); first_node += ls.Segment(s).nblk, ++s) {
     for (int r = offsets[s]; r < offsets[s + 1]; ++r) node_of[r] = first_node + (r - offsets[s]) / ls.Segment(s).len;
   }
-  std::unique_ptr<CCholmod> state = AnalysePattern(n, column_start, rows, node_of);
+  auto state = std::make_unique<CCholmod>();
+  const std::vector<int> perm = NodeOrdering(*state, n, column_start, rows, node_of);
+  std::vector<int> position(n);
+  const bool in_order = static_cast<int>(perm.size()) == n && n > 0;
+  if (in_order) {
+    RenumberInOrder(perm, column_start, rows, sources, position);
+  } else {
+    for (int r = 0; r < n; ++r) position[r] = r;
+  }
+  state = AnalysePattern(std::move(state), n, column_start, rows, in_order);
   if (state == nullptr) return false;
-  std::vector<int> position;
-  if (n > 0 && !RenumberInFactorOrder(*state, column_start, rows, sources, position)) return false;
 
   // 5. Keep the set-up: from here on nothing can fail.
   if (n > 0) {

@@ -110,22 +110,24 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   // lower form takes two (and their allocations).
   static void TransposeToUpperColumns(int n, std::vector<int>& column_start, std::vector<int>& rows,
                                       std::vector<CValueSource>& sources);
-  // The library's matrix of that pattern (values 0), its symbolic factor
-  // and the solve's right-hand side; nullptr when the library fails (out of
-  // memory). An empty state for n == 0.
-  // node_of: the block (node) of each scalar unknown; the fill-reducing
-  // ordering is found on the graph of the nodes (a third of the unknowns for
-  // 3 x 3 blocks) and each node's unknowns are kept together in it.
-  static std::unique_ptr<CCholmod> AnalysePattern(int n, const std::vector<int>& column_start,
-                                                  const std::vector<int>& rows, const std::vector<int>& node_of);
-
-  // After AnalysePattern: the unknowns renumbered in the analysis' ordering
-  // (position[r]: the row of unknown r in the factored matrix), the pattern
-  // and its sources moved with them, and state's matrix and symbolic factor
-  // made anew for that order with no ordering of their own. False when the
-  // library fails (out of memory).
-  static bool RenumberInFactorOrder(CCholmod& state, std::vector<int>& column_start, std::vector<int>& rows,
-                                    std::vector<CValueSource>& sources, std::vector<int>& position);
+  // The fill-reducing ordering, found on the graph of the nodes (a third of
+  // the unknowns for 3 x 3 blocks), each node's unknowns kept together in it:
+  // perm[k] is the unknown eliminated k-th. Empty when the library fails.
+  // node_of: the block (node) of each scalar unknown.
+  static std::vector<int> NodeOrdering(CCholmod& state, int n, const std::vector<int>& column_start,
+                                       const std::vector<int>& rows, const std::vector<int>& node_of);
+  // The unknowns renumbered in that order (position[r]: the row of unknown r
+  // in the factored matrix), the pattern and its sources moved with them.
+  static void RenumberInOrder(const std::vector<int>& perm, std::vector<int>& column_start, std::vector<int>& rows,
+                              std::vector<CValueSource>& sources, std::vector<int>& position);
+  // Into state (made, nothing analysed yet): the library's matrix of that
+  // pattern (values 0), its symbolic factor and the solve's right-hand
+  // side; nullptr when the library fails (out of memory). in_order: the
+  // pattern is in its fill-reducing order already and the factor keeps it;
+  // else the library orders it. Returns state as it is for n == 0.
+  static std::unique_ptr<CCholmod> AnalysePattern(std::unique_ptr<CCholmod> state, int n,
+                                                  const std::vector<int>& column_start, const std::vector<int>& rows,
+                                                  bool in_order);
   // Vector iv of ls into the factor's order (column: Size() entries), and back.
   void Gather(const CLinearSystem& ls, int iv, double* column) const;
   void Scatter(const double* column, CLinearSystem& ls, int iv) const;
