@@ -322,6 +322,7 @@ std::vector<int> CPreconditioner_Cholesky::NodeOrdering(CCholmod& state, int n, 
                                                         const std::vector<int>& rows, const std::vector<int>& node_of) {
   // The node graph's upper triangle by columns (each node pair once), the
   // library's minimum degree on it, then every node's unknowns in their order.
+  if (n == 0) return {};
   cholmod_common& common = state.common;
   const int nnode = node_of.empty() ? 0 : node_of.back() + 1;
   std::vector<int> node_start(nnode + 1, 0), node_rows, marker(nnode, -1);
