@@ -320,8 +320,9 @@ void CPreconditioner_Cholesky::TransposeToUpperColumns(int n, std::vector<int>& 
 
 std::vector<int> CPreconditioner_Cholesky::NodeOrdering(CCholmod& state, int n, const std::vector<int>& column_start,
                                                         const std::vector<int>& rows, const std::vector<int>& node_of) {
-  // The node graph's upper triangle by columns (each node pair once), the
-  // library's minimum degree on it, then every node's unknowns in their order.
+  // The node graph's lower triangle by columns (each node pair once; the
+  // gathered columns list rows at and below their diagonal), the library's
+  // minimum degree on it, then every node's unknowns in their order.
   if (n == 0) return {};
   cholmod_common& common = state.common;
   const int nnode = node_of.empty() ? 0 : node_of.back() + 1;
@@ -340,7 +341,7 @@ std::vector<int> CPreconditioner_Cholesky::NodeOrdering(CCholmod& state, int n, 
     std::sort(node_rows.begin() + node_start[nc], node_rows.end());
     node_start[nc + 1] = static_cast<int>(node_rows.size());
   }
-  cholmod_sparse* graph = cholmod_allocate_sparse(nnode, nnode, node_rows.size(), 1, 1, 1, CHOLMOD_PATTERN, &common);
+  cholmod_sparse* graph = cholmod_allocate_sparse(nnode, nnode, node_rows.size(), 1, 1, -1, CHOLMOD_PATTERN, &common);
   if (graph == nullptr) return {};
   std::memcpy(graph->p, node_start.data(), sizeof(int) * (nnode + 1));
   std::memcpy(graph->i, node_rows.data(), sizeof(int) * node_rows.size());
@@ -440,13 +441,11 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   //    the order the blocks are stored, which is ascending (the diagonal
   //    block, the stored blocks to its right, the couplings to later
   //    segments), so nothing is sorted. Each entry keeps the value it is read
-  //    from (sources as in SourceArrays). Then transposed into the upper
-  //    triangle's columns, the form the library factors most cheaply.
+  //    from (sources as in SourceArrays).
   std::vector<int> column_start;
   std::vector<int> rows;
   std::vector<CValueSource> sources;
   GatherUpperTriangle(ls, offsets, column_start, rows, sources);
-  TransposeToUpperColumns(n, column_start, rows, sources);
 
   // 4. Analyse: the library's matrix (pattern only, values refilled by
   //    SetValue) and the symbolic factor with its fill-reducing ordering.
@@ -460,8 +459,12 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   std::vector<int> position(n);
   const bool in_order = static_cast<int>(perm.size()) == n && n > 0;
   if (in_order) {
+    // Renumbered straight into the upper triangle's columns in that order,
+    // the form the library factors without a copy.
     RenumberInOrder(perm, column_start, rows, sources, position);
   } else {
+    // The upper triangle's columns, for the library's own ordering.
+    TransposeToUpperColumns(n, column_start, rows, sources);
     for (int r = 0; r < n; ++r) position[r] = r;
   }
   state = AnalysePattern(std::move(state), n, column_start, rows, in_order);

@@ -105,19 +105,22 @@ class CPreconditioner_Cholesky : public CPreconditioner {
                                   std::vector<CValueSource>& sources);
   // The same entries by the compressed columns of the upper triangle (each
   // column's rows ascending, its diagonal last): the transpose of the
-  // gathered structure, the sources moving with their entries. The library
-  // factors this form with one transposition per factorisation where the
-  // lower form takes two (and their allocations).
+  // gathered structure, the sources moving with their entries: the form the
+  // library factors (used as it is when the library orders it; with the
+  // node ordering RenumberInOrder makes it in that order directly).
   static void TransposeToUpperColumns(int n, std::vector<int>& column_start, std::vector<int>& rows,
                                       std::vector<CValueSource>& sources);
   // The fill-reducing ordering, found on the graph of the nodes (a third of
   // the unknowns for 3 x 3 blocks), each node's unknowns kept together in it:
   // perm[k] is the unknown eliminated k-th. Empty when the library fails.
-  // node_of: the block (node) of each scalar unknown.
+  // The pattern as GatherUpperTriangle gives it (the lower triangle's
+  // columns); node_of: the block (node) of each scalar unknown.
   static std::vector<int> NodeOrdering(CCholmod& state, int n, const std::vector<int>& column_start,
                                        const std::vector<int>& rows, const std::vector<int>& node_of);
   // The unknowns renumbered in that order (position[r]: the row of unknown r
-  // in the factored matrix), the pattern and its sources moved with them.
+  // in the factored matrix), the pattern and its sources moved with them,
+  // from either triangle's columns into the upper triangle's columns (each
+  // column's rows ascending, its diagonal last).
   static void RenumberInOrder(const std::vector<int>& perm, std::vector<int>& column_start, std::vector<int>& rows,
                               std::vector<CValueSource>& sources, std::vector<int>& position);
   // Into state (made, nothing analysed yet): the library's matrix of that
