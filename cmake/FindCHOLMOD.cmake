@@ -13,17 +13,20 @@
 # locks, the pthread build behind one lock for the whole process), which is
 # what a set of bars solved on every core needs. linsys runs each call on the
 # calling thread (Preconditioner_Cholesky).
-# The programs link its libblas.so.3, liblapack.so.3 and libopenblas.so.0 by
-# path and need them even where nothing of theirs calls them (no
-# --as-needed), with a run path to their folder: the loader maps a program's
-# own libraries first, so CHOLMOD's libblas.so.3 and liblapack.so.3 are these,
-# whatever the alternatives say (CHOLMOD's own run path only names its folder,
-# where the alternatives' links are).
+# The programs do not link CHOLMOD: linsys loads it on first use
+# (linsys/CholmodLibrary.h), after loading these kernels by path
+# (libopenblas.so.0, libblas.so.3, liblapack.so.3) into the process' global
+# scope. The loader matches CHOLMOD's libblas.so.3 and liblapack.so.3 to the
+# libraries already there by name, so they are these, whatever the
+# alternatives say (CHOLMOD's own run path only names its folder, where the
+# alternatives' links are).
 #
-# Defines CHOLMOD_FOUND, CHOLMOD_INCLUDE_DIR, CHOLMOD_LIBRARY,
-# CHOLMOD_BLAS_LIBRARY, CHOLMOD_LAPACK_LIBRARY, CHOLMOD_OPENBLAS_LIBRARY and the
-# imported target
-# CHOLMOD::CHOLMOD (with the kernels and the run path).
+# Defines CHOLMOD_FOUND, CHOLMOD_INCLUDE_DIR, CHOLMOD_LIBRARY, its run-time
+# name CHOLMOD_RUNTIME_LIBRARY (the file of its soname, lib*.so.N) and the
+# Debian package that has it, CHOLMOD_DEBIAN_PACKAGE (libcholmodN by Debian's
+# naming of shared-library packages), CHOLMOD_BLAS_LIBRARY,
+# CHOLMOD_LAPACK_LIBRARY, CHOLMOD_OPENBLAS_LIBRARY, and the imported target
+# CHOLMOD::Headers (the include folder only).
 find_path(CHOLMOD_INCLUDE_DIR cholmod.h PATH_SUFFIXES suitesparse)
 find_library(CHOLMOD_LIBRARY NAMES cholmod)
 set(CHOLMOD_BLAS_DIR "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/openblas-openmp"
@@ -40,11 +43,23 @@ find_package_handle_standard_args(CHOLMOD
 mark_as_advanced(CHOLMOD_INCLUDE_DIR CHOLMOD_LIBRARY CHOLMOD_BLAS_DIR CHOLMOD_BLAS_LIBRARY CHOLMOD_LAPACK_LIBRARY
                  CHOLMOD_OPENBLAS_LIBRARY)
 
-if(CHOLMOD_FOUND AND NOT TARGET CHOLMOD::CHOLMOD)
-  add_library(CHOLMOD::CHOLMOD UNKNOWN IMPORTED)
-  set_target_properties(CHOLMOD::CHOLMOD PROPERTIES
-    IMPORTED_LOCATION "${CHOLMOD_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${CHOLMOD_INCLUDE_DIR}"
-    INTERFACE_LINK_LIBRARIES
-      "-Wl,--push-state,--no-as-needed;${CHOLMOD_LAPACK_LIBRARY};${CHOLMOD_BLAS_LIBRARY};${CHOLMOD_OPENBLAS_LIBRARY};-Wl,--pop-state")
+if(CHOLMOD_FOUND)
+  get_filename_component(cholmod_real "${CHOLMOD_LIBRARY}" REALPATH)
+  get_filename_component(cholmod_dir "${cholmod_real}" DIRECTORY)
+  get_filename_component(cholmod_file "${cholmod_real}" NAME)
+  set(CHOLMOD_RUNTIME_LIBRARY "${cholmod_real}")
+  set(CHOLMOD_DEBIAN_PACKAGE "")
+  if(cholmod_file MATCHES "^lib([a-z]+)\\.so\\.([0-9]+)")
+    if(EXISTS "${cholmod_dir}/lib${CMAKE_MATCH_1}.so.${CMAKE_MATCH_2}")
+      set(CHOLMOD_RUNTIME_LIBRARY "${cholmod_dir}/lib${CMAKE_MATCH_1}.so.${CMAKE_MATCH_2}")
+    endif()
+    set(CHOLMOD_DEBIAN_PACKAGE "lib${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+  endif()
+  set(CHOLMOD_RUNTIME_LIBRARY "${CHOLMOD_RUNTIME_LIBRARY}" CACHE INTERNAL "CHOLMOD by its soname")
+  set(CHOLMOD_DEBIAN_PACKAGE "${CHOLMOD_DEBIAN_PACKAGE}" CACHE INTERNAL "the Debian package of CHOLMOD")
+endif()
+
+if(CHOLMOD_FOUND AND NOT TARGET CHOLMOD::Headers)
+  add_library(CHOLMOD::Headers INTERFACE IMPORTED)
+  set_target_properties(CHOLMOD::Headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${CHOLMOD_INCLUDE_DIR}")
 endif()

@@ -32,12 +32,6 @@ foreach(page ${TARNWICK_MAN_PAGES})
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${compressed_pages})
 
-# The installed programs keep the run path to the kernels CHOLMOD runs on
-# (FindCHOLMOD), the only folder they link outside the system's own.
-set_target_properties(tarnwick-solve tarnwick-tune PROPERTIES INSTALL_RPATH_USE_LINK_PATH TRUE)
-if(TARGET tarnwick)
-  set_target_properties(tarnwick PROPERTIES INSTALL_RPATH_USE_LINK_PATH TRUE)
-endif()
 install(TARGETS tarnwick-solve tarnwick-tune RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarnwick)

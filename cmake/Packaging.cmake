@@ -1,7 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build folder (after a build) writes
 # tarnwick_<version>_<arch>.deb with what cmake --install installs, under /usr.
 # Its Depends line is computed from the programs' shared libraries
-# (dpkg-shlibdeps, Debian's dpkg-dev), and names the BLAS build they link.
+# (dpkg-shlibdeps, Debian's dpkg-dev), and names the libraries they load.
 if(TARNWICK_FUZZ)
   return()
 endif()
@@ -36,10 +36,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The one named by hand: the programs run on OpenBLAS's OpenMP build by path
-# (cmake/FindCHOLMOD.cmake), which dpkg-shlibdeps knows only as one of the
-# builds that libopenblas0 stands for.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libopenblas0-openmp)
+# Named here: CHOLMOD and the kernels it runs on, OpenBLAS's OpenMP build,
+# which the programs load by path on first use (linsys/CholmodLibrary.h,
+# cmake/FindCHOLMOD.cmake) and dpkg-shlibdeps therefore does not see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CHOLMOD_DEBIAN_PACKAGE}, libopenblas0-openmp")
 # The package file goes into the build folder's packages/ (cpack -B overrides).
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 

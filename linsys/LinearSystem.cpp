@@ -209,28 +209,63 @@ bool CLinearSystem::AddScaled(double alpha, int iv_x, int iv_y) {
   return true;
 }
 
-bool CLinearSystem::ProjectOut(const std::vector<int>& ids, int iv) {
+bool CLinearSystem::ProjectOut(const std::vector<int>& ids, int iv) { return ProjectOutAlong(ids, ids, iv); }
+
+void CLinearSystem::Dots(const std::vector<int>& ids, int iv, double* dots) { Dots(ids.data(), ids.size(), iv, dots); }
+
+void CLinearSystem::Dots(const int* ids, size_t count, int iv, double* dots) {
+  const std::vector<MatVec::CVector_Blk*>& v = VectorList(iv);
+  const int nseg = SegmentCount();
+  for (size_t first = 0; first < count; first += MatVec::kMaxProjectionVectors) {
+    const int nq = static_cast<int>(std::min<size_t>(MatVec::kMaxProjectionVectors, count - first));
+    double* sum = dots + first;
+    for (int j = 0; j < nq; ++j) sum[j] = 0.0;
+    double segment_dots[MatVec::kMaxProjectionVectors];
+    const MatVec::CVector_Blk* q[MatVec::kMaxProjectionVectors];
+    for (int iseg = 0; iseg < nseg; ++iseg) {
+      for (int j = 0; j < nq; ++j) q[j] = VectorList(ids[first + j])[iseg];
+      MatVec::Dots(q, nq, *v[iseg], segment_dots);
+      for (int j = 0; j < nq; ++j) sum[j] += segment_dots[j];
+    }
+  }
+}
+
+bool CLinearSystem::ProjectOutAlong(const std::vector<int>& along, const std::vector<int>& against, int iv) {
+  assert(along.size() == against.size() && "one vector to project against per direction");
+  for (size_t k = 0; k < along.size(); ++k)
+    assert(against[k] != iv && along[k] != iv && "the projected vector is not one of the directions");
+  double c[MatVec::kMaxProjectionVectors];
+  for (size_t first = 0; first < along.size(); first += MatVec::kMaxProjectionVectors) {
+    const size_t nq = std::min<size_t>(MatVec::kMaxProjectionVectors, along.size() - first);
+    // The coefficients of this group against v as it is after the groups before.
+    Dots(against.data() + first, nq, iv, c);
+    for (size_t j = 0; j < nq; ++j) c[j] = -c[j];
+    AddCombination(along.data() + first, nq, c, iv);
+  }
+  return true;
+}
+
+bool CLinearSystem::AddCombination(const std::vector<int>& ids, const double* c, int iv) {
+  AddCombination(ids.data(), ids.size(), c, iv);
+  return true;
+}
+
+void CLinearSystem::AddCombination(const int* ids, size_t count, const double* c, int iv) {
   std::vector<MatVec::CVector_Blk*>& v = VectorList(iv);
   const int nseg = SegmentCount();
-  for (size_t first = 0; first < ids.size(); first += MatVec::kMaxProjectionVectors) {
-    const int nq = static_cast<int>(std::min<size_t>(MatVec::kMaxProjectionVectors, ids.size() - first));
-    double c[MatVec::kMaxProjectionVectors] = {};
-    double dots[MatVec::kMaxProjectionVectors];
+  for (size_t first = 0; first < count; first += MatVec::kMaxProjectionVectors) {
+    const int nq = static_cast<int>(std::min<size_t>(MatVec::kMaxProjectionVectors, count - first));
+    double minus_c[MatVec::kMaxProjectionVectors];
+    for (int j = 0; j < nq; ++j) minus_c[j] = -c[first + j];
     const MatVec::CVector_Blk* q[MatVec::kMaxProjectionVectors];
     for (int iseg = 0; iseg < nseg; ++iseg) {
       for (int j = 0; j < nq; ++j) {
-        assert(ids[first + j] != iv && "the projected vector is not one of the directions");
+        assert(ids[first + j] != iv && "the combined vector is not one of the terms");
         q[j] = VectorList(ids[first + j])[iseg];
       }
-      MatVec::Dots(q, nq, *v[iseg], dots);
-      for (int j = 0; j < nq; ++j) c[j] += dots[j];
-    }
-    for (int iseg = 0; iseg < nseg; ++iseg) {
-      for (int j = 0; j < nq; ++j) q[j] = VectorList(ids[first + j])[iseg];
-      MatVec::SubtractCombination(q, nq, c, *v[iseg]);
+      MatVec::SubtractCombination(q, nq, minus_c, *v[iseg]);
     }
   }
-  return true;
 }
 
 bool CLinearSystem::MultiplyAdd(double alpha, int iv_x, double beta, int iv_y) {

@@ -1,6 +1,7 @@
 #ifndef TARNWICK_LINSYS_LINEARSYSTEM_H
 #define TARNWICK_LINSYS_LINEARSYSTEM_H
 
+#include <cstddef>
 #include <vector>
 
 #include "linsys/LinearSystem_Sol.h"
@@ -60,6 +61,17 @@ class CLinearSystem : public ILinearSystem_Sol {
   // Up to MatVec::kMaxProjectionVectors ids at a time (more are taken in
   // groups). iv must not be among ids. True.
   bool ProjectOut(const std::vector<int>& ids, int iv);
+  // v <- v - sum_k (against_k, v) along_k, the same as a block (as many ids in
+  // both lists): with against_k = B along_k the B-orthogonal projection off
+  // B-orthonormal vectors along. iv must not be in either list. True.
+  bool ProjectOutAlong(const std::vector<int>& along, const std::vector<int>& against, int iv);
+  // dots[k] <- Dot(ids[k], iv) for every k (the same bits), in one pass over
+  // v per kMaxProjectionVectors of them.
+  void Dots(const std::vector<int>& ids, int iv, double* dots);
+  // v <- v + sum_k c[k] x_k over the vectors ids (iv not among them) in one
+  // pass over v per kMaxProjectionVectors of them (the terms added in k
+  // order). True.
+  bool AddCombination(const std::vector<int>& ids, const double* c, int iv);
   // y <- alpha*A*x + beta*y, A made of the diagonal matrices and the coupling
   // matrices. alpha == 0 is Scale(beta, y). With iv_x == iv_y prints the
   // "not implemented" message and returns false with y unchanged (the product
@@ -110,6 +122,10 @@ class CLinearSystem : public ILinearSystem_Sol {
   const MatVec::CBCFlag& BCFlag(int iseg) const { return *bc_flags[iseg]; }
 
  private:
+  // Dots and AddCombination on count ids from ids.
+  void Dots(const int* ids, std::size_t count, int iv, double* dots);
+  void AddCombination(const int* ids, std::size_t count, const double* c, int iv);
+
   // The per-segment vector list of id iv; asserts that the id is valid.
   std::vector<MatVec::CVector_Blk*>& VectorList(int iv);
   const std::vector<MatVec::CVector_Blk*>& VectorList(int iv) const;

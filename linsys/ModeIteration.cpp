@@ -47,27 +47,18 @@ void FillPseudoRandom(LsSol::CLinearSystem& ls, int iv, unsigned seed) {
   }
 }
 
-// Vector iv <- iv minus its parts along the orthonormal vectors ids, twice (the
-// second pass removes what rounding left of the first).
-void ProjectOut(LsSol::CLinearSystem& ls, int iv, const std::vector<int>& ids) {
-  for (int pass = 0; pass < 2; ++pass)
-    for (int id : ids) ls.AddScaled(-ls.Dot(id, iv), id, iv);  // x = x - (q, x) q
-}
-
 // The deflation space of the iteration: orthonormal vectors, or with a mass B
 // B-orthonormal ones with their images B q.
 struct CDeflationSpace {
   LsSol::IMassOperator* mass = nullptr;
   std::vector<int> ids;
   std::vector<int> mass_ids;
-  // Vector iv off the space, twice: x = x - q (q, x), or x = x - q (B q, x).
+  // Vector iv off the space, twice (the second pass removes what rounding
+  // left of the first), each pass one block operation: x = x - Q (Q^T x), or
+  // x = x - Q ((B Q)^T x).
   void ProjectOff(LsSol::CLinearSystem& ls, int iv) const {
-    if (mass == nullptr) {
-      ProjectOut(ls, iv, ids);
-      return;
-    }
-    for (int pass = 0; pass < 2; ++pass)
-      for (size_t k = 0; k < ids.size(); ++k) ls.AddScaled(-ls.Dot(mass_ids[k], iv), ids[k], iv);
+    const std::vector<int>& against = mass == nullptr ? ids : mass_ids;
+    for (int pass = 0; pass < 2; ++pass) ls.ProjectOutAlong(ids, against, iv);
   }
 };
 
@@ -162,22 +153,49 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
   LsSol::CLinearSystemPreconditioner lsp(ls, prec);
   std::vector<CModeTrack> tracks(modes);
   std::vector<double> h(p * p), g(p * p), mu, s;
+  std::vector<double> column(p);
+  std::vector<int> block_ids(p), x_ids(p);
+  for (int j = 0; j < p; ++j) {
+    block_ids[j] = y0 + j;
+    x_ids[j] = x0 + j;
+  }
+  // Checked before each solve: once the deadline has passed or the cancel
+  // flag is set, says where the iteration stopped.
+  const auto PastDeadline = [&](unsigned step) {
+    const bool is_cancelled = settings.cancel != nullptr && settings.cancel->load();
+    if (!is_cancelled && std::chrono::steady_clock::now() < settings.deadline) return false;
+    int open = 0;
+    while (open + 1 < modes && tracks[open].converged) ++open;
+    error = "stopped in block step " + std::to_string(step + 1) + ", mode " + std::to_string(open + 1) +
+            " not converged yet";
+    result.out_of_time = true;
+    return true;
+  };
   for (unsigned step = 0; step < settings.max_steps; ++step) {
     // 2a. Y = A^-1 X, kept out of the deflation space; a vector that lost its
     //     independence (its image has no part outside the others) restarts
     //     pseudo-random.
     bool independent = false;
     for (int attempt = 0; attempt <= kMaxRestarts && !independent; ++attempt) {
-      for (int j = 0; j < p; ++j) {
-        if (std::chrono::steady_clock::now() >= settings.deadline ||
-            (settings.cancel != nullptr && settings.cancel->load())) {
-          int open = 0;
-          while (open + 1 < modes && tracks[open].converged) ++open;
-          error = "stopped in block step " + std::to_string(step + 1) + ", mode " + std::to_string(open + 1) +
-                  " not converged yet";
-          result.out_of_time = true;
+      if (PastDeadline(step)) return false;
+      if (settings.exact_solves) {
+        // Y = A^-1 X (A^-1 B X) by the factor, all of the block in one pass.
+        for (int j = 0; j < p; ++j) {
+          if (mass != nullptr) {
+            mass->MultiplyMass(x0 + j, y0 + j);
+          } else {
+            ls.Copy(x0 + j, y0 + j);
+          }
+        }
+        result.steps += p;
+        if (!prec.ApplyPreconditionerBlock(ls, block_ids.data(), p)) {
+          result.outcome = MODES_SOLVE_BROKE_DOWN;
+          error = "the factor's solve failed";
           return false;
         }
+      }
+      for (int j = 0; j < p && !settings.exact_solves; ++j) {
+        if (j > 0 && PastDeadline(step)) return false;
         if (mass != nullptr) {
           mass->MultiplyMass(x0 + j, kIdResidual);  // A y = B x
         } else {
@@ -198,26 +216,20 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
       }
       // 2b. Rayleigh-Ritz in span(Y): A Y = X, so h = Y^T X and g = Y^T Y;
       //     with a mass A Y = B X, so h = Y^T B X = (B Y)^T X and g = (B Y)^T Y.
-      if (mass == nullptr) {
-        for (int i = 0; i < p; ++i)
-          for (int j = 0; j <= i; ++j) {
-            h[i * p + j] = h[j * p + i] = 0.5 * (ls.Dot(y0 + i, x0 + j) + ls.Dot(y0 + j, x0 + i));
-            g[i * p + j] = g[j * p + i] = ls.Dot(y0 + i, y0 + j);
-          }
-      } else {
-        for (int i = 0; i < p; ++i) {
-          mass->MultiplyMass(y0 + i, scratch);
-          for (int j = 0; j < p; ++j) {
-            h[i * p + j] = ls.Dot(scratch, x0 + j);
-            g[i * p + j] = ls.Dot(scratch, y0 + j);
-          }
-        }
-        for (int i = 0; i < p; ++i)
-          for (int j = 0; j < i; ++j) {
-            h[i * p + j] = h[j * p + i] = 0.5 * (h[i * p + j] + h[j * p + i]);
-            g[i * p + j] = g[j * p + i] = 0.5 * (g[i * p + j] + g[j * p + i]);
-          }
+      //     Each row of products in one pass (CLinearSystem::Dots), then made
+      //     symmetric. (The exact solves left Y projected off the deflation
+      //     space already: the projected factor's last step.)
+      for (int i = 0; i < p; ++i) {
+        const int left = mass == nullptr ? x0 + i : scratch;
+        if (mass != nullptr) mass->MultiplyMass(y0 + i, scratch);
+        ls.Dots(mass == nullptr ? block_ids : x_ids, left, &h[i * p]);  // (Y^T X) or ((B Y)^T X)
+        ls.Dots(block_ids, mass == nullptr ? y0 + i : scratch, &g[i * p]);
       }
+      for (int i = 0; i < p; ++i)
+        for (int j = 0; j < i; ++j) {
+          h[i * p + j] = h[j * p + i] = 0.5 * (h[i * p + j] + h[j * p + i]);
+          g[i * p + j] = g[j * p + i] = 0.5 * (g[i * p + j] + g[j * p + i]);
+        }
       independent = GeneralizedSymmetricEigen(p, h, g, mu, s);
       if (!independent) {
         for (int j = 0; j < p; ++j) {
@@ -233,8 +245,9 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
     }
     // 2c. X = Y S: the Ritz vectors, orthonormal (B-orthonormal), lowest first.
     for (int j = 0; j < p; ++j) {
+      for (int i = 0; i < p; ++i) column[i] = s[i * p + j];
       ls.Scale(0.0, x0 + j);
-      for (int i = 0; i < p; ++i) ls.AddScaled(s[i * p + j], y0 + i, x0 + j);
+      ls.AddCombination(block_ids, column.data(), x0 + j);
     }
     bool all_converged = true;
     for (int k = 0; k < modes; ++k) {

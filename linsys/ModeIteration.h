@@ -18,7 +18,8 @@ class IMassOperator;
 // inverse iteration with a Rayleigh-Ritz step (subspace iteration): a block of
 // p = modes + kGuardVectors vectors, kept orthogonal to the listed vectors (the
 // rigid-body modes), is multiplied by A^-1 (one preconditioned conjugate-gradient
-// solve per vector) and replaced by the Ritz vectors of A in its span. Mode i
+// solve per vector, or one application of an exact factor to the whole block)
+// and replaced by the Ritz vectors of A in its span. Mode i
 // converges by lambda_i / lambda_(p+1) per step, so modes close to each other
 // (or repeated by symmetry, as a square rod bends alike both ways) converge
 // together instead of one after the other. The wanted modes are converged when
@@ -32,6 +33,14 @@ struct ModeIterationSettings {
   double relative_change = 1e-9;           // a mode is converged when its estimate moves less
   unsigned max_steps = 500;                // block steps; beyond them the solve fails
   LsSol::CInverseIterationSettings solve;  // tolerance and limit of each solve
+  // The preconditioner applies A^-1 itself on the complement of the
+  // deflation space and leaves its results projected off that space (an
+  // exact factor of the current matrix inside CPreconditioner_Projected with
+  // the deflation vectors as the outer ones): each solve is then that one
+  // application, made for the whole block at once (ApplyPreconditionerBlock),
+  // with no conjugate-gradient iteration around it, whose first step would
+  // give the same vector to rounding. `solve` is not used then.
+  bool exact_solves = false;
   // Checked before each solve: once it has passed, the iteration stops.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   // Checked with the deadline: once it is true, the iteration stops as at the

@@ -29,7 +29,9 @@ class CLinearSystem;
 //    factor, whose near-singular pivots only weaken it) returns true.
 //  - ApplyPreconditioner returns false, vector iv unchanged, when there is no
 //    valid M (no successful SetValue since SetupPattern) or the application
-//    itself fails. Otherwise true.
+//    itself fails. Otherwise true. ApplyPreconditionerBlock likewise, for all
+//    its vectors (none changed) or, where it goes vector by vector, up to the
+//    one that failed.
 class CPreconditioner {
  public:
   virtual ~CPreconditioner() = default;
@@ -41,6 +43,15 @@ class CPreconditioner {
   virtual bool SetValue(const CLinearSystem& ls) = 0;
   // Vector iv of ls (ids -2 .. n-1) <- M^-1 * vector iv. True on success.
   virtual bool ApplyPreconditioner(CLinearSystem& ls, int iv) = 0;
+  // Each of the vectors ivs[0 .. count-1] (distinct ids) <- M^-1 * itself,
+  // the same as ApplyPreconditioner on each, which is what this does unless
+  // an implementation has a cheaper way with several at once (an exact factor
+  // passes through its entries once for the whole block). True on success.
+  virtual bool ApplyPreconditionerBlock(CLinearSystem& ls, const int* ivs, int count) {
+    for (int k = 0; k < count; ++k)
+      if (!ApplyPreconditioner(ls, ivs[k])) return false;
+    return true;
+  }
 };
 
 // Block incomplete-LU preconditioner with level-of-fill control per segment

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "linsys/CholmodLibrary.h"
 #include "linsys/LinearSystem.h"
 #include "linsys/WorkerThread.h"
 #include "matvec/MatDia_BlkCrs.h"
@@ -106,8 +107,15 @@ struct CPreconditioner_Cholesky::CCholmod {
   cholmod_dense* solution = nullptr;
   cholmod_dense* work_y = nullptr;
   cholmod_dense* work_e = nullptr;
+  // The same for a block of right-hand sides (ApplyPreconditionerBlock),
+  // kept while the block keeps its width.
+  cholmod_dense* block_rhs = nullptr;
+  cholmod_dense* block_solution = nullptr;
+  cholmod_dense* block_work_y = nullptr;
+  cholmod_dense* block_work_e = nullptr;
 
   CCholmod() {
+    LoadCholmodLibrary();  // the library and its kernels, before their thread settings
     KeepSingleThreaded();
     cholmod_start(&common);
     // Library code prints nothing of its own: failures are results.
@@ -119,6 +127,10 @@ struct CPreconditioner_Cholesky::CCholmod {
     common.quick_return_if_not_posdef = 1;
   }
   ~CCholmod() {
+    cholmod_free_dense(&block_work_e, &common);
+    cholmod_free_dense(&block_work_y, &common);
+    cholmod_free_dense(&block_solution, &common);
+    cholmod_free_dense(&block_rhs, &common);
     cholmod_free_dense(&work_e, &common);
     cholmod_free_dense(&work_y, &common);
     cholmod_free_dense(&solution, &common);
@@ -159,6 +171,7 @@ void CPreconditioner_Cholesky::Clear() {
   cholmod.reset();
   size = 0;
   value_source.clear();
+  factor_position.clear();
   segment_offset.clear();
   signature.clear();
   factor_nonzeros = 0.0;
@@ -335,21 +348,13 @@ void CPreconditioner_Cholesky::TransposeToUpperColumns(int n, std::vector<int>& 
   sources = std::move(new_sources);
 }
 
-std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::AnalysePattern(
-    int n, const std::vector<int>& column_start, const std::vector<int>& rows, const std::vector<int>& node_of) {
-  auto state = std::make_unique<CCholmod>();
-  if (n == 0) return state;
-  const size_t nnz = rows.size();
-  // The upper form (stype 1): see TransposeToUpperColumns.
-  state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, 1, CHOLMOD_REAL, &state->common);
-  if (state->matrix == nullptr) return nullptr;
-  std::memcpy(state->matrix->p, column_start.data(), sizeof(int) * (n + 1));
-  std::memcpy(state->matrix->i, rows.data(), sizeof(int) * nnz);
-  std::fill_n(static_cast<double*>(state->matrix->x), nnz, 0.0);
-
-  // The ordering on the node graph: its upper triangle by columns (each
-  // node pair once), the library's minimum degree on it, then every node's
-  // unknowns in their order.
+std::vector<int> CPreconditioner_Cholesky::NodeOrdering(CCholmod& state, int n, const std::vector<int>& column_start,
+                                                        const std::vector<int>& rows, const std::vector<int>& node_of) {
+  // The node graph's lower triangle by columns (each node pair once; the
+  // gathered columns list rows at and below their diagonal), the library's
+  // minimum degree on it, then every node's unknowns in their order.
+  if (n == 0) return {};
+  cholmod_common& common = state.common;
   const int nnode = node_of.empty() ? 0 : node_of.back() + 1;
   std::vector<int> node_start(nnode + 1, 0), node_rows, marker(nnode, -1);
   for (int c = 0; c < n; ++c) {
@@ -366,30 +371,84 @@ std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::An
     std::sort(node_rows.begin() + node_start[nc], node_rows.end());
     node_start[nc + 1] = static_cast<int>(node_rows.size());
   }
-  cholmod_sparse* graph =
-      cholmod_allocate_sparse(nnode, nnode, node_rows.size(), 1, 1, 1, CHOLMOD_PATTERN, &state->common);
-  if (graph == nullptr) return nullptr;
+  cholmod_sparse* graph = cholmod_allocate_sparse(nnode, nnode, node_rows.size(), 1, 1, -1, CHOLMOD_PATTERN, &common);
+  if (graph == nullptr) return {};
   std::memcpy(graph->p, node_start.data(), sizeof(int) * (nnode + 1));
   std::memcpy(graph->i, node_rows.data(), sizeof(int) * node_rows.size());
   std::vector<int> node_perm(nnode);
-  const int ordered = cholmod_amd(graph, nullptr, 0, node_perm.data(), &state->common);
-  cholmod_free_sparse(&graph, &state->common);
+  const int ordered = cholmod_amd(graph, nullptr, 0, node_perm.data(), &common);
+  cholmod_free_sparse(&graph, &common);
+  if (!ordered) return {};
   std::vector<int> first_of(nnode + 1, 0);
   for (int c = 0; c < n; ++c) ++first_of[node_of[c] + 1];
   for (int v = 0; v < nnode; ++v) first_of[v + 1] += first_of[v];
   std::vector<int> perm;
   perm.reserve(n);
-  if (ordered) {
-    for (int v : node_perm)
-      for (int c = first_of[v]; c < first_of[v + 1]; ++c) perm.push_back(c);
+  for (int v : node_perm)
+    for (int c = first_of[v]; c < first_of[v + 1]; ++c) perm.push_back(c);
+  return perm;
+}
+
+void CPreconditioner_Cholesky::RenumberInOrder(const std::vector<int>& perm, std::vector<int>& column_start,
+                                               std::vector<int>& rows, std::vector<CValueSource>& sources,
+                                               std::vector<int>& position) {
+  const int n = static_cast<int>(perm.size());
+  position.assign(n, 0);
+  for (int k = 0; k < n; ++k) position[perm[k]] = k;
+  // Entry (r, c), r <= c, moves to (min, max) of (position[r], position[c]):
+  // counted per new row, then scattered by new columns in row order, so that
+  // every new column comes out with its rows ascending (the diagonal last).
+  const size_t nnz = rows.size();
+  std::vector<int> new_row(nnz), new_col(nnz);
+  std::vector<int> row_start(n + 1, 0), col_start(n + 1, 0);
+  for (int c = 0; c < n; ++c) {
+    for (int k = column_start[c]; k < column_start[c + 1]; ++k) {
+      const int a = position[rows[k]], b = position[c];
+      new_row[k] = std::min(a, b);
+      new_col[k] = std::max(a, b);
+      ++row_start[new_row[k] + 1];
+      ++col_start[new_col[k] + 1];
+    }
   }
-  if (static_cast<int>(perm.size()) == n) {
+  for (int r = 0; r < n; ++r) row_start[r + 1] += row_start[r];
+  for (int c = 0; c < n; ++c) col_start[c + 1] += col_start[c];
+  std::vector<int> by_row(nnz);
+  std::vector<int> fill(row_start.begin(), row_start.end() - 1);
+  for (size_t k = 0; k < nnz; ++k) by_row[fill[new_row[k]]++] = static_cast<int>(k);
+  fill.assign(col_start.begin(), col_start.end() - 1);
+  std::vector<int> permuted_rows(nnz);
+  std::vector<CValueSource> permuted_sources(nnz);
+  for (int k : by_row) {
+    const int at = fill[new_col[k]]++;
+    permuted_rows[at] = new_row[k];
+    permuted_sources[at] = sources[k];
+  }
+  column_start = std::move(col_start);
+  rows = std::move(permuted_rows);
+  sources = std::move(permuted_sources);
+}
+
+std::unique_ptr<CPreconditioner_Cholesky::CCholmod> CPreconditioner_Cholesky::AnalysePattern(
+    std::unique_ptr<CCholmod> state, int n, const std::vector<int>& column_start, const std::vector<int>& rows,
+    bool in_order) {
+  if (n == 0) return state;
+  const size_t nnz = rows.size();
+  // The upper form (stype 1): see TransposeToUpperColumns.
+  state->matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, 1, CHOLMOD_REAL, &state->common);
+  if (state->matrix == nullptr) return nullptr;
+  std::memcpy(state->matrix->p, column_start.data(), sizeof(int) * (n + 1));
+  std::memcpy(state->matrix->i, rows.data(), sizeof(int) * nnz);
+  std::fill_n(static_cast<double*>(state->matrix->x), nnz, 0.0);
+  if (in_order) {
+    // No ordering of the library's own, nor its postorder of the
+    // elimination tree (the minimum degree's order is postordered already):
+    // the factorisation then reads the matrix as it is, where with an
+    // ordering it makes a permuted transposed copy each time.
     state->common.nmethods = 1;
-    state->common.method[0].ordering = CHOLMOD_GIVEN;
-    state->factor = cholmod_analyze_p(state->matrix, perm.data(), nullptr, 0, &state->common);
-  } else {
-    state->factor = cholmod_analyze(state->matrix, &state->common);  // the library's own ordering
+    state->common.method[0].ordering = CHOLMOD_NATURAL;
+    state->common.postorder = 0;
   }
+  state->factor = cholmod_analyze(state->matrix, &state->common);  // else the library's own ordering
   if (state->factor == nullptr) return nullptr;
   state->rhs = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &state->common);
   if (state->rhs == nullptr) return nullptr;
@@ -412,13 +471,11 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   //    the order the blocks are stored, which is ascending (the diagonal
   //    block, the stored blocks to its right, the couplings to later
   //    segments), so nothing is sorted. Each entry keeps the value it is read
-  //    from (sources as in SourceArrays). Then transposed into the upper
-  //    triangle's columns, the form the library factors most cheaply.
+  //    from (sources as in SourceArrays).
   std::vector<int> column_start;
   std::vector<int> rows;
   std::vector<CValueSource> sources;
   GatherUpperTriangle(ls, offsets, column_start, rows, sources);
-  TransposeToUpperColumns(n, column_start, rows, sources);
 
   // 4. Analyse: the library's matrix (pattern only, values refilled by
   //    SetValue) and the symbolic factor with its fill-reducing ordering.
@@ -427,7 +484,20 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
   for (int s = 0, first_node = 0; s < ls.SegmentCount(); first_node += ls.Segment(s).nblk, ++s) {
     for (int r = offsets[s]; r < offsets[s + 1]; ++r) node_of[r] = first_node + (r - offsets[s]) / ls.Segment(s).len;
   }
-  std::unique_ptr<CCholmod> state = AnalysePattern(n, column_start, rows, node_of);
+  auto state = std::make_unique<CCholmod>();
+  const std::vector<int> perm = NodeOrdering(*state, n, column_start, rows, node_of);
+  std::vector<int> position(n);
+  const bool in_order = static_cast<int>(perm.size()) == n && n > 0;
+  if (in_order) {
+    // Renumbered straight into the upper triangle's columns in that order,
+    // the form the library factors without a copy.
+    RenumberInOrder(perm, column_start, rows, sources, position);
+  } else {
+    // The upper triangle's columns, for the library's own ordering.
+    TransposeToUpperColumns(n, column_start, rows, sources);
+    for (int r = 0; r < n; ++r) position[r] = r;
+  }
+  state = AnalysePattern(std::move(state), n, column_start, rows, in_order);
   if (state == nullptr) return false;
 
   // 5. Keep the set-up: from here on nothing can fail.
@@ -436,6 +506,7 @@ bool CPreconditioner_Cholesky::SetupPattern(const CLinearSystem& ls) {
     factor_flops = state->common.fl;
   }
   value_source = std::move(sources);
+  factor_position = std::move(position);
   size = n;
   segment_offset = offsets;
   signature = PatternSignature(ls);
@@ -456,7 +527,8 @@ int CPreconditioner_Cholesky::ScanPivots(const CCholmod& state, int n, double& s
   // triangle, rows ascending, the diagonal always stored); L_jj is found
   // where the factor keeps it.
   auto check = [&](int j, double l_jj) {
-    const double ratio = l_jj * l_jj / a_val[a_start[perm[j] + 1] - 1];
+    const int column = perm != nullptr ? perm[j] : j;
+    const double ratio = l_jj * l_jj / a_val[a_start[column + 1] - 1];
     smallest = std::min(smallest, ratio);
     if (first_small < 0 && !(ratio > kMinPivotRatio)) first_small = j;
   };
@@ -586,18 +658,32 @@ void CPreconditioner_Cholesky::CancelSetValue() {
   is_pending = false;
 }
 
-bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {
-  if (!has_factor) return false;
-  if (size == 0) return true;
+void CPreconditioner_Cholesky::Gather(const CLinearSystem& ls, int iv, double* column) const {
   const int nseg = ls.SegmentCount();
   assert(nseg + 1 == static_cast<int>(segment_offset.size()) && "the system's pattern changed since SetupPattern");
-  // 1. Gather the segments' blocks into one scalar vector.
-  double* b = static_cast<double*>(cholmod->rhs->x);
   for (int s = 0; s < nseg; ++s) {
     const MatVec::CVector_Blk& v = ls.Vector(iv, s);
     assert(v.Size() == segment_offset[s + 1] - segment_offset[s]);
-    std::copy(v.Data(), v.Data() + v.Size(), b + segment_offset[s]);
+    const int* at = factor_position.data() + segment_offset[s];
+    const double* value = v.Data();
+    for (int i = 0; i < v.Size(); ++i) column[at[i]] = value[i];
   }
+}
+
+void CPreconditioner_Cholesky::Scatter(const double* column, CLinearSystem& ls, int iv) const {
+  for (int s = 0; s < ls.SegmentCount(); ++s) {
+    MatVec::CVector_Blk& v = ls.Vector(iv, s);
+    const int* at = factor_position.data() + segment_offset[s];
+    double* value = v.Data();
+    for (int i = 0; i < v.Size(); ++i) value[i] = column[at[i]];
+  }
+}
+
+bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {
+  if (!has_factor) return false;
+  if (size == 0) return true;
+  // 1. Gather the segments' blocks into one scalar vector, in the factor's order.
+  Gather(ls, iv, static_cast<double*>(cholmod->rhs->x));
   // 2. x = A^-1 b, reusing the solution and work vectors of earlier solves.
   const std::unique_lock<std::mutex> blas_lock = EnterBlas();
   if (!cholmod_solve2(CHOLMOD_A, cholmod->factor, cholmod->rhs, nullptr, &cholmod->solution, nullptr, &cholmod->work_y,
@@ -605,11 +691,32 @@ bool CPreconditioner_Cholesky::ApplyPreconditioner(CLinearSystem& ls, int iv) {
     return false;
   }
   // 3. Scatter back.
-  const double* x = static_cast<const double*>(cholmod->solution->x);
-  for (int s = 0; s < nseg; ++s) {
-    MatVec::CVector_Blk& v = ls.Vector(iv, s);
-    std::copy(x + segment_offset[s], x + segment_offset[s + 1], v.Data());
+  Scatter(static_cast<const double*>(cholmod->solution->x), ls, iv);
+  return true;
+}
+
+bool CPreconditioner_Cholesky::ApplyPreconditionerBlock(CLinearSystem& ls, const int* ivs, int count) {
+  if (count == 1) return ApplyPreconditioner(ls, ivs[0]);
+  if (!has_factor) return false;
+  if (size == 0 || count == 0) return true;
+  cholmod_common& common = cholmod->common;
+  cholmod_dense*& rhs = cholmod->block_rhs;
+  if (rhs == nullptr || rhs->ncol != static_cast<size_t>(count)) {
+    cholmod_free_dense(&rhs, &common);
+    rhs = cholmod_allocate_dense(size, count, size, CHOLMOD_REAL, &common);
+    if (rhs == nullptr) return false;
   }
+  // 1. Gather: vector k into column k of the dense block (column-major).
+  for (int k = 0; k < count; ++k) Gather(ls, ivs[k], static_cast<double*>(rhs->x) + static_cast<size_t>(k) * size);
+  // 2. X = A^-1 B, one pass through the factor for all columns.
+  const std::unique_lock<std::mutex> blas_lock = EnterBlas();
+  if (!cholmod_solve2(CHOLMOD_A, cholmod->factor, rhs, nullptr, &cholmod->block_solution, nullptr,
+                      &cholmod->block_work_y, &cholmod->block_work_e, &common)) {
+    return false;
+  }
+  // 3. Scatter back.
+  const double* x = static_cast<const double*>(cholmod->block_solution->x);
+  for (int k = 0; k < count; ++k) Scatter(x + k * cholmod->block_solution->d, ls, ivs[k]);
   return true;
 }
 

@@ -66,6 +66,10 @@ class CPreconditioner_Cholesky : public CPreconditioner {
   // successful SetValue. False, with the vector unchanged, when there is no
   // valid factor (no SetValue yet, or the last one failed) or the solve fails.
   bool ApplyPreconditioner(CLinearSystem& ls, int iv) override;
+  // The same for several vectors in one pass through the factor (the
+  // library's solve with as many right-hand sides), the same values as one
+  // by one to rounding. False, the vectors unchanged, as above.
+  bool ApplyPreconditionerBlock(CLinearSystem& ls, const int* ivs, int count) override;
 
   // ---- the numeric factorisation on the worker thread ----
   // Begins SetValue's refill and factorisation of ls's current values (same
@@ -147,19 +151,35 @@ class CPreconditioner_Cholesky : public CPreconditioner {
                                   std::vector<CValueSource>& sources);
   // The same entries by the compressed columns of the upper triangle (each
   // column's rows ascending, its diagonal last): the transpose of the
-  // gathered structure, the sources moving with their entries. The library
-  // factors this form with one transposition per factorisation where the
-  // lower form takes two (and their allocations).
+  // gathered structure, the sources moving with their entries: the form the
+  // library factors (used as it is when the library orders it; with the
+  // node ordering RenumberInOrder makes it in that order directly).
   static void TransposeToUpperColumns(int n, std::vector<int>& column_start, std::vector<int>& rows,
                                       std::vector<CValueSource>& sources);
-  // The library's matrix of that pattern (values 0), its symbolic factor
-  // and the solve's right-hand side; nullptr when the library fails (out of
-  // memory). An empty state for n == 0.
-  // node_of: the block (node) of each scalar unknown; the fill-reducing
-  // ordering is found on the graph of the nodes (a third of the unknowns for
-  // 3 x 3 blocks) and each node's unknowns are kept together in it.
-  static std::unique_ptr<CCholmod> AnalysePattern(int n, const std::vector<int>& column_start,
-                                                  const std::vector<int>& rows, const std::vector<int>& node_of);
+  // The fill-reducing ordering, found on the graph of the nodes (a third of
+  // the unknowns for 3 x 3 blocks), each node's unknowns kept together in it:
+  // perm[k] is the unknown eliminated k-th. Empty when the library fails.
+  // The pattern as GatherUpperTriangle gives it (the lower triangle's
+  // columns); node_of: the block (node) of each scalar unknown.
+  static std::vector<int> NodeOrdering(CCholmod& state, int n, const std::vector<int>& column_start,
+                                       const std::vector<int>& rows, const std::vector<int>& node_of);
+  // The unknowns renumbered in that order (position[r]: the row of unknown r
+  // in the factored matrix), the pattern and its sources moved with them,
+  // from either triangle's columns into the upper triangle's columns (each
+  // column's rows ascending, its diagonal last).
+  static void RenumberInOrder(const std::vector<int>& perm, std::vector<int>& column_start, std::vector<int>& rows,
+                              std::vector<CValueSource>& sources, std::vector<int>& position);
+  // Into state (made, nothing analysed yet): the library's matrix of that
+  // pattern (values 0), its symbolic factor and the solve's right-hand
+  // side; nullptr when the library fails (out of memory). in_order: the
+  // pattern is in its fill-reducing order already and the factor keeps it;
+  // else the library orders it. Returns state as it is for n == 0.
+  static std::unique_ptr<CCholmod> AnalysePattern(std::unique_ptr<CCholmod> state, int n,
+                                                  const std::vector<int>& column_start, const std::vector<int>& rows,
+                                                  bool in_order);
+  // Vector iv of ls into the factor's order (column: Size() entries), and back.
+  void Gather(const CLinearSystem& ls, int iv, double* column) const;
+  void Scatter(const double* column, CLinearSystem& ls, int iv) const;
 
   // After a completed factorisation of state (n unknowns): the smallest
   // relative pivot into smallest and the first column whose pivot is below
@@ -186,8 +206,10 @@ class CPreconditioner_Cholesky : public CPreconditioner {
 
   int size = 0;
   // Source of each stored entry of the triangle, in the order of the
-  // library's compressed columns of the upper triangle (rows ascending).
+  // library's compressed columns of the upper triangle (rows ascending), in
+  // the factor's order.
   std::vector<CValueSource> value_source;
+  std::vector<int> factor_position;          // row of each scalar unknown in the factored matrix
   std::vector<int> segment_offset;           // first scalar unknown of each segment, +1 entry
   std::vector<int> signature;                // PatternSignature at SetupPattern
   std::vector<const double*> source_arrays;  // SetValue's SourceArrays, kept from call to call

@@ -41,6 +41,9 @@ class CPreconditioner_Projected : public CPreconditioner {
   // The projected application above. False, vector iv then projected but not
   // preconditioned, when the inner preconditioner refuses.
   bool ApplyPreconditioner(CLinearSystem& ls, int iv) override;
+  // The same for several vectors, the inner preconditioner applied to all of
+  // them at once (its ApplyPreconditionerBlock).
+  bool ApplyPreconditionerBlock(CLinearSystem& ls, const int* ivs, int count) override;
 
   std::vector<int> outer_ids;  // e.g. the current deflation vectors
   std::vector<int> inner_ids;  // e.g. copies of those the factor was made with
@@ -59,6 +62,9 @@ class CPreconditioner_Projected : public CPreconditioner {
   static void Project(CLinearSystem& ls, const std::vector<int>& ids, int iv);
   // v = v - along_k (against_k, v) for each k.
   static void ProjectAlong(CLinearSystem& ls, const std::vector<int>& along, const std::vector<int>& against, int iv);
+  // The projections before and after the inner application, on vector iv.
+  void ProjectBefore(CLinearSystem& ls, int iv) const;
+  void ProjectAfter(CLinearSystem& ls, int iv) const;
 
   CPreconditioner& inner;
 };

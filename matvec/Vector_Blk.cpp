@@ -117,7 +117,25 @@ void SubtractCombination(const CVector_Blk* const* q, int nq, const double* c, C
     TARNWICK_ASSERT_CMP(q[j]->Size(), ==, n);
     qv[j] = q[j]->Data();
   }
-  for (int i = 0; i < n; ++i) {
+  // Four entries at a time, each with its terms in j order as one at a time
+  // would take them (the same bits), so that the four run side by side.
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    double x0 = vv[i], x1 = vv[i + 1], x2 = vv[i + 2], x3 = vv[i + 3];
+    for (int j = 0; j < nq; ++j) {
+      const double cj = c[j];
+      const double* a = qv[j] + i;
+      x0 -= cj * a[0];
+      x1 -= cj * a[1];
+      x2 -= cj * a[2];
+      x3 -= cj * a[3];
+    }
+    vv[i] = x0;
+    vv[i + 1] = x1;
+    vv[i + 2] = x2;
+    vv[i + 3] = x3;
+  }
+  for (; i < n; ++i) {
     double x = vv[i];
     for (int j = 0; j < nq; ++j) x -= c[j] * qv[j][i];
     vv[i] = x;

@@ -10,6 +10,7 @@
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "fem/field/FieldWorld.h"
 #include "fem/ls/LinearSystem_Eigen.h"
+#include "linsys/CholmodLibrary.h"
 #include "linsys/ModeIteration.h"
 #include "linsys/Preconditioner.h"
 #include "matvec/Vector_Blk.h"
@@ -170,6 +171,11 @@ bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings&
     return false;
   }
   if (out_of_time("the assembly")) return false;
+  std::string reason;
+  if (UsesCholesky(pipeline.settings) && !LsSol::LoadCholmodLibrary(&reason)) {
+    error = "cannot load the sparse Cholesky library: " + reason;
+    return false;
+  }
   pipeline.BuildPattern();
   if (!pipeline.SetValueLinearSystem()) {
     error = "empty mesh: no usable system (no nodes, or an element of no volume)";
@@ -189,6 +195,7 @@ bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings&
   ls.DivideByMassDiagonal(kIdUpdate);
   LsSol::ModeIterationSettings iteration;
   iteration.solve = pipeline.IterationSettings();
+  iteration.exact_solves = pipeline.AppliesExactInverse();
   iteration.deadline = settings.deadline;
   iteration.cancel = settings.cancel;
   LsSol::ModeIterationResult modes;

@@ -326,6 +326,10 @@ class CSolidEigenPipeline {
   // The preconditioner is of the current values: FactorPreconditioner
   // succeeded after the last SetValueLinearSystem or BuildPattern.
   bool FactorIsCurrent() const { return factor_is_current; }
+  // Preconditioner() is the exact inverse of the current matrix off the rigid
+  // modes: the projected Cholesky factor of the current values (not another
+  // preconditioner installed by SetPreconditioner).
+  bool AppliesExactInverse() const { return prec_other == nullptr && uses_cholesky && factor_is_current; }
   // Incremental updates since the matrix of the factor in use (one still on
   // the worker is not in use yet).
   int UpdatesSinceFactor() const { return static_cast<int>(matrix_version - factor_version); }

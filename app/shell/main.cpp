@@ -10,6 +10,7 @@
 #include "app/shell/Shell.h"
 #include "app/shell/ShellOptions.h"
 #include "fem/field/FieldExceptions.h"
+#include "linsys/CholmodLibrary.h"
 
 // --version answers before the shell's globals are made: the analysis object
 // prints its construction line when it is made, before main, and that line has
@@ -28,6 +29,15 @@ int main(int argc, char** argv) {
   if (!ParseShellOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
     return 2;
+  }
+  // The exact factor (the accuracy and profile modes, and the linear elements
+  // by default) needs the sparse Cholesky library, loaded on first use: once
+  // here, so that a missing one is a clear message rather than a window
+  // without a pitch.
+  std::string reason;
+  if (!LsSol::LoadCholmodLibrary(&reason)) {
+    std::fprintf(stderr, "tarnwick: cannot load the sparse Cholesky library: %s\n", reason.c_str());
+    return 1;
   }
   // The printed lines go to the log file instead, when one is given.
   if (!options.log_file.empty() && std::freopen(options.log_file.c_str(), "w", stdout) == nullptr) {

@@ -33,9 +33,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 grep -q 'percussion bars' <<<"$(field Description)" || fail "Description: $(field Description)"
 # Depends comes from the programs' libraries (dpkg-shlibdeps), not from a list,
-# but for the BLAS build they link by path.
+# but for CHOLMOD and the BLAS build, which they load by path on first use.
 depends=$(field Depends)
-needed=(libc6 libstdc++6 libcholmod libopenblas0-openmp)  # the kernels linked by path (cmake/FindCHOLMOD.cmake)
+needed=(libc6 libstdc++6 libcholmod libopenblas0-openmp)  # loaded by path (linsys/CholmodLibrary.h)
 [ "$gui" = ON ] && needed+=(libasound2 libglut)
 for package in "${needed[@]}"; do
   grep -q "$package" <<<"$depends" || fail "Depends has no $package: $depends"

@@ -312,31 +312,81 @@ TEST(LinearSystem, EndAssemblyAppliesFixedDofsAndReturnsResidualNorm) {
 // ProjectOut off ten orthonormal directions over two segments (more than one
 // block of kMaxProjectionVectors): nothing is left along any of them, and
 // what was removed lies in their span (the norms add up).
-TEST(LinearSystem, ProjectOutRemovesExactlyTheSpan) {
-  CLinearSystem ls;
-  ASSERT_EQ(ls.AddSegment(10, 3), 0);
-  ASSERT_EQ(ls.AddSegment(4, 2), 1);
-  constexpr int kDirections = 10;
-  constexpr int kV = kDirections;  // the projected vector's temporary
-  ASSERT_TRUE(ls.ResizeTmpVectors(kDirections + 1));
-  const auto fill = [&ls](int iv, double frequency) {  // independent for distinct frequencies
-    for (int iseg = 0; iseg < 2; ++iseg) {
-      MatVec::CVector_Blk& x = ls.Vector(iv, iseg);
-      for (int k = 0; k < x.Size(); ++k) x[k] = std::sin(frequency * (k + 1) + 5.0 * iseg);
-    }
-  };
+namespace {
+
+// Vector iv <- a sine wave of the given frequency on both segments of ls
+// (independent vectors for distinct frequencies).
+void FillWave(CLinearSystem& ls, int iv, double frequency) {
+  for (int iseg = 0; iseg < ls.SegmentCount(); ++iseg) {
+    MatVec::CVector_Blk& x = ls.Vector(iv, iseg);
+    for (int k = 0; k < x.Size(); ++k) x[k] = std::sin(frequency * (k + 1) + 5.0 * iseg);
+  }
+}
+
+// A system of two segments with count orthonormal directions in temporaries
+// 0 .. count-1 (more than one block operation takes at once) and room for
+// three more vectors after them.
+std::vector<int> OrthonormalDirections(CLinearSystem& ls, int count) {
+  EXPECT_EQ(ls.AddSegment(10, 3), 0);
+  EXPECT_EQ(ls.AddSegment(4, 2), 1);
+  EXPECT_TRUE(ls.ResizeTmpVectors(count + 3));
   std::vector<int> ids;
-  for (int i = 0; i < kDirections; ++i) {
-    fill(i, 0.3 + 0.41 * i);
+  for (int i = 0; i < count; ++i) {
+    FillWave(ls, i, 0.3 + 0.41 * i);
     for (int id : ids) ls.AddScaled(-ls.Dot(id, i), id, i);
     ls.Scale(1.0 / std::sqrt(ls.Dot(i, i)), i);
     ids.push_back(i);
   }
-  fill(kV, 0.17);
+  return ids;
+}
+
+constexpr int kDirections = 10;
+
+}  // namespace
+
+TEST(LinearSystem, ProjectOutRemovesExactlyTheSpan) {
+  CLinearSystem ls;
+  const std::vector<int> ids = OrthonormalDirections(ls, kDirections);
+  constexpr int kV = kDirections;  // the projected vector's temporary
+  FillWave(ls, kV, 0.17);
   const double before = ls.Dot(kV, kV);
   double removed = 0.0;
   for (int id : ids) removed += ls.Dot(id, kV) * ls.Dot(id, kV);
   ASSERT_TRUE(ls.ProjectOut(ids, kV));
   for (int id : ids) EXPECT_LT(std::fabs(ls.Dot(id, kV)), 1e-13) << id;
   EXPECT_NEAR(ls.Dot(kV, kV) + removed, before, 1e-12 * before);
+}
+
+// The block forms against their vector-by-vector meaning, over more vectors
+// than one pass takes: the same dots to the bit, the same combination to
+// rounding, and the oblique projection (dots against one list, directions
+// along another: B = 4 I here, along B-orthonormal) leaves v B-orthogonal.
+TEST(LinearSystem, BlockDotsCombinationsAndObliqueProjection) {
+  CLinearSystem ls;
+  const std::vector<int> ids = OrthonormalDirections(ls, kDirections);
+  constexpr int kV = kDirections, kW = kDirections + 1, kSum = kDirections + 2;
+  FillWave(ls, kV, 0.17);
+  double dots[kDirections];
+  ls.Dots(ids, kV, dots);
+  for (int k = 0; k < kDirections; ++k) EXPECT_EQ(dots[k], ls.Dot(ids[k], kV)) << k;
+
+  double c[kDirections];
+  for (int k = 0; k < kDirections; ++k) c[k] = 0.5 - 0.13 * k;
+  ASSERT_TRUE(ls.Copy(kV, kW));
+  ASSERT_TRUE(ls.Copy(kV, kSum));
+  ASSERT_TRUE(ls.AddCombination(ids, c, kW));
+  for (int k = 0; k < kDirections; ++k) ls.AddScaled(c[k], ids[k], kSum);
+  ls.AddScaled(-1.0, kW, kSum);
+  EXPECT_LT(std::sqrt(ls.Dot(kSum, kSum)), 1e-14 * std::sqrt(ls.Dot(kW, kW)));
+
+  // along_k = q_k / 2 and against_k = B along_k = 2 q_k, in place.
+  for (int k = 0; k < 5; ++k) ls.Scale(0.5, ids[k]);
+  for (int k = 5; k < kDirections; ++k) ls.Scale(2.0, ids[k]);
+  const std::vector<int> along(ids.begin(), ids.begin() + 5), against(ids.begin() + 5, ids.end());
+  for (int k = 0; k < 5; ++k) {  // against_k from along_k: 2 q_k of the first five
+    ls.Copy(along[k], against[k]);
+    ls.Scale(4.0, against[k]);
+  }
+  ASSERT_TRUE(ls.ProjectOutAlong(along, against, kV));
+  for (int k = 0; k < 5; ++k) EXPECT_LT(std::fabs(ls.Dot(against[k], kV)), 1e-13) << k;
 }

@@ -52,18 +52,27 @@ TEST(ModeIteration, FindsRepeatedAndDistinctEigenvaluesInOrder) {
     ASSERT_TRUE(prec.SetupPattern(ls));
     ASSERT_TRUE(prec.SetValue(ls));
   }
-  FillStart(ls);
-
-  LsSol::ModeIterationResult result;
-  std::string error;
-  ASSERT_TRUE(LsSol::FindLowestModes(ls, prec, {}, 0.5, 6, 3, LsSol::ModeIterationSettings(), result, error)) << error;
-  const std::vector<double> expected = GridEigenvalues({6, 5, 4}, 6);
-  ASSERT_EQ(result.eigenvalues.size(), 6u);
-  for (int k = 0; k < 6; ++k) EXPECT_NEAR(result.eigenvalues[k], expected[k], 1e-9 * expected[k]) << k;
-  EXPECT_EQ(result.steps % (6 + LsSol::kGuardVectors), 0);  // whole block steps
-  // The modes are left orthonormal in temporaries 3..8.
-  for (int a = 3; a < 9; ++a)
-    for (int b = 3; b <= a; ++b) EXPECT_NEAR(ls.Dot(a, b), a == b ? 1.0 : 0.0, 1e-9) << a << " " << b;
+  // The same with each solve one application of the exact factor to the
+  // whole block (no conjugate gradients): the same values and steps.
+  long cg_steps = -1;
+  for (bool exact_solves : {false, true}) {
+    SCOPED_TRACE(exact_solves ? "block solves" : "conjugate-gradient solves");
+    FillStart(ls);
+    LsSol::ModeIterationSettings settings;
+    settings.exact_solves = exact_solves;
+    LsSol::ModeIterationResult result;
+    std::string error;
+    ASSERT_TRUE(LsSol::FindLowestModes(ls, prec, {}, 0.5, 6, 3, settings, result, error)) << error;
+    const std::vector<double> expected = GridEigenvalues({6, 5, 4}, 6);
+    ASSERT_EQ(result.eigenvalues.size(), 6u);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(result.eigenvalues[k], expected[k], 1e-9 * expected[k]) << k;
+    EXPECT_EQ(result.steps % (6 + LsSol::kGuardVectors), 0);  // whole block steps
+    if (cg_steps < 0) cg_steps = result.steps;
+    EXPECT_EQ(result.steps, cg_steps);
+    // The modes are left orthonormal in temporaries 3..8.
+    for (int a = 3; a < 9; ++a)
+      for (int b = 3; b <= a; ++b) EXPECT_NEAR(ls.Dot(a, b), a == b ? 1.0 : 0.0, 1e-9) << a << " " << b;
+  }
 }
 
 TEST(ModeIteration, RecoversFromAZeroStartAndSaysWhatFails) {

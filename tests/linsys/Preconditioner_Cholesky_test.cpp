@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "linsys/CholmodLibrary.h"
 #include "linsys/LinearSystem.h"
 #include "linsys/LinearSystemPreconditioner.h"
 #include "linsys/Solver.h"
@@ -131,6 +132,25 @@ TEST(PreconditionerCholesky, SolvesGridSystemsExactlyInOneOrSeveralSegments) {
     EXPECT_GT(prec.SmallestPivotRatio(), CPreconditioner_Cholesky::kMinPivotRatio);
     for (double phase : {0.0, 1.3}) {
       EXPECT_LT(RelativeResidualOfSolve(ls, prec, TestVector(3 * nnode, phase)), 1e-12);
+    }
+    // Several right-hand sides in one pass: each as its own solve gives it.
+    const int block[] = {-1, -2, 0};
+    std::vector<std::vector<double>> one_by_one;
+    for (int k = 0; k < 3; ++k) {
+      WriteAll(ls, block[k], TestVector(3 * nnode, 0.4 * k));
+      ASSERT_TRUE(prec.ApplyPreconditioner(ls, block[k]));
+      one_by_one.push_back(ReadAll(ls, block[k]));
+      WriteAll(ls, block[k], TestVector(3 * nnode, 0.4 * k));
+    }
+    ASSERT_TRUE(prec.ApplyPreconditionerBlock(ls, block, 3));
+    for (int k = 0; k < 3; ++k) {
+      const std::vector<double> x = ReadAll(ls, block[k]);
+      double difference = 0.0, norm = 0.0;
+      for (size_t i = 0; i < x.size(); ++i) {
+        difference = std::max(difference, std::fabs(x[i] - one_by_one[k][i]));
+        norm = std::max(norm, std::fabs(one_by_one[k][i]));
+      }
+      EXPECT_LE(difference, 1e-13 * norm) << "right-hand side " << k;
     }
   }
 
@@ -369,6 +389,7 @@ TEST(PreconditionerCholesky, RunsOnTheCallingThreadOnly) {
 // several threads at once give what one thread gives, bit for bit, and leave
 // no threads behind.
 TEST(PreconditionerCholesky, ThreadsFactorAndSolveAtOnceAsOneThreadDoes) {
+  ASSERT_TRUE(LsSol::LoadCholmodLibrary());  // the kernels come with the library
   using GetParallel = int (*)();
   void* get_parallel = dlsym(RTLD_DEFAULT, "openblas_get_parallel");
   ASSERT_NE(get_parallel, nullptr) << "CHOLMOD's kernels are not OpenBLAS";

@@ -80,15 +80,22 @@ status=$?
 
 # Out of time: exit 1 and one line that says so (the limit is far below the
 # few milliseconds the initial bar takes).
-"$solve" --max-seconds 0.0005 >"$work/out" 2>"$work/err"
-status=$?
-[ $status -eq 1 ] || fail "time limit: status $status"
-case "$(cat "$work/err")" in
-  "tarnwick-solve: out of time (--max-seconds 0.0005): "*) ;;
-  *) fail "time limit: $(cat "$work/err")" ;;
-esac
-[ "$(wc -l <"$work/err")" -eq 1 ] || fail "time limit: more than one line"
-[ -s "$work/out" ] && fail "time limit: standard output not empty"
+# fails_with WHAT PREFIX COMMAND...: COMMAND exits 1 with nothing on standard
+# output and one line on standard error that starts with PREFIX.
+fails_with() {
+  local what=$1 prefix=$2
+  shift 2
+  "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  [ $status -eq 1 ] || fail "$what: status $status"
+  case "$(cat "$work/err")" in
+    "$prefix"*) ;;
+    *) fail "$what: $(cat "$work/err")" ;;
+  esac
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: more than one line"
+  [ -s "$work/out" ] && fail "$what: standard output not empty"
+}
+fails_with "time limit" "tarnwick-solve: out of time (--max-seconds 0.0005): " "$solve" --max-seconds 0.0005
 
 # An outline as a drawing program exports it (byte-order mark, closing point,
 # a repeated point, points on straight sides): the corners' report, with notes.
@@ -113,6 +120,22 @@ status=$?
 [ $status -eq 2 ] || fail "too many points: status $status"
 [ "$(cat "$work/err")" = "tarnwick-solve: $work/many.txt:$((limit + 1)): the outline has $((limit + 1)) points, more than the $limit the CAD model takes" ] \
   || fail "too many points: $(cat "$work/err")"
+
+# CHOLMOD is loaded only for a solve that factors, on the OpenMP OpenBLAS
+# whatever the system's BLAS alternative; when it cannot be loaded, the solve
+# fails with one line, and the ILU, which needs none of it, still solves.
+loaded() { LD_DEBUG=files "$@" 2>&1 >/dev/null | grep -o 'file=[^ ]*' | sort -u; }
+for args in --help --no-such-option; do
+  loaded "$solve" $args | grep -q -e cholmod -e blas -e gomp && fail "$args loads $(loaded "$solve" $args | tr '\n' ' ')"
+done
+solve_loads=$(loaded "$solve")
+grep -q 'libcholmod' <<<"$solve_loads" || fail "a solve does not load CHOLMOD: $solve_loads"
+grep -q 'openblas-openmp/libblas.so.3' <<<"$solve_loads" || fail "CHOLMOD not on the OpenMP OpenBLAS: $solve_loads"
+fails_with "missing CHOLMOD" \
+  "tarnwick-solve: solve failed: cannot load the sparse Cholesky library: $work/no-such-library.so: " \
+  env TARNWICK_CHOLMOD_LIBRARY="$work/no-such-library.so" "$solve"
+TARNWICK_CHOLMOD_LIBRARY=$work/no-such-library.so "$solve" --solver ilu >"$work/out" 2>"$work/err" \
+  || fail "missing CHOLMOD, --solver ilu: status $? $(cat "$work/err")"
 
 [ $failures -eq 0 ] && echo "all solve_cli checks passed"
 exit $failures
