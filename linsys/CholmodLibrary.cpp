@@ -15,9 +15,11 @@ namespace {
   X(cholmod_finish)                   \
   X(cholmod_allocate_sparse)          \
   X(cholmod_free_sparse)              \
+  X(cholmod_copy_sparse)              \
   X(cholmod_allocate_dense)           \
   X(cholmod_free_dense)               \
   X(cholmod_free_factor)              \
+  X(cholmod_copy_factor)              \
   X(cholmod_amd)                      \
   X(cholmod_analyze)                  \
   X(cholmod_analyze_p)                \
@@ -108,6 +110,11 @@ int cholmod_free_sparse(cholmod_sparse** a, cholmod_common* common) {
   return l.loaded ? l.cholmod_free_sparse(a, common) : kFailed;
 }
 
+cholmod_sparse* cholmod_copy_sparse(cholmod_sparse* a, cholmod_common* common) {
+  const CCholmodLibrary& l = Library();
+  return l.loaded ? l.cholmod_copy_sparse(a, common) : nullptr;
+}
+
 cholmod_dense* cholmod_allocate_dense(size_t nrow, size_t ncol, size_t d, int xtype, cholmod_common* common) {
   const CCholmodLibrary& l = Library();
   return l.loaded ? l.cholmod_allocate_dense(nrow, ncol, d, xtype, common) : nullptr;
@@ -121,6 +128,11 @@ int cholmod_free_dense(cholmod_dense** x, cholmod_common* common) {
 int cholmod_free_factor(cholmod_factor** factor, cholmod_common* common) {
   const CCholmodLibrary& l = Library();
   return l.loaded ? l.cholmod_free_factor(factor, common) : kFailed;
+}
+
+cholmod_factor* cholmod_copy_factor(cholmod_factor* factor, cholmod_common* common) {
+  const CCholmodLibrary& l = Library();
+  return l.loaded ? l.cholmod_copy_factor(factor, common) : nullptr;
 }
 
 int cholmod_amd(cholmod_sparse* a, int* fset, size_t fsize, int* perm, cholmod_common* common) {
