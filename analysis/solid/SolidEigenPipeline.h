@@ -147,12 +147,14 @@ const LsSol::CInverseIterationSettings& IterationSettingsFor(const CPipelineSett
 void KeepFactorRigidModes(LsSol::CLinearSystem& ls, const std::vector<int>& deflation_ids,
                           LsSol::CPreconditioner_Projected& projected, const std::vector<int>& deflation_mass_ids = {});
 
-// The accuracy mode of the window and of `tarnwick-solve --order 2`: 10-node
-// tetrahedra, which do not lock in bending, with HRZ-lumped mass, on the
-// cheapest mesh that keeps the initial bar's lowest mode within 2 cents of the
-// converged solid (294.317 Hz), with the exact sparse Cholesky factor as the
-// preconditioner. Its lowest modes come close partly because the mesh's
-// stiffness error and the lumping's mass error cancel.
+// The mesh the window's accuracy mode follows a drag on (and `tarnwick-solve
+// --order 2 --mass lumped`): 10-node tetrahedra, which do not lock in bending,
+// with HRZ-lumped mass, on the cheapest mesh that keeps the initial bar's
+// lowest mode within 2 cents of the converged solid (294.317 Hz), with the
+// exact sparse Cholesky factor as the preconditioner. Its lowest modes come
+// close partly because the mesh's stiffness error and the lumping's mass error
+// cancel (torsion does not: -7.2 cents); the mode settles on
+// GradedAccuracySettings once a drag is over.
 CPipelineSettings AccuracySettings();
 
 // 10-node tetrahedra with consistent mass on the cheapest uniform mesh that

@@ -388,7 +388,7 @@ std::string SolveUsageText() {
          "                       re-entrant corners and in necks), and an error bar\n"
          "                       per mode (the Cholesky solver; default 1)\n"
          "  --mass consistent|lumped  mass of --order 2 (default consistent); lumped:\n"
-         "                       HRZ-lumped on the mesh of the window's accuracy mode\n"
+         "                       HRZ-lumped on the accuracy mode's drag mesh\n"
          "                       (element length 8, one layer), without error bars\n"
          "  --element-length L   triangle size of the mesh (default 10; 4 with --order 2,\n"
          "                       8 with --mass lumped)\n"
