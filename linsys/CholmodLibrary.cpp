@@ -5,9 +5,13 @@
 
 #include <cstdlib>
 
-#include "linsys/CholmodPaths.h"  // made by the build: the files it found
-
 namespace {
+
+// The files cmake/FindCHOLMOD.cmake found (linsys/CMakeLists.txt). The dense
+// kernels CHOLMOD is to run on, in load order (each before the libraries that
+// name it), then the library itself by its run-time name.
+const char* const kCholmodKernelPaths[] = {TARNWICK_OPENBLAS_LIBRARY, TARNWICK_BLAS_LIBRARY, TARNWICK_LAPACK_LIBRARY};
+const char* const kCholmodPath = TARNWICK_CHOLMOD_LIBRARY_PATH;
 
 // Every function of the library that linsys calls: its own, looked up by name.
 #define TARNWICK_CHOLMOD_FUNCTIONS(X) \
