@@ -177,6 +177,7 @@ void CSolidEigenPipeline::RebuildSolid() {
   n_iter = kStepsAfterRebuild;
   SetValueLinearSystem();
   FactorPreconditioner();
+  updates_to_refactor = kRefactorsAfterRebuild;
   SolveEigenStep();
   n_iter = 1;
 }
@@ -197,8 +198,9 @@ CIdlePassReport CSolidEigenPipeline::IdlePass(Msh::FollowFlag mesh_changes) {
     report.is_reconnected = (mesh_changes & Msh::FOLLOW_FLIPPED) != 0;
     report.is_moved = (mesh_changes & Msh::FOLLOW_MOVED) != 0;
     SetValueLinearSystem();
-    // A new pattern has an empty factor: it is factorised at once, not some updates later.
-    if (report.is_reconnected) {
+    // A new pattern has an empty factor: it is factorised at once, not some
+    // updates later; so is the matrix of a rebuilt mesh's first follows.
+    if (report.is_reconnected || updates_to_refactor > 0) {
       FactorPreconditioner();
       report.is_refactored = true;
     } else if (UpdatesSinceFactor() >= kUpdatesPerRefactor) {
@@ -206,6 +208,7 @@ CIdlePassReport CSolidEigenPipeline::IdlePass(Msh::FollowFlag mesh_changes) {
       if (!report.is_factor_started) FactorPreconditioner();
       report.is_refactored = !report.is_factor_started;
     }
+    if (updates_to_refactor > 0) --updates_to_refactor;
   } else if (UpdatesSinceFactor() != 0) {
     // Quiet pass after updates: the factor catches up with the matrix.
     FactorPreconditioner();

@@ -180,6 +180,12 @@ CPipelineSettings GradedAccuracySettings();
 constexpr int kStepsAfterRebuild = 3;   // steps of a whole rebuild, from the pseudo-random start
 constexpr int kStepsPerIdlePass = 2;    // steps of every idle pass, warm from the last mode
 constexpr int kUpdatesPerRefactor = 3;  // incremental updates per numeric refactorisation
+// Updates after a rebuild (RebuildSolid) that refactorise at once: the first
+// follows of a new mesh relax most of its points (80 of the initial bar's 131
+// in the accuracy mode), so the rebuilt matrix's factor preconditions them
+// poorly (44 and 16 PCG iterations per solve there, against 2 to 9 once the
+// mesh has followed); the refactorisation costs less than those iterations.
+constexpr int kRefactorsAfterRebuild = 2;
 
 // What one idle pass did (CSolidEigenPipeline::IdlePass).
 struct CIdlePassReport {
@@ -234,7 +240,8 @@ class CSolidEigenPipeline {
   //   first   a factorisation begun by the last pass is waited for and
   //           becomes the factor in use (FinishBackgroundFactor);
   //   update  the solid follows the mesh (FollowMesh), is reassembled, and
-  //           refactorised on a new pattern at once, else on every
+  //           refactorised on a new pattern and on the kRefactorsAfterRebuild first
+  //           updates after a rebuild at once, else on every
   //           kUpdatesPerRefactor-th update: with the Cholesky factor that
   //           factorisation runs on its worker thread (StartBackgroundFactor)
   //           while this pass solves with the factor it has;
@@ -403,7 +410,8 @@ class CSolidEigenPipeline {
   std::unique_ptr<LsSol::CPreconditioner> prec_other;  // replaces the choice when set; owned
   bool uses_cholesky = false;
   bool factor_is_current = false;
-  bool is_quiet_pass = false;  // IdlePass is iterating on a pass without edits
+  bool is_quiet_pass = false;   // IdlePass is iterating on a pass without edits
+  int updates_to_refactor = 0;  // of kRefactorsAfterRebuild, still to come
   // Matrices assembled (SetValueLinearSystem) so far, and which of them the
   // factor in use and the one on the worker (-1: none) were made from.
   long matrix_version = 0;

@@ -174,7 +174,10 @@ TEST_F(AnalysisTest, QuietIdlePassChangesOnlyTheEstimate) {
   EXPECT_EQ(analysis.pipeline.n_iter, Solid::kStepsPerIdlePass);
 }
 
-TEST_F(AnalysisTest, PreconditionerIsRefactoredEveryThirdUpdateAndOnTheFirstQuietPass) {
+// After a rebuild the first updates refactorise at once (the new mesh's
+// first follows move most of its points), then every third update does, and
+// the first quiet pass after updates catches up.
+TEST_F(AnalysisTest, PreconditionerIsRefactoredAfterTheRebuildThenEveryThirdUpdateAndOnTheFirstQuietPass) {
   auto counting = std::make_unique<CCountingPreconditioner>();
   CCountingPreconditioner& prec = *counting;
   analysis.pipeline.SetPreconditioner(std::move(counting));
@@ -194,12 +197,18 @@ TEST_F(AnalysisTest, PreconditionerIsRefactoredEveryThirdUpdateAndOnTheFirstQuie
     bool is_update;
     int factorisations;  // counted from the start
   };
+  static_assert(Solid::kRefactorsAfterRebuild == 2, "the table's first two updates");
   const Step steps[] = {
       {"set-up", false, 1},  // SetPreconditioner factorises once
-      {"update 1", true, 1},       {"update 2", true, 1},       {"update 3", true, 2},  // the third refactors
-      {"quiet after 3", false, 2},                                                      // nothing pending
-      {"update 4", true, 2},       {"quiet after 4", false, 3},                         // catches up once
-      {"quiet again", false, 3},
+      {"update 1 after the rebuild", true, 2},
+      {"update 2 after the rebuild", true, 3},
+      {"update 3", true, 3},
+      {"update 4", true, 3},
+      {"update 5", true, 4},        // the third since the factor refactors
+      {"quiet after 5", false, 4},  // nothing pending
+      {"update 6", true, 4},
+      {"quiet after 6", false, 5},  // catches up once
+      {"quiet again", false, 5},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -231,6 +240,17 @@ TEST_F(AnalysisTest, NewPatternsAreFactorisedAtOnceAndEachAnalysisCountsItsOwnUp
   ASSERT_NE(id_v, 0u);
   ASSERT_NE(id_v_other, 0u);
   double x = 15.0, x_other = 15.0;
+  // The rebuild's refactorising updates first, one analysis after the other.
+  for (CAnalysisResponsive_SolidEigen3DExt* a : {&analysis, &other}) {
+    double& at_x = a == &analysis ? x : x_other;
+    const unsigned id = a == &analysis ? id_v : id_v_other;
+    for (int update = 0; update < Solid::kRefactorsAfterRebuild; ++update) {
+      ASSERT_TRUE(a->MovePicked(Cad::CAD_VERTEX, id, CVector2D(at_x, 0), CVector2D(at_x + 0.25, 0), -1.0));
+      at_x += 0.25;
+      IdlePass(*a);
+    }
+  }
+  const int factorisations = 1 + Solid::kRefactorsAfterRebuild;  // the set-up's and the rebuild's updates'
   for (int update = 1; update <= 2; ++update) {
     SCOPED_TRACE(update);
     ASSERT_TRUE(analysis.MovePicked(Cad::CAD_VERTEX, id_v, CVector2D(x, 0), CVector2D(x + 0.25, 0), -1.0));
@@ -240,8 +260,8 @@ TEST_F(AnalysisTest, NewPatternsAreFactorisedAtOnceAndEachAnalysisCountsItsOwnUp
         other.MovePicked(Cad::CAD_VERTEX, id_v_other, CVector2D(x_other, 0), CVector2D(x_other + 0.25, 0), -1.0));
     x_other += 0.25;
     IdlePass(other);
-    EXPECT_EQ(prec.factorisations, 1);  // the set-up's only
-    EXPECT_EQ(prec_other.factorisations, 1);
+    EXPECT_EQ(prec.factorisations, factorisations);
+    EXPECT_EQ(prec_other.factorisations, factorisations);
     EXPECT_EQ(analysis.pipeline.UpdatesSinceFactor(), update);
   }
 

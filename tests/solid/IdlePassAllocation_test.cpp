@@ -60,10 +60,12 @@ TEST(IdlePassAllocation, NoneAfterWarmUp) {
     const unsigned id_v = VertexAt(p.cad, Com::CVector2D(15, 0));
     ASSERT_NE(id_v, 0u);
     // Out and back by a quarter unit: the mesh only moves. The first passes
-    // warm up (slot maps, work vectors, the factor's workspace); every pass
-    // kind of the rule comes round again after them.
+    // warm up (the rebuild's refactorising updates, slot maps, work vectors,
+    // the factor's workspace on either thread); every pass kind of the rule
+    // comes round again after them.
+    const int warm_up = Solid::kRefactorsAfterRebuild + Solid::kUpdatesPerRefactor + 3;
     long counted_passes = 0;
-    for (int pass = 0; pass < 3 * Solid::kUpdatesPerRefactor + 6; ++pass) {
+    for (int pass = 0; pass < warm_up + 3 * Solid::kUpdatesPerRefactor + 2; ++pass) {
       const bool quiet_pass = pass % 4 == 3;
       Msh::FollowFlag flags = Msh::FOLLOW_NONE;
       if (!quiet_pass) {
@@ -76,7 +78,7 @@ TEST(IdlePassAllocation, NoneAfterWarmUp) {
       const long news = TestSupport::OperatorNewCount() - before;
       ASSERT_FALSE(report.is_rebuild_needed);
       ASSERT_TRUE(report.outcome == Solid::EIGEN_STEP_DONE || report.outcome == Solid::EIGEN_STEP_PARTIAL);
-      if (pass < Solid::kUpdatesPerRefactor + 2) continue;  // warm-up
+      if (pass < warm_up) continue;
       ++counted_passes;
       EXPECT_EQ(news, 0) << "pass " << pass << (quiet_pass ? " (quiet)" : " (drag)")
                          << (report.is_refactored ? ", refactored" : "");
