@@ -75,7 +75,9 @@ CModeStart ModeStartOf(const SolidMesh& mesh, const std::vector<std::vector<doub
 std::vector<std::vector<double>> TransferModeStart(const CModeStart& start, const SolidMesh& mesh) {
   std::vector<std::vector<double>> moved;
   const std::vector<double> points = PointsOf(mesh);
-  if (start.IsEmpty() || points.empty()) return moved;
+  if (start.IsEmpty() || points.empty() || start.points.size() % 3 != 0) return moved;
+  for (const std::vector<double>& v : start.vectors)
+    if (v.size() != start.points.size()) return moved;
   const CNearestPoint nearest(start.points);
   const std::size_t nodes = points.size() / 3;
   std::vector<std::size_t> from(nodes);

@@ -26,7 +26,8 @@ CModeStart ModeStartOf(const SolidMesh& mesh, const std::vector<std::vector<doub
 
 // start's vectors on mesh's nodes (corners, then edge nodes, three entries a
 // node), each node taking its nearest kept node's values (of equally near
-// ones, the first). Empty when start is empty or mesh has no nodes.
+// ones, the first). Empty when start is empty, a vector's length is not its
+// points', or mesh has no nodes.
 std::vector<std::vector<double>> TransferModeStart(const CModeStart& start, const SolidMesh& mesh);
 
 }  // namespace Solid

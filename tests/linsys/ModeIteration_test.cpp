@@ -190,3 +190,54 @@ TEST(ModeIteration, StagnatingEstimateStopsEarlyWithItsReason) {
   ASSERT_EQ(result.eigenvalues.size(), 2u);
   for (int k = 0; k < 2; ++k) EXPECT_NEAR(result.eigenvalues[k], expected[k], 1e-4 * expected[k]) << k;
 }
+
+TEST(ModeIteration, StartBlockOfModesConvergesSoonerAndABadOneIsTheColdStart) {
+  TestSupport::CGrid grid{6, 5, 4};
+  LsSol::CLinearSystem ls;
+  TestSupport::AssembleGridLaplacian(grid, ls);
+  LsSol::CPreconditioner_ILU prec;
+  prec.fill_levels.push_back({-1, -1});
+  {
+    TestSupport::CSilenceStdout quiet;
+    ASSERT_TRUE(prec.SetupPattern(ls));
+    ASSERT_TRUE(prec.SetValue(ls));
+  }
+  const int modes = 4, first = 3;
+  const auto solve = [&](const std::vector<std::vector<double>>* start, LsSol::ModeIterationResult& result) {
+    FillStart(ls);
+    LsSol::ModeIterationSettings settings;
+    settings.start_block = start;
+    std::string error;
+    EXPECT_TRUE(LsSol::FindLowestModes(ls, prec, {}, 0.0, modes, first, settings, result, error)) << error;
+  };
+  LsSol::ModeIterationResult cold;
+  solve(nullptr, cold);
+  EXPECT_FALSE(cold.warm_started);
+  // The converged modes, a little disturbed, as the start of the same problem.
+  std::vector<std::vector<double>> found;
+  for (int k = 0; k < modes; ++k) {
+    std::vector<double> v;
+    const MatVec::CVector_Blk& x = ls.Vector(first + k, 0);
+    for (int i = 0; i < x.Size(); ++i) v.push_back(x[i] * (1.0 + 1e-3 * std::sin(3.1 * i + k)));
+    found.push_back(v);
+  }
+  LsSol::ModeIterationResult warm;
+  solve(&found, warm);
+  EXPECT_TRUE(warm.warm_started);
+  ASSERT_EQ(warm.eigenvalues.size(), cold.eigenvalues.size());
+  for (int k = 0; k < modes; ++k) EXPECT_NEAR(warm.eigenvalues[k], cold.eigenvalues[k], 1e-9 * cold.eigenvalues[k]);
+  EXPECT_LT(warm.block_steps, cold.block_steps);
+  EXPECT_EQ(warm.steps, warm.block_steps * (modes + LsSol::kGuardVectors));
+
+  // Starts that cannot be used leave the iteration exactly as without them.
+  std::vector<std::vector<double>> short_vector = found, not_finite = found, none;
+  short_vector[1].pop_back();
+  not_finite[2][5] = NAN;
+  for (const auto* start : {&short_vector, &not_finite, &none}) {
+    LsSol::ModeIterationResult result;
+    solve(start, result);
+    EXPECT_FALSE(result.warm_started);
+    EXPECT_EQ(result.block_steps, cold.block_steps);
+    EXPECT_EQ(result.eigenvalues, cold.eigenvalues);  // bit for bit
+  }
+}
