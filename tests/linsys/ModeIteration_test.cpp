@@ -36,6 +36,13 @@ void FillStart(LsSol::CLinearSystem& ls) {
   for (int i = 0; i < x.Size(); ++i) x[i] = 1.0 + 0.37 * std::sin(1.7 * i);
 }
 
+// prec <- the complete factor of ls (exact solves), quietly (its fill lines).
+bool FactorCompletely(LsSol::CLinearSystem& ls, LsSol::CPreconditioner_ILU& prec) {
+  prec.fill_levels.push_back({-1, -1});
+  TestSupport::CSilenceStdout quiet;
+  return prec.SetupPattern(ls) && prec.SetValue(ls);
+}
+
 }  // namespace
 
 TEST(ModeIteration, FindsRepeatedAndDistinctEigenvaluesInOrder) {
@@ -46,12 +53,7 @@ TEST(ModeIteration, FindsRepeatedAndDistinctEigenvaluesInOrder) {
   LsSol::CLinearSystem ls;
   TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
-  prec.fill_levels.push_back({-1, -1});  // complete factor: exact solves
-  {
-    TestSupport::CSilenceStdout quiet;  // the factor's fill lines
-    ASSERT_TRUE(prec.SetupPattern(ls));
-    ASSERT_TRUE(prec.SetValue(ls));
-  }
+  ASSERT_TRUE(FactorCompletely(ls, prec));
   // The same with each solve one application of the exact factor to the
   // whole block (no conjugate gradients): the same values and steps.
   long cg_steps = -1;
@@ -80,12 +82,7 @@ TEST(ModeIteration, RecoversFromAZeroStartAndSaysWhatFails) {
   LsSol::CLinearSystem ls;
   TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
-  prec.fill_levels.push_back({-1, -1});
-  {
-    TestSupport::CSilenceStdout quiet;
-    ASSERT_TRUE(prec.SetupPattern(ls));
-    ASSERT_TRUE(prec.SetValue(ls));
-  }
+  ASSERT_TRUE(FactorCompletely(ls, prec));
   // A zero start vector leaves the block dependent: it restarts pseudo-random.
   ls.UpdateVector(0).SetZero();
   LsSol::ModeIterationResult result;
@@ -114,12 +111,7 @@ TEST(ModeIteration, StopsAtItsDeadline) {
   LsSol::CLinearSystem ls;
   TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
-  prec.fill_levels.push_back({-1, -1});
-  {
-    TestSupport::CSilenceStdout quiet;
-    ASSERT_TRUE(prec.SetupPattern(ls));
-    ASSERT_TRUE(prec.SetValue(ls));
-  }
+  ASSERT_TRUE(FactorCompletely(ls, prec));
   FillStart(ls);
   LsSol::ModeIterationSettings settings;
   settings.deadline = std::chrono::steady_clock::now();  // already passed at the first solve
@@ -196,12 +188,7 @@ TEST(ModeIteration, StartBlockOfModesConvergesSoonerAndABadOneIsTheColdStart) {
   LsSol::CLinearSystem ls;
   TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
-  prec.fill_levels.push_back({-1, -1});
-  {
-    TestSupport::CSilenceStdout quiet;
-    ASSERT_TRUE(prec.SetupPattern(ls));
-    ASSERT_TRUE(prec.SetValue(ls));
-  }
+  ASSERT_TRUE(FactorCompletely(ls, prec));
   const int modes = 4, first = 3;
   const auto solve = [&](const std::vector<std::vector<double>>* start, LsSol::ModeIterationResult& result) {
     FillStart(ls);
