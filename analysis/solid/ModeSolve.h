@@ -75,7 +75,8 @@ bool BuildBarFields(CSolidEigenPipeline& pipeline, const std::vector<Com::CVecto
 // system (the segments of pipeline.ls in order: corner nodes, then edge
 // nodes), not normalised in any particular way. The mode iteration starts
 // from the mode field, which it leaves as it was, so that solves of the same
-// mesh agree. False, with error, as SolveModes.
+// mesh agree; or, with settings.start, from those modes carried onto this
+// mesh (result.warm_started). False, with error, as SolveModes.
 bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings& settings, ModeSolveResult& result,
                         std::string& error, bool with_matrices,
                         std::vector<std::vector<double>>* mode_vectors = nullptr);
