@@ -36,8 +36,10 @@ void FillStart(LsSol::CLinearSystem& ls) {
   for (int i = 0; i < x.Size(); ++i) x[i] = 1.0 + 0.37 * std::sin(1.7 * i);
 }
 
-// prec <- the complete factor of ls (exact solves), quietly (its fill lines).
-bool FactorCompletely(LsSol::CLinearSystem& ls, LsSol::CPreconditioner_ILU& prec) {
+// ls <- the grid's Laplacian, prec <- its complete factor (exact solves),
+// quietly (the factor's fill lines).
+bool AssembleAndFactor(const TestSupport::CGrid& grid, LsSol::CLinearSystem& ls, LsSol::CPreconditioner_ILU& prec) {
+  TestSupport::AssembleGridLaplacian(grid, ls);
   prec.fill_levels.push_back({-1, -1});
   TestSupport::CSilenceStdout quiet;
   return prec.SetupPattern(ls) && prec.SetValue(ls);
@@ -51,9 +53,8 @@ TEST(ModeIteration, FindsRepeatedAndDistinctEigenvaluesInOrder) {
   TestSupport::CGrid grid{6, 5, 4};
   grid.shift = -0.5;  // K + 0.5 I: the added diagonal is taken off again
   LsSol::CLinearSystem ls;
-  TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
-  ASSERT_TRUE(FactorCompletely(ls, prec));
+  ASSERT_TRUE(AssembleAndFactor(grid, ls, prec));
   // The same with each solve one application of the exact factor to the
   // whole block (no conjugate gradients): the same values and steps.
   long cg_steps = -1;
@@ -80,9 +81,8 @@ TEST(ModeIteration, FindsRepeatedAndDistinctEigenvaluesInOrder) {
 TEST(ModeIteration, RecoversFromAZeroStartAndSaysWhatFails) {
   TestSupport::CGrid grid{4, 4, 4};
   LsSol::CLinearSystem ls;
-  TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
-  ASSERT_TRUE(FactorCompletely(ls, prec));
+  ASSERT_TRUE(AssembleAndFactor(grid, ls, prec));
   // A zero start vector leaves the block dependent: it restarts pseudo-random.
   ls.UpdateVector(0).SetZero();
   LsSol::ModeIterationResult result;
@@ -109,9 +109,8 @@ TEST(ModeIteration, RecoversFromAZeroStartAndSaysWhatFails) {
 TEST(ModeIteration, StopsAtItsDeadline) {
   TestSupport::CGrid grid{4, 4, 4};
   LsSol::CLinearSystem ls;
-  TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
-  ASSERT_TRUE(FactorCompletely(ls, prec));
+  ASSERT_TRUE(AssembleAndFactor(grid, ls, prec));
   FillStart(ls);
   LsSol::ModeIterationSettings settings;
   settings.deadline = std::chrono::steady_clock::now();  // already passed at the first solve
@@ -186,9 +185,8 @@ TEST(ModeIteration, StagnatingEstimateStopsEarlyWithItsReason) {
 TEST(ModeIteration, StartBlockOfModesConvergesSoonerAndABadOneIsTheColdStart) {
   TestSupport::CGrid grid{6, 5, 4};
   LsSol::CLinearSystem ls;
-  TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
-  ASSERT_TRUE(FactorCompletely(ls, prec));
+  ASSERT_TRUE(AssembleAndFactor(grid, ls, prec));
   const int modes = 4, first = 3;
   const auto solve = [&](const std::vector<std::vector<double>>* start, LsSol::ModeIterationResult& result) {
     FillStart(ls);
