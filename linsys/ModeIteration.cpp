@@ -47,6 +47,27 @@ void FillPseudoRandom(LsSol::CLinearSystem& ls, int iv, unsigned seed) {
   }
 }
 
+// Whether start can start a block on ls's unknowns: one or more vectors, each
+// of that length with finite entries.
+bool IsUsableStartBlock(const std::vector<std::vector<double>>* start, long unknowns) {
+  if (start == nullptr || start->empty()) return false;
+  for (const std::vector<double>& v : *start) {
+    if (static_cast<long>(v.size()) != unknowns) return false;
+    for (double value : v)
+      if (!std::isfinite(value)) return false;
+  }
+  return true;
+}
+
+// Vector iv <- values, segment after segment.
+void LoadFlat(LsSol::CLinearSystem& ls, int iv, const std::vector<double>& values) {
+  std::size_t at = 0;
+  for (int iseg = 0; iseg < ls.SegmentCount(); ++iseg) {
+    MatVec::CVector_Blk& x = ls.Vector(iv, iseg);
+    for (int i = 0; i < x.Size(); ++i) x[i] = values[at++];
+  }
+}
+
 // The deflation space of the iteration: orthonormal vectors, or with a mass B
 // B-orthonormal ones with their images B q.
 struct CDeflationSpace {
@@ -145,8 +166,15 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
   // The block starts outside the deflation space, where it is to stay (a
   // preconditioner that projects onto that complement could not reduce a part
   // of the right-hand side inside it).
-  ls.Copy(kIdUpdate, x0);
-  for (int j = 1; j < p; ++j) FillPseudoRandom(ls, x0 + j, j);
+  result.warm_started = IsUsableStartBlock(settings.start_block, unknowns);
+  if (result.warm_started) {
+    const int given = static_cast<int>(std::min<std::size_t>(settings.start_block->size(), p));
+    for (int j = 0; j < given; ++j) LoadFlat(ls, x0 + j, (*settings.start_block)[j]);
+    for (int j = given; j < p; ++j) FillPseudoRandom(ls, x0 + j, j);
+  } else {
+    ls.Copy(kIdUpdate, x0);
+    for (int j = 1; j < p; ++j) FillPseudoRandom(ls, x0 + j, j);
+  }
   for (int j = 0; j < p; ++j) rigid.ProjectOff(ls, x0 + j);
 
   // 2. Block steps.
@@ -172,6 +200,7 @@ bool FindModes(LsSol::CLinearSystem& ls, LsSol::IMassOperator* mass, LsSol::CPre
     return true;
   };
   for (unsigned step = 0; step < settings.max_steps; ++step) {
+    ++result.block_steps;
     // 2a. Y = A^-1 X, kept out of the deflation space; a vector that lost its
     //     independence (its image has no part outside the others) restarts
     //     pseudo-random.

@@ -46,6 +46,15 @@ struct ModeIterationSettings {
   // Checked with the deadline: once it is true, the iteration stops as at the
   // deadline (another thread's request; not owned, may be null).
   const std::atomic<bool>* cancel = nullptr;
+  // Start vectors for the block: approximate modes (of a nearby shape, say),
+  // each on every unknown of ls, segment after segment, in the scaling of the
+  // iteration's vectors. Not owned, may be null. Used when every vector has
+  // the system's length and finite entries: block vector j starts from
+  // start_block[j] (the first p of them), the others pseudo-random as
+  // without them. Otherwise (null, empty, a vector of another length) the
+  // block starts exactly as without them. ModeIterationResult::warm_started
+  // says which.
+  const std::vector<std::vector<double>>* start_block = nullptr;
 };
 
 // Vectors beyond the wanted modes in the block: they speed up the last wanted
@@ -70,6 +79,8 @@ struct ModeIterationResult {
   // MODES_STAGNATED the last estimates (as good as the solves allow).
   std::vector<double> eigenvalues;
   long steps = 0;                 // solves with A, all vectors of all block steps
+  long block_steps = 0;           // block steps begun
+  bool warm_started = false;      // the block started from settings.start_block
   bool out_of_time = false;       // stopped at settings.deadline
   int stagnated_mode = -1;        // 0-based mode that stagnated, else -1
   double stagnated_change = 0.0;  // its last change relative to its value
@@ -78,7 +89,8 @@ struct ModeIterationResult {
 // Finds `modes` eigenpairs of the system matrix A of ls, preconditioner prec
 // set up for it. added_diagonal is what was added to A's diagonal before (it is
 // taken off the eigenvalues). Vector -2 holds a start vector for the block (the
-// other block vectors start pseudo-random). deflation_ids lists temporaries
+// other block vectors start pseudo-random), unless settings.start_block is
+// used. deflation_ids lists temporaries
 // (>= 3) to stay orthogonal to; they are orthonormalised in place. Mode k
 // (0-based) is left, unit length, in temporary first_mode_id + k; temporaries
 // first_mode_id .. first_mode_id + 2 p are used (added as needed). False, with

@@ -90,6 +90,33 @@ std::vector<double> PhysicalVector(Fem::Ls::CLinearSystem_Eigen& ls, int id) {
   return x;
 }
 
+// Physical vectors on every unknown (segment after segment, as
+// PhysicalVector gives them) in the scaling of the iteration's vectors; a
+// vector of another length is left out.
+std::vector<std::vector<double>> IterationVectors(Fem::Ls::CLinearSystem_Eigen& ls,
+                                                  const std::vector<std::vector<double>>& physical) {
+  std::vector<std::vector<double>> scaled;
+  LsSol::CLinearSystem& system = ls.SolverSystem();
+  std::size_t unknowns = 0;
+  for (int iseg = 0; iseg < system.SegmentCount(); ++iseg) unknowns += system.Vector(kIdUpdate, iseg).Size();
+  for (const std::vector<double>& u : physical) {
+    if (u.size() != unknowns) continue;
+    std::size_t at = 0;
+    for (int iseg = 0; iseg < system.SegmentCount(); ++iseg) {
+      MatVec::CVector_Blk& v = system.Vector(kIdUpdate, iseg);
+      for (int i = 0; i < v.Size(); ++i) v[i] = u[at++];
+    }
+    ls.DivideByMassDiagonal(kIdUpdate);
+    std::vector<double> x;
+    for (int iseg = 0; iseg < system.SegmentCount(); ++iseg) {
+      const MatVec::CVector_Blk& v = system.Vector(kIdUpdate, iseg);
+      x.insert(x.end(), v.Data(), v.Data() + v.Size());
+    }
+    scaled.push_back(std::move(x));
+  }
+  return scaled;
+}
+
 // The unshifted, unscaled K and M of the current mesh, assembled apart from the
 // solver's system.
 SolidMatrices RawMatrices(CSolidEigenPipeline& pipeline) {
@@ -191,9 +218,22 @@ bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings&
     return false;
   }
 
+  // The mesh the report and the exports need, and where a warm start's modes
+  // are carried to.
+  result.mesh = SolidMeshOf(pipeline.mesh3d);
+  const int corner_segment = ls.FindSegment(pipeline.id_field_mode, Fem::Field::CORNER, pipeline.world);
+  const int edge_segment = ls.FindSegment(pipeline.id_field_mode, Fem::Field::EDGE, pipeline.world);
+  if (edge_segment >= 0 && !AddEdgeNodes(pipeline, result.mesh)) {
+    error = "the mode field's ten-node tetrahedra do not follow the mesh";
+    return false;
+  }
+  std::vector<std::vector<double>> start_block;
+  if (settings.start != nullptr) start_block = IterationVectors(ls, TransferModeStart(*settings.start, result.mesh));
+
   ls.LoadVectorFromField(kIdUpdate, pipeline.id_field_mode, pipeline.world, Fem::Field::VALUE);
   ls.DivideByMassDiagonal(kIdUpdate);
   LsSol::ModeIterationSettings iteration;
+  if (!start_block.empty()) iteration.start_block = &start_block;
   iteration.solve = pipeline.IterationSettings();
   iteration.exact_solves = pipeline.AppliesExactInverse();
   iteration.deadline = settings.deadline;
@@ -215,7 +255,6 @@ bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings&
   result.eigen_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   // 3. What the report and the exports need.
-  result.mesh = SolidMeshOf(pipeline.mesh3d);
   const LsSol::CLinearSystem& system = ls.SolverSystem();
   result.unknowns = 0;
   for (int iseg = 0; iseg < system.SegmentCount(); ++iseg)
@@ -223,12 +262,8 @@ bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings&
   result.edge_nodes = result.unknowns / 3 - result.mesh.NodeCount();
   result.eigenvalues = modes.eigenvalues;
   result.steps = modes.steps;
-  const int corner_segment = ls.FindSegment(pipeline.id_field_mode, Fem::Field::CORNER, pipeline.world);
-  const int edge_segment = ls.FindSegment(pipeline.id_field_mode, Fem::Field::EDGE, pipeline.world);
-  if (edge_segment >= 0 && !AddEdgeNodes(pipeline, result.mesh)) {
-    error = "the mode field's ten-node tetrahedra do not follow the mesh";
-    return false;
-  }
+  result.block_steps = modes.block_steps;
+  result.warm_started = modes.warm_started;
   result.shapes.clear();
   for (int k = 0; k < settings.modes; ++k)
     result.shapes.push_back(

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/solid/ModeTransfer.h"
 #include "analysis/solid/SolidData.h"
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "com/Vector2D.h"
@@ -30,6 +31,11 @@ struct CModeSolveSettings {
   // deadline (result.out_of_time). Set by another thread to drop a solve
   // whose shape has changed; not owned, may be null.
   const std::atomic<bool>* cancel = nullptr;
+  // Modes of a nearby shape's mesh to start the iteration from (a warm
+  // start, TransferModeStart onto this mesh), in place of the pseudo-random
+  // block. Not owned, may be null; null or empty: the cold start. The modes
+  // found are this mesh's either way, to the iteration's tolerance.
+  const CModeStart* start = nullptr;
 };
 
 struct ModeSolveResult {
@@ -39,7 +45,9 @@ struct ModeSolveResult {
   SolidMatrices matrices;           // the assembled (unshifted) K and lumped M
   std::vector<double> eigenvalues;  // of K u = lambda M u, lowest elastic first
   std::vector<ModeShape> shapes;    // u of each mode at the mesh's nodes, u^T M u = 1, named mode_1, ...
-  long steps = 0;                   // inverse-iteration steps of all modes
+  long steps = 0;                   // inverse-iteration steps of all modes (single-vector solves)
+  long block_steps = 0;             // block steps of the iteration
+  bool warm_started = false;        // the iteration started from settings.start's modes
   double eigen_seconds = 0.0;       // of these: factorisation and iteration
   bool out_of_time = false;         // the solve failed because settings.deadline passed
 };
@@ -67,7 +75,8 @@ bool BuildBarFields(CSolidEigenPipeline& pipeline, const std::vector<Com::CVecto
 // system (the segments of pipeline.ls in order: corner nodes, then edge
 // nodes), not normalised in any particular way. The mode iteration starts
 // from the mode field, which it leaves as it was, so that solves of the same
-// mesh agree. False, with error, as SolveModes.
+// mesh agree; or, with settings.start, from those modes carried onto this
+// mesh (result.warm_started). False, with error, as SolveModes.
 bool SolvePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings& settings, ModeSolveResult& result,
                         std::string& error, bool with_matrices,
                         std::vector<std::vector<double>>* mode_vectors = nullptr);

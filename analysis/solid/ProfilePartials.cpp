@@ -127,9 +127,15 @@ bool SolveProfilePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSe
                                std::vector<std::vector<double>>* mode_vectors) {
   CModeSolveSettings tried = settings;
   tried.modes = std::max(1, std::min(settings.modes, kProfileMaxModes));
+  long steps = 0, block_steps = 0;  // of the tries before
   for (;;) {
     result = ModeSolveResult();
-    if (!SolvePipelineModes(pipeline, tried, result, error, false, mode_vectors)) return false;
+    const bool solved = SolvePipelineModes(pipeline, tried, result, error, false, mode_vectors);
+    result.steps += steps;
+    result.block_steps += block_steps;
+    steps = result.steps;
+    block_steps = result.block_steps;
+    if (!solved) return false;
     types = ClassifyModes(result.mesh, result.shapes);
     if (VerticalBendingCount(types) >= bending) return true;
     if (tried.modes >= kProfileMaxModes) {

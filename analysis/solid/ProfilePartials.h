@@ -94,7 +94,7 @@ bool SolveProfileModes(const std::vector<Com::CVector2D>& outline, const CModeSo
 // The same on a pipeline whose fields are built (BuildBarFields), by
 // SolvePipelineModes (mode_vectors as it gives them), until `bending`
 // vertical-bending modes are among the modes; the modes it took are
-// result.eigenvalues.size().
+// result.eigenvalues.size(), its steps those of every try.
 bool SolveProfilePipelineModes(CSolidEigenPipeline& pipeline, const CModeSolveSettings& settings, int bending,
                                ModeSolveResult& result, std::vector<CModeType>& types, std::string& error,
                                std::vector<std::vector<double>>* mode_vectors = nullptr);

@@ -58,11 +58,26 @@ std::unique_ptr<CProfileTunePoint> CProfileTuneModel::EvaluateProfile(const std:
   if (!Solid::BuildBarFields(*point->pipeline, point->outline, error)) return nullptr;
   Solid::CModeSolveSettings tried = settings;
   tried.modes = modes_needed;
+  if (warm_start && !last_modes.IsEmpty()) tried.start = &last_modes;
   std::vector<std::vector<double>> vectors;
-  if (!Solid::SolveProfilePipelineModes(*point->pipeline, tried, static_cast<int>(ratios.size()), point->modes,
-                                        point->types, error, &vectors))
-    return nullptr;
+  const auto solve = [&]() {
+    const bool solved = Solid::SolveProfilePipelineModes(*point->pipeline, tried, static_cast<int>(ratios.size()),
+                                                         point->modes, point->types, error, &vectors);
+    block_steps += point->modes.block_steps;
+    vector_solves += point->modes.steps;
+    return solved;
+  };
+  bool solved = solve();
+  // A start that the iteration could not use to the end never fails the
+  // point: it is solved again from the pseudo-random start.
+  if (!solved && tried.start != nullptr && !point->modes.out_of_time) {
+    tried.start = nullptr;
+    solved = solve();
+  }
+  if (!solved) return nullptr;
+  if (point->modes.warm_started) ++warm_starts;
   modes_needed = static_cast<int>(point->modes.eigenvalues.size());
+  if (warm_start) last_modes = Solid::ModeStartOf(point->modes.mesh, vectors);
   for (std::size_t i = 0; i < point->types.size() && point->partial_modes.size() < ratios.size(); ++i) {
     if (point->types[i].kind != Solid::MODE_INPLANE_BENDING) continue;
     point->partial_modes.push_back(static_cast<int>(i));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/solid/ModeSolve.h"
+#include "analysis/solid/ModeTransfer.h"
 #include "analysis/solid/ModeType.h"
 #include "analysis/solid/SolidEigenPipeline.h"
 #include "analysis/tune/BottomParameters.h"
@@ -24,9 +25,12 @@
 //
 // Each point is meshed afresh from its profile: the mesh of a profile is the
 // one tarnwick-solve --profile and the window solve, so that the tuned
-// numbers are theirs. The mode solve therefore cannot start from the last
-// point's modes (their unknowns are another mesh's); what carries over is how
-// many modes it took to reach vertical bending 3.
+// numbers are theirs. What carries over from the last solved point is how
+// many modes it took to reach vertical bending 3 and, unless turned off, its
+// modes: carried onto the new mesh's nodes (Solid::TransferModeStart), they
+// start the mode iteration there (a warm start), which then converges to the
+// same settle rule as from the pseudo-random start, so that the eigenvalues
+// agree with a cold solve's to that tolerance (1e-9 relative).
 
 namespace Tune {
 
@@ -59,7 +63,13 @@ class CProfileTuneModel : public CTuneModel {
   // The same as Evaluate, typed.
   std::unique_ptr<CProfileTunePoint> EvaluateProfile(const std::vector<double>& x, std::string& error);
 
+  // Whether points start from the last solved point's modes (on by default).
+  void SetWarmStart(bool on) { warm_start = on; }
+
   int Solves() const { return solves; }
+  long BlockSteps() const { return block_steps; }      // of the mode iterations of every point
+  long VectorSolves() const { return vector_solves; }  // single-vector solves of every point
+  int WarmStarts() const { return warm_starts; }       // points whose iteration started from the last modes
 
  private:
   std::vector<Com::CVector2D> outline;
@@ -69,7 +79,12 @@ class CProfileTuneModel : public CTuneModel {
   double target_hz;
   std::vector<double> ratios;
   int modes_needed;
+  bool warm_start = true;
+  Solid::CModeStart last_modes;  // of the last solved point
   int solves = 0;
+  long block_steps = 0;
+  long vector_solves = 0;
+  int warm_starts = 0;
 };
 
 }  // namespace Tune

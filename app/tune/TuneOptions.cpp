@@ -73,6 +73,10 @@ bool ParseTuneOptions(const std::vector<std::string>& args, TuneOptions& options
       read.check_fine = true;
       continue;
     }
+    if (arg == "--cold-starts") {
+      read.warm_starts = false;
+      continue;
+    }
     if (arg == "--symmetric" || arg == "--no-symmetric") {
       read.symmetric = arg == "--symmetric";
       continue;
@@ -170,6 +174,9 @@ const char* TuneUsage() {
          "                       mesh of half the element and layer lengths (slower)\n"
          "  --check-fine         solve the result again on a mesh of half the element\n"
          "                       and layer lengths and report it beside the error bars\n"
+         "  --cold-starts        solve every point from a pseudo-random start, not from\n"
+         "                       the last point's modes (slower; the same result to\n"
+         "                       the solves' tolerance)\n"
          "Progress goes to standard error, the report to standard output.\n"
          "Exit 0: tuned within the tolerances; 1: not reachable within the bounds (the\n"
          "best profile written) or a solve or file failed; 2: bad arguments or design.\n";

@@ -7,7 +7,7 @@
 // The command line of tarnwick-tune:
 //   tarnwick-tune [DESIGN] --target NOTE|HZ [--ratios 1:4:10] [--min-thickness T]
 //                 [--max-depth D] [--symmetric | --no-symmetric] [--a4 HZ]
-//                 [--max-seconds S] [--out FILE] [--fine | --check-fine]
+//                 [--max-seconds S] [--out FILE] [--fine | --check-fine] [--cold-starts]
 
 namespace Tune {
 
@@ -29,6 +29,9 @@ struct TuneOptions {
   // Once the targets are reached on the profile mesh, go on fitting on the
   // mesh of half the lengths (not with check_fine).
   bool fine = false;
+  // Each point's mode iteration starts from the last point's modes; false
+  // (--cold-starts): from the pseudo-random start, for comparisons.
+  bool warm_starts = true;
   bool help = false;
   bool version = false;
 };

@@ -125,6 +125,7 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
   settings.deadline = DeadlineAfter(start, options.max_seconds);
 
   CProfileTuneModel model(design.outline, parameters, settings, design.units, target_hz, ratios);
+  model.SetWarmStart(options.warm_starts);
   CTuneLoopSettings loop = setup.loop;
   loop.deadline = settings.deadline;
   const auto seconds_since = [&](std::chrono::steady_clock::time_point from) {
@@ -142,6 +143,8 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
   };
   CTuneLoopResult tuned = RunTuneLoop(model, setup.x0, loop, progress_of("", model));
   solves += model.Solves();
+  long block_steps = model.BlockSteps(), vector_solves = model.VectorSolves();
+  int warm_starts = model.WarmStarts();
   if (tuned.outcome == ETuneOutcome::kFailed) {
     quiet.reset();
     err << kProgram << ": the profile does not solve: " << tuned.error << "\n";
@@ -156,8 +159,12 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
     fine.pipeline.elem_length *= kFineLengthRatio;
     fine.pipeline.layer_length *= kFineLengthRatio;
     CProfileTuneModel fine_model(design.outline, parameters, fine, design.units, target_hz, ratios);
+    fine_model.SetWarmStart(options.warm_starts);
     CTuneLoopResult refined = RunTuneLoop(fine_model, tuned.x, loop, progress_of("fine mesh ", fine_model));
     solves += fine_model.Solves();
+    block_steps += fine_model.BlockSteps();
+    vector_solves += fine_model.VectorSolves();
+    warm_starts += fine_model.WarmStarts();
     if (refined.outcome == ETuneOutcome::kFailed) {
       fine_fit_failure = refined.error;
     } else {
@@ -165,6 +172,28 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
       tuned = std::move(refined);
       settings = fine;
     }
+  }
+  // The best point solved again from the pseudo-random start, as
+  // tarnwick-solve --profile solves the written design: the fit's points
+  // started from the last point's modes, which agree with this to the
+  // iteration's tolerance, and the report gives the design's own numbers.
+  {
+    Solid::CModeSolveSettings cold = settings;
+    cold.deadline = std::chrono::steady_clock::time_point::max();
+    CProfileTuneModel cold_model(design.outline, parameters, cold, design.units, target_hz, ratios);
+    cold_model.SetWarmStart(false);
+    std::string cold_failure;
+    std::unique_ptr<CProfileTunePoint> resolved = cold_model.EvaluateProfile(tuned.x, cold_failure);
+    ++solves;
+    block_steps += cold_model.BlockSteps();
+    vector_solves += cold_model.VectorSolves();
+    if (resolved == nullptr) {
+      quiet.reset();
+      err << kProgram << ": the best profile does not solve again: " << cold_failure << "\n";
+      return EXIT_NOT_TUNED;
+    }
+    tuned.residuals = resolved->residuals;
+    tuned.point = std::move(resolved);
   }
   const double tune_seconds = seconds_since(start);
   auto* best = dynamic_cast<CProfileTunePoint*>(tuned.point.get());
@@ -279,6 +308,8 @@ ETuneExit RunTuneTool(const std::vector<std::string>& args, std::ostream& out, s
       << " parameters\n";
   out << "result: " << OutcomeText(tuned.outcome) << " after " << tuned.iterations << " iterations, " << solves
       << " solves, " << Format("%.1f", tune_seconds) << " s\n";
+  out << "mode iterations: " << block_steps << " block steps, " << vector_solves << " single-vector solves; "
+      << warm_starts << " solves started from the last point's modes, the best profile solved again from none\n";
   out << "mesh: element length " << Format("%g", settings.pipeline.elem_length) << ", layers of "
       << Format("%g", settings.pipeline.layer_length) << " across the width"
       << (options.fine ? (fine_fit_failure.empty() ? " (--fine)" : " (--fine failed: " + fine_fit_failure + ")")

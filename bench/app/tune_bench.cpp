@@ -1,9 +1,15 @@
 // tarnwick-tune from the flat 400 x 20 x 50 profile (f1 364.86 model Hz) to
 // f1 = C#3 (138.591 at A4 = 440) with ratios 1:4:10, the tool's defaults
-// (symmetric pairs, height >= 2), run in-process once, with the fine-mesh
-// check, and again with the fit continued on the fine mesh (--fine); and to 0.8 x the flat bar's f1 (291.89), which the
-// bounds put out of reach (exit 1, hundreds of cents off). The summary prints the tool's report and the row: time
-// beside the target of 60 s on one core, solves, and the final deviations beside the tolerances. For one core run it as
+// (symmetric pairs, height >= 2), run in-process once with the fine-mesh
+// check, each point's mode iteration warm-started from the last point's
+// modes, and again with --cold-starts (every point from the pseudo-random
+// start, the figure before warm starts); once with the fit continued on the
+// fine mesh (--fine); to 0.8 x the flat bar's f1 (291.89), which the bounds
+// put out of reach (exit 1, hundreds of cents off); and the rosewood-like
+// case, warm and cold. The summary prints the tool's report (with its block
+// steps and single-vector solves) and the row: time beside the target of 60 s
+// on one core, solves, and the final deviations beside the tolerances. For
+// one core run it as
 //   OMP_NUM_THREADS=1 taskset -c 0 build/bench/app/tune_bench
 // (the Cholesky factor's kernels use every core OpenMP gives them).
 
@@ -40,12 +46,18 @@ struct CTuneCase {
   const char* target;
   const char* mesh_option;  // "--check-fine", "--fine" or nullptr
   int expected_status;      // 0: tuned; 1: out of reach
+  bool cold_starts;         // --cold-starts: every point from the pseudo-random start (the figure before warm starts)
 };
 const CTuneCase kCases[] = {
-    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10", false, "C#3", "--check-fine", 0},
-    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10, --fine", false, "C#3", "--fine", 0},
-    {"flat 400 x 20 x 50 -> f1 0.8 x flat (291.89), ratios 1:4:10", false, "291.89", nullptr, 1},
-    {"rosewood 300 x 19.15 x 60 mm (flat f1 1000.09 Hz) -> 300 Hz, ratios 1:4:9.8", true, "300", "--check-fine", 0},
+    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10", false, "C#3", "--check-fine", 0, false},
+    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10, --cold-starts (before)", false, "C#3", "--check-fine", 0,
+     true},
+    {"flat 400 x 20 x 50 -> f1 C#3 (138.591), ratios 1:4:10, --fine", false, "C#3", "--fine", 0, false},
+    {"flat 400 x 20 x 50 -> f1 0.8 x flat (291.89), ratios 1:4:10", false, "291.89", nullptr, 1, false},
+    {"rosewood 300 x 19.15 x 60 mm (flat f1 1000.09 Hz) -> 300 Hz, ratios 1:4:9.8", true, "300", "--check-fine", 0,
+     false},
+    {"rosewood 300 x 19.15 x 60 mm (flat f1 1000.09 Hz) -> 300 Hz, ratios 1:4:9.8, --cold-starts (before)", true, "300",
+     "--check-fine", 0, true},
 };
 constexpr int kCaseCount = sizeof kCases / sizeof kCases[0];
 
@@ -75,6 +87,7 @@ void BM_Tune(benchmark::State& state) {
   } else {
     args.insert(args.end(), {"--ratios", "1:4:10"});
   }
+  if (c.cold_starts) args.push_back("--cold-starts");
   for (auto _ : state) {
     std::ostringstream out, err;
     const auto start = std::chrono::steady_clock::now();

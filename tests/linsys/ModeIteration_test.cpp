@@ -36,6 +36,15 @@ void FillStart(LsSol::CLinearSystem& ls) {
   for (int i = 0; i < x.Size(); ++i) x[i] = 1.0 + 0.37 * std::sin(1.7 * i);
 }
 
+// ls <- the grid's Laplacian, prec <- its complete factor (exact solves),
+// quietly (the factor's fill lines).
+bool AssembleAndFactor(const TestSupport::CGrid& grid, LsSol::CLinearSystem& ls, LsSol::CPreconditioner_ILU& prec) {
+  TestSupport::AssembleGridLaplacian(grid, ls);
+  prec.fill_levels.push_back({-1, -1});
+  TestSupport::CSilenceStdout quiet;
+  return prec.SetupPattern(ls) && prec.SetValue(ls);
+}
+
 }  // namespace
 
 TEST(ModeIteration, FindsRepeatedAndDistinctEigenvaluesInOrder) {
@@ -44,14 +53,8 @@ TEST(ModeIteration, FindsRepeatedAndDistinctEigenvaluesInOrder) {
   TestSupport::CGrid grid{6, 5, 4};
   grid.shift = -0.5;  // K + 0.5 I: the added diagonal is taken off again
   LsSol::CLinearSystem ls;
-  TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
-  prec.fill_levels.push_back({-1, -1});  // complete factor: exact solves
-  {
-    TestSupport::CSilenceStdout quiet;  // the factor's fill lines
-    ASSERT_TRUE(prec.SetupPattern(ls));
-    ASSERT_TRUE(prec.SetValue(ls));
-  }
+  ASSERT_TRUE(AssembleAndFactor(grid, ls, prec));
   // The same with each solve one application of the exact factor to the
   // whole block (no conjugate gradients): the same values and steps.
   long cg_steps = -1;
@@ -78,14 +81,8 @@ TEST(ModeIteration, FindsRepeatedAndDistinctEigenvaluesInOrder) {
 TEST(ModeIteration, RecoversFromAZeroStartAndSaysWhatFails) {
   TestSupport::CGrid grid{4, 4, 4};
   LsSol::CLinearSystem ls;
-  TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
-  prec.fill_levels.push_back({-1, -1});
-  {
-    TestSupport::CSilenceStdout quiet;
-    ASSERT_TRUE(prec.SetupPattern(ls));
-    ASSERT_TRUE(prec.SetValue(ls));
-  }
+  ASSERT_TRUE(AssembleAndFactor(grid, ls, prec));
   // A zero start vector leaves the block dependent: it restarts pseudo-random.
   ls.UpdateVector(0).SetZero();
   LsSol::ModeIterationResult result;
@@ -112,14 +109,8 @@ TEST(ModeIteration, RecoversFromAZeroStartAndSaysWhatFails) {
 TEST(ModeIteration, StopsAtItsDeadline) {
   TestSupport::CGrid grid{4, 4, 4};
   LsSol::CLinearSystem ls;
-  TestSupport::AssembleGridLaplacian(grid, ls);
   LsSol::CPreconditioner_ILU prec;
-  prec.fill_levels.push_back({-1, -1});
-  {
-    TestSupport::CSilenceStdout quiet;
-    ASSERT_TRUE(prec.SetupPattern(ls));
-    ASSERT_TRUE(prec.SetValue(ls));
-  }
+  ASSERT_TRUE(AssembleAndFactor(grid, ls, prec));
   FillStart(ls);
   LsSol::ModeIterationSettings settings;
   settings.deadline = std::chrono::steady_clock::now();  // already passed at the first solve
@@ -189,4 +180,49 @@ TEST(ModeIteration, StagnatingEstimateStopsEarlyWithItsReason) {
   const std::vector<double> expected = GridEigenvalues(grid, 2);
   ASSERT_EQ(result.eigenvalues.size(), 2u);
   for (int k = 0; k < 2; ++k) EXPECT_NEAR(result.eigenvalues[k], expected[k], 1e-4 * expected[k]) << k;
+}
+
+TEST(ModeIteration, StartBlockOfModesConvergesSoonerAndABadOneIsTheColdStart) {
+  TestSupport::CGrid grid{6, 5, 4};
+  LsSol::CLinearSystem ls;
+  LsSol::CPreconditioner_ILU prec;
+  ASSERT_TRUE(AssembleAndFactor(grid, ls, prec));
+  const int modes = 4, first = 3;
+  const auto solve = [&](const std::vector<std::vector<double>>* start, LsSol::ModeIterationResult& result) {
+    FillStart(ls);
+    LsSol::ModeIterationSettings settings;
+    settings.start_block = start;
+    std::string error;
+    EXPECT_TRUE(LsSol::FindLowestModes(ls, prec, {}, 0.0, modes, first, settings, result, error)) << error;
+  };
+  LsSol::ModeIterationResult cold;
+  solve(nullptr, cold);
+  EXPECT_FALSE(cold.warm_started);
+  // The converged modes, a little disturbed, as the start of the same problem.
+  std::vector<std::vector<double>> found;
+  for (int k = 0; k < modes; ++k) {
+    std::vector<double> v;
+    const MatVec::CVector_Blk& x = ls.Vector(first + k, 0);
+    for (int i = 0; i < x.Size(); ++i) v.push_back(x[i] * (1.0 + 1e-3 * std::sin(3.1 * i + k)));
+    found.push_back(v);
+  }
+  LsSol::ModeIterationResult warm;
+  solve(&found, warm);
+  EXPECT_TRUE(warm.warm_started);
+  ASSERT_EQ(warm.eigenvalues.size(), cold.eigenvalues.size());
+  for (int k = 0; k < modes; ++k) EXPECT_NEAR(warm.eigenvalues[k], cold.eigenvalues[k], 1e-9 * cold.eigenvalues[k]);
+  EXPECT_LT(warm.block_steps, cold.block_steps);
+  EXPECT_EQ(warm.steps, warm.block_steps * (modes + LsSol::kGuardVectors));
+
+  // Starts that cannot be used leave the iteration exactly as without them.
+  std::vector<std::vector<double>> short_vector = found, not_finite = found, none;
+  short_vector[1].pop_back();
+  not_finite[2][5] = NAN;
+  for (const auto* start : {&short_vector, &not_finite, &none}) {
+    LsSol::ModeIterationResult result;
+    solve(start, result);
+    EXPECT_FALSE(result.warm_started);
+    EXPECT_EQ(result.block_steps, cold.block_steps);
+    EXPECT_EQ(result.eigenvalues, cold.eigenvalues);  // bit for bit
+  }
 }

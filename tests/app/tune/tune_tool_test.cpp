@@ -96,6 +96,15 @@ TEST(TuneTool, ReachableTargetConverges) {
   EXPECT_LE(std::fabs(1200.0 * std::log2(tuned.partials[0].frequency / known.partials[0].frequency)), 0.5);
   EXPECT_LE(std::fabs(Tuning::RatioCents(tuned.partials[1].ratio, known.partials[1].ratio)), 3.0);
   EXPECT_LE(std::fabs(Tuning::RatioCents(tuned.partials[2].ratio, known.partials[2].ratio)), 3.0);
+  // The fit's points started from the last point's modes, yet the report
+  // gives the written design's own partials, digit for digit (the best
+  // profile solved again from the cold start).
+  EXPECT_EQ(run.out.find(" 0 solves started from the last point's modes"), std::string::npos) << run.out;
+  for (std::size_t k = 0; k < 3; ++k) {
+    char row[64];
+    std::snprintf(row, sizeof row, "%7d%12.4f", static_cast<int>(k + 1), tuned.partials[k].frequency);
+    EXPECT_NE(run.out.find(std::string("\n") + row), std::string::npos) << row << "\n" << run.out;
+  }
   // Symmetric, with the corners and the top where they were.
   EXPECT_EQ(design.outline[1].y, design.outline[9].y);
   EXPECT_EQ(design.outline[0].y, 0.0);
