@@ -12,12 +12,12 @@
 # (after half the run, at most the first minute: the heap takes about a minute
 # to reach its working set): the last sample within
 # 5 MB of the first of the later samples, and their slope within 2 MB a minute.
-# The slope is the median of the slopes between every two later samples
-# (Theil-Sen): a leak grows between most pairs, so 6 MB a minute fails a 120 s
-# run three times over, while the allocator's steps of 1-2 MB up and down, seen
-# in flat runs of four minutes, move only the pairs across one step. (A
-# least-squares slope read one such step in the last seconds of a short run as
-# 2 MB a minute.)
+# The slope is the least of the rises between four consecutive windows of the
+# later samples (each window's median): a leak grows through the whole run, so
+# 6 MB a minute fails a 120 s run three times over, while a heap that settles
+# in steps (1-2 MB up and down in flat runs of four minutes, and single steps
+# of several MB seen on a loaded machine) rises in one or two
+# windows only. (A least-squares slope read one such step as 2-5 MB a minute.)
 # The same SEED gives the same sequence of mouse events.
 set -u
 APP=$1
@@ -95,14 +95,20 @@ grep -q '^Error!' "$OUT/app.log" && fail "error line: $(grep -m1 '^Error!' "$OUT
 ok "no sanitizer report, no error line ($(grep -c '^Cad false$' "$OUT/app.log") refused moves)"
 
 if ((SECONDS_WANTED >= 90)); then
-  # Samples after the settling time: median pairwise slope (kB/min), first and last.
+  # Samples after the settling time: the least windowed rise (kB/min), first and last.
   read -r n slope first last < <(python3 - "$settle_s" "$OUT/rss.txt" <<'PY'
 import statistics, sys
 start = float(sys.argv[1])
 samples = [tuple(map(float, line.split())) for line in open(sys.argv[2]) if line.strip()]
 later = [(t, kb) for t, kb in samples if t >= start]
-slopes = [60 * (b[1] - a[1]) / (b[0] - a[0]) for i, a in enumerate(later) for b in later[i + 1:] if b[0] > a[0]]
-slope = statistics.median(slopes) if slopes else 0.0
+windows = 4
+size = len(later) // windows
+slope = 0.0
+if size >= 2:
+    parts = [later[k * size:(k + 1) * size] for k in range(windows)]
+    times = [statistics.median(t for t, _ in part) for part in parts]
+    levels = [statistics.median(kb for _, kb in part) for part in parts]
+    slope = min(60 * (levels[k + 1] - levels[k]) / (times[k + 1] - times[k]) for k in range(windows - 1))
 print(len(later), round(slope), int(later[0][1]) if later else 0, int(later[-1][1]) if later else 0)
 PY
   )
