@@ -20,8 +20,7 @@ CModeSolveSettings SettledSolveSettings(const CPipelineSettings& material) {
   // As tarnwick-solve: the exact factor and tight solves, so that the
   // partials agree with its table digit for digit.
   settings.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
-  settings.pipeline.iteration = {1e-10, 5000};
-  settings.pipeline.exact_iteration = {1e-10, 100};
+  SetSettledSolveTolerances(settings.pipeline);
   settings.modes = kSettledModes;
   return settings;
 }

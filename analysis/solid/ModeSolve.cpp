@@ -17,6 +17,11 @@
 
 namespace Solid {
 
+void SetSettledSolveTolerances(CPipelineSettings& pipeline) {
+  pipeline.iteration = {1e-10, 5000};
+  pipeline.exact_iteration = {1e-10, 100};
+}
+
 namespace {
 
 constexpr int kIdUpdate = -2;

@@ -38,6 +38,12 @@ struct CModeSolveSettings {
   const CModeStart* start = nullptr;
 };
 
+// The solve tolerances of tarnwick-solve's tables, which every settled figure
+// of the window (overtones, profile partials, the accuracy mode's graded
+// partials) and the benchmarks use too so that they agree with the tool digit
+// for digit: solves to 1e-10, and with the exact factor at most 100 steps.
+void SetSettledSolveTolerances(CPipelineSettings& pipeline);
+
 struct ModeSolveResult {
   SolidMesh mesh;                   // the corner nodes, the tetrahedra and their edge nodes (if any)
   long edge_nodes = 0;              // mid-edge nodes of 10-node tetrahedra, else 0

@@ -21,8 +21,7 @@ void COvertones::Solve(const std::vector<Com::CVector2D>& outline, const CPipeli
   // As tarnwick-solve: the exact factor and tight solves, so the modes agree
   // with its table digit for digit.
   solve.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
-  solve.pipeline.iteration = {1e-10, 5000};
-  solve.pipeline.exact_iteration = {1e-10, 100};
+  SetSettledSolveTolerances(solve.pipeline);
   solve.modes = kOvertoneModes;
   ModeSolveResult result;
   if (SolveModes(outline, solve, result, error, false)) {

@@ -199,8 +199,7 @@ CModeSolveSettings ProfileSolveSettings(const CPipelineSettings& pipeline) {
   CModeSolveSettings solve;
   solve.pipeline = pipeline;
   solve.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
-  solve.pipeline.iteration = {1e-10, 5000};
-  solve.pipeline.exact_iteration = {1e-10, 100};
+  SetSettledSolveTolerances(solve.pipeline);
   solve.modes = kProfileFirstModes;
   return solve;
 }

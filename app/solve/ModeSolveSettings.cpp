@@ -31,8 +31,7 @@ Solid::CModeSolveSettings ModeSolveSettingsFor(const SolveOptions& options,
     pipeline.elasticity.assign(elasticity.begin(), elasticity.end());
   pipeline.preconditioner =
       options.solver == SolverKind::kIlu ? Solid::PRECONDITIONER_ILU : Solid::PRECONDITIONER_CHOLESKY;
-  pipeline.iteration = {1e-10, 5000};
-  pipeline.exact_iteration = {1e-10, 100};
+  Solid::SetSettledSolveTolerances(pipeline);
   settings.modes = options.modes;
   if (options.profile) {
     pipeline.mass = Solid::MASS_CONSISTENT;

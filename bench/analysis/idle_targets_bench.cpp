@@ -507,8 +507,7 @@ void BM_ThreeModes(benchmark::State& state, double elen, bool spectra) {
   Solid::CModeSolveSettings settings;
   settings.pipeline.elem_length = elen;
   settings.pipeline.preconditioner = Solid::PRECONDITIONER_CHOLESKY;
-  settings.pipeline.iteration = {1e-10, 5000};  // the tool's ratios
-  settings.pipeline.exact_iteration = {1e-10, 100};
+  Solid::SetSettledSolveTolerances(settings.pipeline);  // the tool's ratios
   settings.modes = 3;
   TestSupport::CStandardProblem standard;
   if (spectra) {
