@@ -184,6 +184,20 @@ void CSolidEigenPipeline::RebuildSolid() {
 
 // ---- the idle pass ----
 
+void CSolidEigenPipeline::RefactorAfterUpdate(CIdlePassReport& report) {
+  // A new pattern has an empty factor: it is factorised at once, not some
+  // updates later; so is the matrix of a rebuilt mesh's first follows.
+  if (report.is_reconnected || updates_to_refactor > 0) {
+    FactorPreconditioner();
+    report.is_refactored = true;
+  } else if (UpdatesSinceFactor() >= kUpdatesPerRefactor) {
+    report.is_factor_started = StartBackgroundFactor();
+    if (!report.is_factor_started) FactorPreconditioner();
+    report.is_refactored = !report.is_factor_started;
+  }
+  if (updates_to_refactor > 0) --updates_to_refactor;
+}
+
 CIdlePassReport CSolidEigenPipeline::IdlePass(Msh::FollowFlag mesh_changes) {
   CIdlePassReport report;
   // The pass boundary: the factor the worker made for the last pass is put in use here.
@@ -198,17 +212,7 @@ CIdlePassReport CSolidEigenPipeline::IdlePass(Msh::FollowFlag mesh_changes) {
     report.is_reconnected = (mesh_changes & Msh::FOLLOW_FLIPPED) != 0;
     report.is_moved = (mesh_changes & Msh::FOLLOW_MOVED) != 0;
     SetValueLinearSystem();
-    // A new pattern has an empty factor: it is factorised at once, not some
-    // updates later; so is the matrix of a rebuilt mesh's first follows.
-    if (report.is_reconnected || updates_to_refactor > 0) {
-      FactorPreconditioner();
-      report.is_refactored = true;
-    } else if (UpdatesSinceFactor() >= kUpdatesPerRefactor) {
-      report.is_factor_started = StartBackgroundFactor();
-      if (!report.is_factor_started) FactorPreconditioner();
-      report.is_refactored = !report.is_factor_started;
-    }
-    if (updates_to_refactor > 0) --updates_to_refactor;
+    RefactorAfterUpdate(report);
   } else if (UpdatesSinceFactor() != 0) {
     // Quiet pass after updates: the factor catches up with the matrix.
     FactorPreconditioner();

@@ -261,6 +261,12 @@ class CSolidEigenPipeline {
   // same factor, with the same projections and solve settings, run after
   // run: the worker's timing changes how long the wait takes, never a number.
   CIdlePassReport IdlePass(Msh::FollowFlag mesh_changes);
+  // IdlePass's refactorisation rule, the step after an update's assembly
+  // (report.is_reconnected: the update made a new pattern): at once on a new
+  // pattern and on the kRefactorsAfterRebuild first updates after a rebuild,
+  // else on every kUpdatesPerRefactor-th update (begun on the worker where
+  // the settings choose it). Sets report.is_refactored and is_factor_started.
+  void RefactorAfterUpdate(CIdlePassReport& report);
   // The solid follows the 2D mesh's changes: on FOLLOW_FLIPPED it reconnects
   // (UpdateConnectivity, a new pattern), on FOLLOW_MOVED it takes the new
   // coordinates (UpdateMeshCoords). False when there is no solid or it does

@@ -159,7 +159,7 @@ double Unknowns(const LsSol::CLinearSystem& system) {
 
 // The pipeline's drag pass in its parts, timed one by one over the same
 // pointer steps as the window's drag (IdlePass's order: follow the mesh,
-// assemble, refactor on every kUpdatesPerRefactor-th update, two steps).
+// assemble, refactor by the pipeline's rule, two steps).
 struct CParts {
   // factor_s: the frame's part of a refactoring pass (the whole factorisation,
   // or its start on the worker); join_s: the wait for the worker at the swap.
@@ -186,8 +186,8 @@ CParts MeasureParts(const Solid::CPipelineSettings& settings, int passes) {
     at = to;
     const long news_before = TestSupport::OperatorNewCount();
     // IdlePass's order: the worker's factor swapped in, follow the mesh,
-    // assemble, refactor on every kUpdatesPerRefactor-th update (begun on
-    // the worker where the preconditioner has one), two steps.
+    // assemble, refactor by the pipeline's rule (RefactorAfterUpdate), two
+    // steps.
     Clock::time_point t0 = Clock::now();
     p.FinishBackgroundFactor();
     const double join = Seconds(t0);
@@ -197,17 +197,13 @@ CParts MeasureParts(const Solid::CPipelineSettings& settings, int passes) {
     t0 = Clock::now();
     p.SetValueLinearSystem();
     const double assemble = Seconds(t0);
-    double factor = 0.0;
-    bool is_refactor = false;
-    if ((flags & Msh::FOLLOW_FLIPPED) != 0) {
-      p.FactorPreconditioner();
-    } else if (p.UpdatesSinceFactor() >= Solid::kUpdatesPerRefactor) {
-      is_refactor = true;
-      t0 = Clock::now();
-      parts.is_factor_on_worker = p.StartBackgroundFactor();
-      if (!parts.is_factor_on_worker) p.FactorPreconditioner();
-      factor = Seconds(t0);
-    }
+    Solid::CIdlePassReport step;
+    step.is_reconnected = (flags & Msh::FOLLOW_FLIPPED) != 0;
+    t0 = Clock::now();
+    p.RefactorAfterUpdate(step);
+    const double factor = Seconds(t0);
+    const bool is_refactor = step.is_refactored || step.is_factor_started;
+    if (step.is_factor_started) parts.is_factor_on_worker = true;
     p.n_iter = Solid::kStepsPerIdlePass;
     t0 = Clock::now();
     p.SolveEigenStep();
