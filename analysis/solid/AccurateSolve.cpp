@@ -11,18 +11,13 @@
 namespace Solid {
 
 CModeSolveSettings SettledSolveSettings(const CPipelineSettings& material) {
-  CModeSolveSettings settings;
-  settings.pipeline = GradedAccuracySettings();
-  settings.pipeline.lame_lambda = material.lame_lambda;
-  settings.pipeline.lame_mu = material.lame_mu;
-  settings.pipeline.density = material.density;
-  settings.pipeline.elasticity = material.elasticity;
-  // As tarnwick-solve: the exact factor and tight solves, so that the
-  // partials agree with its table digit for digit.
-  settings.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
-  SetSettledSolveTolerances(settings.pipeline);
-  settings.modes = kSettledModes;
-  return settings;
+  CPipelineSettings pipeline = GradedAccuracySettings();
+  pipeline.lame_lambda = material.lame_lambda;
+  pipeline.lame_mu = material.lame_mu;
+  pipeline.density = material.density;
+  pipeline.elasticity = material.elasticity;
+  // As tarnwick-solve, so that the partials agree with its table digit for digit.
+  return ExactSettledSolve(pipeline, kSettledModes);
 }
 
 double EarlyPitch(const std::vector<Com::CVector2D>& outline, const CPipelineSettings& settings,

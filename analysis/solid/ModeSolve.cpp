@@ -22,6 +22,15 @@ void SetSettledSolveTolerances(CPipelineSettings& pipeline) {
   pipeline.exact_iteration = {1e-10, 100};
 }
 
+CModeSolveSettings ExactSettledSolve(const CPipelineSettings& pipeline, int modes) {
+  CModeSolveSettings solve;
+  solve.pipeline = pipeline;
+  solve.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
+  SetSettledSolveTolerances(solve.pipeline);
+  solve.modes = modes;
+  return solve;
+}
+
 namespace {
 
 constexpr int kIdUpdate = -2;

@@ -43,6 +43,9 @@ struct CModeSolveSettings {
 // partials) and the benchmarks use too so that they agree with the tool digit
 // for digit: solves to 1e-10, and with the exact factor at most 100 steps.
 void SetSettledSolveTolerances(CPipelineSettings& pipeline);
+// A settled solve of `modes` modes as tarnwick-solve runs it: the pipeline's
+// mesh and material with the exact Cholesky factor and the settled tolerances.
+CModeSolveSettings ExactSettledSolve(const CPipelineSettings& pipeline, int modes);
 
 struct ModeSolveResult {
   SolidMesh mesh;                   // the corner nodes, the tetrahedra and their edge nodes (if any)

@@ -16,13 +16,8 @@ void COvertones::Clear() {
 void COvertones::Solve(const std::vector<Com::CVector2D>& outline, const CPipelineSettings& settings) {
   const auto start = std::chrono::steady_clock::now();
   Clear();
-  CModeSolveSettings solve;
-  solve.pipeline = settings;
-  // As tarnwick-solve: the exact factor and tight solves, so the modes agree
-  // with its table digit for digit.
-  solve.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
-  SetSettledSolveTolerances(solve.pipeline);
-  solve.modes = kOvertoneModes;
+  // As tarnwick-solve, so the modes agree with its table digit for digit.
+  const CModeSolveSettings solve = ExactSettledSolve(settings, kOvertoneModes);
   ModeSolveResult result;
   if (SolveModes(outline, solve, result, error, false)) {
     for (std::size_t i = 1; i < result.eigenvalues.size(); ++i)

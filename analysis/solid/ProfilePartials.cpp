@@ -196,12 +196,7 @@ std::vector<double> NodalLinePositions(const SolidMesh& mesh, const std::vector<
 }
 
 CModeSolveSettings ProfileSolveSettings(const CPipelineSettings& pipeline) {
-  CModeSolveSettings solve;
-  solve.pipeline = pipeline;
-  solve.pipeline.preconditioner = PRECONDITIONER_CHOLESKY;
-  SetSettledSolveTolerances(solve.pipeline);
-  solve.modes = kProfileFirstModes;
-  return solve;
+  return ExactSettledSolve(pipeline, kProfileFirstModes);
 }
 
 void CProfileModes::Clear() {
